@@ -1,0 +1,46 @@
+#pragma once
+// Starting other programs with an argument vector: never through a shell.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace orv::os {
+
+class Process {
+public:
+    // Starts argv[0] (looked up in PATH when it has no "/") with argv. Throws
+    // std::system_error when the program cannot be started.
+    static Process start(const std::vector<std::string>& argv);
+
+    Process(Process&&) noexcept;
+    Process& operator=(Process&&) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();  // does not kill; reaps the child if it already ended
+
+    pid_t pid() const { return pid_; }
+    // Waits up to `timeout`; gives the exit code (128 + signal for a signalled
+    // child), or nullopt when it is still running.
+    std::optional<int> waitFor(std::chrono::milliseconds timeout);
+    int wait();
+    void kill();
+
+private:
+    explicit Process(pid_t pid) : pid_(pid) {}
+    pid_t pid_ = -1;
+    std::optional<int> exitCode_;
+};
+
+// Runs argv to completion, capturing stdout; gives the exit code.
+int runCapture(const std::vector<std::string>& argv, std::string* out,
+               std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Opens a document with the desktop's handler (xdg-open), as Windows'
+// ShellExecute "open" does. Executable types are refused (returns false).
+bool openDocument(const std::string& path);
+
+}  // namespace orv::os
