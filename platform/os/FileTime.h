@@ -21,6 +21,7 @@ public:
     constexpr explicit FileTime(std::uint64_t ticks) : ticks_(ticks) {}
 
     static FileTime now();                             // UTC
+    // Throws std::out_of_range for instants before 1601 or past the FILETIME range.
     static FileTime fromUnix(std::time_t seconds, std::uint32_t nanoseconds = 0);
     // nullopt when the fields are out of range.
     static std::optional<FileTime> fromCalendar(const CalendarTime& t);
@@ -30,6 +31,9 @@ public:
     CalendarTime toCalendar() const;                   // fields of this value as stored
 
     // Interpret this value as UTC and give the local time for it, and back.
+    // The zone is the process TZ, read again on each call; a local time that
+    // falls in a daylight-saving gap or overlap is resolved by mktime. Throw
+    // std::out_of_range when the result leaves the FILETIME range.
     FileTime utcToLocal() const;
     FileTime localToUtc() const;
 

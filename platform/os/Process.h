@@ -35,12 +35,19 @@ private:
     std::optional<int> exitCode_;
 };
 
-// Runs argv to completion, capturing stdout; gives the exit code.
+// Runs argv to completion, capturing stdout (out may be null); gives the exit
+// code as waitFor does. Standard input is /dev/null. When `timeout` passes the
+// program is killed and -1 is given. Throws std::system_error when the program
+// cannot be started.
 int runCapture(const std::vector<std::string>& argv, std::string* out,
                std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Opens a document with the desktop's handler (xdg-open), as Windows'
-// ShellExecute "open" does. Executable types are refused (returns false).
+// ShellExecute "open" does. Executable types are refused (returns false):
+// .exe .com .bat .cmd .sh .js .vbs .msi .scr .pif .jar .desktop, any file with an
+// executable bit, and anything that is not a regular file or a folder; a link
+// is judged by its own name and by its target. Also false when the path does
+// not exist or xdg-open cannot be started. Does not wait for the handler.
 bool openDocument(const std::string& path);
 
 }  // namespace orv::os
