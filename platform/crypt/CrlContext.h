@@ -1,0 +1,98 @@
+#pragma once
+// A CRL context, standing in for CryptoAPI's PCCRL_CONTEXT: the exact DER,
+// OpenSSL's parsed CRL, its SHA-1 and a property bag. Copies share one
+// context; the empty (default) context throws CryptError InvalidArgument from
+// every accessor but the bool test.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <openssl/types.h>
+
+#include "platform/crypt/Bytes.h"
+#include "platform/crypt/DistinguishedName.h"
+#include "platform/crypt/ExtensionValues.h"
+#include "platform/crypt/PropertyBag.h"
+#include "platform/os/FileTime.h"
+
+namespace orv::crypt {
+
+class CertificateContext;
+
+// One revoked certificate of a CRL.
+struct RevokedEntry {
+    Bytes serialNumber;              // content bytes, most significant first
+    orv::os::FileTime revocationDate;
+    std::optional<int> reason;       // CRLReason code (1 keyCompromise ...), nullopt when absent
+    std::vector<Extension> extensions;
+};
+
+class CrlContext {
+public:
+    // CRLs of large CAs run to megabytes; anything over this is refused.
+    static constexpr std::size_t MaxEncodedSize = 64u << 20;
+
+    CrlContext() = default;
+
+    // From exactly one DER CRL. Throws Malformed (bad DER, truncation,
+    // trailing bytes), TooLarge over MaxEncodedSize.
+    static CrlContext fromDer(ByteView der);
+    // From the first "X509 CRL" PEM block. Throws Malformed.
+    static CrlContext fromPem(std::string_view pem);
+    // DER when the bytes start with a SEQUENCE tag, else PEM.
+    static CrlContext fromEncoded(ByteView bytes);
+    static CrlContext fromFile(const std::filesystem::path& path);
+
+    explicit operator bool() const { return static_cast<bool>(d_); }
+    CrlContext detached() const;
+
+    const Bytes& der() const;
+    X509_CRL* x509Crl() const;   // valid while any copy lives; do not modify
+    const Sha1Hash& sha1() const;
+    std::string thumbprint() const;
+
+    // 0 for a v1 CRL, 1 for v2 (as encoded).
+    int version() const;
+    const DistinguishedName& issuer() const;
+    orv::os::FileTime thisUpdate() const;
+    // nullopt when the CRL has no nextUpdate.
+    std::optional<orv::os::FileTime> nextUpdate() const;
+    std::string signatureAlgorithmOid() const;
+    const std::vector<Extension>& extensions() const;
+    std::optional<Extension> findExtension(std::string_view oid) const;
+    // CRL number content bytes, nullopt when absent or malformed.
+    std::optional<Bytes> crlNumber() const;
+    // Authority key identifier, nullopt when absent or malformed.
+    std::optional<AuthorityKeyIdentifier> authorityKeyIdentifier() const;
+    // True for a delta CRL (2.5.29.27 present).
+    bool isDelta() const;
+
+    std::size_t revokedCount() const;
+    std::vector<RevokedEntry> revokedEntries() const;
+    // CertFindCertificateInCRL: the entry for `cert` (serial match; the CRL's
+    // issuer is not compared here), nullopt when not listed.
+    std::optional<RevokedEntry> findEntry(const CertificateContext& cert) const;
+
+    // The CRL's signature verifies with `issuer`'s key.
+    bool isSignedBy(const CertificateContext& issuer) const;
+    // thisUpdate <= at and (no nextUpdate or at <= nextUpdate):
+    // CertVerifyCRLTimeValidity == 0. Gives -1 before, 0 inside, +1 after.
+    int compareTimeValidity(orv::os::FileTime at) const;
+
+    PropertyBag& properties() const;
+    bool operator==(const CrlContext& other) const;
+
+    struct Data;
+
+private:
+    explicit CrlContext(std::shared_ptr<Data> d) : d_(std::move(d)) {}
+    const Data& data() const;
+    std::shared_ptr<Data> d_;
+};
+
+}  // namespace orv::crypt

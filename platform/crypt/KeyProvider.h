@@ -1,0 +1,77 @@
+#pragma once
+// The private keys of certificates (CryptAcquireCertificatePrivateKey and the
+// key-provider property). A key is a PKCS#8 file (DER, plain or encrypted)
+// named by the SHA-1 of its public key in orv::os::userKeyDir():
+//   <userKeyDir>/<SHA1 of subjectPublicKey>.p8     mode 0600, folder 0700
+// Loading refuses a file or folder that group or others may access, a file
+// that is not a regular file of the user, and a link that leaves the folder.
+// Keys of kind Pkcs11 are reserved for tokens and give Unsupported today.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <openssl/types.h>
+
+#include "platform/crypt/Bytes.h"
+#include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/DigestAlgorithm.h"
+#include "platform/crypt/KeyProviderLink.h"
+#include "platform/crypt/PrivateKey.h"
+#include "platform/crypt/Secret.h"
+
+namespace orv::crypt {
+
+struct PassphraseRequest {
+    std::string keyDescription;  // the certificate's display name, or the key file name
+    int attempt = 1;             // 1 for the first ask, then 2, 3 after a wrong passphrase
+};
+
+// Asks for the passphrase of an encrypted key. nullopt means the user
+// cancelled (the operation then throws CryptError Cancelled, never
+// BadPassphrase).
+using PassphrasePrompt = std::function<std::optional<Secret>(const PassphraseRequest&)>;
+
+class KeyProvider {
+public:
+    static constexpr int MaxPassphraseAttempts = 3;
+    static constexpr std::size_t MaxKeyFileSize = 64 * 1024;
+
+    // The process-wide prompt (the desktop's dialog). An empty function
+    // removes it. Thread-safe.
+    static void setPassphrasePrompt(PassphrasePrompt prompt);
+
+    // CryptAcquireCertificatePrivateKey succeeding, without decrypting: the
+    // certificate has a file link whose key file exists with safe
+    // permissions. Never throws.
+    static bool hasPrivateKey(const CertificateContext& cert);
+
+    // Loads the certificate's key. `prompt` overrides the process-wide one.
+    // Throws NoKeyProperty (no link), Unsupported (Pkcs11), NotFound (file
+    // missing), KeyFileInsecure, Cancelled (prompt gave nullopt or there is no
+    // prompt for an encrypted key), BadPassphrase (after MaxPassphraseAttempts
+    // wrong answers), Malformed (not PKCS#8), InvalidArgument (the key does not
+    // belong to the certificate).
+    static PrivateKey acquire(const CertificateContext& cert, const PassphrasePrompt* prompt = nullptr);
+    // The same for a link alone (no certificate check).
+    static PrivateKey load(const KeyProviderLink& link, const std::string& description,
+                           const PassphrasePrompt* prompt = nullptr);
+
+    // Acquires the key and signs `digest` (see PrivateKey::signDigest).
+    static Bytes signDigest(const CertificateContext& cert, DigestAlgorithm algorithm,
+                            ByteView digest, const PassphrasePrompt* prompt = nullptr);
+
+    // Writes `key` as PKCS#8 into the key folder (made 0700 when missing),
+    // encrypted with AES-256-CBC/PBKDF2 when `protection` is given, mode
+    // 0600, by temporary file and rename; gives the link to put in the
+    // certificate's key-provider property. The same key always gets the same
+    // file. Throws Io, KeyFileInsecure (folder too open), Internal.
+    static KeyProviderLink storeKey(EVP_PKEY* key, const Secret* protection = nullptr);
+
+    // The key file of a File link. Throws InvalidArgument for other kinds or
+    // an unsafe location.
+    static std::filesystem::path keyFilePath(const KeyProviderLink& link);
+};
+
+}  // namespace orv::crypt
