@@ -14,6 +14,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -119,7 +120,7 @@ const std::vector<VerifyCase> kVerifyCases = {
     {"expired_at_its_time", "ee-expired", "root-ca.pem", {"-attime", "959817600"}, ""},
     {"notyetvalid", "ee-notyetvalid", "root-ca.pem", {}, "certificate is not yet valid"},
     // 2098-06-01
-    {"notyetvalid_at_its_time", "ee-notyetvalid", "root-ca.pem", {"-attime", "4052246400"}, ""},
+    {"notyetvalid_at_its_time", "ee-notyetvalid", "root-ca.pem", {"-attime", "4052419200"}, ""},
     {"unrelated", "ee-unrelated", "root-ca.pem", {}, "unable to get local issuer certificate"},
     {"unrelated_own_root", "ee-unrelated", "unrelated-root.pem", {}, ""},
     {"crl_expired", "ee-person", "root-ca.pem", leafCrl("intermediate-ca-expired.crl.pem"),
@@ -709,27 +710,85 @@ TEST(PkiChainFile, IsTheIntermediateThenTheRoot) {
               readFile(kPkiDir + "/intermediate-ca.pem") + readFile(kPkiDir + "/root-ca.pem"));
 }
 
+// A private folder under TMPDIR, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (fs::temp_directory_path() / "orv-pki-test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The tsa certificate must be one `openssl ts -reply` accepts as a signer
+// (it insists on a sole, critical timeStamping purpose), and its tokens must
+// verify up to the test root; an ordinary end entity must be refused.
+TEST(PkiTimeStamping, TsaSignsTokensOthersCannot) {
+    const ScratchDir dir;
+    const ToolRunner runner(dir.path().string());
+    const std::string pki = kPkiDir + "/";
+    std::ofstream(dir.path() / "document.txt") << "documento de teste\n";
+    std::ofstream(dir.path() / "serial") << "01\n";
+    std::ofstream(dir.path() / "ts.cnf") << "[ tsa ]\n"
+                                           "default_tsa = tsa_config\n"
+                                           "[ tsa_config ]\n"
+                                           "serial = " << (dir.path() / "serial").string() << "\n"
+                                           "signer_digest = sha256\n"
+                                           "default_policy = 2.16.76.1.6.2\n"
+                                           "digests = sha256\n"
+                                           "ess_cert_id_alg = sha256\n";
+
+    auto r = runner.run({"openssl", "ts", "-query", "-data", "document.txt", "-sha256", "-cert",
+                         "-out", "query.tsq"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    r = runner.run({"openssl", "ts", "-reply", "-config", "ts.cnf", "-queryfile", "query.tsq",
+                    "-signer", pki + "tsa.pem", "-inkey", pki + "tsa.key", "-chain",
+                    pki + "chain.pem", "-out", "reply.tsr"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = runner.run({"openssl", "ts", "-verify", "-data", "document.txt", "-in", "reply.tsr",
+                    "-CAfile", pki + "root-ca.pem", "-untrusted", pki + "intermediate-ca.pem"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("Verification: OK"), std::string::npos) << r.output;
+
+    // Against the unrelated root the same token must not verify.
+    r = runner.run({"openssl", "ts", "-verify", "-data", "document.txt", "-in", "reply.tsr",
+                    "-CAfile", pki + "unrelated-root.pem", "-untrusted", pki + "intermediate-ca.pem"});
+    EXPECT_NE(r.output.find("Verification: FAILED"), std::string::npos) << r.output;
+
+    r = runner.run({"openssl", "ts", "-reply", "-config", "ts.cnf", "-queryfile", "query.tsq",
+                    "-signer", pki + "ee-person.pem", "-inkey", pki + "ee-person.key",
+                    "-out", "refused.tsr"});
+    EXPECT_NE(r.output.find("invalid signer certificate purpose"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir.path() / "refused.tsr"));
+}
+
 // The build reruns the script over an existing folder: nothing stale may survive.
 TEST(PkiScript, RebuildsItsFolderFromScratch) {
-    char pattern[] = "/tmp/orv-pki-test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
-    const fs::path out = root / "pki";
+    const ScratchDir dir;
+    const fs::path out = dir.path() / "pki";
     fs::create_directories(out);
     std::ofstream(out / "stale.txt") << "left over";
 
-    const ToolRunner runner(root.string());
+    const ToolRunner runner(dir.path().string());
     const auto r = runner.run({"bash", ORV_TEST_PKI_SCRIPT, out.string()});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(fs::exists(out / "stale.txt"));
     EXPECT_TRUE(fs::exists(out / "manifest.tsv"));
     EXPECT_TRUE(fs::exists(out / "intermediate-ca-forged.crl"));
-    // Only the finished folder is left beside it: no staging or work files.
+    // Only the finished folder is left: no staging or work files.
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(root)) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1u);
     EXPECT_FALSE(fs::exists(out / ".work"));
-    fs::remove_all(root);
 }
 
 }  // namespace
