@@ -1,0 +1,121 @@
+#include "platform/cms/ContentSource.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cms/CmsError.h"
+
+namespace orv::cms {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 18;
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void ioError(const std::string& what, const std::filesystem::path& path) {
+    throw CmsError(CmsErrc::Io, what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+ContentSource ContentSource::fromBytes(ByteView bytes) {
+    ContentSource s;
+    if (!bytes.empty()) s.segments_.push_back(bytes);
+    s.size_ = bytes.size();
+    return s;
+}
+
+ContentSource ContentSource::fromOwnedBytes(Bytes bytes) {
+    auto owned = std::make_shared<const Bytes>(std::move(bytes));
+    ContentSource s = fromBytes(ByteView(*owned));
+    s.keepAlive_ = owned;
+    return s;
+}
+
+ContentSource ContentSource::fromSegments(std::vector<ByteView> segments, std::shared_ptr<const void> keepAlive) {
+    ContentSource s;
+    for (ByteView v : segments) {
+        if (v.empty()) continue;
+        s.size_ += v.size();
+        s.segments_.push_back(v);
+    }
+    s.keepAlive_ = std::move(keepAlive);
+    return s;
+}
+
+ContentSource ContentSource::fromFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) ioError("cannot examine", path);
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        ioError("not a regular file:", path);
+    }
+    ContentSource s;
+    s.path_ = path;
+    s.size_ = static_cast<std::uint64_t>(st.st_size);
+    s.device_ = st.st_dev;
+    s.inode_ = st.st_ino;
+    s.mtimeSeconds_ = st.st_mtim.tv_sec;
+    s.mtimeNanoseconds_ = st.st_mtim.tv_nsec;
+    return s;
+}
+
+void ContentSource::forEachChunk(const ChunkFn& fn) const {
+    if (path_.empty()) {
+        for (ByteView v : segments_) fn(v);
+        return;
+    }
+    Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) ioError("cannot open", path_);
+    auto sameFile = [this](const struct stat& st) {
+        return static_cast<std::uint64_t>(st.st_size) == size_ && st.st_dev == device_ && st.st_ino == inode_ &&
+               st.st_mtim.tv_sec == mtimeSeconds_ && st.st_mtim.tv_nsec == mtimeNanoseconds_;
+    };
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);
+    if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
+    Bytes buffer(kChunk);
+    std::uint64_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ioError("cannot read", path_);
+        }
+        if (n == 0) break;
+        done += static_cast<std::uint64_t>(n);
+        // Never hand out more than the size announced: the encoder has
+        // already written it into length octets.
+        if (done > size_) throw CmsError(CmsErrc::ContentChanged, "content file grew: " + path_.string());
+        fn(ByteView(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    if (done != size_) throw CmsError(CmsErrc::ContentChanged, "content file shrank: " + path_.string());
+    if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);
+    if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
+}
+
+Bytes ContentSource::toBytes() const {
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(size_));
+    forEachChunk([&out](ByteView v) { out.insert(out.end(), v.begin(), v.end()); });
+    return out;
+}
+
+}  // namespace orv::cms

@@ -1,0 +1,739 @@
+#include "platform/cms/SignedDataMessage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "platform/cms/CmsError.h"
+#include "platform/cms/DerReader.h"
+#include "platform/cms/DerWriter.h"
+
+namespace orv::cms {
+
+namespace {
+
+[[noreturn]] void malformed(const std::string& what) { throw CmsError(CmsErrc::Malformed, what); }
+
+struct X509Free {
+    void operator()(X509* x) const { X509_free(x); }
+};
+struct PkeyCtxFree {
+    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
+};
+using X509Ptr = std::unique_ptr<X509, X509Free>;
+using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+
+// The issuer Name and serial number of a DER certificate, as held.
+// False when the bytes are not shaped like a certificate.
+bool issuerAndSerialOf(ByteView certificate, ByteView& issuer, ByteView& serial) {
+    try {
+        const Tlv cert = DerReader::single(certificate, "certificate");
+        if (!cert.is(0x30)) return false;
+        DerReader c(cert.content, 1);
+        const Tlv tbs = c.expect(0x30, "tbsCertificate");
+        DerReader t(tbs.content, 2);
+        t.nextIf(0xA0);  // version
+        const Tlv serialTlv = t.expect(0x02, "serial number");
+        t.expect(0x30, "signature algorithm");
+        const Tlv issuerTlv = t.expect(0x30, "issuer");
+        issuer = issuerTlv.element;
+        serial = serialTlv.content;
+        return true;
+    } catch (const CmsError&) {
+        return false;
+    }
+}
+
+// Serial numbers compared as numbers: a BER producer may carry a redundant
+// leading zero octet that DER would drop.
+bool sameSerial(ByteView a, ByteView b) {
+    auto strip = [](ByteView v) {
+        while (v.size() > 1 && v[0] == 0x00) v = v.subspan(1);
+        return v;
+    };
+    const ByteView x = strip(a), y = strip(b);
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
+}
+
+Bytes derOf(const X509* certificate) {
+    unsigned char* out = nullptr;
+    const int n = i2d_X509(certificate, &out);
+    if (n <= 0) {
+        ERR_clear_error();
+        throw CmsError(CmsErrc::InvalidArgument, "certificate cannot be encoded");
+    }
+    Bytes der(out, out + n);
+    OPENSSL_free(out);
+    return der;
+}
+
+X509Ptr parseCertificate(ByteView der) {
+    const unsigned char* p = der.data();
+    X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    if (!cert) ERR_clear_error();
+    return cert;
+}
+
+// The subject key identifier as CryptoAPI finds it: the extension, else the
+// SHA-1 of the subjectPublicKey bits (RFC 5280 4.2.1.2 method 1).
+std::optional<Bytes> subjectKeyIdOf(X509* cert) {
+    if (const ASN1_OCTET_STRING* ski = X509_get0_subject_key_id(cert))
+        return Bytes(ASN1_STRING_get0_data(ski), ASN1_STRING_get0_data(ski) + ASN1_STRING_length(ski));
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (X509_pubkey_digest(cert, EVP_sha1(), md, &n) != 1) {
+        ERR_clear_error();
+        return std::nullopt;
+    }
+    return Bytes(md, md + n);
+}
+
+bool isSingleElementWithTag(ByteView encoded, std::initializer_list<std::uint8_t> tags) {
+    try {
+        const Tlv t = DerReader::single(encoded, "element");
+        for (std::uint8_t tag : tags)
+            if (t.is(tag)) return true;
+        return false;
+    } catch (const CmsError&) {
+        return false;
+    }
+}
+
+Bytes digestOf(DigestAlgorithm algorithm, const ContentSource& content) {
+    Digester d(algorithm);
+    content.forEachChunk([&d](ByteView v) { d.update(v); });
+    return d.finish();
+}
+
+// --- the encoding plan ------------------------------------------------------
+// The message as a list of pieces: small owned blocks and, at most once, the
+// content streamed from its source. Lengths are known before anything is
+// written, so even a 100 MB content is written with definite lengths and
+// without a second copy.
+class Plan {
+public:
+    void add(Bytes bytes) {
+        size_ += bytes.size();
+        pieces_.push_back(Piece{std::move(bytes), nullptr, {}});
+    }
+    void add(ByteView bytes) {
+        size_ += bytes.size();
+        pieces_.push_back(Piece{{}, nullptr, bytes});
+    }
+    void addContent(const ContentSource& content) {
+        size_ += content.size();
+        pieces_.push_back(Piece{{}, &content, {}});
+    }
+    void add(Plan&& inner) {
+        size_ += inner.size_;
+        for (Piece& p : inner.pieces_) pieces_.push_back(std::move(p));
+    }
+    static Plan wrap(std::uint8_t tag, Plan&& inner) {
+        Plan out;
+        Bytes header;
+        der::appendHeader(header, tag, inner.size_);
+        out.add(std::move(header));
+        out.add(std::move(inner));
+        return out;
+    }
+    std::uint64_t size() const { return size_; }
+    void writeTo(const std::function<void(ByteView)>& sink) const {
+        for (const Piece& p : pieces_) {
+            if (p.content) {
+                std::uint64_t written = 0;
+                p.content->forEachChunk([&](ByteView v) {
+                    written += v.size();
+                    sink(v);
+                });
+                if (written != p.content->size())
+                    throw CmsError(CmsErrc::ContentChanged, "content size changed while encoding");
+            } else if (!p.owned.empty()) {
+                sink(ByteView(p.owned));
+            } else if (!p.borrowed.empty()) {
+                sink(p.borrowed);
+            }
+        }
+    }
+
+private:
+    struct Piece {
+        Bytes owned;
+        const ContentSource* content;
+        ByteView borrowed;
+    };
+    std::vector<Piece> pieces_;
+    std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+// --- decoding ---------------------------------------------------------------
+
+SignedDataMessage SignedDataMessage::decode(ByteView encoded) { return decode(Bytes(encoded.begin(), encoded.end())); }
+
+SignedDataMessage SignedDataMessage::decode(Bytes encoded) {
+    SignedDataMessage m;
+    m.input_ = std::make_shared<const Bytes>(std::move(encoded));
+    const ByteView in(*m.input_);
+
+    DerReader top(in);
+    const Tlv contentInfo = top.expect(0x30, "content info");
+    top.expectEnd("content info");
+    DerReader ci = top.enter(contentInfo);
+    const std::string type = DerReader::oidText(ci.expect(0x06, "content type").content);
+    if (type != oids::kSignedData) throw CmsError(CmsErrc::Unsupported, "content info of type " + type + ", not SignedData");
+    const Tlv explicitContent = ci.expect(0xA0, "signed data");
+    ci.expectEnd("content info");
+    DerReader ec = ci.enter(explicitContent);
+    const Tlv signedData = ec.expect(0x30, "signed data");
+    ec.expectEnd("signed data");
+    DerReader sd = ec.enter(signedData);
+
+    m.version_ = static_cast<int>(DerReader::smallInteger(sd.expect(0x02, "version")));
+
+    const Tlv digestSet = sd.expect(0x31, "digest algorithms");
+    for (DerReader d = sd.enter(digestSet); !d.atEnd();)
+        m.digestAlgorithms_.push_back(AlgorithmIdentifier::parse(d.next().element, d.depth()));
+
+    const Tlv encap = sd.expect(0x30, "encapsulated content info");
+    DerReader e = sd.enter(encap);
+    const Tlv eContentType = e.expect(0x06, "content type");
+    m.contentType_ = DerReader::oidText(eContentType.content);
+    m.contentTypeEncoded_.assign(eContentType.element.begin(), eContentType.element.end());
+    if (auto explicitEContent = e.nextIf(0xA0)) {
+        DerReader c = e.enter(*explicitEContent);
+        if (c.atEnd()) malformed("empty content field");
+        const Tlv inner = c.next();
+        c.expectEnd("content");
+        if (inner.is(0x04) || inner.is(0x24)) {
+            std::vector<ByteView> segments;
+            DerReader::octetStringSegments(inner, segments, c.depth());
+            m.content_ = ContentSource::fromSegments(std::move(segments), m.input_);
+        } else {
+            // PKCS #7 v1.5 carries content of other types as the element itself;
+            // its signers digested the content octets (RFC 2315 9.3).
+            m.otherContentElement_ = inner.element;
+            m.content_ = ContentSource::fromSegments({inner.content}, m.input_);
+        }
+    }
+    e.expectEnd("encapsulated content info");
+
+    if (auto certs = sd.nextIf(0xA0)) {
+        m.certificatesPresent_ = true;
+        for (DerReader r = sd.enter(*certs); !r.atEnd();) {
+            const Tlv t = r.next();
+            m.certificates_.emplace_back(t.element.begin(), t.element.end());
+        }
+    }
+    if (auto crls = sd.nextIf(0xA1)) {
+        m.crlsPresent_ = true;
+        for (DerReader r = sd.enter(*crls); !r.atEnd();) {
+            const Tlv t = r.next();
+            m.crls_.emplace_back(t.element.begin(), t.element.end());
+        }
+    }
+    const Tlv signerSet = sd.expect(0x31, "signer infos");
+    sd.expectEnd("signed data");
+    for (DerReader s = sd.enter(signerSet); !s.atEnd();)
+        m.signers_.push_back(SignerInfo::parse(s.next().element, s.depth()));
+    return m;
+}
+
+SignedDataMessage SignedDataMessage::decodeFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw CmsError(CmsErrc::Io, "cannot open " + path.string() + ": " + std::strerror(errno));
+    Bytes data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(err));
+        }
+        if (n == 0) break;
+        data.insert(data.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    return decode(std::move(data));
+}
+
+// --- new messages -----------------------------------------------------------
+
+SignedDataMessage SignedDataMessage::createDetached(std::string_view contentType) {
+    SignedDataMessage m;
+    m.contentTypeEncoded_ = der::oid(contentType);
+    m.contentType_ = std::string(contentType);
+    // RFC 5652 5.1: version 3 when the content is not id-data.
+    m.version_ = m.contentType_ == oids::kData ? 1 : 3;
+    return m;
+}
+
+SignedDataMessage SignedDataMessage::createAttached(Bytes content, std::string_view contentType) {
+    return createAttached(ContentSource::fromOwnedBytes(std::move(content)), contentType);
+}
+
+SignedDataMessage SignedDataMessage::createAttached(ContentSource content, std::string_view contentType) {
+    SignedDataMessage m = createDetached(contentType);
+    m.content_ = std::move(content);
+    return m;
+}
+
+// --- reading ----------------------------------------------------------------
+
+Bytes SignedDataMessage::content() const { return content_ ? content_->toBytes() : Bytes{}; }
+
+void SignedDataMessage::forEachContentChunk(const ContentSource::ChunkFn& fn) const {
+    if (content_) content_->forEachChunk(fn);
+}
+
+const SignerInfo& SignedDataMessage::signer(std::size_t index) const {
+    if (index >= signers_.size()) throw CmsError(CmsErrc::IndexOutOfRange, "signer index out of range");
+    return signers_[index];
+}
+
+ByteView SignedDataMessage::certificate(std::size_t index) const {
+    if (index >= certificates_.size()) throw CmsError(CmsErrc::IndexOutOfRange, "certificate index out of range");
+    return ByteView(certificates_[index]);
+}
+
+bool SignedDataMessage::isX509Certificate(std::size_t index) const {
+    const ByteView c = certificate(index);
+    return !c.empty() && c[0] == 0x30;
+}
+
+ByteView SignedDataMessage::crl(std::size_t index) const {
+    if (index >= crls_.size()) throw CmsError(CmsErrc::IndexOutOfRange, "CRL index out of range");
+    return ByteView(crls_[index]);
+}
+
+bool SignedDataMessage::certificateMatches(const SignerIdentifier& sid, ByteView certificateDer) {
+    if (certificateDer.empty() || certificateDer[0] != 0x30) return false;
+    if (sid.kind == SignerIdentifier::Kind::IssuerAndSerialNumber) {
+        ByteView issuer, serial;
+        if (!issuerAndSerialOf(certificateDer, issuer, serial)) return false;
+        // CryptoAPI compares the issuer Name by its encoding.
+        return issuer.size() == sid.issuer.size() && std::equal(issuer.begin(), issuer.end(), sid.issuer.begin()) &&
+               sameSerial(serial, ByteView(sid.serialNumber));
+    }
+    const X509Ptr cert = parseCertificate(certificateDer);
+    if (!cert) return false;
+    const std::optional<Bytes> ski = subjectKeyIdOf(cert.get());
+    return ski && *ski == sid.subjectKeyIdentifier;
+}
+
+std::optional<std::size_t> SignedDataMessage::findSignerCertificate(std::size_t signerIndex) const {
+    const SignerIdentifier& sid = signer(signerIndex).signerIdentifier();
+    for (std::size_t i = 0; i < certificates_.size(); ++i)
+        if (certificateMatches(sid, ByteView(certificates_[i]))) return i;
+    return std::nullopt;
+}
+
+// --- changes ----------------------------------------------------------------
+
+void SignedDataMessage::addSigner(const SignerSpec& spec) {
+    if (!content_) throw CmsError(CmsErrc::InvalidArgument, "detached message: the content must be given to sign");
+    addSignerOver(spec, *content_);
+}
+
+void SignedDataMessage::addSigner(const SignerSpec& spec, const ContentSource& detachedContent) {
+    if (content_) throw CmsError(CmsErrc::InvalidArgument, "the message holds its own content");
+    addSignerOver(spec, detachedContent);
+}
+
+void SignedDataMessage::addSignerOver(const SignerSpec& spec, const ContentSource& content) {
+    if (!spec.privateKey || !spec.certificate) throw CmsError(CmsErrc::InvalidArgument, "signer needs a key and a certificate");
+    const EVP_PKEY* certKey = X509_get0_pubkey(spec.certificate);
+    // Signing with a key that is not the certificate's would produce a
+    // message that no verifier accepts, reported here as success.
+    if (!certKey || EVP_PKEY_eq(certKey, spec.privateKey) != 1) {
+        ERR_clear_error();
+        throw CmsError(CmsErrc::KeyMismatch, "the private key does not belong to the signing certificate");
+    }
+    const bool rsa = EVP_PKEY_is_a(spec.privateKey, "RSA");
+    const bool ec = EVP_PKEY_is_a(spec.privateKey, "EC");
+    if (!rsa && !ec) throw CmsError(CmsErrc::Unsupported, "only RSA and EC keys can sign");
+
+    for (const Attribute& a : spec.extraSignedAttributes) {
+        if (a.oid == oids::kContentType || a.oid == oids::kMessageDigest)
+            throw CmsError(CmsErrc::InvalidArgument, "content-type and message-digest attributes are the codec's own");
+        if (a.oid == oids::kSigningTime && spec.signingTime)
+            throw CmsError(CmsErrc::InvalidArgument, "signing time given twice");
+        Attribute::parse(ByteView(a.encoded));  // well formed
+    }
+
+    // Signer identifier.
+    Bytes sid;
+    int signerVersion = 1;
+    if (spec.identifier == SignerIdentifier::Kind::IssuerAndSerialNumber) {
+        const Bytes certDer = derOf(spec.certificate);
+        ByteView issuer, serial;
+        if (!issuerAndSerialOf(ByteView(certDer), issuer, serial))
+            throw CmsError(CmsErrc::InvalidArgument, "certificate has no readable issuer and serial number");
+        sid = der::tlv(0x30, der::concat({issuer, der::tlv(0x02, serial)}));
+    } else {
+        const ASN1_OCTET_STRING* ski = X509_get0_subject_key_id(spec.certificate);
+        if (!ski) throw CmsError(CmsErrc::InvalidArgument, "certificate has no subject key identifier");
+        sid = der::tlv(0x80, ByteView(ASN1_STRING_get0_data(ski), static_cast<std::size_t>(ASN1_STRING_length(ski))));
+        signerVersion = 3;
+    }
+
+    // Signed attributes, DER: the SET OF sorted by encoding.
+    std::vector<Bytes> attributes;
+    attributes.push_back(Attribute::make(oids::kContentType, {contentTypeEncoded_}).encoded);
+    attributes.push_back(Attribute::make(oids::kMessageDigest, {der::octetString(digestOf(spec.digest, content))}).encoded);
+    if (spec.signingTime) attributes.push_back(Attribute::make(oids::kSigningTime, {der::time(*spec.signingTime)}).encoded);
+    for (const Attribute& a : spec.extraSignedAttributes) attributes.push_back(a.encoded);
+    const Bytes signedAttrs = der::setOf(std::move(attributes));
+    const Bytes toSign = Digester::digest(spec.digest, ByteView(signedAttrs));
+
+    // Signature.
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, spec.privateKey, nullptr));
+    Bytes signature;
+    std::size_t signatureLength = 0;
+    if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
+        (rsa && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) ||
+        EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(spec.digest)) != 1 ||
+        EVP_PKEY_sign(ctx.get(), nullptr, &signatureLength, toSign.data(), toSign.size()) != 1) {
+        ERR_clear_error();
+        throw CmsError(CmsErrc::CryptoFailure, "signing could not start");
+    }
+    signature.resize(signatureLength);
+    if (EVP_PKEY_sign(ctx.get(), signature.data(), &signatureLength, toSign.data(), toSign.size()) != 1) {
+        ERR_clear_error();
+        throw CmsError(CmsErrc::CryptoFailure, "signing failed");
+    }
+    signature.resize(signatureLength);
+
+    // SHA digests are written without parameters (RFC 3370 2.1, RFC 5754 2);
+    // readers accept both forms.
+    const Bytes digestAlgorithm = der::tlv(0x30, der::oid(digestOid(spec.digest)));
+    const Bytes signatureAlgorithm = rsa ? der::tlv(0x30, der::concat({der::oid(oids::kRsaEncryption), der::null()}))
+                                         : der::tlv(0x30, der::oid(ecdsaSignatureOid(spec.digest)));
+    Bytes signedAttrsField = signedAttrs;
+    signedAttrsField[0] = 0xA0;
+    const Bytes signerInfo = der::tlv(
+        0x30, der::concat({der::integer(signerVersion), sid, digestAlgorithm, signedAttrsField, signatureAlgorithm,
+                           der::octetString(ByteView(signature))}));
+
+    // Only now change the message, so that a failure above leaves it as it was.
+    SignerInfo parsed = SignerInfo::parse(ByteView(signerInfo));
+    const std::string digestOidText = digestOid(spec.digest);
+    const bool knownDigest = std::any_of(digestAlgorithms_.begin(), digestAlgorithms_.end(),
+                                         [&](const AlgorithmIdentifier& a) { return a.oid == digestOidText; });
+    if (!knownDigest) {
+        AlgorithmIdentifier added = AlgorithmIdentifier::parse(ByteView(digestAlgorithm));
+        // A set already in DER order stays in it; any other keeps its order
+        // and gains the new algorithm at the end.
+        auto byEncoding = [](const AlgorithmIdentifier& a, const AlgorithmIdentifier& b) { return a.encoded < b.encoded; };
+        const auto at = std::is_sorted(digestAlgorithms_.begin(), digestAlgorithms_.end(), byEncoding)
+                            ? std::upper_bound(digestAlgorithms_.begin(), digestAlgorithms_.end(), added, byEncoding)
+                            : digestAlgorithms_.end();
+        digestAlgorithms_.insert(at, std::move(added));
+    }
+    signers_.push_back(std::move(parsed));
+    if (signerVersion == 3) version_ = std::max(version_, 3);
+}
+
+void SignedDataMessage::addCertificate(ByteView encoded) {
+    // CertificateChoices: certificate, or [0]..[3] for the other kinds.
+    if (!isSingleElementWithTag(encoded, {0x30, 0xA0, 0xA1, 0xA2, 0xA3}))
+        throw CmsError(CmsErrc::InvalidArgument, "not one encoded certificate");
+    certificates_.emplace_back(encoded.begin(), encoded.end());
+    // RFC 5652 5.1: versions for the other certificate kinds.
+    if (encoded[0] == 0xA3) version_ = std::max(version_, 5);
+    else if (encoded[0] == 0xA2) version_ = std::max(version_, 4);
+    else if (encoded[0] == 0xA1) version_ = std::max(version_, 3);
+}
+
+void SignedDataMessage::addCertificate(const X509* certificate) {
+    if (!certificate) throw CmsError(CmsErrc::InvalidArgument, "no certificate");
+    const Bytes der = derOf(certificate);
+    addCertificate(ByteView(der));
+}
+
+void SignedDataMessage::addCrl(ByteView encoded) {
+    // RevocationInfoChoice: CertificateList, or [1] other.
+    if (!isSingleElementWithTag(encoded, {0x30, 0xA1})) throw CmsError(CmsErrc::InvalidArgument, "not one encoded CRL");
+    crls_.emplace_back(encoded.begin(), encoded.end());
+    if (encoded[0] == 0xA1) version_ = std::max(version_, 5);
+}
+
+void SignedDataMessage::addCrl(const X509_CRL* crl) {
+    if (!crl) throw CmsError(CmsErrc::InvalidArgument, "no CRL");
+    unsigned char* out = nullptr;
+    const int n = i2d_X509_CRL(crl, &out);
+    if (n <= 0) {
+        ERR_clear_error();
+        throw CmsError(CmsErrc::InvalidArgument, "CRL cannot be encoded");
+    }
+    const Bytes der(out, out + n);
+    OPENSSL_free(out);
+    addCrl(ByteView(der));
+}
+
+void SignedDataMessage::addUnsignedAttribute(std::size_t signerIndex, const Attribute& attribute) {
+    if (signerIndex >= signers_.size()) throw CmsError(CmsErrc::IndexOutOfRange, "signer index out of range");
+    SignerInfo changed = signers_[signerIndex];
+    changed.addUnsignedAttribute(attribute);
+    signers_[signerIndex] = std::move(changed);
+}
+
+void SignedDataMessage::addUnsignedAttribute(std::size_t signerIndex, ByteView encoded) {
+    Attribute a;
+    try {
+        a = Attribute::parse(encoded);
+    } catch (const CmsError& e) {
+        throw CmsError(CmsErrc::InvalidArgument, std::string("not one encoded attribute: ") + e.what());
+    }
+    addUnsignedAttribute(signerIndex, a);
+}
+
+// --- verification -----------------------------------------------------------
+
+const char* toString(VerifyStatus status) {
+    switch (status) {
+        case VerifyStatus::Ok: return "ok";
+        case VerifyStatus::BadSignature: return "bad signature";
+        case VerifyStatus::DigestMismatch: return "digest mismatch";
+        case VerifyStatus::SignerCertificateNotFound: return "signer certificate not found";
+        case VerifyStatus::OtherFailure: return "other failure";
+    }
+    return "unknown";
+}
+
+SignerVerification SignedDataMessage::verifySigner(std::size_t index) const { return verify(index, nullptr, nullptr); }
+
+SignerVerification SignedDataMessage::verifySigner(std::size_t index, const ContentSource& detachedContent) const {
+    return verify(index, nullptr, &detachedContent);
+}
+
+SignerVerification SignedDataMessage::verifySignerWithCertificate(std::size_t index, X509* certificate,
+                                                                  const ContentSource* detachedContent) const {
+    if (!certificate) throw CmsError(CmsErrc::InvalidArgument, "no certificate");
+    return verify(index, certificate, detachedContent);
+}
+
+const ContentSource* SignedDataMessage::contentFor(const ContentSource* detached) const {
+    if (detached) return detached;
+    return content_ ? &*content_ : nullptr;
+}
+
+SignerVerification SignedDataMessage::verify(std::size_t index, X509* given, const ContentSource* detached) const {
+    const SignerInfo& s = signer(index);
+    SignerVerification result;
+    auto verdict = [&result](VerifyStatus status, std::string detail) {
+        result.status = status;
+        result.detail = std::move(detail);
+        return result;
+    };
+
+    const std::optional<DigestAlgorithm> digest = digestFromOid(s.digestAlgorithm().oid);
+    if (!digest) return verdict(VerifyStatus::OtherFailure, "unsupported digest algorithm " + s.digestAlgorithm().oid);
+    const std::string& sigOid = s.signatureAlgorithm().oid;
+    const bool rsaAlgorithm = sigOid == oids::kRsaEncryption || (digestOfSignatureOid(sigOid) && sigOid.rfind("1.2.840.113549.1.1.", 0) == 0);
+    const bool ecAlgorithm = sigOid == oids::kEcPublicKey || (digestOfSignatureOid(sigOid) && sigOid.rfind("1.2.840.10045.4.", 0) == 0);
+    if (!rsaAlgorithm && !ecAlgorithm) return verdict(VerifyStatus::OtherFailure, "unsupported signature algorithm " + sigOid);
+
+    X509Ptr owned;
+    X509* cert = given;
+    if (!cert) {
+        result.certificateIndex = findSignerCertificate(index);
+        if (!result.certificateIndex) return verdict(VerifyStatus::SignerCertificateNotFound, "no certificate of the message names this signer");
+        owned = parseCertificate(ByteView(certificates_[*result.certificateIndex]));
+        if (!owned) return verdict(VerifyStatus::OtherFailure, "signer certificate cannot be parsed");
+        cert = owned.get();
+    }
+    EVP_PKEY* key = X509_get0_pubkey(cert);
+    if (!key) {
+        ERR_clear_error();
+        return verdict(VerifyStatus::OtherFailure, "signer certificate key cannot be read");
+    }
+    const bool rsaKey = EVP_PKEY_is_a(key, "RSA");
+    if (!(rsaAlgorithm ? rsaKey : EVP_PKEY_is_a(key, "EC")))
+        return verdict(VerifyStatus::OtherFailure, "certificate key does not suit the signature algorithm");
+
+    const ContentSource* content = contentFor(detached);
+    if (!content) return verdict(VerifyStatus::DigestMismatch, "no content to verify against");
+    const Bytes contentDigest = digestOf(*digest, *content);
+
+    Bytes signedDigest;
+    if (s.hasSignedAttributes()) {
+        const Attribute* md = s.findSignedAttribute(oids::kMessageDigest);
+        if (!md || md->values.size() != 1) return verdict(VerifyStatus::OtherFailure, "message-digest attribute missing");
+        Bytes expected;
+        try {
+            const Tlv v = DerReader::single(ByteView(md->values.front()), "message digest");
+            if (!v.is(0x04)) return verdict(VerifyStatus::OtherFailure, "message-digest attribute malformed");
+            expected.assign(v.content.begin(), v.content.end());
+        } catch (const CmsError&) {
+            return verdict(VerifyStatus::OtherFailure, "message-digest attribute malformed");
+        }
+        if (expected != contentDigest) return verdict(VerifyStatus::DigestMismatch, "content digest differs from the message-digest attribute");
+        const Bytes tbs = s.signedAttributesForSignature();
+        signedDigest = Digester::digest(*digest, ByteView(tbs));
+    } else {
+        signedDigest = contentDigest;
+    }
+
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    if (!ctx || EVP_PKEY_verify_init(ctx.get()) != 1 ||
+        (rsaKey && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) ||
+        EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(*digest)) != 1) {
+        ERR_clear_error();
+        return verdict(VerifyStatus::OtherFailure, "verification could not start");
+    }
+    const Bytes& sig = s.signature();
+    const int ok = EVP_PKEY_verify(ctx.get(), sig.data(), sig.size(), signedDigest.data(), signedDigest.size());
+    ERR_clear_error();
+    if (ok != 1) return verdict(VerifyStatus::BadSignature, "signature does not verify with the certificate's key");
+    return verdict(VerifyStatus::Ok, "");
+}
+
+// --- encoding ---------------------------------------------------------------
+
+namespace {
+
+Plan planOf(const SignedDataMessage& m, const Bytes& contentTypeEncoded, const std::optional<ContentSource>& content,
+            ByteView otherContentElement, bool certificatesPresent, const std::vector<Bytes>& certificates,
+            bool crlsPresent, const std::vector<Bytes>& crls, const std::vector<SignerInfo>& signers) {
+    Plan sd;
+    sd.add(der::integer(m.version()));
+
+    std::vector<Bytes> algorithms;
+    for (const AlgorithmIdentifier& a : m.digestAlgorithms()) algorithms.push_back(a.encoded);
+    Bytes algorithmSet;
+    std::size_t total = 0;
+    for (const Bytes& a : algorithms) total += a.size();
+    der::appendHeader(algorithmSet, 0x31, total);
+    for (const Bytes& a : algorithms) algorithmSet.insert(algorithmSet.end(), a.begin(), a.end());
+    sd.add(std::move(algorithmSet));
+
+    Plan encap;
+    encap.add(ByteView(contentTypeEncoded));
+    if (content) {
+        Plan inner;
+        if (!otherContentElement.empty()) {
+            inner.add(otherContentElement);
+        } else {
+            Plan octets;
+            octets.addContent(*content);
+            inner = Plan::wrap(0x04, std::move(octets));
+        }
+        encap.add(Plan::wrap(0xA0, std::move(inner)));
+    }
+    sd.add(Plan::wrap(0x30, std::move(encap)));
+
+    // Certificates and CRLs stay in stored order (CryptoAPI's order, the
+    // order of a certification path), not sorted as DER would have them.
+    if (certificatesPresent || !certificates.empty()) {
+        Plan certs;
+        for (const Bytes& c : certificates) certs.add(ByteView(c));
+        sd.add(Plan::wrap(0xA0, std::move(certs)));
+    }
+    if (crlsPresent || !crls.empty()) {
+        Plan list;
+        for (const Bytes& c : crls) list.add(ByteView(c));
+        sd.add(Plan::wrap(0xA1, std::move(list)));
+    }
+    // Signer order is the index order callers rely on: kept.
+    Plan signerSet;
+    for (const SignerInfo& s : signers) signerSet.add(s.encoded());
+    sd.add(Plan::wrap(0x31, std::move(signerSet)));
+
+    Plan ci;
+    ci.add(der::oid(oids::kSignedData));
+    ci.add(Plan::wrap(0xA0, Plan::wrap(0x30, std::move(sd))));
+    return Plan::wrap(0x30, std::move(ci));
+}
+
+}  // namespace
+
+std::uint64_t SignedDataMessage::encodedSize() const {
+    return planOf(*this, contentTypeEncoded_, content_, otherContentElement_, certificatesPresent_, certificates_,
+                  crlsPresent_, crls_, signers_)
+        .size();
+}
+
+void SignedDataMessage::encodeTo(const std::function<void(ByteView)>& sink) const {
+    planOf(*this, contentTypeEncoded_, content_, otherContentElement_, certificatesPresent_, certificates_, crlsPresent_,
+           crls_, signers_)
+        .writeTo(sink);
+}
+
+Bytes SignedDataMessage::encode() const {
+    const Plan plan = planOf(*this, contentTypeEncoded_, content_, otherContentElement_, certificatesPresent_,
+                             certificates_, crlsPresent_, crls_, signers_);
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(plan.size()));
+    plan.writeTo([&out](ByteView v) { out.insert(out.end(), v.begin(), v.end()); });
+    return out;
+}
+
+void SignedDataMessage::encodeToFile(const std::filesystem::path& path) const {
+    const Plan plan = planOf(*this, contentTypeEncoded_, content_, otherContentElement_, certificatesPresent_,
+                             certificates_, crlsPresent_, crls_, signers_);
+    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::random_device random;
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
+        // 0666 less the umask, like any file the user creates.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) throw CmsError(CmsErrc::Io, "cannot create a file beside " + path.string() + ": " + std::strerror(errno));
+    try {
+        Bytes buffer;
+        constexpr std::size_t kFlushAt = 1 << 18;
+        buffer.reserve(kFlushAt);
+        auto writeAll = [&](ByteView v) {
+            while (!v.empty()) {
+                const ssize_t n = ::write(fd, v.data(), v.size());
+                if (n < 0) {
+                    if (errno == EINTR) continue;
+                    throw CmsError(CmsErrc::Io, "cannot write " + temp.string() + ": " + std::strerror(errno));
+                }
+                v = v.subspan(static_cast<std::size_t>(n));
+            }
+        };
+        plan.writeTo([&](ByteView v) {
+            if (buffer.size() + v.size() > kFlushAt) {
+                writeAll(ByteView(buffer));
+                buffer.clear();
+            }
+            if (v.size() >= kFlushAt) writeAll(v);
+            else buffer.insert(buffer.end(), v.begin(), v.end());
+        });
+        writeAll(ByteView(buffer));
+        if (::fsync(fd) != 0) throw CmsError(CmsErrc::Io, "cannot flush " + temp.string() + ": " + std::strerror(errno));
+        if (::close(fd) != 0) {
+            fd = -1;
+            throw CmsError(CmsErrc::Io, "cannot close " + temp.string() + ": " + std::strerror(errno));
+        }
+        fd = -1;
+        if (::rename(temp.c_str(), path.c_str()) != 0)
+            throw CmsError(CmsErrc::Io, "cannot rename onto " + path.string() + ": " + std::strerror(errno));
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+}
+
+}  // namespace orv::cms
