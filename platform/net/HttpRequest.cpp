@@ -1,0 +1,563 @@
+#include "platform/net/HttpRequest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "platform/net/ErrorTable.h"
+#include "platform/net/detail/ConnectTo.h"
+#include "platform/os/LastError.h"
+
+namespace orv::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// RFC 9110 token characters (method and header names).
+bool isTokenChar(unsigned char c) {
+    if (std::isalnum(c)) return true;
+    return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != 0;
+}
+
+bool isToken(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return isTokenChar(c); });
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+struct SlistFree {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistFree>;
+
+void slistAppend(Slist& list, const std::string& line) {
+    curl_slist* next = curl_slist_append(list.get(), line.c_str());
+    if (next) {
+        list.release();
+        list.reset(next);
+    }
+}
+
+// Index under which each SSL_CTX made for our transfers points back at the
+// request, so the TLS message callback can record what the server did.
+int sslCtxIndex() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+}  // namespace
+
+struct HttpRequest::Private {
+    HttpSession session;
+    HttpConnection connection;
+
+    bool open = false;
+    std::string method;
+    std::string objectName;
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;  // name, value
+    std::string user, password;
+    std::string proxyUser, proxyPassword;
+    ClientCredential credential;
+    bool followRedirects = true;
+
+    // The response.
+    bool haveResponse = false;
+    bool headersComplete = false;
+    int status = 0;
+    std::vector<std::pair<std::string, std::string>> responseHeaders;
+    std::string responseBody;
+    std::size_t readPos = 0;
+    NetError bodyError = 0;
+    bool complete = false;
+    std::string failure;
+
+    // Transfer state.
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+    std::string sendBody;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    Clock::time_point lastActivity;
+    curl_off_t lastUploaded = 0;
+    bool sizeExceeded = false;
+    bool certificateRequested = false;
+
+    Private(HttpSession s, HttpConnection c) : session(std::move(s)), connection(std::move(c)) {
+        user = connection.user;
+        password = connection.password;
+        proxyUser = session.proxy().user;
+        proxyPassword = session.proxy().password;
+    }
+
+    ~Private() {
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+
+    NetError fail(NetError e) {
+        orv::os::setLastError(e);
+        return e;
+    }
+    NetError fail(Condition c) { return fail(mapCondition(c)); }
+
+    std::optional<std::string> findHeader(std::string_view name) const {
+        for (auto it = responseHeaders.rbegin(); it != responseHeaders.rend(); ++it)
+            if (equalsNoCase(it->first, name)) return it->second;
+        return std::nullopt;
+    }
+
+    void clearResponse() {
+        haveResponse = false;
+        headersComplete = false;
+        status = 0;
+        responseHeaders.clear();
+        responseBody.clear();
+        readPos = 0;
+        bodyError = 0;
+        complete = false;
+        failure.clear();
+    }
+
+    // --- libcurl callbacks -------------------------------------------------
+
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+        auto* d = static_cast<Private*>(user);
+        std::string_view line(data, size * count);
+        d->lastActivity = Clock::now();
+        if (line.substr(0, 5) == "HTTP/") {
+            // A new response (after 100 Continue, an authentication round or
+            // a redirect, or a proxy's tunnel answer): only the last counts.
+            d->haveResponse = true;
+            d->headersComplete = false;
+            d->responseHeaders.clear();
+            d->responseBody.clear();
+            d->status = 0;
+            auto sp = line.find(' ');
+            if (sp != std::string_view::npos) {
+                auto code = line.substr(sp + 1, 3);
+                int v = 0;
+                std::from_chars(code.data(), code.data() + code.size(), v);
+                d->status = v;
+            }
+        } else if (trim(line).empty()) {
+            d->headersComplete = true;
+        } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+            d->responseHeaders.emplace_back(std::string(trim(line.substr(0, colon))),
+                                            std::string(trim(line.substr(colon + 1))));
+        }
+        return size * count;
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+        auto* d = static_cast<Private*>(user);
+        size_t n = size * count;
+        d->lastActivity = Clock::now();
+        if (d->responseBody.size() + n > d->session.maxResponseBytes()) {
+            d->sizeExceeded = true;
+            return 0;  // libcurl ends the transfer with a write error
+        }
+        d->responseBody.append(data, n);
+        return n;
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
+        auto* d = static_cast<Private*>(user);
+        if (uploaded != d->lastUploaded) {
+            d->lastUploaded = uploaded;
+            d->lastActivity = Clock::now();
+        }
+        return 0;
+    }
+
+    // Watches the handshake: a CertificateRequest from the server tells a
+    // missing or refused client certificate apart from other TLS failures.
+    static void onTlsMessage(int writeP, int, int contentType, const void* buf, size_t len, SSL* ssl, void*) {
+        if (writeP || contentType != SSL3_RT_HANDSHAKE || len < 1) return;
+        if (static_cast<const unsigned char*>(buf)[0] != SSL3_MT_CERTIFICATE_REQUEST) return;
+        auto* d = static_cast<Private*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), sslCtxIndex()));
+        if (d) d->certificateRequested = true;
+    }
+
+    static CURLcode onSslContext(CURL*, void* sslCtx, void* user) {
+        auto* d = static_cast<Private*>(user);
+        auto* ctx = static_cast<SSL_CTX*>(sslCtx);
+        SSL_CTX_set_ex_data(ctx, sslCtxIndex(), d);
+        SSL_CTX_set_msg_callback(ctx, &Private::onTlsMessage);
+        // The system bundle is already in the store; add our ROOT stores.
+        if (const auto& trust = d->session.trustSource()) {
+            std::vector<X509Ptr> extra;
+            try {
+                extra = trust->authorities();
+            } catch (...) {
+                extra.clear();
+            }
+            X509_STORE* store = SSL_CTX_get_cert_store(ctx);
+            for (const auto& cert : extra)
+                if (cert) X509_STORE_add_cert(store, cert.get());  // a duplicate is refused harmlessly
+            ERR_clear_error();
+        }
+        if (!d->credential.empty()) {
+            if (SSL_CTX_use_certificate(ctx, d->credential.certificate()) != 1 ||
+                SSL_CTX_use_PrivateKey(ctx, d->credential.key()) != 1 || SSL_CTX_check_private_key(ctx) != 1) {
+                ERR_clear_error();
+                return CURLE_SSL_CERTPROBLEM;
+            }
+            for (const auto& c : d->credential.chain()) SSL_CTX_add1_chain_cert(ctx, c.get());
+        }
+        return CURLE_OK;
+    }
+
+    // --- configuration -------------------------------------------------------
+
+    void configure(Slist& headerList, Slist& connectTo) {
+        CURL* h = easy;
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        // WinInet follows no redirect from https to http without asking.
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, connection.secure ? "https" : "http,https");
+        curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(h, CURLOPT_USERAGENT, session.agent().c_str());
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetOptions::connectTimeout().count()));
+
+        // TLS: chain and host name always checked. The CA store is made
+        // afresh for each connection so that our additions never leak into a
+        // cached store shared with other transfers.
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &Private::onSslContext);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, this);
+
+        // Server credentials: answered to a basic or digest challenge, never
+        // carried to another host on a redirect (libcurl's default).
+        curl_easy_setopt(h, CURLOPT_UNRESTRICTED_AUTH, 0L);
+        if (!user.empty()) {
+            curl_easy_setopt(h, CURLOPT_HTTPAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+            curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+            curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+        }
+
+        // Proxy: explicit (an empty string keeps libcurl from reading the
+        // environment on its own); its credentials go to the proxy only.
+        ResolvedProxy proxy = resolveProxy(session.proxy(), connection.secure);
+        curl_easy_setopt(h, CURLOPT_PROXY, proxy.url.c_str());
+        curl_easy_setopt(h, CURLOPT_NOPROXY, proxy.noProxy.c_str());
+        if (!proxy.url.empty() && !proxyUser.empty()) {
+            curl_easy_setopt(h, CURLOPT_PROXYAUTH, CURLAUTH_BASIC | CURLAUTH_DIGEST);
+            curl_easy_setopt(h, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
+            curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+        }
+
+        for (const auto& e : detail::connectToEntries())
+            slistAppend(connectTo, e.host + ":" + std::to_string(e.port) + ":" + e.target + ":" +
+                                       std::to_string(e.targetPort));
+        if (connectTo) curl_easy_setopt(h, CURLOPT_CONNECT_TO, connectTo.get());
+
+        // Method and body.
+        bool hasContentType = false;
+        for (const auto& [name, value] : headers) {
+            if (equalsNoCase(name, "Content-Type")) hasContentType = true;
+            // "Name;" is libcurl's spelling of a header with an empty value.
+            slistAppend(headerList, value.empty() ? name + ";" : name + ": " + value);
+        }
+        // WinInet sends no Expect and no default content type.
+        slistAppend(headerList, "Expect:");
+        if (!hasContentType) slistAppend(headerList, "Content-Type:");
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+
+        if (method == "HEAD") {
+            curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+        } else if (method == "GET" && sendBody.empty()) {
+            curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        } else if (method == "POST" || !sendBody.empty() || method == "PUT") {
+            curl_easy_setopt(h, CURLOPT_POSTFIELDS, sendBody.data());
+            curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(sendBody.size()));
+            if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        } else {
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Private::onHeader);
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Private::onBody);
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Private::onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    }
+
+    // Runs the transfer with our own loop so that the receive time-out counts
+    // the silence since the last byte, to the millisecond.
+    CURLcode run(bool* receiveTimedOut) {
+        *receiveTimedOut = false;
+        curl_multi_add_handle(multi, easy);
+        const auto limit = session.receiveTimeout();
+        std::optional<Clock::time_point> connectedAt;
+        CURLcode result = CURLE_OK;
+        for (;;) {
+            int running = 0;
+            if (curl_multi_perform(multi, &running) != CURLM_OK) {
+                result = CURLE_UNRECOVERABLE_POLL;
+                break;
+            }
+            if (!running) {
+                int left = 0;
+                result = CURLE_GOT_NOTHING;
+                while (CURLMsg* m = curl_multi_info_read(multi, &left))
+                    if (m->msg == CURLMSG_DONE && m->easy_handle == easy) result = m->data.result;
+                break;
+            }
+            auto now = Clock::now();
+            if (!connectedAt) {
+                curl_off_t t = 0;
+                curl_easy_getinfo(easy, connection.secure ? CURLINFO_APPCONNECT_TIME_T : CURLINFO_CONNECT_TIME_T,
+                                  &t);
+                if (t > 0) connectedAt = now;
+            }
+            long waitMs = 100;
+            if (connectedAt) {
+                auto since = std::max(*connectedAt, lastActivity);
+                auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - since);
+                if (idle >= limit) {
+                    *receiveTimedOut = true;
+                    break;
+                }
+                waitMs = std::min<long>(waitMs, static_cast<long>((limit - idle).count()));
+            }
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(waitMs, 1)), nullptr);
+        }
+        curl_multi_remove_handle(multi, easy);
+        return result;
+    }
+};
+
+HttpRequest::HttpRequest(HttpSession session, HttpConnection connection)
+    : d(std::make_unique<Private>(std::move(session), std::move(connection))) {
+    globalInit();
+}
+
+HttpRequest::~HttpRequest() = default;
+
+NetError HttpRequest::open(std::string_view method, std::string_view objectName) {
+    close();
+    if (!isToken(method)) return d->fail(Condition::InvalidVerb);
+    std::string object;
+    for (unsigned char c : objectName) {
+        if (c < 0x20 || c == 0x7f) return d->fail(Condition::InvalidObjectName);
+        if (c == ' ')
+            object += "%20";
+        else
+            object += static_cast<char>(c);
+    }
+    if (object.empty() || object.front() != '/') object.insert(object.begin(), '/');
+
+    // The host must come back unchanged from a URL parse: anything that
+    // would add a user, a path or a port is refused.
+    std::string host = d->connection.host;
+    if (host.empty()) return d->fail(Condition::InvalidHost);
+    for (unsigned char c : host)
+        if (c <= 0x20 || c == 0x7f || std::strchr("/?#@\\", c)) return d->fail(Condition::InvalidHost);
+    if (host.find(':') != std::string::npos && host.front() != '[') host = "[" + host + "]";
+    std::string url = std::string(d->connection.secure ? "https" : "http") + "://" + host + ":" +
+                      std::to_string(d->connection.effectivePort()) + object;
+    auto parts = crackUrl(url);
+    if (!parts || parts->port != d->connection.effectivePort() || !parts->user.empty())
+        return d->fail(Condition::InvalidHost);
+
+    d->method = std::string(method);
+    d->objectName = std::move(object);
+    d->url = std::move(url);
+    d->open = true;
+    return error::kSuccess;
+}
+
+bool HttpRequest::isOpen() const { return d->open; }
+
+NetError HttpRequest::addHeader(std::string_view line) {
+    if (!d->open) return d->fail(Condition::NoOpenRequest);
+    if (line.size() >= 2 && line.substr(line.size() - 2) == "\r\n") line.remove_suffix(2);
+    for (unsigned char c : line)
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return d->fail(Condition::HeaderRejected);
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return d->fail(Condition::HeaderRejected);
+    std::string_view name = line.substr(0, colon);
+    if (!isToken(name)) return d->fail(Condition::HeaderRejected);
+    std::string_view value = trim(line.substr(colon + 1));
+    // The body decides its own length; a caller's number could disagree.
+    if (equalsNoCase(name, "Content-Length")) return error::kSuccess;
+    auto& hs = d->headers;
+    hs.erase(std::remove_if(hs.begin(), hs.end(), [&](const auto& h) { return equalsNoCase(h.first, name); }),
+             hs.end());
+    hs.emplace_back(std::string(name), std::string(value));
+    return error::kSuccess;
+}
+
+NetError HttpRequest::setCredentials(std::string user, std::string password) {
+    if (!d->open) return d->fail(Condition::NoOpenRequest);
+    d->user = std::move(user);
+    d->password = std::move(password);
+    return error::kSuccess;
+}
+
+NetError HttpRequest::setProxyCredentials(std::string user, std::string password) {
+    if (!d->open) return d->fail(Condition::NoOpenRequest);
+    d->proxyUser = std::move(user);
+    d->proxyPassword = std::move(password);
+    return error::kSuccess;
+}
+
+NetError HttpRequest::setClientCredential(const ClientCredential& credential) {
+    if (!d->open) return d->fail(Condition::NoOpenRequest);
+    if (!credential.empty() && !credential.keyMatches()) return d->fail(Condition::ClientCredentialMismatch);
+    d->credential = credential;
+    return error::kSuccess;
+}
+
+void HttpRequest::setFollowRedirects(bool follow) { d->followRedirects = follow; }
+
+NetError HttpRequest::send(std::string_view body) {
+    if (!d->open) return d->fail(Condition::NoOpenRequest);
+    d->clearResponse();
+    if (!d->easy) d->easy = curl_easy_init();
+    if (!d->multi) d->multi = curl_multi_init();
+    if (!d->easy || !d->multi) return d->fail(error::kInternalError);
+    curl_easy_reset(d->easy);
+    d->sendBody.assign(body.data(), body.size());
+    d->errorBuffer[0] = 0;
+    d->sizeExceeded = false;
+    d->certificateRequested = false;
+    d->lastUploaded = 0;
+    d->lastActivity = Clock::now();
+
+    Slist headerList, connectTo;
+    d->configure(headerList, connectTo);
+    bool receiveTimedOut = false;
+    CURLcode result = d->run(&receiveTimedOut);
+    curl_easy_setopt(d->easy, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(d->easy, CURLOPT_CONNECT_TO, nullptr);
+
+    d->failure = d->errorBuffer;
+    if (!receiveTimedOut && result == CURLE_OK) {
+        d->complete = true;
+        return error::kSuccess;
+    }
+
+    long connectCode = 0;
+    curl_easy_getinfo(d->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
+    long verifyResult = X509_V_OK;
+    curl_easy_getinfo(d->easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+    long osErrno = 0;
+    curl_easy_getinfo(d->easy, CURLINFO_OS_ERRNO, &osErrno);
+
+    // A proxy that refuses the tunnel: its answer stands as the response,
+    // as WinInet reports a 407 of the proxy through the status code.
+    if (!receiveTimedOut && connectCode >= 300 && d->haveResponse && d->status == connectCode) {
+        d->complete = true;
+        return error::kSuccess;
+    }
+
+    NetError e;
+    bool redirectRefused = result == CURLE_UNSUPPORTED_PROTOCOL && d->followRedirects && d->haveResponse &&
+                           d->status >= 300 && d->status < 400;
+    if (receiveTimedOut)
+        e = mapCondition(Condition::ReceiveTimedOut);
+    else if (d->sizeExceeded)
+        e = mapCondition(Condition::ResponseTooLarge);
+    else if (redirectRefused) {
+        auto location = crackUrl(d->findHeader("Location").value_or(""));
+        e = mapCondition(d->connection.secure && location && location->scheme == "http"
+                             ? Condition::HttpsToHttpRedirect
+                             : Condition::RedirectRefused);
+    } else if (d->certificateRequested && !d->headersComplete &&
+               (result == CURLE_SSL_CONNECT_ERROR || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
+                result == CURLE_SSL_CLIENTCERT))
+        e = mapCondition(d->credential.empty() ? Condition::ClientCertificateRequested
+                                               : Condition::ClientCertificateRefused);
+    else
+        e = mapCurlResult(result, verifyResult, osErrno);
+
+    // Headers arrived and the body broke off: the send succeeded; reads
+    // report the break once the bytes that did arrive are consumed.
+    if (d->haveResponse && d->headersComplete && !redirectRefused) {
+        d->bodyError = e;
+        return error::kSuccess;
+    }
+    d->clearResponse();
+    d->failure = d->errorBuffer;
+    if (receiveTimedOut) d->failure = "no data within the receive time-out";
+    return d->fail(e);
+}
+
+int HttpRequest::statusCode() const { return d->haveResponse ? d->status : 0; }
+
+std::optional<std::string> HttpRequest::responseHeader(std::string_view name) const {
+    if (!d->haveResponse) return std::nullopt;
+    return d->findHeader(name);
+}
+
+std::optional<std::uint64_t> HttpRequest::contentLength() const {
+    auto text = responseHeader("Content-Length");
+    if (!text) return std::nullopt;
+    std::uint64_t v = 0;
+    auto [ptr, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (ec != std::errc() || ptr != text->data() + text->size()) return std::nullopt;
+    return std::min<std::uint64_t>(v, d->responseBody.size());
+}
+
+NetError HttpRequest::read(void* buffer, std::size_t size, std::size_t* read) {
+    if (read) *read = 0;
+    if (!d->haveResponse) return d->fail(Condition::NoResponse);
+    std::size_t left = d->responseBody.size() - d->readPos;
+    if (left == 0 && d->bodyError) return d->fail(d->bodyError);
+    std::size_t n = std::min(left, size);
+    if (n) std::memcpy(buffer, d->responseBody.data() + d->readPos, n);
+    d->readPos += n;
+    if (read) *read = n;
+    return error::kSuccess;
+}
+
+std::string_view HttpRequest::body() const { return d->responseBody; }
+bool HttpRequest::bodyComplete() const { return d->haveResponse && d->complete; }
+const std::string& HttpRequest::failureText() const { return d->failure; }
+
+void HttpRequest::close() {
+    d->open = false;
+    d->headers.clear();
+    d->credential = ClientCredential();
+    d->user = d->connection.user;
+    d->password = d->connection.password;
+    d->proxyUser = d->session.proxy().user;
+    d->proxyPassword = d->session.proxy().password;
+    d->clearResponse();
+    d->sendBody.clear();
+}
+
+}  // namespace orv::net

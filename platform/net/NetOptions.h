@@ -1,0 +1,24 @@
+#pragma once
+// Process-wide network settings, as WinInet keeps options set on no handle:
+// the connect time-out that the HTTP client object sets for the whole process,
+// and the default receive time-out of new sessions. Safe to use from any
+// thread; a change applies to transfers started afterwards.
+
+#include <chrono>
+
+namespace orv::net {
+
+class NetOptions {
+public:
+    // Time allowed to establish a connection (TCP and, for https, the TLS
+    // handshake). Default 60 s. Values below 1 ms are taken as 1 ms.
+    static void setConnectTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds connectTimeout();
+
+    // Longest silence allowed while waiting for response bytes, once
+    // connected. Default 60 s. Sessions copy it when made and may override it.
+    static void setReceiveTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds receiveTimeout();
+};
+
+}  // namespace orv::net

@@ -1,0 +1,57 @@
+#pragma once
+// A raw TCP connection over POSIX sockets (the Winsock stand-in), for
+// protocols framed by the caller, such as the time-stamp protocol over TCP.
+//
+// Every wait is bounded: connect waits at most its time-out over all the
+// host's addresses (non-blocking connect and poll); each wait for the socket
+// to accept more bytes, or to deliver more, is bounded by the time-out given
+// to that call. Sending uses MSG_NOSIGNAL, so a closed peer gives an error
+// rather than SIGPIPE.
+//
+// Errors are the WinInet-style numbers of NetError.h, chosen by the table in
+// ErrorTable.h: a name without address 12007, refused or unreachable 12029,
+// a time-out 12002, a reset 12031, a peer that closed early or another
+// failure while sending or receiving 12030. lastErrno() keeps the errno
+// behind the last failure (0 when none, as for a time-out).
+//
+// The test-only connect-to redirection (detail/ConnectTo.h) applies here too.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/net/NetError.h"
+
+namespace orv::net {
+
+class TcpConnection {
+public:
+    TcpConnection() = default;
+    ~TcpConnection();
+    TcpConnection(TcpConnection&& other) noexcept;
+    TcpConnection& operator=(TcpConnection&& other) noexcept;
+    TcpConnection(const TcpConnection&) = delete;
+    TcpConnection& operator=(const TcpConnection&) = delete;
+
+    // Closes any open socket first. Tries the host's addresses in order.
+    NetError connect(std::string_view host, std::uint16_t port, std::chrono::milliseconds timeout);
+    // Sends all `size` bytes.
+    NetError sendAll(const void* data, std::size_t size, std::chrono::milliseconds timeout);
+    // Receives exactly `size` bytes; a peer that closes first gives 12030.
+    NetError receiveExact(void* buffer, std::size_t size, std::chrono::milliseconds timeout);
+    // Receives what is there, at most `size` bytes, after waiting for some;
+    // 0 with *received 0 when the peer closed in order.
+    NetError receiveSome(void* buffer, std::size_t size, std::size_t* received, std::chrono::milliseconds timeout);
+    void close();
+
+    bool isOpen() const { return fd_ >= 0; }
+    int lastErrno() const { return lastErrno_; }
+
+private:
+    NetError fail(NetError e, int err);
+    int fd_ = -1;
+    int lastErrno_ = 0;
+};
+
+}  // namespace orv::net
