@@ -1,7 +1,7 @@
 #include "certificate-library/ConstantesOidDer.h"
 
+#include <algorithm>
 #include <map>
-#include <regex>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -20,6 +20,29 @@ std::vector<std::uint8_t> bytesFromHex(std::string_view hex) {
     std::vector<std::uint8_t> out;
     EXPECT_EQ(hexParaBinario(hex, out), static_cast<int>(hex.size() / 2)) << hex;
     return out;
+}
+
+bool isUpperHexPairs(std::string_view v) {
+    return !v.empty() && v.size() % 2 == 0 &&
+           std::all_of(v.begin(), v.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+// Dotted decimal: arcs of digits without leading zeros, the first 0, 1 or 2,
+// at least two arcs.
+bool isDottedOid(std::string_view v) {
+    if (v.size() < 3 || v[0] < '0' || v[0] > '2' || v[1] != '.') return false;
+    std::size_t arcs = 0;
+    for (std::size_t start = 0; start <= v.size();) {
+        std::size_t end = v.find('.', start);
+        if (end == std::string_view::npos) end = v.size();
+        const std::string_view arc = v.substr(start, end - start);
+        if (arc.empty() || (arc.size() > 1 && arc[0] == '0') ||
+            !std::all_of(arc.begin(), arc.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        ++arcs;
+        start = end + 1;
+    }
+    return arcs >= 2;
 }
 
 TEST(CertLibConstants, TableOrderAndCount) {
@@ -53,23 +76,21 @@ TEST(CertLibConstants, TableOrderAndCount) {
 }
 
 TEST(CertLibConstants, DerFragmentsAreUpperHexAsBinarioParaHexWritesThem) {
-    const std::regex upperHex("^([0-9A-F]{2})+$");
     for (std::size_t i = 0; i < 13; ++i) {
         const auto& c = TABELA_CONSTANTES_OID_DER[i];
         SCOPED_TRACE(c.nome);
-        EXPECT_TRUE(std::regex_match(c.valor.begin(), c.valor.end(), upperHex));
+        EXPECT_TRUE(isUpperHexPairs(c.valor));
         EXPECT_EQ(binarioParaHex(bytesFromHex(c.valor)), c.valor);
     }
 }
 
 TEST(CertLibConstants, OidsAreWellFormedDottedText) {
-    // Arcs without leading zeros; a first arc of 0 or 1 allows seconds below 40.
-    const std::regex dotted("^(0|1|2)(\\.(0|[1-9][0-9]*))+$");
+    // A first arc of 0 or 1 allows seconds below 40 only.
     for (std::size_t i = NUMERO_CONSTANTES_DER; i < TABELA_CONSTANTES_OID_DER.size(); ++i) {
         const auto& c = TABELA_CONSTANTES_OID_DER[i];
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(c.nome.substr(0, 4), "OID_");
-        ASSERT_TRUE(std::regex_match(c.valor.begin(), c.valor.end(), dotted));
+        ASSERT_TRUE(isDottedOid(c.valor));
         if (c.valor[0] != '2') {
             EXPECT_LT(std::stoul(std::string(c.valor.substr(2))), 40u);
         }

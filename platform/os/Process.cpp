@@ -65,8 +65,14 @@ pid_t spawn(const std::vector<std::string>& argv, int stdoutFd) {
     }
     if (pid == 0) {
         // The child must not read our standard input nor inherit our ignored signals.
-        if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
-        if (stdoutFd >= 0) ::dup2(stdoutFd, STDOUT_FILENO);
+        // dup2 onto itself keeps close-on-exec (when our own 0 or 1 was closed
+        // and the descriptor took its number): clear it then.
+        const auto place = [](int from, int to) {
+            if (from == to) ::fcntl(to, F_SETFD, 0);
+            else ::dup2(from, to);
+        };
+        if (devNull >= 0) place(devNull, STDIN_FILENO);
+        if (stdoutFd >= 0) place(stdoutFd, STDOUT_FILENO);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
