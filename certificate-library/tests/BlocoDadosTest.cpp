@@ -52,7 +52,7 @@ TEST(CertLibEncodingBlocoDados, CopyAndRelease) {
 
     BlocoDados moved(std::move(z));
     EXPECT_STREQ(moved.comoTexto(), "xyz");
-    EXPECT_EQ(z.tamanho(), 0);  // NOLINT(bugprone-use-after-move): the moved-from state is specified
+    EXPECT_EQ(z.tamanho(), 0);  // NOLINT(bugprone-use-after-move): BlocoDados documents its moved-from state
     EXPECT_EQ(z.dados()[0], 0);
     z = std::move(moved);
     EXPECT_STREQ(z.comoTexto(), "xyz");
