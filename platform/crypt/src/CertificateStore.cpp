@@ -1,0 +1,659 @@
+#include "platform/crypt/CertificateStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/x509.h>
+
+#include "FileRead.h"
+#include "Ossl.h"
+#include "StoreFiles.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/crypt/ExtensionDecoder.h"
+#include "platform/crypt/TrustGate.h"
+#include "platform/os/StateLocations.h"
+
+namespace orv::crypt {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* IndexHeader = "ORV-CERTSTORE 1";
+constexpr std::size_t MaxIndexSize = 256u << 20;
+
+// One line of the index. Certificates: "C <sha1> <name hash> <properties hex or ->".
+// CRLs: "R <sha1> <issuer hash> <thisUpdate ticks> <delta 0|1> <properties hex or ->".
+struct Entry {
+    bool isCrl = false;
+    Sha1Hash sha1{};
+    std::uint32_t nameHash = 0;      // subject (certificate) or issuer (CRL), canonical
+    std::uint64_t thisUpdate = 0;    // CRL only
+    bool delta = false;              // CRL only
+    Bytes properties;                // PropertyBag::serialize()
+};
+
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::uint32_t hashOf(const X509_NAME* name) {
+    int ok = 0;
+    unsigned long h = X509_NAME_hash_ex(name, nullptr, nullptr, &ok);
+    if (!ok) ossl::fail("hashing a name");
+    return static_cast<std::uint32_t>(h);
+}
+
+std::uint32_t hashOf(const DistinguishedName& dn) {
+    const unsigned char* p = dn.der().data();
+    ossl::X509NamePtr name(d2i_X509_NAME(nullptr, &p, static_cast<long>(dn.der().size())));
+    if (!name) ossl::fail("decoding a name");
+    return hashOf(name.get());
+}
+
+std::string hex32(std::uint32_t v) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08X", v);
+    return buf;
+}
+
+std::string formatEntry(const Entry& e) {
+    std::string props = e.properties.empty() ? "-" : toHexUpper(e.properties);
+    if (!e.isCrl) return "C " + toHexUpper(e.sha1) + " " + hex32(e.nameHash) + " " + props;
+    return "R " + toHexUpper(e.sha1) + " " + hex32(e.nameHash) + " " + std::to_string(e.thisUpdate) + " " +
+           (e.delta ? "1" : "0") + " " + props;
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        std::size_t end = line.find(' ', pos);
+        if (end == std::string_view::npos) end = line.size();
+        if (end > pos) out.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+// nullopt for a line that does not read (a damaged line is passed over).
+std::optional<Entry> parseEntry(std::string_view line) {
+    auto f = fields(line);
+    if (f.size() < 4) return std::nullopt;
+    Entry e;
+    if (f[0] == "C" && f.size() == 4) {
+        e.isCrl = false;
+    } else if (f[0] == "R" && f.size() == 6) {
+        e.isCrl = true;
+    } else {
+        return std::nullopt;
+    }
+    auto sha = sha1FromHex(f[1]);
+    auto hash = fromHex(f[2]);
+    if (!sha || !hash || hash->size() != 4) return std::nullopt;
+    e.sha1 = *sha;
+    e.nameHash = (std::uint32_t((*hash)[0]) << 24) | ((*hash)[1] << 16) | ((*hash)[2] << 8) | (*hash)[3];
+    std::string_view props = f.back();
+    if (e.isCrl) {
+        try {
+            e.thisUpdate = std::stoull(std::string(f[3]));
+        } catch (...) {
+            return std::nullopt;
+        }
+        e.delta = f[4] == "1";
+    }
+    if (props != "-") {
+        auto bytes = fromHex(props);
+        if (!bytes) return std::nullopt;
+        e.properties = std::move(*bytes);
+    }
+    return e;
+}
+
+fs::path certPath(const fs::path& folder, const Sha1Hash& sha1) {
+    return folder / "certs" / (toHexUpper(sha1) + ".der");
+}
+fs::path crlPath(const fs::path& folder, const Sha1Hash& sha1) {
+    return folder / "crls" / (toHexUpper(sha1) + ".der");
+}
+
+// The index, or, when it is missing, the files present in name order (the
+// store then keeps working after an index was lost).
+std::vector<Entry> readIndex(const fs::path& folder) {
+    std::vector<Entry> out;
+    std::error_code ec;
+    fs::path index = folder / "index";
+    if (fs::exists(index, ec)) {
+        Bytes bytes = readWholeFile(index, MaxIndexSize);
+        std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::size_t pos = 0;
+        bool first = true;
+        while (pos < text.size()) {
+            std::size_t end = text.find('\n', pos);
+            if (end == std::string_view::npos) end = text.size();
+            std::string_view line = text.substr(pos, end - pos);
+            pos = end + 1;
+            if (first) {
+                first = false;
+                if (line == IndexHeader) continue;
+            }
+            if (auto e = parseEntry(line)) out.push_back(std::move(*e));
+        }
+        return out;
+    }
+    for (bool crl : {false, true}) {
+        fs::path dir = folder / (crl ? "crls" : "certs");
+        if (!fs::is_directory(dir, ec)) continue;
+        std::vector<fs::path> files;
+        for (const auto& de : fs::directory_iterator(dir, ec))
+            if (de.path().extension() == ".der") files.push_back(de.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            try {
+                Bytes der = readWholeFile(file, CrlContext::MaxEncodedSize);
+                Entry e;
+                e.isCrl = crl;
+                if (crl) {
+                    auto c = CrlContext::fromDer(der);
+                    e.sha1 = c.sha1();
+                    e.nameHash = hashOf(X509_CRL_get_issuer(c.x509Crl()));
+                    e.thisUpdate = c.thisUpdate().ticks();
+                    e.delta = c.isDelta();
+                } else {
+                    auto c = CertificateContext::fromDer(der);
+                    e.sha1 = c.sha1();
+                    e.nameHash = hashOf(X509_get_subject_name(c.x509()));
+                }
+                out.push_back(std::move(e));
+            } catch (const CryptError&) {
+                // an unreadable file is left out
+            }
+        }
+    }
+    return out;
+}
+
+void writeIndex(const fs::path& folder, const std::vector<Entry>& entries) {
+    std::string text = std::string(IndexHeader) + "\n";
+    for (const auto& e : entries) text += formatEntry(e) + "\n";
+    storefiles::writeAtomically(folder / "index", ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0644);
+}
+
+CertificateContext loadCert(const fs::path& folder, const Entry& e) {
+    auto cert = CertificateContext::fromDer(readWholeFile(certPath(folder, e.sha1), CertificateContext::MaxEncodedSize));
+    // A file whose bytes are not the certificate its name says is not served.
+    if (cert.sha1() != e.sha1) throw CryptError(CryptErrc::Malformed, "store file does not match its thumbprint");
+    if (!e.properties.empty()) cert.properties() = PropertyBag::deserialize(e.properties);
+    return cert;
+}
+
+CrlContext loadCrl(const fs::path& folder, const Entry& e) {
+    auto crl = CrlContext::fromDer(readWholeFile(crlPath(folder, e.sha1), CrlContext::MaxEncodedSize));
+    if (crl.sha1() != e.sha1) throw CryptError(CryptErrc::Malformed, "store file does not match its SHA-1");
+    if (!e.properties.empty()) crl.properties() = PropertyBag::deserialize(e.properties);
+    return crl;
+}
+
+bool isRootName(std::string_view name) { return upperAscii(name) == "ROOT"; }
+
+bool keyIdsAgree(const CertificateContext& subject, const CertificateContext& candidate) {
+    auto akiExt = subject.findExtension("2.5.29.35");
+    auto ski = candidate.subjectKeyId();
+    if (!akiExt || !ski) return true;
+    try {
+        auto aki = ExtensionDecoder::authorityKeyIdentifier(akiExt->value);
+        return !aki.keyId || *aki.keyId == *ski;
+    } catch (const CryptError&) {
+        return true;  // an unreadable identifier decides nothing; the signature does
+    }
+}
+
+}  // namespace
+
+struct CertificateStore::Impl {
+    std::string name;
+    StoreScope scope = StoreScope::CurrentUser;
+    bool readOnly = false;
+    fs::path folder;                   // own entries
+    std::optional<fs::path> machine;   // merged local-machine part
+    std::mutex mutex;                  // threads of this process; flock covers processes
+
+    void requireWritable() const {
+        if (readOnly)
+            throw CryptError(CryptErrc::AccessDenied, "the store " + name + " is read-only");
+    }
+
+    void ensureFolders() const {
+        orv::os::ensureDirectory(folder, scope == StoreScope::CurrentUser ? 0700 : 0755);
+        orv::os::ensureDirectory(folder / "certs", 0755);
+        orv::os::ensureDirectory(folder / "crls", 0755);
+    }
+
+    // (folder, entries) for every part of the view, own first.
+    std::vector<std::pair<fs::path, std::vector<Entry>>> readView() const {
+        std::vector<std::pair<fs::path, std::vector<Entry>>> parts;
+        std::error_code ec;
+        for (const fs::path* f : {&folder, machine ? &*machine : nullptr}) {
+            if (!f || !fs::is_directory(*f, ec)) continue;
+            try {
+                storefiles::FolderLock lock(*f, false);
+                parts.emplace_back(*f, readIndex(*f));
+            } catch (const CryptError&) {
+                if (f == &folder) throw;
+                // a local-machine part that does not read is passed over
+            }
+        }
+        return parts;
+    }
+
+    template <class Fn>  // fn(folder, entry) -> bool stop
+    void forEach(bool crls, Fn fn) const {
+        auto parts = readView();
+        std::set<Sha1Hash> seen;  // a merged view shows a certificate once, the user's copy
+        for (auto& [f, entries] : parts) {
+            for (const auto& e : entries) {
+                if (e.isCrl != crls) continue;
+                if (parts.size() > 1 && !seen.insert(e.sha1).second) continue;
+                if (fn(f, e)) return;
+            }
+        }
+    }
+};
+
+bool CertificateStore::isValidName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    if (name == "." || name.find("..") != std::string_view::npos) return false;
+    for (unsigned char c : name)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+CertificateStore CertificateStore::open(StoreScope scope, std::string_view name, StoreOpenOptions options) {
+    if (!isValidName(name)) throw CryptError(CryptErrc::InvalidArgument, "invalid store name");
+    auto impl = std::make_shared<Impl>();
+    impl->name = std::string(name);
+    impl->scope = scope;
+    std::string folderName = upperAscii(name);
+    fs::path userRoot = orv::os::userStoreRoot();
+    fs::path machineRoot = orv::os::machineStoreRoot();
+    impl->folder = (scope == StoreScope::CurrentUser ? userRoot : machineRoot) / folderName;
+    if (scope == StoreScope::CurrentUser && (folderName == "ROOT" || folderName == "CA"))
+        impl->machine = machineRoot / folderName;
+    impl->readOnly = options.readOnly || !storefiles::canWrite(impl->folder);
+    std::error_code ec;
+    bool exists = fs::is_directory(impl->folder, ec);
+    if (options.openExisting && !exists) throw CryptError(CryptErrc::NotFound, "no store named " + impl->name);
+    if (!impl->readOnly) {
+        try {
+            impl->ensureFolders();
+        } catch (const std::system_error& e) {
+            throw CryptError(CryptErrc::Io, std::string("cannot make the store folder: ") + e.what());
+        }
+    }
+    return CertificateStore(std::move(impl));
+}
+
+const std::string& CertificateStore::name() const { return impl_->name; }
+StoreScope CertificateStore::scope() const { return impl_->scope; }
+bool CertificateStore::isReadOnly() const { return impl_->readOnly; }
+bool CertificateStore::isMergedView() const { return impl_->machine.has_value(); }
+fs::path CertificateStore::folder() const { return impl_->folder; }
+
+CertificateContext CertificateStore::add(const CertificateContext& cert, AddDisposition disposition) {
+    if (!cert) throw CryptError(CryptErrc::InvalidArgument, "empty certificate");
+    impl_->requireWritable();
+    std::lock_guard guard(impl_->mutex);
+    const fs::path& folder = impl_->folder;
+    bool root = isRootName(impl_->name);
+
+    auto findOwn = [&](std::vector<Entry>& entries) {
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const Entry& e) { return !e.isCrl && e.sha1 == cert.sha1(); });
+    };
+    // Ask before taking the lock: the confirmation may wait on a person.
+    if (root) {
+        auto entries = [&] {
+            storefiles::FolderLock lock(folder, false);
+            return readIndex(folder);
+        }();
+        if (findOwn(entries) == entries.end()) TrustGate::require(cert, impl_->scope);
+    }
+
+    storefiles::FolderLock lock(folder, true);
+    auto entries = readIndex(folder);
+    auto it = findOwn(entries);
+    PropertyBag newProps(cert.properties());
+
+    if (it == entries.end()) {
+        Entry e;
+        e.sha1 = cert.sha1();
+        e.nameHash = hashOf(X509_get_subject_name(cert.x509()));
+        e.properties = newProps.serialize();
+        storefiles::writeAtomically(certPath(folder, e.sha1), cert.der(), 0644);
+        entries.push_back(e);
+        writeIndex(folder, entries);
+        return loadCert(folder, e);
+    }
+
+    PropertyBag oldProps = PropertyBag::deserialize(it->properties);
+    PropertyBag result;
+    switch (disposition) {
+    case AddDisposition::New:
+        throw CryptError(CryptErrc::Exists, "the store already holds this certificate");
+    case AddDisposition::Newer:
+    case AddDisposition::NewerInheritProperties: {
+        auto existing = loadCert(folder, *it);
+        if (!(existing.notBefore() < cert.notBefore()))
+            throw CryptError(CryptErrc::Exists, "the store holds this certificate, as new or newer");
+        result = disposition == AddDisposition::Newer ? newProps : oldProps;
+        if (disposition == AddDisposition::NewerInheritProperties) result.mergeFrom(newProps);
+        break;
+    }
+    case AddDisposition::UseExisting:
+    case AddDisposition::Always:
+    case AddDisposition::ReplaceExistingInheritProperties:
+        // Always rewrites the one entry in place. It keeps the properties the
+        // new context does not set, so that adding a bare copy of a certificate
+        // never drops its private-key link.
+        result = oldProps;
+        result.mergeFrom(newProps);
+        break;
+    case AddDisposition::ReplaceExisting:
+        result = newProps;
+        break;
+    default:
+        throw CryptError(CryptErrc::InvalidArgument, "unknown add disposition");
+    }
+    if (disposition != AddDisposition::UseExisting)
+        storefiles::writeAtomically(certPath(folder, it->sha1), cert.der(), 0644);
+    it->properties = result.serialize();
+    writeIndex(folder, entries);
+    return loadCert(folder, *it);
+}
+
+std::vector<CertificateContext> CertificateStore::certificates() const {
+    std::vector<CertificateContext> out;
+    impl_->forEach(false, [&](const fs::path& f, const Entry& e) {
+        try {
+            out.push_back(loadCert(f, e));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+std::size_t CertificateStore::certificateCount() const {
+    std::size_t n = 0;
+    impl_->forEach(false, [&](const fs::path&, const Entry&) {
+        ++n;
+        return false;
+    });
+    return n;
+}
+
+std::optional<CertificateContext> CertificateStore::findBySha1(const Sha1Hash& sha1) const {
+    for (auto& [f, entries] : impl_->readView()) {
+        for (const auto& e : entries) {
+            if (e.isCrl || e.sha1 != sha1) continue;
+            try {
+                return loadCert(f, e);
+            } catch (const CryptError&) {
+                break;  // a damaged copy: look in the next part
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<CertificateContext> CertificateStore::findBySubject(const DistinguishedName& subject) const {
+    std::vector<CertificateContext> out;
+    std::uint32_t h = hashOf(subject);
+    impl_->forEach(false, [&](const fs::path& f, const Entry& e) {
+        if (e.nameHash != h) return false;
+        try {
+            auto c = loadCert(f, e);
+            if (c.subject().equalsCanonical(subject)) out.push_back(std::move(c));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+std::optional<CertificateContext> CertificateStore::findIssuerOf(const CertificateContext& cert) const {
+    for (auto& candidate : findBySubject(cert.issuer()))
+        if (keyIdsAgree(cert, candidate) && cert.isSignedBy(candidate)) return candidate;
+    return std::nullopt;
+}
+
+bool CertificateStore::remove(const Sha1Hash& sha1) {
+    impl_->requireWritable();
+    std::lock_guard guard(impl_->mutex);
+    bool removed = false;
+    {
+        storefiles::FolderLock lock(impl_->folder, true);
+        auto entries = readIndex(impl_->folder);
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const Entry& e) { return !e.isCrl && e.sha1 == sha1; });
+        if (it != entries.end()) {
+            entries.erase(it);
+            writeIndex(impl_->folder, entries);
+            std::error_code ec;
+            fs::remove(certPath(impl_->folder, sha1), ec);
+            removed = true;
+        }
+    }
+    if (!removed && impl_->machine) {
+        std::error_code ec;
+        if (fs::is_directory(*impl_->machine, ec)) {
+            auto entries = readIndex(*impl_->machine);
+            for (const auto& e : entries)
+                if (!e.isCrl && e.sha1 == sha1)
+                    throw CryptError(CryptErrc::AccessDenied,
+                                     "the certificate belongs to the local-machine store; delete it there");
+        }
+    }
+    return removed;
+}
+
+void CertificateStore::setProperty(const Sha1Hash& sha1, std::uint32_t id, const std::optional<Bytes>& value) {
+    impl_->requireWritable();
+    std::lock_guard guard(impl_->mutex);
+    storefiles::FolderLock lock(impl_->folder, true);
+    auto entries = readIndex(impl_->folder);
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const Entry& e) { return !e.isCrl && e.sha1 == sha1; });
+    if (it == entries.end()) throw CryptError(CryptErrc::NotFound, "the certificate is not in this store");
+    PropertyBag bag = PropertyBag::deserialize(it->properties);
+    if (value) bag.set(id, *value);
+    else bag.erase(id);
+    it->properties = bag.serialize();
+    writeIndex(impl_->folder, entries);
+}
+
+// ---- CRLs -------------------------------------------------------------------
+
+CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition disposition,
+                                    const CertificateContext* issuer) {
+    if (!crl) throw CryptError(CryptErrc::InvalidArgument, "empty CRL");
+    impl_->requireWritable();
+
+    // Only a CRL whose signature verifies with its issuer's key is installed.
+    bool verified = false;
+    if (issuer) {
+        verified = crl.issuer().equalsCanonical(issuer->subject()) && crl.isSignedBy(*issuer);
+    } else {
+        std::vector<CertificateStore> places{*this};
+        for (const char* n : {"ROOT", "CA"}) {
+            try {
+                places.push_back(open(StoreScope::CurrentUser, n, {.readOnly = true}));
+            } catch (const CryptError&) {
+            }
+            try {
+                places.push_back(open(StoreScope::LocalMachine, n, {.readOnly = true}));
+            } catch (const CryptError&) {
+            }
+        }
+        for (auto& s : places) {
+            for (auto& candidate : s.findBySubject(crl.issuer()))
+                if (crl.isSignedBy(candidate)) {
+                    verified = true;
+                    break;
+                }
+            if (verified) break;
+        }
+    }
+    if (!verified)
+        throw CryptError(CryptErrc::SignatureInvalid,
+                         "the CRL's signature does not verify with the key of an issuer certificate");
+
+    std::lock_guard guard(impl_->mutex);
+    const fs::path& folder = impl_->folder;
+    storefiles::FolderLock lock(folder, true);
+    auto entries = readIndex(folder);
+    std::uint32_t h = hashOf(X509_CRL_get_issuer(crl.x509Crl()));
+    bool delta = crl.isDelta();
+
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!e.isCrl || e.nameHash != h || e.delta != delta) continue;
+        try {
+            if (loadCrl(folder, e).issuer().equalsCanonical(crl.issuer())) matches.push_back(i);
+        } catch (const CryptError&) {
+        }
+    }
+    auto same = std::find_if(entries.begin(), entries.end(),
+                             [&](const Entry& e) { return e.isCrl && e.sha1 == crl.sha1(); });
+    PropertyBag newProps(crl.properties());
+
+    auto install = [&](std::vector<std::size_t> drop, PropertyBag props) {
+        std::sort(drop.rbegin(), drop.rend());
+        std::vector<Sha1Hash> dropped;
+        std::optional<std::size_t> position;
+        for (auto i : drop) {
+            dropped.push_back(entries[i].sha1);
+            position = i;
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        Entry e;
+        e.isCrl = true;
+        e.sha1 = crl.sha1();
+        e.nameHash = h;
+        e.thisUpdate = crl.thisUpdate().ticks();
+        e.delta = delta;
+        e.properties = props.serialize();
+        storefiles::writeAtomically(crlPath(folder, e.sha1), crl.der(), 0644);
+        // A replacement takes the place of what it replaces.
+        if (position) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), e);
+        else entries.push_back(e);
+        writeIndex(folder, entries);
+        std::error_code ec;
+        for (const auto& s : dropped)
+            if (s != e.sha1) fs::remove(crlPath(folder, s), ec);
+        return loadCrl(folder, e);
+    };
+
+    switch (disposition) {
+    case AddDisposition::New:
+        if (!matches.empty()) throw CryptError(CryptErrc::Exists, "the store already holds a CRL of this issuer");
+        return install({}, newProps);
+    case AddDisposition::UseExisting:
+        if (!matches.empty()) {
+            Entry& e = entries[matches.front()];
+            PropertyBag props = PropertyBag::deserialize(e.properties);
+            props.mergeFrom(newProps);
+            e.properties = props.serialize();
+            writeIndex(folder, entries);
+            return loadCrl(folder, e);
+        }
+        return install({}, newProps);
+    case AddDisposition::ReplaceExisting:
+    case AddDisposition::ReplaceExistingInheritProperties: {
+        PropertyBag props;
+        if (disposition == AddDisposition::ReplaceExistingInheritProperties)
+            for (auto i : matches) props.mergeFrom(PropertyBag::deserialize(entries[i].properties));
+        props.mergeFrom(newProps);
+        return install(matches, props);
+    }
+    case AddDisposition::Always: {
+        if (same != entries.end()) {
+            std::size_t i = static_cast<std::size_t>(same - entries.begin());
+            PropertyBag props = PropertyBag::deserialize(entries[i].properties);
+            props.mergeFrom(newProps);
+            return install({i}, props);
+        }
+        return install({}, newProps);
+    }
+    case AddDisposition::Newer:
+    case AddDisposition::NewerInheritProperties: {
+        PropertyBag props;
+        for (auto i : matches) {
+            if (entries[i].thisUpdate >= crl.thisUpdate().ticks())
+                throw CryptError(CryptErrc::Exists, "the store holds a CRL of this issuer that is as new or newer");
+            if (disposition == AddDisposition::NewerInheritProperties)
+                props.mergeFrom(PropertyBag::deserialize(entries[i].properties));
+        }
+        props.mergeFrom(newProps);
+        return install(matches, props);
+    }
+    }
+    throw CryptError(CryptErrc::InvalidArgument, "unknown add disposition");
+}
+
+std::vector<CrlContext> CertificateStore::crls() const {
+    std::vector<CrlContext> out;
+    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
+        try {
+            out.push_back(loadCrl(f, e));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+std::vector<CrlContext> CertificateStore::findCrlsIssuedBy(const CertificateContext& issuer) const {
+    std::vector<CrlContext> out;
+    std::uint32_t h = hashOf(X509_get_subject_name(issuer.x509()));
+    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
+        if (e.nameHash != h) return false;
+        try {
+            auto crl = loadCrl(f, e);
+            if (crl.issuer().equalsCanonical(issuer.subject()) && crl.isSignedBy(issuer)) out.push_back(std::move(crl));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+std::optional<CrlContext> CertificateStore::findCrlIssuedBy(const CertificateContext& issuer) const {
+    auto all = findCrlsIssuedBy(issuer);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+bool CertificateStore::removeCrl(const Sha1Hash& sha1) {
+    impl_->requireWritable();
+    std::lock_guard guard(impl_->mutex);
+    storefiles::FolderLock lock(impl_->folder, true);
+    auto entries = readIndex(impl_->folder);
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.isCrl && e.sha1 == sha1; });
+    if (it == entries.end()) return false;
+    entries.erase(it);
+    writeIndex(impl_->folder, entries);
+    std::error_code ec;
+    fs::remove(crlPath(impl_->folder, sha1), ec);
+    return true;
+}
+
+}  // namespace orv::crypt

@@ -1,0 +1,247 @@
+#include "platform/crypt/ChainEngine.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <set>
+
+#include <openssl/err.h>
+#include <openssl/x509_vfy.h>
+
+#include "Ossl.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/crypt/ExtensionDecoder.h"
+#include "platform/crypt/VerifyErrorTable.h"
+
+namespace orv::crypt {
+
+namespace {
+
+struct Collected {
+    std::map<int, std::vector<int>> errorsByDepth;
+    std::map<int, X509_CRL*> revokingCrl;  // the CRL that listed the element
+};
+
+// Records every error and lets the build go on, as CryptoAPI does: a chain
+// is always returned with the status of each element.
+int collectErrors(int ok, X509_STORE_CTX* ctx) {
+    if (ok) return 1;
+    auto* c = static_cast<Collected*>(X509_STORE_CTX_get_app_data(ctx));
+    int err = X509_STORE_CTX_get_error(ctx);
+    int depth = X509_STORE_CTX_get_error_depth(ctx);
+    if (c) {
+        auto& list = c->errorsByDepth[depth];
+        if (std::find(list.begin(), list.end(), err) == list.end()) list.push_back(err);
+        if (err == X509_V_ERR_CERT_REVOKED)
+            if (X509_CRL* crl = X509_STORE_CTX_get0_current_crl(ctx)) c->revokingCrl[depth] = crl;
+    }
+    return 1;
+}
+
+void addStore(std::vector<CertificateContext>& out, StoreScope scope, const std::string& name) {
+    try {
+        auto store = CertificateStore::open(scope, name, {.readOnly = true});
+        for (auto& c : store.certificates()) out.push_back(std::move(c));
+    } catch (const CryptError&) {
+        // a store that does not open is passed over
+    }
+}
+
+std::uint32_t issuerMatchBits(const CertificateContext& cert, const CertificateContext& issuer) {
+    auto ext = cert.findExtension("2.5.29.35");
+    if (ext) {
+        try {
+            auto aki = ExtensionDecoder::authorityKeyIdentifier(ext->value);
+            if (aki.keyId) {
+                auto ski = issuer.subjectKeyId();
+                if (ski && *ski == *aki.keyId) return trust::HasKeyMatchIssuer;
+            }
+            if (aki.serialNumber && !aki.issuer.empty()) {
+                for (const auto& g : aki.issuer)
+                    if (g.directoryName && g.directoryName->equalsCanonical(issuer.issuer()) &&
+                        *aki.serialNumber == issuer.serialNumber())
+                        return trust::HasExactMatchIssuer;
+            }
+        } catch (const CryptError&) {
+        }
+    }
+    return trust::HasNameMatchIssuer;
+}
+
+bool allowsUsage(const CertificateContext& cert, const std::string& usage) {
+    auto ext = cert.findExtension("2.5.29.37");
+    if (!ext) return true;
+    try {
+        auto usages = ExtensionDecoder::enhancedKeyUsage(ext->value);
+        return std::find(usages.begin(), usages.end(), usage) != usages.end() ||
+               std::find(usages.begin(), usages.end(), "2.5.29.37.0") != usages.end();
+    } catch (const CryptError&) {
+        return false;
+    }
+}
+
+bool isRevocationError(int err) {
+    return err == X509_V_ERR_CERT_REVOKED ||
+           mapVerifyError(err).elementBits == RevocationUndecided;
+}
+
+}  // namespace
+
+ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParameters& parameters) {
+    if (!cert) throw CryptError(CryptErrc::InvalidArgument, "empty certificate");
+    orv::os::FileTime at = parameters.time ? *parameters.time : ossl::fromUnixSeconds(std::time(nullptr));
+
+    // Trusted: ROOT (the current user's view shows the machine's too).
+    std::vector<CertificateContext> trusted;
+    addStore(trusted, StoreScope::CurrentUser, "ROOT");
+    // Untrusted candidates: CA of both scopes, the user's MY, what the caller adds.
+    std::vector<CertificateContext> untrusted;
+    addStore(untrusted, StoreScope::CurrentUser, "CA");
+    addStore(untrusted, StoreScope::CurrentUser, "MY");
+    for (const auto& name : parameters.extraStores) addStore(untrusted, StoreScope::CurrentUser, name);
+    for (const auto& c : parameters.extraCertificates)
+        if (c) untrusted.push_back(c);
+
+    std::map<X509*, CertificateContext> byPointer;
+    byPointer[cert.x509()] = cert;
+    for (auto* list : {&trusted, &untrusted})
+        for (const auto& c : *list) byPointer.emplace(c.x509(), c);
+
+    // CRLs: only those whose signature verifies with a candidate issuer's key.
+    std::vector<CrlContext> crls;
+    if (parameters.revocation != RevocationCheck::None) {
+        std::vector<CrlContext> offered;
+        if (parameters.useStoreCrls) {
+            try {
+                auto ca = CertificateStore::open(StoreScope::CurrentUser, "CA", {.readOnly = true});
+                offered = ca.crls();
+            } catch (const CryptError&) {
+            }
+        }
+        for (const auto& c : parameters.extraCrls)
+            if (c) offered.push_back(c);
+        std::set<Sha1Hash> seen;
+        for (auto& crl : offered) {
+            if (!seen.insert(crl.sha1()).second) continue;
+            bool verified = false;
+            for (const auto& [ptr, candidate] : byPointer) {
+                if (candidate.subject().equalsCanonical(crl.issuer()) && crl.isSignedBy(candidate)) {
+                    verified = true;
+                    break;
+                }
+            }
+            if (verified) crls.push_back(crl);
+        }
+    }
+
+    ossl::X509StorePtr store(X509_STORE_new());
+    if (!store) ossl::fail("X509_STORE_new");
+    for (const auto& c : trusted) X509_STORE_add_cert(store.get(), c.x509());
+    ERR_clear_error();
+
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chainPool(sk_X509_new_null(),
+                                                                         [](STACK_OF(X509)* s) { sk_X509_free(s); });
+    for (const auto& c : untrusted) sk_X509_push(chainPool.get(), c.x509());
+    std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> crlStack(
+        sk_X509_CRL_new_null(), [](STACK_OF(X509_CRL)* s) { sk_X509_CRL_free(s); });
+    std::map<X509_CRL*, CrlContext> crlByPointer;
+    for (const auto& c : crls) {
+        sk_X509_CRL_push(crlStack.get(), c.x509Crl());
+        crlByPointer[c.x509Crl()] = c;
+    }
+
+    ossl::X509StoreCtxPtr ctx(X509_STORE_CTX_new());
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), cert.x509(), chainPool.get()) != 1)
+        ossl::fail("X509_STORE_CTX_init");
+    Collected collected;
+    X509_STORE_CTX_set_app_data(ctx.get(), &collected);
+    X509_STORE_CTX_set_verify_cb(ctx.get(), collectErrors);
+    X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
+    X509_VERIFY_PARAM_set_time(param, static_cast<time_t>(ossl::toUnixSeconds(at)));
+    if (parameters.revocation != RevocationCheck::None) {
+        X509_STORE_CTX_set0_crls(ctx.get(), crlStack.get());
+        unsigned long flags = X509_V_FLAG_CRL_CHECK;
+        if (parameters.revocation != RevocationCheck::EndCertificate) flags |= X509_V_FLAG_CRL_CHECK_ALL;
+        X509_VERIFY_PARAM_set_flags(param, flags);
+    }
+    X509_verify_cert(ctx.get());
+    ERR_clear_error();
+
+    ChainResult result;
+    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
+    int n = chain ? sk_X509_num(chain) : 0;
+    for (int i = 0; i < n; ++i) {
+        X509* x = sk_X509_value(chain, i);
+        ChainElement e;
+        auto it = byPointer.find(x);
+        e.certificate = it != byPointer.end() ? it->second : CertificateContext::fromX509(x);
+        result.elements.push_back(std::move(e));
+    }
+    if (result.elements.empty()) {
+        ChainElement e;
+        e.certificate = cert;
+        result.elements.push_back(std::move(e));
+    }
+    int top = static_cast<int>(result.elements.size()) - 1;
+    bool topSelfSigned = result.elements.back().certificate.isSelfSigned();
+
+    for (auto& [depth, errors] : collected.errorsByDepth) {
+        int d = std::clamp(depth, 0, top);
+        auto& e = result.elements[static_cast<std::size_t>(d)];
+        for (int err : errors) {
+            if (parameters.revocation == RevocationCheck::ChainExceptRoot && d == top && topSelfSigned &&
+                isRevocationError(err))
+                continue;
+            auto m = mapVerifyError(err);
+            e.errorStatus |= m.elementBits;
+            result.errorStatus |= m.chainBits;
+            e.verifyErrors.push_back(err);
+        }
+    }
+
+    for (int i = 0; i <= top; ++i) {
+        auto& e = result.elements[static_cast<std::size_t>(i)];
+        const CertificateContext& c = e.certificate;
+        const CertificateContext* issuer = nullptr;
+        if (i < top) issuer = &result.elements[static_cast<std::size_t>(i) + 1].certificate;
+        if (c.isSelfSigned()) {
+            e.infoStatus |= trust::IsSelfSigned;
+            issuer = &c;
+        }
+        if (issuer) e.infoStatus |= issuerMatchBits(c, *issuer);
+
+        for (const auto& usage : parameters.requiredUsages)
+            if (!allowsUsage(c, usage)) e.errorStatus |= trust::NotValidForUsage;
+
+        // Revocation details: the CRL that listed it, or the CRL it was judged with.
+        if (auto r = collected.revokingCrl.find(i); r != collected.revokingCrl.end() && (e.errorStatus & trust::Revoked)) {
+            auto crl = crlByPointer.find(r->second);
+            if (crl != crlByPointer.end()) {
+                e.crl = crl->second;
+                if (auto entry = crl->second.findEntry(c)) e.revocation = RevocationInfo{entry->revocationDate, entry->reason};
+            }
+        } else if (parameters.revocation != RevocationCheck::None && issuer) {
+            bool checked = parameters.revocation != RevocationCheck::EndCertificate || i == 0;
+            if (parameters.revocation == RevocationCheck::ChainExceptRoot && i == top && topSelfSigned) checked = false;
+            const CrlContext* best = nullptr;
+            for (const auto& crl : crls) {
+                if (!checked || !crl.issuer().equalsCanonical(issuer->subject()) || !crl.isSignedBy(*issuer)) continue;
+                bool valid = crl.compareTimeValidity(at) == 0;
+                bool bestValid = best && best->compareTimeValidity(at) == 0;
+                if (!best || (valid && !bestValid) ||
+                    (valid == bestValid && best->thisUpdate() < crl.thisUpdate()))
+                    best = &crl;
+            }
+            if (best) e.crl = *best;
+        }
+        result.errorStatus |= e.errorStatus;
+    }
+
+    std::uint32_t shared = ~0u;
+    for (const auto& e : result.elements) shared &= e.infoStatus;
+    result.infoStatus = shared;
+    return result;
+}
+
+}  // namespace orv::crypt
