@@ -98,10 +98,10 @@ inline RunResult run(const std::vector<std::string>& argv) {
     return r;
 }
 
-// `openssl cms -verify` of a DER message against the test root; attached
+// `openssl cms -verify` of a DER message against the test PKI; attached
 // unless `content` is given. True when openssl accepts every signer.
 inline bool opensslVerifies(const fs::path& message, const fs::path& content = {}, bool chainCheck = true,
-                            const fs::path& caFile = pki("root-ca.pem")) {
+                            const fs::path& caFile = pki("chain.pem")) {
     std::vector<std::string> argv{"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", message.string(),
                                   "-out", "/dev/null"};
     if (!content.empty()) {
@@ -109,9 +109,8 @@ inline bool opensslVerifies(const fs::path& message, const fs::path& content = {
         argv.push_back(content.string());
     }
     if (chainCheck) {
+        // The chain file trusts the intermediate too, for messages that do not carry it.
         argv.insert(argv.end(), {"-CAfile", caFile.string(), "-purpose", "any"});
-        // Intermediates come from the message, or from the chain file when absent.
-        argv.insert(argv.end(), {"-certfile", pki("intermediate-ca.pem").string()});
     } else {
         argv.push_back("-noverify");
     }
