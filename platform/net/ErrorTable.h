@@ -150,6 +150,9 @@ inline constexpr std::array kErrorTable = {
                  "unreadable validity date"},
     ErrorMapping{ErrorSource::TlsVerify, X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD, error::kCertDateInvalid,
                  "unreadable validity date"},
+    ErrorMapping{ErrorSource::TlsVerify, X509_V_ERR_UNSPECIFIED, error::kCertCommonNameInvalid,
+                 "libcurl's own host name check, run after OpenSSL accepted the chain, records a failure "
+                 "as the value 1 (\"not OK\") rather than an OpenSSL reason"},
     ErrorMapping{ErrorSource::TlsVerify, X509_V_ERR_HOSTNAME_MISMATCH, error::kCertCommonNameInvalid,
                  "the certificate does not name the host"},
     ErrorMapping{ErrorSource::TlsVerify, X509_V_ERR_IP_ADDRESS_MISMATCH, error::kCertCommonNameInvalid,

@@ -505,8 +505,13 @@ NetError HttpRequest::send(std::string_view body) {
         e = mapCurlResult(result, verifyResult, osErrno);
 
     // Headers arrived and the body broke off: the send succeeded; reads
-    // report the break once the bytes that did arrive are consumed.
-    if (d->haveResponse && d->headersComplete && !redirectRefused) {
+    // report the break once the bytes that did arrive are consumed. Other
+    // failures after a complete head (a redirect loop, a retry for
+    // authentication that cannot connect) fail the send.
+    bool bodyBroke = receiveTimedOut || d->sizeExceeded || result == CURLE_PARTIAL_FILE ||
+                     result == CURLE_RECV_ERROR || result == CURLE_OPERATION_TIMEDOUT ||
+                     result == CURLE_BAD_CONTENT_ENCODING;
+    if (d->haveResponse && d->headersComplete && bodyBroke && !redirectRefused) {
         d->bodyError = e;
         return error::kSuccess;
     }
