@@ -1,0 +1,543 @@
+// The file-backed registry: hive files, the HKEY_CLASSES_ROOT view,
+// transactions and RegistryKey.
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CaseFold.h"
+#include "Hive.h"
+#include "platform/com/RegistryKey.h"
+#include "platform/com/RegistryTransaction.h"
+#include "platform/os/StateLocations.h"
+
+namespace fs = std::filesystem;
+
+namespace orv::com {
+
+using detail::Hive;
+using detail::HiveKey;
+
+// ---------------------------------------------------------------------------
+// Values and root names
+
+RegistryValue RegistryValue::dword(DWORD value) {
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return {REG_DWORD, bytes};
+}
+
+RegistryValue RegistryValue::qword(ULONGLONG value) {
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return {REG_QWORD, bytes};
+}
+
+RegistryValue RegistryValue::multiString(const std::vector<std::string>& texts) {
+    RegistryValue v{REG_MULTI_SZ, {}};
+    for (const std::string& t : texts) {
+        v.data += t;
+        v.data += '\0';
+    }
+    return v;
+}
+
+std::optional<std::string> RegistryValue::asString() const {
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+    return data;
+}
+
+std::optional<DWORD> RegistryValue::asDword() const {
+    if (type != REG_DWORD || data.size() != 4) return std::nullopt;
+    DWORD v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[i]);
+    return v;
+}
+
+std::optional<ULONGLONG> RegistryValue::asQword() const {
+    if (type != REG_QWORD || data.size() != 8) return std::nullopt;
+    ULONGLONG v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(data[i]);
+    return v;
+}
+
+std::optional<std::vector<std::string>> RegistryValue::asMultiString() const {
+    if (type != REG_MULTI_SZ || (!data.empty() && data.back() != '\0')) return std::nullopt;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        const std::size_t end = data.find('\0', start);
+        parts.push_back(data.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+namespace {
+struct RootName {
+    RootKey root;
+    std::string_view longName;
+    std::string_view shortName;
+};
+constexpr RootName kRootNames[] = {
+    {RootKey::ClassesRoot, "HKEY_CLASSES_ROOT", "HKCR"},
+    {RootKey::CurrentUser, "HKEY_CURRENT_USER", "HKCU"},
+    {RootKey::LocalMachine, "HKEY_LOCAL_MACHINE", "HKLM"},
+};
+}  // namespace
+
+std::optional<RootKey> rootKeyFromName(std::string_view name) {
+    const std::string folded = detail::foldCase(name);
+    for (const RootName& r : kRootNames)
+        if (folded == detail::foldCase(r.longName) || folded == detail::foldCase(r.shortName)) return r.root;
+    return std::nullopt;
+}
+
+std::string_view rootKeyName(RootKey root) {
+    for (const RootName& r : kRootNames)
+        if (r.root == root) return r.longName;
+    return {};
+}
+
+std::optional<std::pair<RootKey, std::string>> splitRegistryPath(std::string_view fullPath) {
+    const std::size_t slash = fullPath.find('\\');
+    const auto root = rootKeyFromName(fullPath.substr(0, slash));
+    if (!root) return std::nullopt;
+    return std::make_pair(*root, slash == std::string_view::npos ? std::string() : std::string(fullPath.substr(slash + 1)));
+}
+
+// ---------------------------------------------------------------------------
+// Hive files
+
+namespace {
+
+thread_local std::string tLastError;
+
+LONG fail(LONG code, std::string message) {
+    tLastError = std::move(message);
+    return code;
+}
+
+std::string errnoText(int err) { return std::generic_category().message(err); }
+
+// Whether the machine hive can be written: its file, or else the nearest
+// folder that exists on the way to it, must be writable by us.
+bool machineHiveWritable(const fs::path& file) {
+    if (::access(file.c_str(), F_OK) == 0)
+        return ::access(file.c_str(), W_OK) == 0 && ::access(file.parent_path().c_str(), W_OK) == 0;
+    for (fs::path dir = file.parent_path();; dir = dir.parent_path()) {
+        struct stat st;
+        if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK) == 0;
+        if (errno != ENOENT || dir == dir.parent_path() || dir.empty()) return false;
+    }
+}
+
+struct HiveSlot {
+    Hive::Kind kind;
+    fs::path file;
+    bool writable = false;
+    int lockFd = -1;
+    std::optional<Hive> hive;
+    LONG loadError = ERROR_SUCCESS;
+    std::string loadMessage;
+    bool dirty = false;
+
+    HiveSlot(Hive::Kind k, fs::path f) : kind(k), file(std::move(f)) {}
+    HiveSlot(const HiveSlot&) = delete;
+    ~HiveSlot() {
+        if (lockFd >= 0) ::close(lockFd);  // also drops the flock
+    }
+
+    unsigned fileMode() const { return kind == Hive::Kind::User ? 0600 : 0644; }
+    unsigned dirMode() const { return kind == Hive::Kind::User ? 0700 : 0755; }
+
+    LONG lock() {
+        try {
+            orv::os::ensureDirectory(file.parent_path(), dirMode());
+        } catch (const std::system_error& e) {
+            return fail(ERROR_ACCESS_DENIED, "cannot create " + file.parent_path().string() + ": " + e.code().message());
+        }
+        const fs::path lockFile = file.string() + ".lock";
+        lockFd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, fileMode());
+        if (lockFd < 0) return fail(ERROR_ACCESS_DENIED, "cannot open " + lockFile.string() + ": " + errnoText(errno));
+        while (::flock(lockFd, LOCK_EX) != 0) {
+            if (errno != EINTR) return fail(ERROR_CANTWRITE, "cannot lock " + lockFile.string() + ": " + errnoText(errno));
+        }
+        return ERROR_SUCCESS;
+    }
+
+    Hive* get(LONG& error) {
+        if (!hive && loadError == ERROR_SUCCESS) load();
+        if (hive) return &*hive;
+        error = fail(loadError, loadMessage);
+        return nullptr;
+    }
+
+    void load() {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                hive = Hive::initial(kind);
+                return;
+            }
+            loadError = ERROR_CANTREAD;
+            loadMessage = "cannot read " + file.string() + ": " + errnoText(errno);
+            return;
+        }
+        std::string text;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            loadError = ERROR_CANTREAD;
+            loadMessage = "cannot read " + file.string() + ": not a regular file";
+            return;
+        }
+        if (static_cast<std::uintmax_t>(st.st_size) > detail::kMaxHiveFileSize) {
+            ::close(fd);
+            loadError = ERROR_BADDB;
+            loadMessage = file.string() + ": too large for a registry hive";
+            return;
+        }
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int err = errno;
+                ::close(fd);
+                loadError = ERROR_CANTREAD;
+                loadMessage = "cannot read " + file.string() + ": " + errnoText(err);
+                return;
+            }
+            if (n == 0) break;
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (text.size() > detail::kMaxHiveFileSize) {
+                ::close(fd);
+                loadError = ERROR_BADDB;
+                loadMessage = file.string() + ": too large for a registry hive";
+                return;
+            }
+        }
+        ::close(fd);
+        try {
+            hive = Hive::parse(text, file.string());
+        } catch (const detail::HiveFormatError& e) {
+            loadError = ERROR_BADDB;
+            loadMessage = std::string("corrupt registry hive ") + e.what();
+        }
+    }
+
+    // Writes the hive to a temporary file in the same folder and renames it
+    // over the old one: a reader sees the old file or the new, never half.
+    LONG save() {
+        const std::string text = hive->serialize();
+        const fs::path dir = file.parent_path();
+        std::string tmpl = (dir / (file.filename().string() + ".XXXXXX")).string();
+        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+        if (fd < 0) return fail(ERROR_CANTWRITE, "cannot write in " + dir.string() + ": " + errnoText(errno));
+        std::size_t done = 0;
+        int err = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                err = errno;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (!err && ::fchmod(fd, fileMode()) != 0) err = errno;
+        if (!err && ::fsync(fd) != 0) err = errno;
+        if (::close(fd) != 0 && !err) err = errno;
+        if (!err && ::rename(tmpl.c_str(), file.c_str()) != 0) err = errno;
+        if (err) {
+            ::unlink(tmpl.c_str());
+            return fail(ERROR_CANTWRITE, "cannot write " + file.string() + ": " + errnoText(err));
+        }
+        if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        return ERROR_SUCCESS;
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+struct RegistryTransaction::State {
+    bool writing = false;
+    HiveSlot machine{Hive::Kind::Machine, orv::os::machineRegistryFile()};
+    HiveSlot user{Hive::Kind::User, orv::os::userRegistryFile()};
+
+    struct Location {
+        HiveSlot* slot;
+        std::vector<std::string> components;
+    };
+
+    // Where (root, path) lives, in order of precedence.
+    LONG locate(RootKey root, std::string_view path, std::vector<Location>& out) {
+        std::vector<std::string> components = detail::splitKeyPath(path);
+        if (components.size() + 2 > detail::kMaxKeyDepth)
+            return fail(ERROR_INVALID_PARAMETER, "registry path nested too deeply");
+        out.clear();
+        switch (root) {
+            case RootKey::CurrentUser: out.push_back({&user, std::move(components)}); break;
+            case RootKey::LocalMachine: out.push_back({&machine, std::move(components)}); break;
+            case RootKey::ClassesRoot: {
+                std::vector<std::string> classes = {"Software", "Classes"};
+                classes.insert(classes.end(), components.begin(), components.end());
+                out.push_back({&user, classes});
+                out.push_back({&machine, std::move(classes)});
+                break;
+            }
+        }
+        return ERROR_SUCCESS;
+    }
+
+    // The key at a location, or null (with `error` set when the hive failed).
+    HiveKey* keyAt(const Location& at, LONG& error) {
+        Hive* hive = at.slot->get(error);
+        return hive ? hive->find(at.components) : nullptr;
+    }
+
+    bool canWrite(const HiveSlot& slot) const { return writing && slot.writable; }
+};
+
+RegistryTransaction::RegistryTransaction(std::unique_ptr<State> state) : d(std::move(state)) {}
+RegistryTransaction::~RegistryTransaction() = default;
+
+LONG RegistryTransaction::run(const std::function<LONG(RegistryTransaction&)>& edit) {
+    tLastError.clear();
+    auto state = std::make_unique<State>();
+    state->writing = true;
+    state->user.writable = true;
+    state->machine.writable = machineHiveWritable(state->machine.file);
+    // Always machine before user, so that two writers cannot wait on each other.
+    if (state->machine.writable) {
+        if (LONG r = state->machine.lock(); r != ERROR_SUCCESS) return r;
+    }
+    if (LONG r = state->user.lock(); r != ERROR_SUCCESS) return r;
+    RegistryTransaction t(std::move(state));
+    const LONG result = edit(t);
+    if (result != ERROR_SUCCESS) return result;
+    for (HiveSlot* slot : {&t.d->machine, &t.d->user}) {
+        if (!slot->dirty) continue;
+        if (LONG r = slot->save(); r != ERROR_SUCCESS) return r;
+    }
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryTransaction::read(const std::function<LONG(RegistryTransaction&)>& query) {
+    tLastError.clear();
+    auto state = std::make_unique<State>();
+    state->machine.writable = machineHiveWritable(state->machine.file);
+    state->user.writable = true;
+    RegistryTransaction t(std::move(state));
+    return query(t);
+}
+
+bool RegistryTransaction::machineWritable() const { return d->machine.writable; }
+
+LONG RegistryTransaction::checkKey(RootKey root, std::string_view path) {
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        if (d->keyAt(at, error)) return ERROR_SUCCESS;
+        if (error != ERROR_SUCCESS) return error;
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegistryTransaction::queryValue(RootKey root, std::string_view path, std::string_view name,
+                                     RegistryValue& value) {
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        HiveKey* key = d->keyAt(at, error);
+        if (error != ERROR_SUCCESS) return error;
+        if (!key) continue;
+        if (const RegistryValue* v = key->findValue(name)) {
+            value = *v;
+            return ERROR_SUCCESS;
+        }
+    }
+    return ERROR_FILE_NOT_FOUND;
+}
+
+LONG RegistryTransaction::subKeyNames(RootKey root, std::string_view path, std::vector<std::string>& names) {
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    std::map<std::string, std::string> merged;  // folded -> first spelling
+    bool found = false;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        HiveKey* key = d->keyAt(at, error);
+        if (error != ERROR_SUCCESS) return error;
+        if (!key) continue;
+        found = true;
+        for (const auto& [folded, child] : key->subkeys) merged.emplace(folded, child->name);
+    }
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    names.clear();
+    for (auto& [folded, name] : merged) names.push_back(std::move(name));
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryTransaction::values(RootKey root, std::string_view path,
+                                 std::vector<std::pair<std::string, RegistryValue>>& values) {
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    std::vector<std::pair<std::string, RegistryValue>> merged;
+    bool found = false;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        HiveKey* key = d->keyAt(at, error);
+        if (error != ERROR_SUCCESS) return error;
+        if (!key) continue;
+        found = true;
+        for (const auto& [name, value] : key->values) {
+            const std::string folded = detail::foldCase(name);
+            const bool shadowed = std::any_of(merged.begin(), merged.end(),
+                                              [&](const auto& nv) { return detail::foldCase(nv.first) == folded; });
+            if (!shadowed) merged.emplace_back(name, value);
+        }
+    }
+    if (!found) return ERROR_FILE_NOT_FOUND;
+    values = std::move(merged);
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryTransaction::createKey(RootKey root, std::string_view path, bool* created) {
+    if (created) *created = false;
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    std::vector<HiveKey*> keys;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        keys.push_back(d->keyAt(at, error));
+        if (error != ERROR_SUCCESS) return error;
+    }
+    // HKEY_CLASSES_ROOT: the user hive when it has the key, else the machine
+    // hive when writable, else the user hive (see the header).
+    const State::Location* target = &where[0];
+    if (where.size() == 2 && !keys[0] && d->canWrite(*where[1].slot)) target = &where[1];
+    if (!d->canWrite(*target->slot)) return fail(ERROR_ACCESS_DENIED, "");
+    LONG error = ERROR_SUCCESS;
+    Hive* hive = target->slot->get(error);
+    if (!hive) return error;
+    bool isNew = false;
+    hive->create(target->components, &isNew);
+    if (isNew) target->slot->dirty = true;
+    if (created) *created = std::none_of(keys.begin(), keys.end(), [](HiveKey* k) { return k != nullptr; });
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryTransaction::setValue(RootKey root, std::string_view path, std::string_view name,
+                                   const RegistryValue& value) {
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    std::vector<HiveKey*> keys;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        keys.push_back(d->keyAt(at, error));
+        if (error != ERROR_SUCCESS) return error;
+    }
+    HiveKey* key = nullptr;
+    HiveSlot* slot = nullptr;
+    if (where.size() == 1) {
+        if (!keys[0]) return fail(ERROR_KEY_DELETED, "");
+        if (!d->canWrite(*where[0].slot)) return fail(ERROR_ACCESS_DENIED, "");
+        key = keys[0];
+        slot = where[0].slot;
+    } else if (keys[0]) {
+        key = keys[0];
+        slot = where[0].slot;
+    } else if (keys[1] && d->canWrite(*where[1].slot)) {
+        key = keys[1];
+        slot = where[1].slot;
+    } else if (keys[1]) {
+        // The machine's key cannot be written: the user's copy shadows it.
+        LONG error = ERROR_SUCCESS;
+        Hive* hive = where[0].slot->get(error);
+        if (!hive) return error;
+        bool isNew;
+        key = hive->create(where[0].components, &isNew);
+        slot = where[0].slot;
+    } else {
+        return fail(ERROR_KEY_DELETED, "");
+    }
+    key->setValue(name, value);
+    slot->dirty = true;
+    return ERROR_SUCCESS;
+}
+
+LONG RegistryTransaction::deleteValue(RootKey root, std::string_view path, std::string_view name) {
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    bool keyFound = false, held = false, removed = false;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        HiveKey* key = d->keyAt(at, error);
+        if (error != ERROR_SUCCESS) return error;
+        if (!key) continue;
+        keyFound = true;
+        if (!key->findValue(name)) continue;
+        held = true;
+        if (!d->canWrite(*at.slot)) continue;
+        key->removeValue(name);
+        at.slot->dirty = true;
+        removed = true;
+    }
+    if (!keyFound) return fail(ERROR_KEY_DELETED, "");
+    if (!held) return fail(ERROR_FILE_NOT_FOUND, "");
+    return removed ? ERROR_SUCCESS : fail(ERROR_ACCESS_DENIED, "");
+}
+
+LONG RegistryTransaction::deleteKey(RootKey root, std::string_view path) {
+    std::vector<std::string> children;
+    const LONG r = subKeyNames(root, path, children);
+    if (r != ERROR_SUCCESS) return r;
+    if (!children.empty()) return fail(ERROR_ACCESS_DENIED, "");
+    return deleteTree(root, path);
+}
+
+LONG RegistryTransaction::deleteTree(RootKey root, std::string_view path) {
+    std::vector<State::Location> where;
+    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
+    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    if (detail::splitKeyPath(path).empty()) return fail(ERROR_ACCESS_DENIED, "");  // never a root
+    bool held = false, removed = false;
+    for (const auto& at : where) {
+        LONG error = ERROR_SUCCESS;
+        HiveKey* key = d->keyAt(at, error);
+        if (error != ERROR_SUCCESS) return error;
+        if (!key) continue;
+        held = true;
+        if (!d->canWrite(*at.slot)) continue;
+        at.slot->get(error)->remove(at.components);
+        at.slot->dirty = true;
+        removed = true;
+    }
+    if (!held) return fail(ERROR_FILE_NOT_FOUND, "");
+    return removed ? ERROR_SUCCESS : fail(ERROR_ACCESS_DENIED, "");
+}
+
+std::string lastRegistryError() { return tLastError; }
+
+}  // namespace orv::com
