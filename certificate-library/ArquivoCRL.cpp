@@ -1,0 +1,132 @@
+#include "certificate-library/ArquivoCRL.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "certificate-library/Codificacao.h"
+#include "certificate-library/LeituraArquivo.h"
+#include "platform/os/StateLocations.h"
+
+namespace orv::certlib {
+
+namespace interno {
+
+std::optional<std::vector<std::uint8_t>> lerArquivoInteiro(const std::string& caminho) {
+    if (caminho.empty() || caminho.find('\0') != std::string::npos) return std::nullopt;
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct Fechar {
+        int fd;
+        ~Fechar() { ::close(fd); }
+    } fechar{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (st.st_size < 0 || st.st_size >= INT32_MAX) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    std::size_t lidos = 0;
+    while (lidos < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + lidos, bytes.size() - lidos);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;  // the file shrank while being read
+        lidos += static_cast<std::size_t>(n);
+    }
+    bytes.resize(lidos);
+    return bytes;
+}
+
+}  // namespace interno
+
+namespace {
+
+[[noreturn]] void erroCabecalho() { throw std::runtime_error(MENSAGEM_ERRO_CABECALHO_LCR); }
+
+}  // namespace
+
+BlocoDados lerArquivoBinario(const std::string& caminho) {
+    auto bytes = interno::lerArquivoInteiro(caminho);
+    if (!bytes || bytes->empty()) return {};
+    return BlocoDados(std::move(*bytes));
+}
+
+bool isTextoUnicode(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return false;
+    if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)) return true;
+    std::size_t baixoPrimeiro = 0, altoPrimeiro = 0;
+    const std::size_t unidades = bytes.size() / 2;
+    for (std::size_t i = 0; i < unidades; ++i) {
+        const std::uint8_t a = bytes[2 * i], b = bytes[2 * i + 1];
+        if (a == 0 && b == 0) return false;  // a NUL unit: binary, not text
+        if (a != 0 && b == 0) ++baixoPrimeiro;
+        else if (a == 0 && b != 0) ++altoPrimeiro;
+    }
+    const std::size_t limiar = (unidades * 3 + 3) / 4;  // three quarters, rounded up
+    return (baixoPrimeiro >= limiar && altoPrimeiro == 0) || (altoPrimeiro >= limiar && baixoPrimeiro == 0);
+}
+
+BlocoDados lerArquivoCRL(const std::string& caminho) {
+    BlocoDados lido = lerArquivoBinario(caminho);
+    if (lido.vazio()) return {};
+    const auto bytes = lido.bytes();
+    if (isTextoUnicode(bytes)) {
+        // Keep every non-zero byte in order: a byte-order mark stays as its
+        // two bytes and each ASCII character keeps its low byte. The text
+        // never grows past half the file, so it stays within its block.
+        const std::size_t tamanho = bytes.size() / 2;
+        std::vector<std::uint8_t> texto(tamanho, 0);
+        std::size_t n = 0;
+        for (std::uint8_t b : bytes) {
+            if (b == 0) continue;
+            if (n == tamanho) break;
+            texto[n++] = b;
+        }
+        lido = BlocoDados(std::move(texto));
+    }
+    return decodificarTextoBase64(lido);
+}
+
+bool isPEM(std::string_view texto) {
+    const auto pos = texto.find(MARCADOR_ARMADURA);
+    return pos != std::string_view::npos && pos > 0;
+}
+
+std::string retirarMarcadoresCRL(std::string_view texto) {
+    std::string resultado(texto);
+    const auto inicio = resultado.find(MARCADOR_INICIO_CRL);
+    if (inicio == std::string::npos) erroCabecalho();
+    resultado.erase(inicio, MARCADOR_INICIO_CRL.size());
+    const auto fim = resultado.find(MARCADOR_FIM_CRL);
+    if (fim == std::string::npos) erroCabecalho();
+    resultado.erase(fim);
+    return resultado;
+}
+
+BlocoDados decodificarTextoBase64(BlocoDados texto) {
+    const std::string_view todo(reinterpret_cast<const char*>(texto.dados()), static_cast<std::size_t>(texto.tamanho()));
+    // The content as zero-terminated text.
+    const std::string_view comoTexto = todo.substr(0, std::min(todo.size(), todo.find('\0')));
+    std::vector<std::uint8_t> decodificado;
+    if (isPEM(comoTexto)) {
+        const std::string semMarcadores = retirarMarcadoresCRL(comoTexto);
+        decodificado = decodificarBase64(semMarcadores);
+    } else {
+        decodificado = decodificarBase64(todo);
+    }
+    if (decodificado.empty()) return {};
+    return BlocoDados(std::move(decodificado));
+}
+
+std::string pastaTemporaria() {
+    std::string pasta = orv::os::privateTempDir().string();
+    if (pasta.empty() || pasta.back() != '/') pasta.push_back('/');
+    return pasta;
+}
+
+}  // namespace orv::certlib
