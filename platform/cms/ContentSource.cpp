@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/cms/CmsError.h"
 
@@ -91,10 +93,13 @@ void ContentSource::forEachChunk(const ChunkFn& fn) const {
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);
     if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
-    Bytes buffer(kChunk);
+    // Sized for the file (a small document gets a small buffer) and not
+    // zero-filled: a thousand small signatures must not each clear 256 KiB.
+    const std::size_t bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ + 1));
+    const std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
     std::uint64_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd.get(), buffer.get(), bufferSize);
         if (n < 0) {
             if (errno == EINTR) continue;
             ioError("cannot read", path_);
@@ -104,7 +109,7 @@ void ContentSource::forEachChunk(const ChunkFn& fn) const {
         // Never hand out more than the size announced: the encoder has
         // already written it into length octets.
         if (done > size_) throw CmsError(CmsErrc::ContentChanged, "content file grew: " + path_.string());
-        fn(ByteView(buffer.data(), static_cast<std::size_t>(n)));
+        fn(ByteView(buffer.get(), static_cast<std::size_t>(n)));
     }
     if (done != size_) throw CmsError(CmsErrc::ContentChanged, "content file shrank: " + path_.string());
     if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);

@@ -253,12 +253,15 @@ SignedDataMessage SignedDataMessage::decode(Bytes encoded) {
 SignedDataMessage SignedDataMessage::decodeFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw CmsError(CmsErrc::Io, "cannot open " + path.string() + ": " + std::strerror(errno));
+    // Read straight into one buffer of the file's size; a file that grows
+    // meanwhile is read to its end all the same.
     Bytes data;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buffer[1 << 16];
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (done == data.size()) data.resize(done + (1 << 16));
+        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -266,8 +269,9 @@ SignedDataMessage SignedDataMessage::decodeFile(const std::filesystem::path& pat
             throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(err));
         }
         if (n == 0) break;
-        data.insert(data.end(), buffer, buffer + n);
+        done += static_cast<std::size_t>(n);
     }
+    data.resize(done);
     ::close(fd);
     return decode(std::move(data));
 }

@@ -1,1 +1,246 @@
-int main() { return 0; }
+// cms-bench: signing speed and peak memory of the codec beside
+// `openssl cms -sign -binary -md sha1` on the same files and key.
+//
+//   cms-bench [--key KEY.pem --cert CERT.pem] [--keep]
+//
+// Without a key a fresh RSA 2048 key and a self-signed certificate are made
+// with the openssl command line. Every measured run is a child process (the
+// codec's runs re-execute this program), so that each peak RSS (wait4) is
+// that run's own. Files live in a private temporary folder removed at the end.
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <openssl/pem.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/cms/CmsError.h"
+#include "platform/cms/SignedDataMessage.h"
+
+namespace fs = std::filesystem;
+using namespace orv::cms;
+
+namespace {
+
+struct Measure {
+    double seconds = 0;
+    long peakKiB = 0;
+    bool ok = false;
+};
+
+// Runs argv as a child (no shell); wall time and the child's own peak RSS.
+Measure runChild(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    Measure m;
+    if (pid < 0) return m;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) < 0) return m;
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.peakKiB = usage.ru_maxrss;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+struct Loaded {
+    X509* cert = nullptr;
+    EVP_PKEY* key = nullptr;
+};
+
+Loaded load(const std::string& keyPath, const std::string& certPath) {
+    Loaded l;
+    if (FILE* f = std::fopen(certPath.c_str(), "r")) {
+        l.cert = PEM_read_X509(f, nullptr, nullptr, nullptr);
+        std::fclose(f);
+    }
+    if (FILE* f = std::fopen(keyPath.c_str(), "r")) {
+        l.key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+        std::fclose(f);
+    }
+    if (!l.cert || !l.key) throw std::runtime_error("cannot load key or certificate");
+    return l;
+}
+
+void signOne(const Loaded& l, const std::string& mode, const fs::path& in, const fs::path& out) {
+    SignerSpec spec;
+    spec.privateKey = l.key;
+    spec.certificate = l.cert;
+    spec.digest = DigestAlgorithm::Sha1;
+    spec.signingTime = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    if (mode == "attached") {
+        SignedDataMessage m = SignedDataMessage::createAttached(ContentSource::fromFile(in));
+        m.addCertificate(l.cert);
+        m.addSigner(spec);
+        m.encodeToFile(out);
+    } else if (mode == "detached") {
+        SignedDataMessage m = SignedDataMessage::createDetached();
+        m.addCertificate(l.cert);
+        m.addSigner(spec, ContentSource::fromFile(in));
+        m.encodeToFile(out);
+    } else if (mode == "memory") {
+        // The whole document in memory and the message built in memory.
+        Bytes content(static_cast<std::size_t>(fs::file_size(in)));
+        std::ifstream f(in, std::ios::binary);
+        f.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        SignedDataMessage m = SignedDataMessage::createAttached(std::move(content));
+        m.addCertificate(l.cert);
+        m.addSigner(spec);
+        m.encodeToFile(out);
+    } else if (mode == "cosign") {
+        // `in` is an attached signature: decoded whole, co-signed, streamed out.
+        SignedDataMessage m = SignedDataMessage::decodeFile(in);
+        m.addSigner(spec);
+        m.addCertificate(l.cert);
+        m.encodeToFile(out);
+    } else {
+        throw std::runtime_error("unknown mode " + mode);
+    }
+}
+
+// The child side: cms-bench --child MODE KEY CERT IN OUT [COUNT]
+int child(int argc, char** argv) {
+    if (argc < 7) return 2;
+    try {
+        const Loaded l = load(argv[3], argv[4]);
+        const std::string mode = argv[2];
+        if (mode == "batch") {
+            const int count = std::atoi(argv[7]);
+            for (int i = 0; i < count; ++i)
+                signOne(l, "attached", fs::path(argv[5]) / ("f" + std::to_string(i)), fs::path(argv[6]) / ("f" + std::to_string(i) + ".p7s"));
+        } else {
+            signOne(l, mode, argv[5], argv[6]);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cms-bench: %s\n", e.what());
+        return 1;
+    }
+}
+
+void makeFile(const fs::path& p, std::size_t size) {
+    std::ofstream out(p, std::ios::binary);
+    std::vector<char> block(1 << 20);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 2654435761u) >> 13);
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t n = std::min(block.size(), size - done);
+        out.write(block.data(), static_cast<std::streamsize>(n));
+        done += n;
+    }
+}
+
+void row(const char* name, const Measure& ours, const Measure& openssl) {
+    auto cell = [](const Measure& m) {
+        char text[64];
+        if (!m.ok) std::snprintf(text, sizeof text, "%22s", "failed");
+        else std::snprintf(text, sizeof text, "%10.3f s %8.1f MB", m.seconds, m.peakKiB / 1024.0);
+        return std::string(text);
+    };
+    std::printf("%-28s %s   %s\n", name, cell(ours).c_str(), openssl.seconds > 0 || openssl.ok ? cell(openssl).c_str() : "");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv);
+
+    std::string key, cert;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--key") && i + 1 < argc) key = argv[++i];
+        else if (!std::strcmp(argv[i], "--cert") && i + 1 < argc) cert = argv[++i];
+        else if (!std::strcmp(argv[i], "--keep")) keep = true;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/cms-bench-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path dir = tmpl;
+    if (key.empty() || cert.empty()) {
+        key = (dir / "key.pem").string();
+        cert = (dir / "cert.pem").string();
+        if (!runChild({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-subj",
+                       "/CN=cms-bench", "-days", "3650"})
+                 .ok) {
+            std::fprintf(stderr, "cannot make a key with openssl\n");
+            return 1;
+        }
+    }
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+
+    std::printf("%-28s %22s   %22s\n", "case", "codec (wall, peak RSS)", "openssl cms -sign");
+    std::fflush(stdout);
+    struct Size {
+        const char* name;
+        std::size_t bytes;
+    };
+    for (const Size& s : {Size{"1 KB", 1024}, Size{"1 MB", 1u << 20}, Size{"100 MB", 100u << 20}}) {
+        const fs::path in = dir / (std::string("doc-") + std::to_string(s.bytes));
+        makeFile(in, s.bytes);
+        for (const char* mode : {"attached", "detached"}) {
+            const fs::path ours = dir / "ours.p7s", theirs = dir / "theirs.p7s";
+            const Measure a = runChild({self, "--child", mode, key, cert, in.string(), ours.string()});
+            std::vector<std::string> argv{"openssl", "cms", "-sign", "-binary", "-md", "sha1", "-in", in.string(),
+                                          "-signer", cert, "-inkey", key, "-outform", "DER", "-out", theirs.string()};
+            if (std::strcmp(mode, "attached") == 0) argv.push_back("-nodetach");
+            const Measure b = runChild(argv);
+            row((std::string(s.name) + " " + mode).c_str(), a, b);
+        }
+        if (s.bytes == (100u << 20)) {
+            const fs::path ours = dir / "ours.p7s", cosigned = dir / "cosigned.p7s";
+            const Measure a = runChild({self, "--child", "memory", key, cert, in.string(), ours.string()});
+            row("100 MB attached, in memory", a, Measure{});
+            const Measure c = runChild({self, "--child", "cosign", key, cert, ours.string(), cosigned.string()});
+            row("100 MB attached, co-sign", c, Measure{});
+            // The co-signed file is checked by openssl, as everything we write.
+            const Measure v = runChild({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", cosigned.string(),
+                                        "-noverify", "-out", "/dev/null"});
+            std::printf("%-28s %s\n", "  openssl verifies it", v.ok ? "yes" : "NO");
+            std::fflush(stdout);
+        }
+        fs::remove(in);
+    }
+
+    // 1,000 small files: one process with one loaded key, against 1,000 openssl runs.
+    const fs::path small = dir / "small", outs = dir / "small-out";
+    fs::create_directories(small);
+    fs::create_directories(outs);
+    constexpr int kCount = 1000;
+    for (int i = 0; i < kCount; ++i) makeFile(small / ("f" + std::to_string(i)), 1024);
+    const Measure a = runChild({self, "--child", "batch", key, cert, small.string(), outs.string(), std::to_string(kCount)});
+    Measure b;
+    b.ok = true;
+    for (int i = 0; i < kCount; ++i) {
+        const Measure one = runChild({"openssl", "cms", "-sign", "-binary", "-md", "sha1", "-nodetach", "-in",
+                                      (small / ("f" + std::to_string(i))).string(), "-signer", cert, "-inkey", key,
+                                      "-outform", "DER", "-out", (outs / "theirs.p7s").string()});
+        b.seconds += one.seconds;
+        b.peakKiB = std::max(b.peakKiB, one.peakKiB);
+        b.ok = b.ok && one.ok;
+    }
+    row("1000 x 1 KB attached", a, b);
+
+    if (!keep) fs::remove_all(dir);
+    else std::printf("files kept in %s\n", dir.c_str());
+    return a.ok ? 0 : 1;
+}
