@@ -233,8 +233,10 @@ std::optional<std::chrono::sys_seconds> DerReader::time(const Tlv& t) {
         if (!digits(s, p + 1, 2, oh) || !digits(s, p + 3, 2, om) || oh > 23 || om > 59) return std::nullopt;
         offsetMinutes = (s[p] == '+' ? 1 : -1) * (oh * 60 + om);
         p += 5;
-    } else if (t.is(0x17)) {
-        return std::nullopt;  // UTCTime always names its zone
+    } else {
+        // No zone: a local time of an unknown place, which must not be
+        // taken for UTC.
+        return std::nullopt;
     }
     if (p != s.size()) return std::nullopt;
     if (month < 1 || month > 12 || hour > 23 || minute > 59 || second > 60) return std::nullopt;

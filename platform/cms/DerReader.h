@@ -78,7 +78,8 @@ public:
     // The same, concatenated.
     static Bytes octetString(const Tlv& element, unsigned depth, bool anyOuterTag = false);
     // UTCTime (0x17) or GeneralizedTime (0x18) as seconds since 1970 UTC;
-    // fractions of a second are dropped. nullopt when the text is not a time.
+    // fractions of a second are dropped, a "+hhmm"/"-hhmm" offset applied.
+    // nullopt when the text is not a time or names no zone.
     static std::optional<std::chrono::sys_seconds> time(const Tlv& element);
     // The element re-encoded with definite, minimal lengths throughout
     // (identifiers and primitive contents kept; nothing reordered). For

@@ -72,7 +72,9 @@ TEST_P(CmsOpensslMessage, IsReadAsOpensslWroteIt) {
     const SignedDataMessage m = SignedDataMessage::decode(encoded);
     EXPECT_EQ(m.contentType(), oids::kData);
     EXPECT_EQ(m.hasContent(), !p.detached);
-    if (!p.detached) EXPECT_EQ(m.content(), readFile(document_));
+    if (!p.detached) {
+        EXPECT_EQ(m.content(), readFile(document_));
+    }
     EXPECT_EQ(m.version(), p.keyid ? 3 : 1);
     ASSERT_EQ(m.signerCount(), 1u);
     const SignerInfo& s = m.signer(0);

@@ -128,7 +128,9 @@ TEST_P(CmsSign, OpensslVerifiesAndTheMessageReadsBack) {
     const bool keyId = c.identifier == SignerIdentifier::Kind::SubjectKeyIdentifier;
     EXPECT_EQ(back.version(), keyId ? 3 : 1);
     EXPECT_EQ(back.hasContent(), !c.detached);
-    if (!c.detached) EXPECT_EQ(back.content(), readFile(document_));
+    if (!c.detached) {
+        EXPECT_EQ(back.content(), readFile(document_));
+    }
     ASSERT_EQ(back.digestAlgorithms().size(), 1u);
     EXPECT_EQ(back.digestAlgorithms()[0].oid, c.digestOid);
     ASSERT_EQ(back.signerCount(), 1u);
