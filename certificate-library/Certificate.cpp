@@ -1,0 +1,320 @@
+// The certificate object: sources, the load and its steps for names, dates,
+// serial and thumbprint, and the plain field getters. The extension readers
+// are in CertificateExtensoes.cpp, the checks in CertificateVerificacao.cpp.
+
+#include "certificate-library/Certificate.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "certificate-library/BuscaCertificado.h"
+#include "certificate-library/Codificacao.h"
+#include "certificate-library/StatusCertificado.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/crypt/KeyProvider.h"
+
+namespace orv::certlib {
+
+namespace {
+
+using orv::crypt::CertificateContext;
+using orv::crypt::CertificateStore;
+using orv::crypt::StoreScope;
+
+struct LocalBusca {
+    StoreScope escopo;
+    std::string_view nome;
+};
+
+// Where a thumbprint is looked for, in order; the first hit wins.
+constexpr std::array<LocalBusca, 6> kOrdemBusca{{
+    {StoreScope::CurrentUser, "MY"},
+    {StoreScope::LocalMachine, "MY"},
+    {StoreScope::CurrentUser, "AddressBook"},
+    {StoreScope::CurrentUser, "CA"},
+    {StoreScope::CurrentUser, "Root"},
+    {StoreScope::CurrentUser, "TrustedPeople"},
+}};
+
+// Each store's own copy of the certificate with that thumbprint, in search
+// order. A store that does not open is passed over.
+template <typename Visitar>
+void percorrerCopias(const orv::crypt::Sha1Hash& hash, Visitar&& visitar) {
+    for (const auto& local : kOrdemBusca) {
+        std::optional<CertificateContext> achado;
+        try {
+            orv::crypt::StoreOpenOptions opcoes;
+            opcoes.readOnly = true;
+            opcoes.openExisting = true;
+            achado = CertificateStore::open(local.escopo, local.nome, opcoes).findBySha1(hash);
+        } catch (const orv::crypt::CryptError&) {
+            continue;
+        } catch (const std::system_error&) {
+            continue;
+        }
+        if (achado && visitar(*achado)) return;
+    }
+}
+
+// "Invalid DateTime" is what the system writes for a date it cannot show.
+constexpr const char* kDataInvalida = "Invalid DateTime";
+
+std::string textoDataLocal(orv::os::FileTime utc) {
+    try {
+        return utc.utcToLocal().toText();
+    } catch (const std::out_of_range&) {
+        return kDataInvalida;
+    }
+}
+
+}  // namespace
+
+// ---- sources ---------------------------------------------------------------
+
+CertificateContext Certificate::buscarCertificado(const std::string& texto, int tipo) {
+    // The store search across the user's stores (MY first); a found
+    // certificate comes back as a context of the same bytes in no store.
+    auto achado = ::orv::certlib::buscarCertificado(texto, tipo);
+    return achado ? *achado : CertificateContext();
+}
+
+Certificate::Certificate(const std::string& texto, int tipo) {
+    try {
+        contexto_ = buscarCertificado(texto, tipo);
+    } catch (const std::exception&) {
+        contexto_ = {};
+    }
+    abertoPorHash_ = tipo == TEXTO_HASH && static_cast<bool>(contexto_);
+    carregarInicial();
+}
+
+Certificate::Certificate(CertificateContext contexto) : contexto_(std::move(contexto)) {
+    carregarInicial();
+}
+
+Certificate::~Certificate() = default;
+
+void Certificate::carregarInicial() {
+    if (!contexto_) return;
+    try {
+        carregar();
+    } catch (const std::exception&) {
+        // The load reports through its codes; a constructor never throws for
+        // a certificate whose fields cannot all be read.
+    }
+}
+
+int Certificate::setLoginProxy(const std::string& login) {
+    loginProxy_ = login;
+    return StatusCertificado::OK;
+}
+
+int Certificate::setSenhaProxy(const std::string& senha) {
+    senhaProxy_ = senha;
+    return StatusCertificado::OK;
+}
+
+// ---- load ------------------------------------------------------------------
+
+int Certificate::carregar() {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    using Passo = int (Certificate::*)();
+    static constexpr std::array<Passo, 10> kPassos{
+        &Certificate::carregarNomes,    &Certificate::carregarEmissor,
+        &Certificate::carregarFinalidades, &Certificate::carregarDatas,
+        &Certificate::carregarSerial,   &Certificate::carregarHash,
+        &Certificate::carregarEndCRL,   &Certificate::carregarUsoChaves,
+        &Certificate::carregarExtensoes, &Certificate::carregarAltName,
+    };
+    int sucessos = 0;
+    for (Passo passo : kPassos) {
+        int r;
+        try {
+            r = (this->*passo)();
+        } catch (const std::bad_alloc&) {
+            r = StatusCertificado::SEM_MEMORIA;
+        } catch (const std::exception&) {
+            // Unexpected input in one step must not stop the others.
+            r = StatusCertificado::CARGA_FALHOU_EM_PARTE;
+        }
+        if (r == StatusCertificado::OK) ++sucessos;
+    }
+    try {
+        carregarUsoExtendidoChaves();
+    } catch (const std::exception&) {
+    }
+    if (sucessos == static_cast<int>(kPassos.size())) return StatusCertificado::OK;
+    if (sucessos == 0) return StatusCertificado::CARGA_FALHOU_TODA;
+    return StatusCertificado::CARGA_FALHOU_EM_PARTE;
+}
+
+void Certificate::limpar() {
+    hash_.clear();
+    email_.clear();
+    dataVerifica_.clear();
+    senhaProxy_.clear();
+    loginProxy_.clear();
+    icp_.limpar();
+    motivoRevogacao_.clear();
+    serial_.clear();
+    dataInicio_.clear();
+    dataTermino_.clear();
+    dataRevogacao_.reset();
+    restricoes_.reset();
+    crl_.reset();
+    aki_.reset();
+    assunto_.reset();
+    emissor_.reset();
+    finalidades_.clear();
+    usosChave_.clear();
+    usosExtendidos_.clear();
+    extensoes_.clear();
+    enderecosCRL_.clear();
+    cadeia_.clear();
+    cadeiaContextos_.clear();
+    oidsOutrosNomes_.clear();
+    contexto_ = {};
+    abertoPorHash_ = false;
+}
+
+int Certificate::carregarNomes() {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    assunto_.reset();
+    email_.clear();
+    try {
+        assunto_ = std::make_unique<OrvX509Assunto>(contexto_.subject());
+    } catch (const std::exception&) {
+        return StatusCertificado::NOME_ASSUNTO_FALHOU;
+    }
+    // No e-mail name is not an error.
+    email_ = contexto_.nameString(orv::crypt::CertNameType::Email);
+    return StatusCertificado::OK;
+}
+
+int Certificate::carregarEmissor() {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    emissor_.reset();
+    try {
+        emissor_ = std::make_unique<OrvX509Emissor>(contexto_.issuer());
+    } catch (const std::exception&) {
+        return StatusCertificado::NOME_EMISSOR_FALHOU;
+    }
+    return StatusCertificado::OK;
+}
+
+int Certificate::carregarDatas() {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    dataInicio_ = textoDataLocal(contexto_.notBefore());
+    dataTermino_ = textoDataLocal(contexto_.notAfter());
+    return StatusCertificado::OK;
+}
+
+int Certificate::carregarSerial() {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    auto bytes = contexto_.serialNumber();
+    // DER puts a zero byte before a positive number whose first byte has the
+    // high bit set; it is not part of the number `openssl x509 -serial` and
+    // the certificate's users show.
+    if (bytes.size() > 1 && bytes[0] == 0 && (bytes[1] & 0x80) != 0) bytes.erase(bytes.begin());
+    serial_ = binarioParaHex(bytes);
+    return serial_.empty() ? StatusCertificado::SERIAL_VAZIO : StatusCertificado::OK;
+}
+
+int Certificate::carregarHash() {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    hash_ = binarioParaHex(contexto_.sha1());
+    return hash_.empty() ? StatusCertificado::HASH_VAZIO : StatusCertificado::OK;
+}
+
+// ---- names -----------------------------------------------------------------
+
+std::string Certificate::getAssunto() const { return assunto_ ? assunto_->getNome() : std::string(); }
+std::string Certificate::getEmissor() const { return emissor_ ? emissor_->getNome() : std::string(); }
+
+namespace {
+template <typename Nome>
+std::string valorNome(const std::unique_ptr<Nome>& nome, int tipo, std::size_t i) {
+    return nome ? nome->campos().valor(tipo, i) : std::string();
+}
+}  // namespace
+
+std::string Certificate::getAssuntoCN(std::size_t i) const { return valorNome(assunto_, CamposNomeX509::CN, i); }
+std::string Certificate::getAssuntoO(std::size_t i) const { return valorNome(assunto_, CamposNomeX509::O, i); }
+std::string Certificate::getAssuntoOU(std::size_t i) const { return valorNome(assunto_, CamposNomeX509::OU, i); }
+std::string Certificate::getAssuntoL(std::size_t i) const { return valorNome(assunto_, CamposNomeX509::L, i); }
+std::string Certificate::getAssuntoS(std::size_t i) const { return valorNome(assunto_, CamposNomeX509::S, i); }
+std::string Certificate::getAssuntoC(std::size_t i) const { return valorNome(assunto_, CamposNomeX509::C, i); }
+std::string Certificate::getAssuntoE(std::size_t i) const { return valorNome(assunto_, CamposNomeX509::E, i); }
+std::string Certificate::getEmissorCN(std::size_t i) const { return valorNome(emissor_, CamposNomeX509::CN, i); }
+std::string Certificate::getEmissorO(std::size_t i) const { return valorNome(emissor_, CamposNomeX509::O, i); }
+std::string Certificate::getEmissorOU(std::size_t i) const { return valorNome(emissor_, CamposNomeX509::OU, i); }
+std::string Certificate::getEmissorL(std::size_t i) const { return valorNome(emissor_, CamposNomeX509::L, i); }
+std::string Certificate::getEmissorS(std::size_t i) const { return valorNome(emissor_, CamposNomeX509::S, i); }
+std::string Certificate::getEmissorC(std::size_t i) const { return valorNome(emissor_, CamposNomeX509::C, i); }
+std::string Certificate::getEmissorE(std::size_t i) const { return valorNome(emissor_, CamposNomeX509::E, i); }
+int Certificate::getCountAssuntoOU() const { return assunto_ ? assunto_->getCountOU() : 0; }
+int Certificate::getCountEmissorOU() const { return emissor_ ? emissor_->getCountOU() : 0; }
+
+// ---- small questions -------------------------------------------------------
+
+int Certificate::isAutoAssinada() const {
+    if (!contexto_) return 0;
+    try {
+        return contexto_.isSelfSigned() ? 1 : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int Certificate::existeChavePrivada() const {
+    if (!contexto_) return 0;
+    if (orv::crypt::KeyProvider::hasPrivateKey(contexto_)) return 1;
+    if (!abertoPorHash_) return 0;
+    // A certificate opened by thumbprint is a copy of the stored one; the link
+    // to its key stays with the store's copy.
+    bool achou = false;
+    percorrerCopias(contexto_.sha1(), [&](const CertificateContext& copia) {
+        achou = orv::crypt::KeyProvider::hasPrivateKey(copia);
+        return achou;
+    });
+    return achou ? 1 : 0;
+}
+
+namespace {
+std::mutex& mutexVisualizador() {
+    static std::mutex m;
+    return m;
+}
+Certificate::Visualizador& visualizadorInstalado() {
+    static Certificate::Visualizador v;
+    return v;
+}
+}  // namespace
+
+void Certificate::setVisualizador(Visualizador visualizador) {
+    std::lock_guard<std::mutex> trava(mutexVisualizador());
+    visualizadorInstalado() = std::move(visualizador);
+}
+
+int Certificate::mostrarCertificado() const {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    Visualizador v;
+    {
+        std::lock_guard<std::mutex> trava(mutexVisualizador());
+        v = visualizadorInstalado();
+    }
+    if (!v) return StatusCertificado::VISUALIZADOR_AUSENTE;
+    // The viewer is modal; its outcome does not change the result.
+    v(contexto_, "Certificado");
+    return StatusCertificado::OK;
+}
+
+}  // namespace orv::certlib

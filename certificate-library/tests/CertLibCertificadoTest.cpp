@@ -1,0 +1,536 @@
+// The certificate object over every certificate of the test PKI, checked
+// against `openssl x509`: thumbprint, serial, names, validity dates (in two
+// time zones), extensions, key usages, purposes, distribution points,
+// policies, basic constraints, authority key identifier and key size; the
+// three sources (context, Base64, thumbprint); the ICP-Brasil fields; and bad
+// input.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CertLibTestSupport.h"
+#include "certificate-library/CamposIcpBrasil.h"
+#include "certificate-library/Certificate.h"
+#include "certificate-library/Codificacao.h"
+#include "certificate-library/StatusCertificado.h"
+#include "certificate-library/TipoIcpBrasil.h"
+#include "platform/os/testing/TempStateTree.h"
+
+namespace orv::certlib {
+namespace {
+
+using namespace orv::certlib::testing;
+
+std::string nomeDoTeste(std::string n) {
+    for (auto& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+std::string semDoisPontos(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), ':'), s.end());
+    return s;
+}
+
+std::string aposIgual(const std::string& linha) {
+    const auto p = linha.find('=');
+    return p == std::string::npos ? std::string() : linha.substr(p + 1);
+}
+
+// ---- openssl's reading of the extensions -------------------------------------
+
+struct ExtensaoOpenssl {
+    std::string oid;
+    bool critica = false;
+    std::vector<std::string> corpo;  // the lines under the header, trimmed
+};
+
+const std::map<std::string, std::string> kNomesExtensao{
+    {"X509v3 Basic Constraints", "2.5.29.19"},
+    {"X509v3 Key Usage", "2.5.29.15"},
+    {"X509v3 Extended Key Usage", "2.5.29.37"},
+    {"X509v3 Subject Key Identifier", "2.5.29.14"},
+    {"X509v3 Authority Key Identifier", "2.5.29.35"},
+    {"X509v3 CRL Distribution Points", "2.5.29.31"},
+    {"X509v3 Certificate Policies", "2.5.29.32"},
+    {"X509v3 Subject Alternative Name", "2.5.29.17"},
+};
+
+std::string aparar(const std::string& s) {
+    const auto a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return {};
+    const auto b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> separarPorVirgula(const std::string& s) {
+    std::vector<std::string> v;
+    std::string resto = s;
+    for (std::size_t p; (p = resto.find(", ")) != std::string::npos;) {
+        v.push_back(resto.substr(0, p));
+        resto = resto.substr(p + 2);
+    }
+    if (!resto.empty()) v.push_back(resto);
+    return v;
+}
+
+struct LeituraOpenssl {
+    std::vector<ExtensaoOpenssl> extensoes;
+    int bitsChave = 0;
+    const ExtensaoOpenssl* buscar(const std::string& oid) const {
+        for (const auto& e : extensoes)
+            if (e.oid == oid) return &e;
+        return nullptr;
+    }
+};
+
+LeituraOpenssl lerComOpenssl(const std::string& stem) {
+    const auto r = openssl({"x509", "-in", pki(stem + ".pem").string(), "-noout", "-text"});
+    if (r.codigo != 0) throw std::runtime_error("openssl x509 -text failed");
+    LeituraOpenssl leitura;
+    bool dentro = false;
+    for (const auto& l : linhas(r.saida)) {
+        const auto bits = l.find("Public-Key: (");
+        if (bits != std::string::npos) leitura.bitsChave = std::stoi(l.substr(bits + 13));
+        if (l.find("X509v3 extensions:") != std::string::npos) {
+            dentro = true;
+            continue;
+        }
+        if (!dentro) continue;
+        if (l.rfind("    Signature Algorithm", 0) == 0) break;
+        if (l.rfind("                ", 0) == 0) {
+            if (leitura.extensoes.empty()) throw std::runtime_error("extension body without header");
+            leitura.extensoes.back().corpo.push_back(aparar(l));
+        } else if (l.rfind("            ", 0) == 0) {
+            const auto texto = aparar(l);
+            const auto doisPontos = texto.find(':');
+            const auto nome = texto.substr(0, doisPontos);
+            const auto it = kNomesExtensao.find(nome);
+            if (it == kNomesExtensao.end()) throw std::runtime_error("unexpected extension " + nome);
+            ExtensaoOpenssl e;
+            e.oid = it->second;
+            e.critica = texto.find("critical", doisPontos) != std::string::npos;
+            leitura.extensoes.push_back(std::move(e));
+        }
+    }
+    return leitura;
+}
+
+const std::map<std::string, std::string> kUsosChaveOpenssl{
+    {"Digital Signature", "128"}, {"Non Repudiation", "64"}, {"Key Encipherment", "32"},
+    {"Data Encipherment", "16"},  {"Key Agreement", "8"},    {"Certificate Sign", "4"},
+    {"CRL Sign", "2"},            {"Encipher Only", "1"},    {"Decipher Only", "256"},
+};
+
+const std::map<std::string, std::string> kUsosExtendidosOpenssl{
+    {"TLS Web Server Authentication", "1.3.6.1.5.5.7.3.1"},
+    {"TLS Web Client Authentication", "1.3.6.1.5.5.7.3.2"},
+    {"Code Signing", "1.3.6.1.5.5.7.3.3"},
+    {"E-mail Protection", "1.3.6.1.5.5.7.3.4"},
+    {"Time Stamping", "1.3.6.1.5.5.7.3.8"},
+};
+
+// ---- the table over the manifest --------------------------------------------
+
+// The load result per certificate: steps that find nothing to read fail
+// (no distribution point -601, no key usage -603, no ICP-Brasil other-name
+// -610), so only the two ICP-Brasil end entities load with 1.
+const std::map<std::string, int> kCargaEsperada{
+    {"root-ca", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"intermediate-ca", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"ee-person", StatusCertificado::OK},
+    {"ee-company", StatusCertificado::OK},
+    {"ee-expired", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"ee-notyetvalid", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"ee-revoked", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"ee-noext", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"ee-sha1", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"tsa", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"tls-server", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"unrelated-root", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+    {"ee-unrelated", StatusCertificado::CARGA_FALHOU_EM_PARTE},
+};
+
+class CertLibCertificadoPki : public ::testing::TestWithParam<LinhaManifesto> {
+protected:
+    orv::testing::TempStateTree arvore_;
+};
+
+TEST_P(CertLibCertificadoPki, IdentificadorSerialECargaConferemComOpenssl) {
+    const auto& m = GetParam();
+    const auto r = openssl({"x509", "-in", pki(m.stem + ".pem").string(), "-noout", "-serial",
+                            "-fingerprint", "-sha1"});
+    ASSERT_EQ(r.codigo, 0);
+    std::string serial, digital;
+    for (const auto& l : linhas(r.saida)) {
+        if (l.rfind("serial=", 0) == 0) serial = aposIgual(l);
+        if (l.find("Fingerprint=") != std::string::npos) digital = semDoisPontos(aposIgual(l));
+    }
+    Certificate cert(certificadoPki(m.stem));
+    EXPECT_EQ(cert.getIdCertificado(), digital);
+    EXPECT_EQ(cert.getIdCertificado(), m.sha1);
+    EXPECT_EQ(cert.getNumeroSerial(), serial);
+    EXPECT_EQ(cert.getNumeroSerial(), m.serial);
+    EXPECT_EQ(cert.carregar(), kCargaEsperada.at(m.stem));
+    // A second load gives the same fields.
+    EXPECT_EQ(cert.getIdCertificado(), m.sha1);
+}
+
+TEST_P(CertLibCertificadoPki, DatasEmHoraLocalNosDoisFusos) {
+    const auto& m = GetParam();
+    for (const auto& fuso : fusosDeTeste()) {
+        FusoHorario tz(fuso);
+        // The expected texts from the manifest (openssl's reading), moved to
+        // local time by the C library.
+        auto local = [](const std::string& generalizado) {
+            const std::time_t t = fileTimeDeGeneralizedTime(generalizado).toUnix();
+            std::tm tm{};
+            localtime_r(&t, &tm);
+            char buf[32];
+            std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
+            return std::string(buf);
+        };
+        Certificate cert(certificadoPki(m.stem));
+        EXPECT_EQ(cert.getDataInicio(), local(m.inicio)) << fuso;
+        EXPECT_EQ(cert.getDataTermino(), local(m.fim)) << fuso;
+    }
+}
+
+TEST_P(CertLibCertificadoPki, ExtensoesConferemComOpenssl) {
+    const auto& m = GetParam();
+    const auto lido = lerComOpenssl(m.stem);
+    Certificate cert(certificadoPki(m.stem));
+
+    // The extension list plus the two kept apart, with their critical flags.
+    std::set<std::pair<std::string, bool>> nossas, deles;
+    for (int i = 0; i < cert.getCountExtensoes(); ++i)
+        nossas.insert({cert.getExtensaoOID(i), cert.getExtensaoCritica(i) == 1});
+    if (auto* bc = cert.getRestricoesBasicas()) nossas.insert({"2.5.29.19", bc->getCritica() == 1});
+    if (auto* aki = cert.getAuthorityKeyIdentifier()) nossas.insert({"2.5.29.35", aki->getCritica() == 1});
+    for (const auto& e : lido.extensoes) deles.insert({e.oid, e.critica});
+    EXPECT_EQ(nossas, deles);
+    EXPECT_EQ(cert.existeExtensao("2.5.29.19"), 0);
+    EXPECT_EQ(cert.existeExtensao("2.5.29.35"), 0);
+    EXPECT_EQ(cert.getExtensaoCritica(cert.getCountExtensoes()), -2);
+    EXPECT_EQ(cert.getExtensaoOID(cert.getCountExtensoes()), "");
+
+    std::vector<std::string> usos;
+    if (auto* ku = lido.buscar("2.5.29.15"))
+        for (const auto& n : separarPorVirgula(ku->corpo.at(0))) usos.push_back(kUsosChaveOpenssl.at(n));
+    ASSERT_EQ(cert.getCountUsoChaves(), static_cast<int>(usos.size()));
+    for (std::size_t i = 0; i < usos.size(); ++i) {
+        EXPECT_EQ(cert.getUsoChaves(i), usos[i]);
+        EXPECT_EQ(cert.existeUsoChave(usos[i]), 1);
+    }
+    EXPECT_EQ(cert.existeUsoChave("digitalSignature"), 0);
+
+    std::vector<std::string> eku;
+    if (auto* e = lido.buscar("2.5.29.37"))
+        for (const auto& n : separarPorVirgula(e->corpo.at(0))) eku.push_back(kUsosExtendidosOpenssl.at(n));
+    ASSERT_EQ(cert.getCountFinalidades(), static_cast<int>(eku.size()));
+    ASSERT_EQ(cert.getCountUsoExtendidoChaves(), static_cast<int>(eku.size()));
+    for (std::size_t i = 0; i < eku.size(); ++i) {
+        EXPECT_EQ(cert.getFinalidades(i), eku[i]);
+        EXPECT_EQ(cert.getUsoExtendidoChaves(i), eku[i]);
+        EXPECT_EQ(cert.existeFinalidade(eku[i]), 1);
+    }
+
+    std::vector<std::string> urls;
+    if (auto* e = lido.buscar("2.5.29.31"))
+        for (const auto& l : e->corpo)
+            if (l.rfind("URI:", 0) == 0) urls.push_back(l.substr(4));
+    ASSERT_EQ(cert.getCountEndCRL(), static_cast<int>(urls.size()));
+    for (std::size_t i = 0; i < urls.size(); ++i) EXPECT_EQ(cert.getEndCRL(i), urls[i]);
+    EXPECT_EQ(cert.getEndCRL(urls.size()), "");
+
+    std::vector<std::pair<std::string, std::string>> politicas;  // OID, CPS
+    if (auto* e = lido.buscar("2.5.29.32"))
+        for (const auto& l : e->corpo) {
+            if (l.rfind("Policy: ", 0) == 0) politicas.push_back({l.substr(8), ""});
+            if (l.rfind("CPS: ", 0) == 0) politicas.back().second = l.substr(5);
+        }
+    if (politicas.empty()) {
+        EXPECT_EQ(cert.getCountPoliticas(), StatusCertificado::POLITICAS_ILEGIVEIS);
+        EXPECT_EQ(cert.getTipoICPBrasil(), -1);
+    } else {
+        ASSERT_EQ(cert.getCountPoliticas(), static_cast<int>(politicas.size()));
+        for (std::size_t i = 0; i < politicas.size(); ++i) {
+            EXPECT_EQ(cert.getPoliticaOID(i), politicas[i].first);
+            EXPECT_EQ(cert.getPoliticaCPS(i), politicas[i].second);
+        }
+        EXPECT_EQ(cert.getTipoICPBrasil(), tipoIcpBrasil(politicas[0].first));
+    }
+    EXPECT_EQ(cert.getPoliticaOID(politicas.size()), "");
+
+    if (auto* e = lido.buscar("2.5.29.19")) {
+        const std::string& bc = e->corpo.at(0);
+        EXPECT_EQ(cert.isAC(), bc.rfind("CA:TRUE", 0) == 0 ? 1 : 0);
+        const auto p = bc.find("pathlen:");
+        EXPECT_EQ(cert.isRestricaoCaminho(), p != std::string::npos ? 1 : 0);
+        EXPECT_EQ(cert.getTamanhoRestricaoCaminho(),
+                  p != std::string::npos ? std::stoi(bc.substr(p + 8)) : -1);
+    } else {
+        EXPECT_EQ(cert.isAC(), 0);
+        EXPECT_EQ(cert.isRestricaoCaminho(), 0);
+        EXPECT_EQ(cert.getTamanhoRestricaoCaminho(), 0);
+    }
+
+    if (auto* e = lido.buscar("2.5.29.35")) {
+        std::string id = e->corpo.at(0);
+        if (id.rfind("keyid:", 0) == 0) id = id.substr(6);
+        EXPECT_EQ(cert.getHashIdentificadorAutoridade(), semDoisPontos(id));
+    } else {
+        EXPECT_EQ(cert.getHashIdentificadorAutoridade(), "");
+    }
+
+    EXPECT_EQ(cert.getTamanhoChave(), lido.bitsChave);
+}
+
+TEST_P(CertLibCertificadoPki, TresOrigensDaoOMesmoCertificado) {
+    const auto& m = GetParam();
+    const auto der = lerBytes(pki(m.stem + ".der"));
+    Certificate porBase64(codificarBase64(der), Certificate::TEXTO_BASE64);
+    EXPECT_EQ(porBase64.getIdCertificado(), m.sha1);
+    EXPECT_EQ(porBase64.carregar(), kCargaEsperada.at(m.stem));
+
+    // Not in any store yet: no certificate.
+    Certificate ausente(m.sha1, Certificate::TEXTO_HASH);
+    EXPECT_EQ(ausente.carregar(), StatusCertificado::SEM_CONTEXTO);
+
+    adicionar("AddressBook", m.stem);
+    std::string minusculo = m.sha1;
+    for (auto& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const auto& texto : {m.sha1, minusculo}) {
+        Certificate porHash(texto, Certificate::TEXTO_HASH);
+        EXPECT_EQ(porHash.getIdCertificado(), m.sha1) << texto;
+        EXPECT_EQ(porHash.getAssunto(), porBase64.getAssunto());
+        EXPECT_EQ(porHash.carregar(), kCargaEsperada.at(m.stem));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Manifesto, CertLibCertificadoPki, ::testing::ValuesIn(lerManifesto()),
+                         [](const auto& info) { return nomeDoTeste(info.param.stem); });
+
+// ---- ICP-Brasil fields -----------------------------------------------------
+
+using Getter = std::string (Certificate::*)() const;
+
+struct CasoIcp {
+    const char* stem;
+    const char* campo;
+    Getter getter;
+    const char* esperado;  // the value the test PKI script puts there
+};
+
+const CasoIcp kCasosIcp[] = {
+    // 2.16.76.1.3.1, 51 characters: the 15-character RG layout.
+    {"ee-person", "DataNascimentoTitular", &Certificate::getDataNascimentoTitular, "15031980"},
+    {"ee-person", "CPF", &Certificate::getCPF, "12345678909"},
+    {"ee-person", "NIS", &Certificate::getNIS, "12345678900"},
+    {"ee-person", "RG", &Certificate::getRG, "000000001234567"},
+    {"ee-person", "OrgaoExpedidor", &Certificate::getOrgaoExpedidor, "SSPDF "},
+    {"ee-person", "CEIPF", &Certificate::getCEIPF, "123456789012"},
+    {"ee-person", "TituloEleitor", &Certificate::getTituloEleitor, "004356781234"},
+    {"ee-person", "ZonaEleitoral", &Certificate::getZonaEleitoral, "012"},
+    {"ee-person", "SecaoEleitoral", &Certificate::getSecaoEleitoral, "0123"},
+    {"ee-person", "MunicipioUF", &Certificate::getMunicipioUF, "BRASILIA DF           "},
+    {"ee-person", "CNPJ", &Certificate::getCNPJ, ""},
+    {"ee-person", "RFC822", &Certificate::getRFC822Name, "fulano.silva@teste.orv.example"},
+    // 2.16.76.1.3.4, 47 characters: the 11-character RG layout.
+    {"ee-company", "DataNascimentoTitular", &Certificate::getDataNascimentoTitular, "01011970"},
+    {"ee-company", "CPF", &Certificate::getCPF, "98765432100"},
+    {"ee-company", "NIS", &Certificate::getNIS, "10987654321"},
+    {"ee-company", "RG", &Certificate::getRG, "00012345678"},
+    {"ee-company", "OrgaoExpedidor", &Certificate::getOrgaoExpedidor, "SSPSP "},
+    {"ee-company", "NomeResponsavel", &Certificate::getNomeResponsavel, "CICLANO RESPONSAVEL DE SOUZA"},
+    {"ee-company", "CNPJ", &Certificate::getCNPJ, "11222333000181"},
+    {"ee-company", "CEIPJ", &Certificate::getCEIPJ, "987654321098"},
+    {"ee-company", "CEIPF", &Certificate::getCEIPF, ""},
+    {"ee-company", "RFC822", &Certificate::getRFC822Name, "contato@empresa.teste.orv.example"},
+    {"ee-noext", "CPF", &Certificate::getCPF, ""},
+    {"ee-noext", "RFC822", &Certificate::getRFC822Name, ""},
+};
+
+class CertLibCamposIcpBrasil : public ::testing::TestWithParam<CasoIcp> {
+protected:
+    orv::testing::TempStateTree arvore_;
+};
+
+TEST_P(CertLibCamposIcpBrasil, CampoDoNomeAlternativo) {
+    const auto& c = GetParam();
+    Certificate cert(certificadoPki(c.stem));
+    EXPECT_EQ((cert.*c.getter)(), c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pki, CertLibCamposIcpBrasil, ::testing::ValuesIn(kCasosIcp),
+                         [](const auto& info) {
+                             return nomeDoTeste(std::string(info.param.stem) + "_" + info.param.campo);
+                         });
+
+struct CasoOutrosNomes {
+    const char* stem;
+    std::vector<std::string> oids;  // index 0 is the last other-name
+};
+
+class CertLibOutrosNomes : public ::testing::TestWithParam<CasoOutrosNomes> {
+protected:
+    orv::testing::TempStateTree arvore_;
+};
+
+TEST_P(CertLibOutrosNomes, OidsEmOrdemInversa) {
+    const auto& c = GetParam();
+    Certificate cert(certificadoPki(c.stem));
+    ASSERT_EQ(cert.getCountOIDSubjectAlternativeName(), static_cast<int>(c.oids.size()));
+    for (std::size_t i = 0; i < c.oids.size(); ++i) EXPECT_EQ(cert.getOIDSubjectAlternativeName(i), c.oids[i]);
+    EXPECT_EQ(cert.getOIDSubjectAlternativeName(c.oids.size()), "");
+    EXPECT_EQ(cert.carregarAltName(), c.oids.empty() ? StatusCertificado::SEM_CAMPO_ICP_BRASIL
+                                                     : StatusCertificado::OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pki, CertLibOutrosNomes,
+                         ::testing::Values(
+                             CasoOutrosNomes{"ee-person", {"2.16.76.1.3.5", "2.16.76.1.3.6", "2.16.76.1.3.1"}},
+                             CasoOutrosNomes{"ee-company",
+                                             {"2.16.76.1.3.7", "2.16.76.1.3.3", "2.16.76.1.3.2", "2.16.76.1.3.4"}},
+                             // Alternative name with DNS and IP only: -610.
+                             CasoOutrosNomes{"tls-server", {}},
+                             CasoOutrosNomes{"ee-noext", {}}),
+                         [](const auto& info) { return nomeDoTeste(info.param.stem); });
+
+// Other-name values cut at fixed offsets, for the lengths and encodings the
+// certificates of the test PKI do not cover.
+struct CasoCorte {
+    const char* nome;
+    const char* oid;
+    std::vector<std::uint8_t> der;
+    CamposIcpBrasil::Campo campo;
+    std::string esperado;
+    bool aplicado;
+};
+
+std::vector<std::uint8_t> derTexto(std::uint8_t tag, const std::string& s, bool longo = false) {
+    std::vector<std::uint8_t> v{tag};
+    if (longo) {
+        v.push_back(0x81);
+    }
+    v.push_back(static_cast<std::uint8_t>(s.size()));
+    v.insert(v.end(), s.begin(), s.end());
+    return v;
+}
+
+// Birth date, CPF, NIS and the start of an RG: 41 characters, cut to 40 below.
+const std::string k41 = "15031980" "12345678909" "12345678900" "123456789AB";
+const CasoCorte kCortes[] = {
+    // Shorter than the issuing body's start: that field is empty, the rest follow.
+    {"curtoSemOrgao", "2.16.76.1.3.1", derTexto(4, k41.substr(0, 40)), CamposIcpBrasil::OrgaoExpedidor, "", true},
+    {"curtoRgCortado", "2.16.76.1.3.1", derTexto(4, k41.substr(0, 40)), CamposIcpBrasil::RG, "123456789A", true},
+    {"printableString", "2.16.76.1.3.3", derTexto(19, "11222333000181"), CamposIcpBrasil::CNPJ, "11222333000181", true},
+    {"utf8String", "2.16.76.1.3.2", derTexto(12, "JO\xc3\x83O"), CamposIcpBrasil::NomeResponsavel, "JO\xc3\x83O", true},
+    // 8-bit text that is not UTF-8 is read as Latin-1.
+    {"latin1", "2.16.76.1.3.2", derTexto(4, "JO\xc3O"), CamposIcpBrasil::NomeResponsavel, "JO\xc3\x83O", true},
+    {"comprimentoLongo", "2.16.76.1.3.3", derTexto(4, "11222333000181", true), CamposIcpBrasil::CNPJ, "11222333000181", true},
+    {"ia5NaoAceito", "2.16.76.1.3.3", derTexto(22, "11222333000181"), CamposIcpBrasil::CNPJ, "", false},
+    {"comprimentoAlemDoFim", "2.16.76.1.3.3", {4, 50, '1', '2'}, CamposIcpBrasil::CNPJ, "", false},
+    {"comprimentoGigante", "2.16.76.1.3.3", {4, 0x84, 0xFF, 0xFF, 0xFF, 0xFF, '1'}, CamposIcpBrasil::CNPJ, "", false},
+    {"vazio", "2.16.76.1.3.3", {}, CamposIcpBrasil::CNPJ, "", false},
+    {"oidDesconhecido", "2.16.76.1.3.99", derTexto(4, "x"), CamposIcpBrasil::CNPJ, "", false},
+};
+
+class CertLibCortesIcpBrasil : public ::testing::TestWithParam<CasoCorte> {};
+
+TEST_P(CertLibCortesIcpBrasil, Corte) {
+    const auto& c = GetParam();
+    CamposIcpBrasil campos;
+    EXPECT_EQ(campos.aplicar(c.oid, c.der), c.aplicado);
+    EXPECT_EQ(campos.get(c.campo), c.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CertLibCortesIcpBrasil, ::testing::ValuesIn(kCortes),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+class CertLibTipoIcpBrasil : public ::testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(CertLibTipoIcpBrasil, TipoDaPolitica) {
+    EXPECT_EQ(tipoIcpBrasil(GetParam().first), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CertLibTipoIcpBrasil,
+    ::testing::Values(std::pair{"2.16.76.1.2.101.3", 5}, std::pair{"2.16.76.1.2.3.5", 3},
+                      std::pair{"2.16.76.1.2.201.1", -1}, std::pair{"2.16.76.1.2.1.99", 1},
+                      std::pair{"2.16.76.1.2.104.1", 8}, std::pair{"2.16.76.1.2.303.1", 9},
+                      std::pair{"2.16.76.1.2.304.7", 10}, std::pair{"", -1}, std::pair{"abc", -1},
+                      std::pair{"2.16.x.1", -1}));
+
+// ---- bad input -------------------------------------------------------------
+
+struct CasoEntradaRuim {
+    const char* nome;
+    std::string texto;
+    int tipo;
+};
+
+std::vector<CasoEntradaRuim> casosEntradaRuim() {
+    const auto der = lerBytes(pki("ee-person.der"));
+    const std::vector<std::uint8_t> truncado(der.begin(), der.begin() + der.size() / 2);
+    auto comSobra = der;
+    comSobra.push_back(0);
+    const std::string sha1 = "BA2853669025781600613062DEBF57296349E140";
+    return {
+        {"base64Truncado", codificarBase64(truncado), Certificate::TEXTO_BASE64},
+        {"base64ComByteSobrando", codificarBase64(comSobra), Certificate::TEXTO_BASE64},
+        {"base64Lixo", "!!!! isto nao e base64 ####", Certificate::TEXTO_BASE64},
+        {"base64DeLixo", codificarBase64(std::vector<std::uint8_t>{0x30, 0x82, 0xFF, 0xFF, 1, 2, 3}),
+         Certificate::TEXTO_BASE64},
+        {"base64ComLixoNoInicio", "lixo" + codificarBase64(der), Certificate::TEXTO_BASE64},
+        {"base64Vazio", "", Certificate::TEXTO_BASE64},
+        {"hash39", sha1.substr(0, 39), Certificate::TEXTO_HASH},
+        {"hash41", sha1 + "0", Certificate::TEXTO_HASH},
+        {"hashNaoHex", std::string(39, 'A') + "G", Certificate::TEXTO_HASH},
+        {"hashDesconhecido", std::string(40, '0'), Certificate::TEXTO_HASH},
+        {"tipoDesconhecido", codificarBase64(der), 7},
+    };
+}
+
+class CertLibEntradaRuim : public ::testing::TestWithParam<CasoEntradaRuim> {
+protected:
+    orv::testing::TempStateTree arvore_;
+};
+
+TEST_P(CertLibEntradaRuim, SemCertificadoETodoCodigoDaMenos202) {
+    adicionar("MY", "ee-person");
+    const auto& c = GetParam();
+    Certificate cert(c.texto, c.tipo);
+    EXPECT_FALSE(static_cast<bool>(cert.getContexto()));
+    EXPECT_EQ(cert.carregar(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.carregarNomes(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.carregarAltName(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.verificarValidade(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.verificarCRL(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.existeCRL(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.status(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.verificarCadeiaCertificacao(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.getCountPoliticas(), StatusCertificado::SEM_CONTEXTO);
+    EXPECT_EQ(cert.getIdCertificado(), "");
+    EXPECT_EQ(cert.getAssunto(), "");
+    EXPECT_EQ(cert.getEmissorCN(0), "");
+    EXPECT_EQ(cert.getDataInicio(), "");
+    EXPECT_EQ(cert.getTamanhoChave(), 0);
+    EXPECT_EQ(cert.isAutoAssinada(), 0);
+    EXPECT_EQ(cert.existeChavePrivada(), 0);
+    EXPECT_EQ(cert.getErrorCadeiaCertificacao(0), 64);
+    EXPECT_EQ(cert.getStatusCadeiaCertificacao(0), -2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CertLibEntradaRuim, ::testing::ValuesIn(casosEntradaRuim()),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
+}  // namespace orv::certlib
