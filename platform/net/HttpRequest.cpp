@@ -242,7 +242,7 @@ struct HttpRequest::Private {
         // WinInet follows no redirect from https to http without asking.
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, connection.secure ? "https" : "http,https");
         curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-        curl_easy_setopt(h, CURLOPT_USERAGENT, session.agent().c_str());
+        if (!session.agent().empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, session.agent().c_str());
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetOptions::connectTimeout().count()));

@@ -139,13 +139,20 @@ INSTANTIATE_TEST_SUITE_P(NetTcpEarlyEnds, NetTcpEarlyEnd,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NetTcp, SendingToAClosedPeerFailsWithoutSignal) {
-    LoopbackTcpServer server([](LoopbackTcpServer::Peer& p) { p.reset(); });
+    LoopbackTcpServer server([](LoopbackTcpServer::Peer& p) {
+        p.readExact(1);
+        p.reset();
+    });
     TcpConnection c;
     ASSERT_EQ(c.connect("127.0.0.1", server.port(), 2s), 0u);
-    std::this_thread::sleep_for(100ms);
-    std::string lots(1 << 20, 'x');
-    NetError e = 0;
-    for (int i = 0; i < 20 && e == 0; ++i) e = c.sendAll(lots.data(), lots.size(), 2s);
+    ASSERT_EQ(c.sendAll("q", 1, 2s), 0u);
+    // Wait until the reset has arrived.
+    char b;
+    std::size_t n = 0;
+    NetError first = c.receiveSome(&b, 1, &n, 5s);
+    EXPECT_TRUE(first == error::kConnectionReset || (first == 0 && n == 0)) << first;
+    std::string lots(1 << 16, 'x');
+    NetError e = c.sendAll(lots.data(), lots.size(), 2s);
     // The process is still here: MSG_NOSIGNAL kept SIGPIPE away.
     EXPECT_TRUE(e == error::kConnectionReset || e == error::kConnectionAborted) << e;
 }

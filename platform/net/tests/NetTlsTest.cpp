@@ -11,6 +11,7 @@
 
 #include "NetTestSupport.h"
 #include "platform/net/ClientCredential.h"
+#include "platform/net/testing/LoopbackTcpServer.h"
 
 namespace orv::net::test {
 namespace {
@@ -70,6 +71,18 @@ TEST_F(NetTls, ExpiredServerCertificateGivesDateInvalid) {
     LoopbackHttpServer expired(serverTls("server-expired"));
     expired.serve("/tsp", Response::ok("token"));
     EXPECT_EQ(fetch(trustingSession(), expired.url("/tsp")).error, error::kCertDateInvalid);
+}
+
+TEST_F(NetTls, HandshakeThatNeverStartsGivesTimeoutAfterTheConnectTimeout) {
+    // Accepts the TCP connection and never speaks TLS.
+    orv::net::testing::LoopbackTcpServer mute([](orv::net::testing::LoopbackTcpServer::Peer& p) { p.waitForStop(); });
+    NetOptions::setConnectTimeout(std::chrono::milliseconds(400));
+    auto start = std::chrono::steady_clock::now();
+    auto o = fetch(trustingSession(), "https://127.0.0.1:" + std::to_string(mute.port()) + "/tsp");
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(o.error, error::kTimeout);
+    EXPECT_GE(took, std::chrono::milliseconds(350));
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 TEST_F(NetTls, TrustSourceWithGarbageIsRefusedWhenMade) {
