@@ -424,15 +424,12 @@ Hive Hive::parse(std::string_view text, const std::string& fileName) {
             current = h.create(components, &created);
             continue;
         }
+        if (line.front() != '@' && line.front() != '"') p.fail("unexpected line");
         if (!current) p.fail("value outside a key");
         std::string name;
-        if (p.consume('@')) {
-            name.clear();
-        } else if (p.peek() == '"') {
+        if (!p.consume('@')) {
             name = p.quoted();
             if (name.empty()) p.fail("the default value is written @");
-        } else {
-            p.fail("unexpected line");
         }
         p.expect('=', "'=' after the value name");
         RegistryValue v = p.value();

@@ -101,6 +101,8 @@ private:
 
     RegistryValue parseTypedValue() {
         const Token& type = next("a value type");
+        if (!type.quoted && (isPunct(type, '{') || isPunct(type, '}') || isPunct(type, '=')))
+            fail(type, "expected a value type, found '" + type.text + "'");
         const Token& value = next("a value");
         if (isKeyword(type, "s")) return RegistryValue::string(value.text);
         if (isKeyword(type, "e")) return RegistryValue::expandString(value.text);

@@ -184,7 +184,8 @@ struct HiveSlot {
     void load() {
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            if (errno == ENOENT) {
+            // No file yet (ENOTDIR: a folder on the way is missing too).
+            if (errno == ENOENT || errno == ENOTDIR) {
                 hive = Hive::initial(kind);
                 return;
             }

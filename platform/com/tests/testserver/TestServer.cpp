@@ -1,0 +1,184 @@
+// The test server: two classes behind the runtime's server frame.
+//   Echo     IEcho, not aggregatable, standard registration script
+//   Counter  ICounter, aggregatable, its own script (adds a handler key under
+//            HKCR\*\ShellEx\ContextMenuHandlers, as the Explorer menu does)
+// Built twice: ORV_TESTSERVER_VARIANT 2 gives the second server of TestServerIds.h.
+
+#include <string>
+
+#include "ICounter.h"
+#include "IEcho.h"
+#include "TestServerIds.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/DispatchImpl.h"
+#include "platform/com/Object.h"
+#include "platform/com/ServerExports.h"
+#include "platform/com/ServerModule.h"
+
+using namespace orv::com;
+using namespace orv::com::testserver;
+
+namespace {
+
+#if ORV_TESTSERVER_VARIANT == 2
+constexpr const ServerIds& kIds = kServer2;
+#define ORV_TEST_PROGID(name) "OrvComTest2." name
+#else
+constexpr const ServerIds& kIds = kServer1;
+#define ORV_TEST_PROGID(name) "OrvComTest." name
+#endif
+
+class CEcho : public Object<CEcho, DispatchImpl<IEcho>> {
+public:
+    static constexpr bool kAggregatable = false;
+    CEcho() = default;
+    explicit CEcho(std::string name) : name_(std::move(name)) {}
+
+    HRESULT setName(BSTR __nome) override {
+        ++calls_;
+        name_ = utf8FromBstr(__nome);
+        return S_OK;
+    }
+    HRESULT getName(BSTR* __retorno) override {
+        ++calls_;
+        if (!__retorno) return E_POINTER;
+        *__retorno = bstrFromUtf8(name_);
+        return *__retorno ? S_OK : E_OUTOFMEMORY;
+    }
+    HRESULT add(INT __a, INT __b, INT* __soma) override {
+        ++calls_;
+        if (!__soma) return E_POINTER;
+        *__soma = static_cast<INT>(static_cast<std::int64_t>(__a) + __b);
+        return S_OK;
+    }
+    HRESULT split(BSTR __texto, BSTR* __primeiro, INT* __partes, INT* __retorno) override {
+        ++calls_;
+        if (!__primeiro || !__partes || !__retorno) return E_POINTER;
+        const std::string text = utf8FromBstr(__texto);
+        const std::size_t space = text.find(' ');
+        *__primeiro = bstrFromUtf8(text.substr(0, space));
+        INT parts = text.empty() ? 0 : 1;
+        for (char c : text) parts += c == ' ';
+        *__partes = parts;
+        *__retorno = 1;
+        return S_OK;
+    }
+    HRESULT reverse(BSTR* __valor) override {
+        ++calls_;
+        if (!__valor) return E_POINTER;
+        std::u16string units(*__valor ? *__valor : u"", SysStringLen(*__valor));
+        std::u16string reversed(units.rbegin(), units.rend());
+        // In/out done as COM asks: the callee frees what came in.
+        SysFreeString(*__valor);
+        *__valor = SysAllocStringLen(reversed.data(), static_cast<UINT>(reversed.size()));
+        return S_OK;
+    }
+    HRESULT bump(INT* __contador) override {
+        ++calls_;
+        if (!__contador) return E_POINTER;
+        ++*__contador;
+        return S_OK;
+    }
+    HRESULT makeChild(BSTR __nome, IEcho** __retorno) override {
+        ++calls_;
+        return CEcho::create(__retorno, utf8FromBstr(__nome));
+    }
+    HRESULT nameOf(IEcho* __outro, BSTR* __retorno) override {
+        ++calls_;
+        if (!__retorno) return E_POINTER;
+        if (!__outro) {
+            *__retorno = bstrFromUtf8("<none>");
+            return S_OK;
+        }
+        return __outro->getName(__retorno);
+    }
+    HRESULT fail(INT __codigo) override {
+        ++calls_;
+        return __codigo ? static_cast<HRESULT>(__codigo) : E_FAIL;
+    }
+    HRESULT callCount(INT* __retorno) override {
+        if (!__retorno) return E_POINTER;
+        *__retorno = ++calls_;
+        return S_OK;
+    }
+
+private:
+    std::string name_;
+    INT calls_ = 0;
+};
+
+class CCounter : public Object<CCounter, DispatchImpl<ICounter>> {
+public:
+    HRESULT increment(INT* __retorno) override {
+        if (!__retorno) return E_POINTER;
+        *__retorno = ++count_;
+        return S_OK;
+    }
+    HRESULT value(INT* __retorno) override {
+        if (!__retorno) return E_POINTER;
+        *__retorno = count_;
+        return S_OK;
+    }
+
+private:
+    INT count_ = 0;
+};
+
+constexpr const char* kCounterScript = R"(
+HKCR
+{
+    '%PROGID%' = s '%DESCRIPTION%'
+    {
+        CLSID = s '%CLSID%'
+    }
+    '%VIPROGID%' = s '%DESCRIPTION%'
+    {
+        CLSID = s '%CLSID%'
+        CurVer = s '%PROGID%'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove %CLSID% = s '%DESCRIPTION%'
+        {
+            ProgID = s '%PROGID%'
+            VersionIndependentProgID = s '%VIPROGID%'
+            Programmable
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s '%THREADINGMODEL%'
+            }
+            TypeLib = s '%LIBID%'
+        }
+    }
+    NoRemove *
+    {
+        NoRemove ShellEx
+        {
+            NoRemove ContextMenuHandlers
+            {
+                ForceRemove '%PROGID%' = s '%CLSID%'
+            }
+        }
+    }
+}
+)";
+
+const ServerModule& serverModule() {
+    static const ServerModule module(
+        {
+            {kIds.echo, ORV_TEST_PROGID("Echo.1"), ORV_TEST_PROGID("Echo"), "Echo Class", "Apartment",
+             &CEcho::createInstance},
+            {kIds.counter, ORV_TEST_PROGID("Counter.1"), ORV_TEST_PROGID("Counter"), "Counter Class", "Apartment",
+             &CCounter::createInstance, kCounterScript},
+        },
+#if ORV_TESTSERVER_VARIANT == 2
+        TypeLibraryInfo{kIds.libid, 1, 0, "OrvComTest2 1.0 Type Library", {}});
+#else
+        TypeLibraryInfo{kIds.libid, 1, 0, "OrvComTest 1.0 Type Library", {&IEcho::typeInfo, &ICounter::typeInfo}});
+#endif
+    return module;
+}
+
+}  // namespace
+
+ORV_COM_SERVER_EXPORTS(serverModule())
