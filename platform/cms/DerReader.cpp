@@ -260,10 +260,17 @@ Bytes DerReader::toDefiniteLength(ByteView element, unsigned depth) {
     const Tlv t = single(element, "element", depth);
     Bytes content;
     if (t.constructed) {
-        DerReader r(t.content, depth + 1);
-        while (!r.atEnd()) {
-            const Bytes inner = toDefiniteLength(r.next().element, depth + 1);
-            content.insert(content.end(), inner.begin(), inner.end());
+        try {
+            DerReader r(t.content, depth + 1);
+            while (!r.atEnd()) {
+                const Bytes inner = toDefiniteLength(r.next().element, depth + 1);
+                content.insert(content.end(), inner.begin(), inner.end());
+            }
+        } catch (const CmsError&) {
+            // The inside of a definite-length element that does not walk is
+            // kept as held; an indefinite one always walks (it was scanned).
+            if (t.indefinite) throw;
+            content.assign(t.content.begin(), t.content.end());
         }
     } else {
         content.assign(t.content.begin(), t.content.end());

@@ -82,9 +82,11 @@ public:
     // nullopt when the text is not a time or names no zone.
     static std::optional<std::chrono::sys_seconds> time(const Tlv& element);
     // The element re-encoded with definite, minimal lengths throughout
-    // (identifiers and primitive contents kept; nothing reordered). For
+    // (identifiers and primitive contents kept; nothing reordered; the inside
+    // of a definite-length element that does not walk kept as held). For
     // signed attributes that arrived with indefinite lengths: the signature
-    // covers their DER form.
+    // covers their DER form. Throws CmsError(Malformed) only when `element`
+    // itself is not one well-formed element.
     static Bytes toDefiniteLength(ByteView element, unsigned depth = 0);
     // True when no element inside `element` uses an indefinite length.
     static bool isDefiniteThroughout(const Tlv& element, unsigned depth = 0);

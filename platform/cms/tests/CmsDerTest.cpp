@@ -122,8 +122,9 @@ TEST(CmsDer, DeepDefiniteNestingIsRefusedWhenWalked) {
     Bytes data{0x05, 0x00};
     for (int i = 0; i < 100; ++i) data = der::tlv(0x30, ByteView(data));
     const Tlv outer = DerReader::single(ByteView(data), "outer");
-    EXPECT_THROW(DerReader::toDefiniteLength(outer.element), CmsError);
     EXPECT_THROW(DerReader::isDefiniteThroughout(outer), CmsError);
+    // Already definite: what does not walk is kept as held.
+    EXPECT_EQ(DerReader::toDefiniteLength(outer.element), data);
 }
 
 struct OidCase {

@@ -261,5 +261,42 @@ TEST_F(CmsSignMisuse, SigningTimeOutsideUtcTimeYearsIsGeneralizedTime) {
     EXPECT_EQ(back.verifySigner(0).status, VerifyStatus::Ok);
 }
 
+// PKCS #7 v1.5 carries content of a type other than data as the element
+// itself, not wrapped in an OCTET STRING; its signers digest the element's
+// content octets. Such a message is kept as held and can be co-signed.
+TEST_F(CmsSignMisuse, OtherContentNotInOctetStringIsKeptAsHeld) {
+    const Bytes inner = der::tlv(0x30, ByteView(der::concat({der::integer(5), der::octetString(ByteView(bytesOf("x")))})));
+    const Bytes signedData = der::tlv(0x30, ByteView(der::concat(
+        {der::integer(1), der::tlv(0x31, ByteView(Bytes{})),
+         der::tlv(0x30, ByteView(der::concat({der::oid("1.2.3.4.5"), der::tlv(0xA0, ByteView(inner))}))),
+         der::tlv(0x31, ByteView(Bytes{}))})));
+    const Bytes message = der::tlv(0x30, ByteView(der::concat({der::oid(oids::kSignedData), der::tlv(0xA0, ByteView(signedData))})));
+    SignedDataMessage m = SignedDataMessage::decode(message);
+    EXPECT_EQ(m.contentType(), "1.2.3.4.5");
+    EXPECT_EQ(m.content(), Bytes(inner.begin() + 2, inner.end()));
+    EXPECT_EQ(m.encode(), message);
+    m.addSigner(spec_);
+    m.addCertificate(person_.get());
+    EXPECT_EQ(m.version(), 1);  // as decoded; only our own changes raise it
+    const Bytes cosigned = m.encode();
+    EXPECT_NE(find(ByteView(cosigned), ByteView(inner)), std::string::npos);
+    const SignedDataMessage back = SignedDataMessage::decode(cosigned);
+    EXPECT_EQ(back.signer(0).findSignedAttribute(oids::kContentType)->values.at(0), der::oid("1.2.3.4.5"));
+    EXPECT_EQ(back.verifySigner(0).status, VerifyStatus::Ok);
+}
+
+TEST_F(CmsSignMisuse, NewMessageOfAnotherContentTypeIsVersion3) {
+    SignedDataMessage m = SignedDataMessage::createAttached(bytesOf("abc"), oids::kTstInfo);
+    EXPECT_EQ(m.version(), 3);
+    m.addSigner(spec_);
+    m.addCertificate(person_.get());
+    const fs::path out = tree_.root() / "tst.p7s";
+    m.encodeToFile(out);
+    EXPECT_TRUE(opensslVerifies(out));
+    const SignedDataMessage back = SignedDataMessage::decodeFile(out);
+    EXPECT_EQ(back.version(), 3);
+    EXPECT_EQ(back.contentType(), oids::kTstInfo);
+}
+
 }  // namespace
 }  // namespace orv::cms

@@ -176,5 +176,64 @@ TEST(CmsVerifyUnsorted, SignedAttributesAreVerifiedAsHeld) {
     EXPECT_EQ(back.verifySigner(1).status, VerifyStatus::Ok);
 }
 
+// Signed attributes written with indefinite lengths (BER) were signed in
+// their DER form; a value inside them that does not walk gives a verdict,
+// not an exception.
+TEST(CmsVerifyBerAttributes, IndefiniteSignedAttributesVerifyOverTheirDerForm) {
+    orv::testing::TempStateTree tree;
+    const fs::path dir = tree.root();
+    writeText(dir / "d.txt", "atributos em BER");
+    ASSERT_EQ(run({"openssl", "cms", "-sign", "-binary", "-nodetach", "-md", "sha256", "-in", (dir / "d.txt").string(),
+                   "-signer", pki("ee-person.pem").string(), "-inkey", pki("ee-person.key").string(), "-outform", "DER",
+                   "-out", (dir / "s.p7s").string()})
+                  .status,
+              0);
+    const SignedDataMessage original = SignedDataMessage::decodeFile(dir / "s.p7s");
+
+    // The signer again, its [0] field and the SignerInfo itself now indefinite.
+    auto rebuild = [&](ByteView extraValue) {
+        const Tlv si = DerReader::single(original.signer(0).encoded(), "signer");
+        DerReader r(si.content);
+        Bytes body;
+        while (!r.atEnd()) {
+            const Tlv f = r.next();
+            if (f.is(0xA0)) {
+                Bytes attrs{0xA0, 0x80};
+                attrs.insert(attrs.end(), f.content.begin(), f.content.end());
+                attrs.insert(attrs.end(), extraValue.begin(), extraValue.end());
+                attrs.insert(attrs.end(), {0x00, 0x00});
+                body.insert(body.end(), attrs.begin(), attrs.end());
+            } else {
+                body.insert(body.end(), f.element.begin(), f.element.end());
+            }
+        }
+        Bytes signer{0x30, 0x80};
+        signer.insert(signer.end(), body.begin(), body.end());
+        signer.insert(signer.end(), {0x00, 0x00});
+        Bytes certs;
+        for (std::size_t i = 0; i < original.certificateCount(); ++i)
+            certs.insert(certs.end(), original.certificate(i).begin(), original.certificate(i).end());
+        const Bytes sd = der::tlv(0x30, ByteView(der::concat(
+            {der::integer(1), der::tlv(0x31, ByteView(original.digestAlgorithms().at(0).encoded)),
+             der::tlv(0x30, ByteView(der::concat({der::oid(oids::kData), der::tlv(0xA0, ByteView(der::octetString(ByteView(original.content()))))}))),
+             der::tlv(0xA0, ByteView(certs)), der::tlv(0x31, ByteView(signer))})));
+        return der::tlv(0x30, ByteView(der::concat({der::oid(oids::kSignedData), der::tlv(0xA0, ByteView(sd))})));
+    };
+
+    const SignedDataMessage ber = SignedDataMessage::decode(rebuild({}));
+    EXPECT_EQ(ber.signer(0).signedAttributesForSignature(), original.signer(0).signedAttributesForSignature());
+    EXPECT_EQ(ber.verifySigner(0).status, VerifyStatus::Ok) << ber.verifySigner(0).detail;
+    // Kept as held when encoded again: still indefinite inside, still verifying.
+    const Bytes again = ber.encode();
+    EXPECT_NE(find(ByteView(again), ber.signer(0).encoded()), std::string::npos);
+    writeFile(dir / "again.p7s", ByteView(again));
+    EXPECT_TRUE(opensslVerifies(dir / "again.p7s"));
+
+    // An extra attribute whose value is a definite SEQUENCE holding garbage.
+    const Bytes odd = der::tlv(0x30, ByteView(der::concat({der::oid("1.3.6.1.4.1.99999.2"), der::tlv(0x31, ByteView(Bytes{0x30, 0x03, 0xFF, 0xFF, 0xFF}))})));
+    const SignedDataMessage broken = SignedDataMessage::decode(rebuild(ByteView(odd)));
+    EXPECT_EQ(broken.verifySigner(0).status, VerifyStatus::BadSignature);
+}
+
 }  // namespace
 }  // namespace orv::cms
