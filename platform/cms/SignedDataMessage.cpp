@@ -259,9 +259,12 @@ SignedDataMessage SignedDataMessage::decodeFile(const std::filesystem::path& pat
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
     std::size_t done = 0;
+    std::uint8_t probe[1 << 12];
     for (;;) {
-        if (done == data.size()) data.resize(done + (1 << 16));
-        const ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+        // Once the announced size is in, read more only through a small
+        // probe: growing the full buffer would reallocate and double it.
+        const bool full = done == data.size();
+        const ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -269,6 +272,7 @@ SignedDataMessage SignedDataMessage::decodeFile(const std::filesystem::path& pat
             throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(err));
         }
         if (n == 0) break;
+        if (full) data.insert(data.end(), probe, probe + n);
         done += static_cast<std::size_t>(n);
     }
     data.resize(done);

@@ -122,9 +122,35 @@ int child(int argc, char** argv) {
         const Loaded l = load(argv[3], argv[4]);
         const std::string mode = argv[2];
         if (mode == "batch") {
+            // Each output through encodeToFile: temporary file, fsync, rename.
             const int count = std::atoi(argv[7]);
             for (int i = 0; i < count; ++i)
                 signOne(l, "attached", fs::path(argv[5]) / ("f" + std::to_string(i)), fs::path(argv[6]) / ("f" + std::to_string(i) + ".p7s"));
+        } else if (mode == "batch-memory") {
+            // The signing alone: documents already in memory, messages encoded
+            // in memory and written with a plain write, no fsync.
+            const int count = std::atoi(argv[7]);
+            std::vector<Bytes> documents;
+            for (int i = 0; i < count; ++i) {
+                std::ifstream f(fs::path(argv[5]) / ("f" + std::to_string(i)), std::ios::binary);
+                documents.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            }
+            SignerSpec spec;
+            spec.privateKey = l.key;
+            spec.certificate = l.cert;
+            spec.digest = DigestAlgorithm::Sha1;
+            spec.signingTime = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < count; ++i) {
+                SignedDataMessage m = SignedDataMessage::createAttached(ContentSource::fromBytes(ByteView(documents[i])));
+                m.addCertificate(l.cert);
+                m.addSigner(spec);
+                const Bytes out = m.encode();
+                std::ofstream(fs::path(argv[6]) / ("m" + std::to_string(i) + ".p7s"), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+            }
+            std::fprintf(stderr, "  (signing loop alone: %.3f s)\n",
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         } else {
             signOne(l, mode, argv[5], argv[6]);
         }
@@ -239,6 +265,8 @@ int main(int argc, char** argv) {
         b.ok = b.ok && one.ok;
     }
     row("1000 x 1 KB attached", a, b);
+    const Measure c = runChild({self, "--child", "batch-memory", key, cert, small.string(), outs.string(), std::to_string(kCount)});
+    row("1000 x 1 KB, no fsync", c, Measure{});
 
     if (!keep) fs::remove_all(dir);
     else std::printf("files kept in %s\n", dir.c_str());
