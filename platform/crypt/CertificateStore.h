@@ -85,6 +85,12 @@ public:
     // Throws Exists (New / Newer), AccessDenied (read-only),
     // RootNotConfirmed / NoRootConfirmation (ROOT), Io.
     CertificateContext add(const CertificateContext& cert, AddDisposition disposition);
+    // Adds several certificates under one lock and one index write (a bundle
+    // file, the CA certificates of a PKCS#12), each by the rules of add().
+    // Stops at the first refusal, keeping the ones added before it, and
+    // throws that refusal. Gives the stored contexts in order.
+    std::vector<CertificateContext> addAll(const std::vector<CertificateContext>& certs,
+                                           AddDisposition disposition);
     // All certificates in enumeration order (order of first addition; a
     // merged view lists the user's, then the machine's not already listed).
     // A certificate file that is missing or no longer parses is skipped.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <map>
 #include <set>
+#include <span>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <openssl/err.h>
@@ -35,6 +38,7 @@ struct Entry {
     std::uint64_t thisUpdate = 0;    // CRL only
     bool delta = false;              // CRL only
     Bytes properties;                // PropertyBag::serialize()
+    std::string line;                // its index line; empty once changed
 };
 
 std::string upperAscii(std::string_view s) {
@@ -83,6 +87,24 @@ std::vector<std::string_view> fields(std::string_view line) {
     return out;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Exactly out.size() bytes of hexadecimal; false on anything else.
+bool hexInto(std::string_view text, std::span<std::uint8_t> out) {
+    if (text.size() != out.size() * 2) return false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        int hi = hexDigit(text[2 * i]), lo = hexDigit(text[2 * i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        out[i] = static_cast<std::uint8_t>(hi << 4 | lo);
+    }
+    return true;
+}
+
 // nullopt for a line that does not read (a damaged line is passed over).
 std::optional<Entry> parseEntry(std::string_view line) {
     auto f = fields(line);
@@ -95,11 +117,9 @@ std::optional<Entry> parseEntry(std::string_view line) {
     } else {
         return std::nullopt;
     }
-    auto sha = sha1FromHex(f[1]);
-    auto hash = fromHex(f[2]);
-    if (!sha || !hash || hash->size() != 4) return std::nullopt;
-    e.sha1 = *sha;
-    e.nameHash = (std::uint32_t((*hash)[0]) << 24) | ((*hash)[1] << 16) | ((*hash)[2] << 8) | (*hash)[3];
+    std::uint8_t hash[4];
+    if (!hexInto(f[1], e.sha1) || !hexInto(f[2], hash)) return std::nullopt;
+    e.nameHash = (std::uint32_t(hash[0]) << 24) | (hash[1] << 16) | (hash[2] << 8) | hash[3];
     std::string_view props = f.back();
     if (e.isCrl) {
         try {
@@ -114,6 +134,7 @@ std::optional<Entry> parseEntry(std::string_view line) {
         if (!bytes) return std::nullopt;
         e.properties = std::move(*bytes);
     }
+    e.line = std::string(line);
     return e;
 }
 
@@ -162,12 +183,14 @@ std::vector<Entry> readIndex(const fs::path& folder) {
                 e.isCrl = crl;
                 if (crl) {
                     auto c = CrlContext::fromDer(der);
+                    if (file.stem().string() != c.thumbprint()) continue;  // not what its name says
                     e.sha1 = c.sha1();
                     e.nameHash = hashOf(X509_CRL_get_issuer(c.x509Crl()));
                     e.thisUpdate = c.thisUpdate().ticks();
                     e.delta = c.isDelta();
                 } else {
                     auto c = CertificateContext::fromDer(der);
+                    if (file.stem().string() != c.thumbprint()) continue;
                     e.sha1 = c.sha1();
                     e.nameHash = hashOf(X509_get_subject_name(c.x509()));
                 }
@@ -180,9 +203,18 @@ std::vector<Entry> readIndex(const fs::path& folder) {
     return out;
 }
 
-void writeIndex(const fs::path& folder, const std::vector<Entry>& entries) {
+void writeIndex(const fs::path& folder, std::vector<Entry>& entries) {
     std::string text = std::string(IndexHeader) + "\n";
-    for (const auto& e : entries) text += formatEntry(e) + "\n";
+    std::size_t size = text.size();
+    for (auto& e : entries) {
+        if (e.line.empty()) e.line = formatEntry(e);
+        size += e.line.size() + 1;
+    }
+    text.reserve(size);
+    for (const auto& e : entries) {
+        text += e.line;
+        text += '\n';
+    }
     storefiles::writeAtomically(folder / "index", ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), 0644);
 }
 
@@ -215,6 +247,47 @@ bool keyIdsAgree(const CertificateContext& subject, const CertificateContext& ca
     }
 }
 
+// The parsed index of each folder, kept while the file stays the same one
+// (every write renames a new file in, so its identity changes), so that a
+// lookup in a store of thousands of certificates does not parse it again.
+// Used under the store's mutex.
+class IndexCache {
+public:
+    std::vector<Entry>& get(const fs::path& folder) {
+        Slot& slot = slots_[folder];
+        struct stat st {};
+        bool present = ::stat((folder / "index").c_str(), &st) == 0;
+        if (!present || !slot.valid || !sameFile(slot.id, st)) {
+            slot.entries = readIndex(folder);
+            slot.valid = present;
+            slot.id = st;
+        }
+        return slot.entries;
+    }
+
+    void save(const fs::path& folder, std::vector<Entry>& entries) {
+        writeIndex(folder, entries);
+        Slot& slot = slots_[folder];
+        if (&slot.entries != &entries) slot.entries = entries;
+        struct stat st {};
+        slot.valid = ::stat((folder / "index").c_str(), &st) == 0;
+        slot.id = st;
+    }
+
+private:
+    struct Slot {
+        bool valid = false;
+        struct stat id {};
+        std::vector<Entry> entries;
+    };
+    static bool sameFile(const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+    std::map<fs::path, Slot> slots_;
+};
+
 }  // namespace
 
 struct CertificateStore::Impl {
@@ -224,6 +297,7 @@ struct CertificateStore::Impl {
     fs::path folder;                   // own entries
     std::optional<fs::path> machine;   // merged local-machine part
     std::mutex mutex;                  // threads of this process; flock covers processes
+    IndexCache cache;                  // under `mutex`
 
     void requireWritable() const {
         if (readOnly)
@@ -236,15 +310,15 @@ struct CertificateStore::Impl {
         orv::os::ensureDirectory(folder / "crls", 0755);
     }
 
-    // (folder, entries) for every part of the view, own first.
-    std::vector<std::pair<fs::path, std::vector<Entry>>> readView() const {
-        std::vector<std::pair<fs::path, std::vector<Entry>>> parts;
+    // (folder, entries) for every part of the view, own first. Under `mutex`.
+    std::vector<std::pair<fs::path, const std::vector<Entry>*>> readView() {
+        std::vector<std::pair<fs::path, const std::vector<Entry>*>> parts;
         std::error_code ec;
         for (const fs::path* f : {&folder, machine ? &*machine : nullptr}) {
             if (!f || !fs::is_directory(*f, ec)) continue;
             try {
                 storefiles::FolderLock lock(*f, false);
-                parts.emplace_back(*f, readIndex(*f));
+                parts.emplace_back(*f, &cache.get(*f));
             } catch (const CryptError&) {
                 if (f == &folder) throw;
                 // a local-machine part that does not read is passed over
@@ -254,11 +328,12 @@ struct CertificateStore::Impl {
     }
 
     template <class Fn>  // fn(folder, entry) -> bool stop
-    void forEach(bool crls, Fn fn) const {
+    void forEach(bool crls, Fn fn) {
+        std::lock_guard guard(mutex);
         auto parts = readView();
         std::set<Sha1Hash> seen;  // a merged view shows a certificate once, the user's copy
         for (auto& [f, entries] : parts) {
-            for (const auto& e : entries) {
+            for (const auto& e : *entries) {
                 if (e.isCrl != crls) continue;
                 if (parts.size() > 1 && !seen.insert(e.sha1).second) continue;
                 if (fn(f, e)) return;
@@ -306,29 +381,15 @@ bool CertificateStore::isReadOnly() const { return impl_->readOnly; }
 bool CertificateStore::isMergedView() const { return impl_->machine.has_value(); }
 fs::path CertificateStore::folder() const { return impl_->folder; }
 
-CertificateContext CertificateStore::add(const CertificateContext& cert, AddDisposition disposition) {
+namespace {
+
+// One certificate into the entries of `folder`, which the caller holds under
+// the store's locks and saves afterwards.
+CertificateContext applyAdd(const fs::path& folder, std::vector<Entry>& entries, const CertificateContext& cert,
+                            AddDisposition disposition, bool sync) {
     if (!cert) throw CryptError(CryptErrc::InvalidArgument, "empty certificate");
-    impl_->requireWritable();
-    std::lock_guard guard(impl_->mutex);
-    const fs::path& folder = impl_->folder;
-    bool root = isRootName(impl_->name);
-
-    auto findOwn = [&](std::vector<Entry>& entries) {
-        return std::find_if(entries.begin(), entries.end(),
-                            [&](const Entry& e) { return !e.isCrl && e.sha1 == cert.sha1(); });
-    };
-    // Ask before taking the lock: the confirmation may wait on a person.
-    if (root) {
-        auto entries = [&] {
-            storefiles::FolderLock lock(folder, false);
-            return readIndex(folder);
-        }();
-        if (findOwn(entries) == entries.end()) TrustGate::require(cert, impl_->scope);
-    }
-
-    storefiles::FolderLock lock(folder, true);
-    auto entries = readIndex(folder);
-    auto it = findOwn(entries);
+    auto it = std::find_if(entries.begin(), entries.end(),
+                           [&](const Entry& e) { return !e.isCrl && e.sha1 == cert.sha1(); });
     PropertyBag newProps(cert.properties());
 
     if (it == entries.end()) {
@@ -336,10 +397,11 @@ CertificateContext CertificateStore::add(const CertificateContext& cert, AddDisp
         e.sha1 = cert.sha1();
         e.nameHash = hashOf(X509_get_subject_name(cert.x509()));
         e.properties = newProps.serialize();
-        storefiles::writeAtomically(certPath(folder, e.sha1), cert.der(), 0644);
+        storefiles::writeAtomically(certPath(folder, e.sha1), cert.der(), 0644, sync);
         entries.push_back(e);
-        writeIndex(folder, entries);
-        return loadCert(folder, e);
+        auto stored = cert.detached();
+        stored.properties() = newProps;
+        return stored;
     }
 
     PropertyBag oldProps = PropertyBag::deserialize(it->properties);
@@ -352,8 +414,8 @@ CertificateContext CertificateStore::add(const CertificateContext& cert, AddDisp
         auto existing = loadCert(folder, *it);
         if (!(existing.notBefore() < cert.notBefore()))
             throw CryptError(CryptErrc::Exists, "the store holds this certificate, as new or newer");
-        result = disposition == AddDisposition::Newer ? newProps : oldProps;
-        if (disposition == AddDisposition::NewerInheritProperties) result.mergeFrom(newProps);
+        if (disposition == AddDisposition::NewerInheritProperties) result = oldProps;
+        result.mergeFrom(newProps);
         break;
     }
     case AddDisposition::UseExisting:
@@ -372,10 +434,58 @@ CertificateContext CertificateStore::add(const CertificateContext& cert, AddDisp
         throw CryptError(CryptErrc::InvalidArgument, "unknown add disposition");
     }
     if (disposition != AddDisposition::UseExisting)
-        storefiles::writeAtomically(certPath(folder, it->sha1), cert.der(), 0644);
+        storefiles::writeAtomically(certPath(folder, it->sha1), cert.der(), 0644, sync);
     it->properties = result.serialize();
-    writeIndex(folder, entries);
-    return loadCert(folder, *it);
+    it->line.clear();
+    auto stored = cert.detached();
+    stored.properties() = result;
+    return stored;
+}
+
+}  // namespace
+
+CertificateContext CertificateStore::add(const CertificateContext& cert, AddDisposition disposition) {
+    return addAll({cert}, disposition).front();
+}
+
+std::vector<CertificateContext> CertificateStore::addAll(const std::vector<CertificateContext>& certs,
+                                                         AddDisposition disposition) {
+    impl_->requireWritable();
+    const fs::path& folder = impl_->folder;
+    for (const auto& c : certs)
+        if (!c) throw CryptError(CryptErrc::InvalidArgument, "empty certificate");
+    // Ask before taking the locks: the confirmation may wait on a person.
+    if (isRootName(impl_->name)) {
+        std::vector<const CertificateContext*> fresh;
+        {
+            std::lock_guard guard(impl_->mutex);
+            storefiles::FolderLock lock(folder, false);
+            const auto& entries = impl_->cache.get(folder);
+            for (const auto& c : certs)
+                if (std::none_of(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return !e.isCrl && e.sha1 == c.sha1(); }))
+                    fresh.push_back(&c);
+        }
+        for (const auto* c : fresh) TrustGate::require(*c, impl_->scope);
+    }
+
+    std::lock_guard guard(impl_->mutex);
+    storefiles::FolderLock lock(folder, true);
+    auto& entries = impl_->cache.get(folder);
+    std::vector<CertificateContext> stored;
+    // A bundle of files is not flushed one by one (thousands of journal
+    // commits); the index is. After a crash a file the index names may be
+    // empty: it is then passed over, never served (its thumbprint is checked).
+    bool syncEach = certs.size() == 1;
+    auto saveIndex = [&] { impl_->cache.save(folder, entries); };
+    try {
+        for (const auto& c : certs) stored.push_back(applyAdd(folder, entries, c, disposition, syncEach));
+    } catch (...) {
+        saveIndex();  // keep what was added before the refusal
+        throw;
+    }
+    saveIndex();
+    return stored;
 }
 
 std::vector<CertificateContext> CertificateStore::certificates() const {
@@ -400,8 +510,9 @@ std::size_t CertificateStore::certificateCount() const {
 }
 
 std::optional<CertificateContext> CertificateStore::findBySha1(const Sha1Hash& sha1) const {
+    std::lock_guard guard(impl_->mutex);
     for (auto& [f, entries] : impl_->readView()) {
-        for (const auto& e : entries) {
+        for (const auto& e : *entries) {
             if (e.isCrl || e.sha1 != sha1) continue;
             try {
                 return loadCert(f, e);
@@ -437,38 +548,35 @@ std::optional<CertificateContext> CertificateStore::findIssuerOf(const Certifica
 bool CertificateStore::remove(const Sha1Hash& sha1) {
     impl_->requireWritable();
     std::lock_guard guard(impl_->mutex);
-    bool removed = false;
     {
         storefiles::FolderLock lock(impl_->folder, true);
-        auto entries = readIndex(impl_->folder);
+        auto& entries = impl_->cache.get(impl_->folder);
         auto it = std::find_if(entries.begin(), entries.end(),
                                [&](const Entry& e) { return !e.isCrl && e.sha1 == sha1; });
         if (it != entries.end()) {
             entries.erase(it);
-            writeIndex(impl_->folder, entries);
+            impl_->cache.save(impl_->folder, entries);
             std::error_code ec;
             fs::remove(certPath(impl_->folder, sha1), ec);
-            removed = true;
+            return true;
         }
     }
-    if (!removed && impl_->machine) {
-        std::error_code ec;
-        if (fs::is_directory(*impl_->machine, ec)) {
-            auto entries = readIndex(*impl_->machine);
-            for (const auto& e : entries)
-                if (!e.isCrl && e.sha1 == sha1)
-                    throw CryptError(CryptErrc::AccessDenied,
-                                     "the certificate belongs to the local-machine store; delete it there");
-        }
+    std::error_code ec;
+    if (impl_->machine && fs::is_directory(*impl_->machine, ec)) {
+        storefiles::FolderLock lock(*impl_->machine, false);
+        for (const auto& e : impl_->cache.get(*impl_->machine))
+            if (!e.isCrl && e.sha1 == sha1)
+                throw CryptError(CryptErrc::AccessDenied,
+                                 "the certificate belongs to the local-machine store; delete it there");
     }
-    return removed;
+    return false;
 }
 
 void CertificateStore::setProperty(const Sha1Hash& sha1, std::uint32_t id, const std::optional<Bytes>& value) {
     impl_->requireWritable();
     std::lock_guard guard(impl_->mutex);
     storefiles::FolderLock lock(impl_->folder, true);
-    auto entries = readIndex(impl_->folder);
+    auto& entries = impl_->cache.get(impl_->folder);
     auto it = std::find_if(entries.begin(), entries.end(),
                            [&](const Entry& e) { return !e.isCrl && e.sha1 == sha1; });
     if (it == entries.end()) throw CryptError(CryptErrc::NotFound, "the certificate is not in this store");
@@ -476,7 +584,8 @@ void CertificateStore::setProperty(const Sha1Hash& sha1, std::uint32_t id, const
     if (value) bag.set(id, *value);
     else bag.erase(id);
     it->properties = bag.serialize();
-    writeIndex(impl_->folder, entries);
+    it->line.clear();
+    impl_->cache.save(impl_->folder, entries);
 }
 
 // ---- CRLs -------------------------------------------------------------------
@@ -493,13 +602,11 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
     } else {
         std::vector<CertificateStore> places{*this};
         for (const char* n : {"ROOT", "CA"}) {
-            try {
-                places.push_back(open(StoreScope::CurrentUser, n, {.readOnly = true}));
-            } catch (const CryptError&) {
-            }
-            try {
-                places.push_back(open(StoreScope::LocalMachine, n, {.readOnly = true}));
-            } catch (const CryptError&) {
+            for (auto scope : {StoreScope::CurrentUser, StoreScope::LocalMachine}) {
+                try {
+                    places.push_back(open(scope, n, {.readOnly = true}));
+                } catch (const CryptError&) {
+                }
             }
         }
         for (auto& s : places) {
@@ -518,7 +625,7 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
     std::lock_guard guard(impl_->mutex);
     const fs::path& folder = impl_->folder;
     storefiles::FolderLock lock(folder, true);
-    auto entries = readIndex(folder);
+    auto& entries = impl_->cache.get(folder);
     std::uint32_t h = hashOf(X509_CRL_get_issuer(crl.x509Crl()));
     bool delta = crl.isDelta();
 
@@ -555,11 +662,13 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
         // A replacement takes the place of what it replaces.
         if (position) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), e);
         else entries.push_back(e);
-        writeIndex(folder, entries);
+        impl_->cache.save(folder, entries);
         std::error_code ec;
         for (const auto& s : dropped)
             if (s != e.sha1) fs::remove(crlPath(folder, s), ec);
-        return loadCrl(folder, e);
+        auto stored = crl.detached();
+        stored.properties() = props;
+        return stored;
     };
 
     switch (disposition) {
@@ -572,7 +681,8 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
             PropertyBag props = PropertyBag::deserialize(e.properties);
             props.mergeFrom(newProps);
             e.properties = props.serialize();
-            writeIndex(folder, entries);
+            e.line.clear();
+            impl_->cache.save(folder, entries);
             return loadCrl(folder, e);
         }
         return install({}, newProps);
@@ -646,11 +756,11 @@ bool CertificateStore::removeCrl(const Sha1Hash& sha1) {
     impl_->requireWritable();
     std::lock_guard guard(impl_->mutex);
     storefiles::FolderLock lock(impl_->folder, true);
-    auto entries = readIndex(impl_->folder);
+    auto& entries = impl_->cache.get(impl_->folder);
     auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.isCrl && e.sha1 == sha1; });
     if (it == entries.end()) return false;
     entries.erase(it);
-    writeIndex(impl_->folder, entries);
+    impl_->cache.save(impl_->folder, entries);
     std::error_code ec;
     fs::remove(crlPath(impl_->folder, sha1), ec);
     return true;

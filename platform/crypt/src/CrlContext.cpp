@@ -149,7 +149,8 @@ std::optional<AuthorityKeyIdentifier> CrlContext::authorityKeyIdentifier() const
 bool CrlContext::isDelta() const { return findExtension("2.5.29.27").has_value(); }
 
 std::size_t CrlContext::revokedCount() const {
-    return static_cast<std::size_t>(sk_X509_REVOKED_num(X509_CRL_get_REVOKED(x509Crl())));
+    int n = sk_X509_REVOKED_num(X509_CRL_get_REVOKED(x509Crl()));  // -1 for a CRL without entries
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 std::vector<RevokedEntry> CrlContext::revokedEntries() const {

@@ -101,11 +101,12 @@ Pkcs12Import Pkcs12Importer::import(ByteView pfx, const Secret& password, StoreS
         if (!keyExisted) std::filesystem::remove(KeyProvider::keyFilePath(result.keyLink), ec);
         throw;
     }
+    std::vector<CertificateContext> others;
     for (int i = 0; i < sk_X509_num(ca.get()); ++i) {
         auto other = CertificateContext::fromX509(sk_X509_value(ca.get(), i));
-        if (other == leaf) continue;
-        result.caCertificates.push_back(caStore.add(other, AddDisposition::UseExisting));
+        if (!(other == leaf)) others.push_back(std::move(other));
     }
+    if (!others.empty()) result.caCertificates = caStore.addAll(others, AddDisposition::UseExisting);
     return result;
 }
 

@@ -36,7 +36,7 @@ FolderLock::~FolderLock() {
     if (fd_ >= 0) ::close(fd_);  // closing releases the flock
 }
 
-void writeAtomically(const fs::path& path, ByteView bytes, unsigned mode) {
+void writeAtomically(const fs::path& path, ByteView bytes, unsigned mode, bool sync) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
     fs::path tmp = path;
     tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(rng() % 1000000000ULL);
@@ -58,7 +58,7 @@ void writeAtomically(const fs::path& path, ByteView bytes, unsigned mode) {
         left -= static_cast<std::size_t>(n);
     }
     ::fchmod(fd, mode);  // the umask may have narrowed it
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
         int e = errno;
         ::unlink(tmp.c_str());
         throw CryptError(CryptErrc::Io, "cannot write " + tmp.string() + ": " + std::strerror(e));

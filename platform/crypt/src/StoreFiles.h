@@ -23,9 +23,9 @@ private:
     int fd_ = -1;
 };
 
-// Writes `bytes` to a temporary file beside `path`, syncs it and renames it
-// over `path`. Throws CryptError Io.
-void writeAtomically(const std::filesystem::path& path, ByteView bytes, unsigned mode);
+// Writes `bytes` to a temporary file beside `path`, syncs it (unless `sync`
+// is false) and renames it over `path`. Throws CryptError Io.
+void writeAtomically(const std::filesystem::path& path, ByteView bytes, unsigned mode, bool sync = true);
 
 // Whether a process of this user may create files in `folder` (or, when it
 // does not exist yet, in its nearest existing parent).

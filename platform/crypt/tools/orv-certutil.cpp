@@ -1,0 +1,183 @@
+// orv-certutil: fills and reads the suite's certificate stores from the
+// command line, since Linux has no system store to fill.
+//
+//   orv-certutil import [--user|--machine] <STORE> <file.cer|.pem|.der|.p12|.pfx>
+//                       [--password-file F | --password-stdin] [--yes-trust-root]
+//   orv-certutil list [--user|--machine] <STORE>
+//   orv-certutil import-crl [--user|--machine] <STORE> <file>
+//   orv-certutil delete [--user|--machine] <STORE> <thumbprint>
+//
+// Exit status: 0 success, 1 failure, 2 usage error.
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/crypt/Pkcs12Importer.h"
+#include "platform/crypt/Secret.h"
+#include "platform/crypt/TrustGate.h"
+
+using namespace orv::crypt;
+
+namespace {
+
+constexpr const char* Usage =
+    "usage:\n"
+    "  orv-certutil import [--user|--machine] <STORE> <file> [--password-file F|--password-stdin] "
+    "[--yes-trust-root]\n"
+    "  orv-certutil list [--user|--machine] <STORE>\n"
+    "  orv-certutil import-crl [--user|--machine] <STORE> <file>\n"
+    "  orv-certutil delete [--user|--machine] <STORE> <thumbprint>\n";
+
+struct Options {
+    std::string command;
+    StoreScope scope = StoreScope::CurrentUser;
+    std::vector<std::string> positional;
+    std::optional<std::string> passwordFile;
+    bool passwordStdin = false;
+    bool trustRoot = false;
+};
+
+bool endsWithNoCase(const std::string& s, const std::string& suffix) {
+    if (s.size() < suffix.size()) return false;
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suffix.size() + i])) != suffix[i]) return false;
+    return true;
+}
+
+std::string utcText(orv::os::FileTime t) {
+    std::time_t secs = static_cast<std::time_t>(t.ticks() / 10'000'000ULL) - 11644473600LL;
+    struct tm tm {};
+    gmtime_r(&secs, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%SZ", &tm);
+    return buf;
+}
+
+// Every certificate of a PEM bundle, or the one DER certificate.
+std::vector<CertificateContext> readCertificates(const std::string& path) {
+    auto first = CertificateContext::fromFile(path);  // reads and checks the first one
+    std::vector<CertificateContext> out{first};
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return out;
+    std::string text;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (8u << 20)) text.append(buf, n);
+    std::fclose(f);
+    const std::string marker = "-----BEGIN CERTIFICATE-----";
+    std::size_t pos = text.find(marker);
+    if (pos == std::string::npos) return out;
+    pos = text.find(marker, pos + marker.size());
+    while (pos != std::string::npos) {
+        std::size_t next = text.find(marker, pos + marker.size());
+        out.push_back(CertificateContext::fromPem(text.substr(pos, next == std::string::npos ? next : next - pos)));
+        pos = next;
+    }
+    return out;
+}
+
+int runImport(const Options& o) {
+    if (o.positional.size() != 2) return -1;
+    const std::string& storeName = o.positional[0];
+    const std::string& file = o.positional[1];
+    if (o.trustRoot) TrustGate::setConfirmation([](const CertificateContext&, StoreScope) { return true; });
+    if (endsWithNoCase(file, ".p12") || endsWithNoCase(file, ".pfx")) {
+        Secret password;
+        if (o.passwordFile) password = Secret::fromFile(*o.passwordFile);
+        else if (o.passwordStdin) password = Secret::fromStdin();
+        FILE* f = std::fopen(file.c_str(), "rb");
+        if (!f) throw CryptError(CryptErrc::NotFound, "cannot open " + file);
+        Bytes bytes;
+        std::uint8_t buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+            bytes.insert(bytes.end(), buf, buf + n);
+            if (bytes.size() > Pkcs12Importer::MaxFileSize) break;
+        }
+        std::fclose(f);
+        auto result = Pkcs12Importer::import(bytes, password, o.scope, storeName);
+        std::cout << result.certificate.thumbprint() << "\t" << storeName << "\n";
+        for (const auto& c : result.caCertificates) std::cout << c.thumbprint() << "\tCA\n";
+        return 0;
+    }
+    auto store = CertificateStore::open(o.scope, storeName);
+    for (const auto& stored : store.addAll(readCertificates(file), AddDisposition::UseExisting))
+        std::cout << stored.thumbprint() << "\t" << storeName << "\n";
+    return 0;
+}
+
+int runList(const Options& o) {
+    if (o.positional.size() != 1) return -1;
+    auto store = CertificateStore::open(o.scope, o.positional[0], {.readOnly = true});
+    for (const auto& c : store.certificates())
+        std::cout << c.thumbprint() << "\t" << c.subject().toString(NameStringType::X500) << "\t"
+                  << utcText(c.notAfter()) << "\n";
+    return 0;
+}
+
+int runImportCrl(const Options& o) {
+    if (o.positional.size() != 2) return -1;
+    auto store = CertificateStore::open(o.scope, o.positional[0]);
+    auto crl = store.addCrl(CrlContext::fromFile(o.positional[1]), AddDisposition::Newer);
+    std::cout << crl.thumbprint() << "\t" << o.positional[0] << "\n";
+    return 0;
+}
+
+int runDelete(const Options& o) {
+    if (o.positional.size() != 2) return -1;
+    auto sha1 = sha1FromHex(o.positional[1]);
+    if (!sha1) throw CryptError(CryptErrc::InvalidArgument, "a thumbprint is 40 hexadecimal digits");
+    auto store = CertificateStore::open(o.scope, o.positional[0], {.openExisting = true});
+    if (!store.remove(*sha1)) throw CryptError(CryptErrc::NotFound, "the store does not hold that certificate");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    o.command = args[0];
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--user") o.scope = StoreScope::CurrentUser;
+        else if (a == "--machine") o.scope = StoreScope::LocalMachine;
+        else if (a == "--password-stdin") o.passwordStdin = true;
+        else if (a == "--yes-trust-root") o.trustRoot = true;
+        else if (a == "--password-file" && i + 1 < args.size()) o.passwordFile = args[++i];
+        else if (a.rfind("--", 0) == 0) {
+            std::cerr << "unknown option " << a << "\n" << Usage;
+            return 2;
+        } else o.positional.push_back(a);
+    }
+    try {
+        int rc = -1;
+        if (o.command == "import") rc = runImport(o);
+        else if (o.command == "list") rc = runList(o);
+        else if (o.command == "import-crl") rc = runImportCrl(o);
+        else if (o.command == "delete") rc = runDelete(o);
+        if (rc < 0) {
+            std::cerr << Usage;
+            return 2;
+        }
+        return rc;
+    } catch (const CryptError& e) {
+        std::cerr << "orv-certutil: " << e.what();
+        if (e.code() == CryptErrc::NoRootConfirmation) std::cerr << " (pass --yes-trust-root to confirm)";
+        std::cerr << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "orv-certutil: " << e.what() << "\n";
+        return 1;
+    }
+}
