@@ -519,7 +519,13 @@ INSTANTIATE_TEST_SUITE_P(Pki, CertLibAutoAssinada,
                          ::testing::Values(std::pair{std::string("root-ca"), 1},
                                            std::pair{std::string("unrelated-root"), 1},
                                            std::pair{std::string("intermediate-ca"), 0},
-                                           std::pair{std::string("ee-person"), 0}));
+                                           std::pair{std::string("ee-person"), 0}),
+                         [](const auto& info) {
+                             std::string n = info.param.first;
+                             for (auto& ch : n)
+                                 if (ch == '-') ch = '_';
+                             return n;
+                         });
 
 class CertLibChavePrivada : public ::testing::Test {
 protected:
