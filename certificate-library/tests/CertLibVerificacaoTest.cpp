@@ -427,6 +427,60 @@ TEST_F(CertLibRevogacaoNaData, CrlAnexadaNaDataJulgadaAgora) {
     EXPECT_EQ(cert.verificarCRL(), S::CRL_EXPIRADA);
 }
 
+// ---- the issuer's CRL in the stores -------------------------------------------
+
+class CertLibCrlDaLoja : public ::testing::Test {
+protected:
+    orv::testing::TempStateTree arvore_;
+};
+
+TEST_F(CertLibCrlDaLoja, RaizAutoAssinadaSemCrlEComCrl) {
+    adicionar("Root", "root-ca");
+    Certificate raiz(certificadoPki("root-ca"));
+    EXPECT_EQ(raiz.existeCRL(), S::SEM_CRL);
+    EXPECT_EQ(raiz.verificarCRL(), S::SEM_CRL);
+    adicionarCrl("root-ca");
+    EXPECT_EQ(raiz.existeCRL(), S::OK);
+    EXPECT_EQ(raiz.verificarCRL(), S::OK);
+    // The intermediate is judged with the root's list too.
+    Certificate intermediaria(certificadoPki("intermediate-ca"));
+    EXPECT_EQ(intermediaria.verificarCRL(), S::OK);
+}
+
+TEST_F(CertLibCrlDaLoja, ListaAssinadaPeloProprioTitularNaoServe) {
+    // With its issuer missing, a certificate stands as its own issuer. A list
+    // that its holder signed with the certificate's own key, naming the
+    // holder as issuer, says nothing about the certificate and must not give
+    // "not revoked".
+    const auto dir = arvore_.root() / "ca-falsa";
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "index.txt"); }
+    { std::ofstream(dir / "crlnumber") << "01\n"; }
+    {
+        std::ofstream cfg(dir / "ca.cnf");
+        cfg << "[ca]\ndefault_ca = padrao\n[padrao]\ndatabase = " << (dir / "index.txt").string()
+            << "\ncrlnumber = " << (dir / "crlnumber").string()
+            << "\ndefault_md = sha256\ndefault_crl_days = 30\n";
+    }
+    const std::string crlPem = (dir / "titular.crl.pem").string();
+    const auto r = openssl({"ca", "-gencrl", "-config", (dir / "ca.cnf").string(), "-cert",
+                            pki("ee-person.pem").string(), "-keyfile", pki("ee-person.key").string(),
+                            "-out", crlPem});
+    ASSERT_EQ(r.codigo, 0);
+    std::ifstream in(crlPem);
+    const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto crl = orv::crypt::CrlContext::fromPem(texto);
+    const auto titular = certificadoPki("ee-person");
+    ASSERT_TRUE(crl.isSignedBy(titular));
+    repositorio("CA").addCrl(crl, orv::crypt::AddDisposition::Always, &titular);
+
+    Certificate cert(titular);
+    EXPECT_EQ(cert.verificarCRL(), S::SEM_CRL);
+    EXPECT_EQ(cert.existeCRL(), S::SEM_CRL);
+    EXPECT_EQ(cert.status(), S::SEM_CRL);
+    EXPECT_EQ(cert.setCRL(OrvX509CRL(crl)), S::CRL_NAO_SERVE);
+}
+
 // ---- store side effects of building a chain ----------------------------------
 
 class CertLibCadeiaLojas : public ::testing::Test {
