@@ -1,0 +1,416 @@
+#include "timestamp-server/Protocolador.h"
+
+#include <algorithm>
+#include <new>
+
+#include "certificate-library/Arquivo.h"
+#include "certificate-library/Codificacao.h"
+#include "platform/cms/SignedDataMessage.h"
+#include "timestamp-server/ArquivoSaida.h"
+#include "timestamp-server/AssinadorRequisicao.h"
+#include "timestamp-server/CodificadorOID.h"
+#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/ConstantesTSPK.h"
+#include "timestamp-server/RequisicaoCarimbo.h"
+#include "timestamp-server/ServicoHash.h"
+
+namespace orv::tspk {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Vista = std::span<const std::uint8_t>;
+
+Vista bytesDe(const std::string& texto, std::size_t n) {
+    return Vista(reinterpret_cast<const std::uint8_t*>(texto.data()), n);
+}
+
+}  // namespace
+
+Protocolador::Protocolador() = default;
+Protocolador::~Protocolador() = default;
+
+std::string Protocolador::normalizarPasta(std::string_view pasta) {
+    std::string saida;
+    saida.reserve(pasta.size() + 1);
+    for (std::size_t i = 0; i < pasta.size(); ++i) {
+        const char c = pasta[i];
+        if (c == '\\' || c == '/') {
+            // The test looks at the given text, not at what was written.
+            if (i == 0) {
+                if (c == '/') saida.push_back('/');
+            } else if (pasta[i - 1] != '/') {
+                saida.push_back('/');
+            }
+        } else {
+            saida.push_back(c);
+        }
+    }
+    if (!pasta.empty() && pasta.back() != '/') saida.push_back('/');
+    return saida;
+}
+
+void Protocolador::setPoliticaRequisicao(const std::string& oid) {
+    if (oid.empty()) return;
+    politica_ = CodificadorOID::oidParaDER(oid);
+}
+
+void Protocolador::novoRecibo() {
+    // Every response carries the engine's time-stamping usage check, whatever
+    // the operation that made it.
+    recibo_ = std::make_unique<Recibo>(verificaUsoCarimbo_);
+}
+
+// ---- one exchange -------------------------------------------------------------
+
+int Protocolador::enviarRequisicao(Vista hash, std::int32_t& nonce, Bytes& resposta, bool& porTcp) {
+    resposta.clear();
+    ParametrosRequisicao parametros;
+    parametros.hash = hash;
+    parametros.politica = politica_;
+    parametros.certificadoAutenticacao = certificadoAutenticacao_;
+    parametros.tipoSaida = tipoSaida_;
+    parametros.algoritmo = algoritmo_;
+    parametros.incluirCertificado = incluirCertificado_ != 0;
+    Bytes requisicao;
+    int r = RequisicaoCarimbo::montarRequisicaoCarimbo(parametros, geradorNonce_, nonce, requisicao);
+    if (r != CodigosTSPK::SUCESSO) return r;
+
+    if (reqAutenticada_ == 1) {
+        Bytes assinada;
+        r = AssinadorRequisicao::assinarRequisicao(requisicao, certificadoAutenticacao_, assinada);
+        if (r < 0) return r;
+        requisicao = std::move(assinada);
+    }
+
+    porTcp = !ConexaoInternet::isURLHttp(servidor_);
+    return porTcp ? socket_.trocar(servidor_, porta_, requisicao, resposta)
+                  : internet_.trocar(servidor_, requisicao, resposta);
+}
+
+int Protocolador::conferirResposta(Vista resposta, Vista hash, std::int32_t nonce, Vista documento) {
+    int r = recibo_->verificar(resposta, tipoSaida_, documento, tipoSaida_ != 2);
+    if (!CodigosTSPK::sucesso(r)) return r;
+    if (tipoSaida_ == 2) return r;
+    if (conferirHashRecibo(hash) != CodigosTSPK::SUCESSO) r = CodigosTSPK::HASH_DIFERENTE;
+    if (conferirNonceRecibo(nonce) != CodigosTSPK::SUCESSO) r = CodigosTSPK::NONCE_DIFERENTE;
+    return r;
+}
+
+int Protocolador::resultadoCarimbo(int verificacao) const {
+    if (tipoSaida_ == 2) return verificacao == CodigosTSPK::SUCESSO ? CodigosTSPK::CONCEDIDO
+                                                                   : CodigosTSPK::CONCEDIDO_COM_MODIFICACOES;
+    // Granted (0) or granted with modifications (1): the check refuses every other status.
+    return recibo_->getStatus() == 1 ? CodigosTSPK::CONCEDIDO_COM_MODIFICACOES : CodigosTSPK::CONCEDIDO;
+}
+
+// ---- stamping -----------------------------------------------------------------
+
+int Protocolador::protocolaArquivo(const std::string& documento) {
+    if (pastaSaida_.empty()) setCaminhoArqSaida(normalizarPasta(orv::certlib::pastaDoArquivo(documento)));
+    const std::string base =
+        pastaSaida_ + orv::certlib::nomeDoArquivo(documento) + orv::certlib::extensaoDoArquivo(documento);
+    const std::string nomePacote = base + std::string(EXTENSAO_TSPK);
+    const std::string nomeResposta = base + std::string(tipoSaida_ == 2 ? EXTENSAO_P7D : EXTENSAO_TSR);
+    novoRecibo();
+
+    if (!ArquivoSaida::existeArquivo(documento)) return CodigosTSPK::ARQUIVO_INEXISTENTE;
+    if (tipoSaida_ < 0 || tipoSaida_ > 2) return CodigosTSPK::TIPO_SAIDA_INVALIDO;
+    if (orv::certlib::extensaoDoArquivo(documento) == EXTENSAO_TSR) return CodigosTSPK::ENTRADA_E_TSR;
+    if (tipoSaida_ == 1 && ArquivoSaida::existeNome(nomeResposta)) return CodigosTSPK::TSR_EXISTE;
+    if (tipoSaida_ == 2 && ArquivoSaida::existeNome(nomeResposta)) return CodigosTSPK::P7D_EXISTE;
+    if (tipoSaida_ == 0 && ArquivoSaida::existeNome(nomePacote)) return CodigosTSPK::TSPK_EXISTE;
+    if (tipoSaida_ == 0) return CodigosTSPK::NAO_DISPONIVEL;
+
+    Bytes hash;
+    int r = ServicoHash::calcularHashArquivo(documento, hash, algoritmo_);
+    if (r != CodigosTSPK::SUCESSO) return r;
+
+    std::int32_t nonce = 0;
+    Bytes resposta;
+    bool porTcp = false;
+    if ((r = enviarRequisicao(hash, nonce, resposta, porTcp)) != CodigosTSPK::SUCESSO) return r;
+
+    Bytes conteudo;
+    if (tipoSaida_ == 2) {
+        // The detached signature is checked against the document's bytes.
+        if ((r = ArquivoSaida::lerArquivo(documento, conteudo)) != CodigosTSPK::SUCESSO) return r;
+    }
+    r = conferirResposta(resposta, hash, nonce, conteudo);
+    if (!CodigosTSPK::sucesso(r)) return r;
+
+    const int gravado = ArquivoSaida::gravarExclusivo(
+        nomeResposta, resposta, tipoSaida_ == 2 ? CodigosTSPK::P7D_EXISTE : CodigosTSPK::TSR_EXISTE);
+    if (gravado != CodigosTSPK::SUCESSO) return gravado;
+    nomeArqSaida_ = nomeResposta;
+    return resultadoCarimbo(r);
+}
+
+int Protocolador::protocolaMemoria(const std::string& bloco, std::int32_t tamanho) {
+    novoRecibo();
+    if (bloco.empty() || tamanho <= 0 || static_cast<std::size_t>(tamanho) > bloco.size())
+        return CodigosTSPK::MEMORIA_VAZIA;
+    const Vista dados = bytesDe(bloco, static_cast<std::size_t>(tamanho));
+    Bytes hash;
+    ServicoHash::criarHashAlgoritmo(dados, hash, algoritmo_);
+
+    std::int32_t nonce = 0;
+    Bytes resposta;
+    bool porTcp = false;
+    int r = enviarRequisicao(hash, nonce, resposta, porTcp);
+    if (r != CodigosTSPK::SUCESSO) {
+        if (porTcp && (r == CodigosTSPK::TCP_HOST_DESCONHECIDO || r == CodigosTSPK::TCP_NAO_INICIADO))
+            return CodigosTSPK::TCP_CONEXAO_FALHOU;
+        return r;
+    }
+    r = conferirResposta(resposta, hash, nonce, tipoSaida_ == 2 ? dados : Vista());
+    if (!CodigosTSPK::sucesso(r)) return r;
+    memoriaProtocolada_ = orv::certlib::binarioParaHex(resposta);
+    return resultadoCarimbo(r);
+}
+
+int Protocolador::protocolaHash(const std::string& hashHex) {
+    novoRecibo();
+    const std::string nome = pastaSaida_ + hashHex + std::string(tipoSaida_ == 2 ? EXTENSAO_P7D : EXTENSAO_TSR);
+    const int codigoExiste = tipoSaida_ == 2 ? CodigosTSPK::P7D_EXISTE : CodigosTSPK::TSR_EXISTE;
+    Bytes hash;
+    if (orv::certlib::hexParaBinario(hashHex, hash) < 0) return CodigosTSPK::NAO_HEXADECIMAL;
+    // The request carries exactly the algorithm's digest length; anything else
+    // would stamp bytes the caller never meant.
+    if (hash.size() != ServicoHash::tamanhoHash(algoritmo_)) return CodigosTSPK::REQUISICAO_NAO_GERADA;
+    if (ArquivoSaida::existeNome(nome)) return codigoExiste;
+
+    std::int32_t nonce = 0;
+    Bytes resposta;
+    bool porTcp = false;
+    int r = enviarRequisicao(hash, nonce, resposta, porTcp);
+    if (r != CodigosTSPK::SUCESSO) return r;
+
+    int verificacao = CodigosTSPK::SUCESSO;
+    if (tipoSaida_ == 2) {
+        // There is no document to check a detached signature against; what is
+        // written must at least be a signature, never an arbitrary answer.
+        try {
+            const auto mensagem = orv::cms::SignedDataMessage::decode(orv::cms::ByteView(resposta));
+            if (mensagem.signerCount() == 0 || mensagem.hasContent()) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
+        } catch (const std::bad_alloc&) {
+            return CodigosTSPK::SEM_MEMORIA;
+        } catch (const std::exception&) {
+            return CodigosTSPK::TOKEN_NAO_DECODIFICA;
+        }
+    } else {
+        verificacao = conferirResposta(resposta, hash, nonce, Vista());
+        if (!CodigosTSPK::sucesso(verificacao)) return verificacao;
+    }
+    if ((r = ArquivoSaida::gravarExclusivo(nome, resposta, codigoExiste)) != CodigosTSPK::SUCESSO) return r;
+    nomeArqSaida_ = nome;
+    return resultadoCarimbo(verificacao);
+}
+
+// ---- verifying ----------------------------------------------------------------
+
+int Protocolador::verificarResposta(Vista resposta, const std::string& documentoArquivo, Vista documentoMemoria,
+                                    bool documentoEmMemoria) {
+    const bool semDocumento = documentoEmMemoria ? documentoMemoria.empty() : documentoArquivo.empty();
+    if (tipoSaida_ == 2) {
+        Bytes conteudo;
+        Vista documento = documentoMemoria;
+        if (!documentoEmMemoria && !documentoArquivo.empty() && orv::certlib::tamanhoArquivo(documentoArquivo) > 0) {
+            const int lido = ArquivoSaida::lerArquivo(documentoArquivo, conteudo);
+            if (lido != CodigosTSPK::SUCESSO) return lido;
+            documento = conteudo;
+        }
+        const int r = recibo_->verificar(resposta, tipoSaida_, documento, false);
+        if (r == CodigosTSPK::SUCESSO) return CodigosTSPK::VALIDO_CONFERE;
+        if (r == CodigosTSPK::SUCESSO_COM_MODIFICACOES) return CodigosTSPK::VALIDO_MODIFICADO_CONFERE;
+        return r;
+    }
+
+    const int r = recibo_->verificar(resposta, tipoSaida_, Vista(), true);
+    if (!CodigosTSPK::sucesso(r)) return r;
+    const bool modificado = r == CodigosTSPK::SUCESSO_COM_MODIFICACOES;
+    if (semDocumento)
+        return modificado ? CodigosTSPK::VALIDO_MODIFICADO_SEM_DOCUMENTO : CodigosTSPK::VALIDO_SEM_DOCUMENTO;
+
+    Bytes hash;
+    if (documentoEmMemoria) {
+        ServicoHash::criarHashAlgoritmo(documentoMemoria, hash, algoritmo_);
+    } else {
+        if (!ArquivoSaida::existeArquivo(documentoArquivo)) return CodigosTSPK::ARQUIVO_NAO_ABRE;
+        const int h = ServicoHash::calcularHashArquivo(documentoArquivo, hash, algoritmo_);
+        if (h != CodigosTSPK::SUCESSO) return h;
+    }
+    if (conferirHashRecibo(hash) != CodigosTSPK::SUCESSO) return CodigosTSPK::HASH_DIFERENTE;
+    return modificado ? CodigosTSPK::VALIDO_MODIFICADO_CONFERE : CodigosTSPK::VALIDO_CONFERE;
+}
+
+int Protocolador::verificaTSR(const std::string& arquivoResposta, const std::string& documento) {
+    novoRecibo();
+    if (!ArquivoSaida::existeArquivo(arquivoResposta)) return CodigosTSPK::ARQUIVO_INEXISTENTE;
+    const std::string extensao = orv::certlib::extensaoDoArquivo(arquivoResposta);
+    if (extensao != EXTENSAO_TSR && extensao != EXTENSAO_P7D) return CodigosTSPK::NAO_E_TSR;
+    Bytes resposta;
+    const int lido = ArquivoSaida::lerArquivo(arquivoResposta, resposta);
+    if (lido != CodigosTSPK::SUCESSO) return lido;
+    return verificarResposta(resposta, documento, Vista(), false);
+}
+
+int Protocolador::verificaProtocolacaoMemoria(const std::string& respostaHex, std::int32_t tamanhoHex,
+                                              const std::string& documento, std::int32_t tamanhoDocumento) {
+    novoRecibo();
+    const std::size_t caracteres = std::min<std::size_t>(tamanhoHex > 0 ? static_cast<std::size_t>(tamanhoHex) : 0,
+                                                         respostaHex.size());
+    Bytes resposta;
+    // A text that is not hexadecimal leaves bytes that the check then refuses.
+    orv::certlib::hexParaBinario(std::string_view(respostaHex).substr(0, caracteres), resposta);
+    if (resposta.size() > caracteres / 2) resposta.resize(caracteres / 2);
+
+    Vista documentoBloco;
+    if (tamanhoDocumento > 0) {
+        if (static_cast<std::size_t>(tamanhoDocumento) > documento.size()) return CodigosTSPK::MEMORIA_VAZIA;
+        documentoBloco = bytesDe(documento, static_cast<std::size_t>(tamanhoDocumento));
+    }
+    return verificarResposta(resposta, std::string(), documentoBloco, true);
+}
+
+// ---- operations of the next build -----------------------------------------------
+
+int Protocolador::verificaTSPK(const std::string&) {
+    novoRecibo();
+    return CodigosTSPK::NAO_DISPONIVEL;
+}
+
+int Protocolador::carimbarArquivoPkcs7(const std::string&) { return CodigosTSPK::NAO_DISPONIVEL; }
+
+int Protocolador::carimbarMemoriaPkcs7(const std::string&, std::int32_t) { return CodigosTSPK::NAO_DISPONIVEL; }
+
+int Protocolador::verificaTST(const std::string&, const std::string&) {
+    recibo_.reset();
+    return CodigosTSPK::NAO_DISPONIVEL;
+}
+
+// ---- checks on the current response ----------------------------------------------
+
+int Protocolador::mostrarCertificadoTSA() {
+    if (!recibo_) return CodigosTSPK::SEM_RECIBO;
+    const auto* certificado = recibo_->certificado();
+    if (!certificado) return CodigosTSPK::CERTIFICADO_AUSENTE;
+    return certificado->mostrarCertificado() == 1 ? CodigosTSPK::SUCESSO : CodigosTSPK::CERTIFICADO_NAO_MOSTRADO;
+}
+
+int Protocolador::conferirHashRecibo(Vista hash) const {
+    if (!recibo_) return CodigosTSPK::SEM_RECIBO;
+    const auto& imprint = recibo_->resposta().info.imprint;
+    if (static_cast<std::size_t>(recibo_->resposta().info.tamanhoImprint) != hash.size() ||
+        imprint.size() != hash.size() || !std::equal(imprint.begin(), imprint.end(), hash.begin()))
+        return CodigosTSPK::HASH_DIFERENTE;
+    return CodigosTSPK::SUCESSO;
+}
+
+int Protocolador::conferirNonceRecibo(std::int32_t nonce) const {
+    if (!recibo_) return CodigosTSPK::SEM_RECIBO;
+    return recibo_->resposta().info.nonce == nonce ? CodigosTSPK::SUCESSO : CodigosTSPK::NONCE_DIFERENTE;
+}
+
+std::int32_t Protocolador::getStatusCarimbo(std::int32_t indice) const {
+    if (indice < 0 || static_cast<std::size_t>(indice) >= statusCarimbos_.size()) return CodigosTSPK::NAO_INICIALIZADO;
+    return statusCarimbos_[static_cast<std::size_t>(indice)];
+}
+
+// ---- field readers -----------------------------------------------------------------
+
+std::string Protocolador::getVersaoRecibo() const {
+    return recibo_ ? std::to_string(recibo_->resposta().info.versao) : std::string();
+}
+
+std::string Protocolador::getPoliticaRecibo() const {
+    return recibo_ ? recibo_->resposta().info.politica.value_or(std::string()) : std::string();
+}
+
+std::string Protocolador::getHashRecibo() const {
+    return recibo_ ? orv::certlib::binarioParaHex(recibo_->resposta().info.imprint) : std::string();
+}
+
+std::string Protocolador::getNumeroSerieRecibo() const {
+    return recibo_ ? std::to_string(recibo_->resposta().info.numeroSerie) : std::string();
+}
+
+std::string Protocolador::getDataRecibo() const {
+    return recibo_ ? recibo_->resposta().info.dataGeracao.value_or(std::string()) : std::string();
+}
+
+std::string Protocolador::getPrecisaoSegundosRecibo() const {
+    if (!recibo_ || !recibo_->resposta().info.precisao) return {};
+    return std::to_string(recibo_->resposta().info.precisao->segundos);
+}
+
+std::string Protocolador::getPrecisaoMilisegundosRecibo() const {
+    if (!recibo_ || !recibo_->resposta().info.precisao) return {};
+    return std::to_string(recibo_->resposta().info.precisao->milisegundos);
+}
+
+std::string Protocolador::getPrecisaoMicrosegundosRecibo() const {
+    if (!recibo_ || !recibo_->resposta().info.precisao) return {};
+    return std::to_string(recibo_->resposta().info.precisao->microsegundos);
+}
+
+std::string Protocolador::getOrderingRecibo() const {
+    return recibo_ ? std::to_string(recibo_->resposta().info.ordering) : std::string();
+}
+
+std::string Protocolador::getNonceRecibo() const {
+    return recibo_ ? std::to_string(recibo_->resposta().info.nonce) : std::string();
+}
+
+std::string Protocolador::getStatusRecibo() const {
+    return recibo_ ? std::to_string(recibo_->getStatus()) : std::string();
+}
+
+std::string Protocolador::getFailureInfoRecibo() const {
+    return recibo_ ? std::to_string(recibo_->getFalha()) : std::string();
+}
+
+std::string Protocolador::getOIDExtensaoAlvara() const {
+    if (!recibo_ || !recibo_->resposta().info.extensao) return {};
+    return recibo_->resposta().info.extensao->oid;
+}
+
+std::string Protocolador::getValorExtensaoAlvara() const {
+    if (!recibo_ || !recibo_->resposta().info.extensao) return {};
+    const auto& valor = recibo_->resposta().info.extensao->valor;
+    // The value's bytes as text, up to their length (and to a zero byte, as a C string reads them).
+    const auto fim = std::find(valor.begin(), valor.end(), std::uint8_t{0});
+    return std::string(valor.begin(), fim);
+}
+
+std::string Protocolador::getCriticaExtensaoAlvara() const {
+    if (!recibo_ || !recibo_->resposta().info.extensao) return {};
+    return recibo_->resposta().info.extensao->critica ? "sim" : "não";
+}
+
+const orv::certlib::Certificate* Protocolador::certificadoTSA() const {
+    return recibo_ ? recibo_->certificado() : nullptr;
+}
+
+std::string Protocolador::campoTSA(CampoNome campo) const {
+    const auto* c = certificadoTSA();
+    return c ? (c->*campo)(0) : std::string();
+}
+
+std::string Protocolador::getTSAAssunto() const {
+    const auto* c = certificadoTSA();
+    return c ? c->getAssunto() : std::string();
+}
+std::string Protocolador::getTSACN() const { return campoTSA(&orv::certlib::Certificate::getAssuntoCN); }
+std::string Protocolador::getTSAO() const { return campoTSA(&orv::certlib::Certificate::getAssuntoO); }
+std::string Protocolador::getTSAOU() const { return campoTSA(&orv::certlib::Certificate::getAssuntoOU); }
+std::string Protocolador::getTSAL() const { return campoTSA(&orv::certlib::Certificate::getAssuntoL); }
+std::string Protocolador::getTSAS() const { return campoTSA(&orv::certlib::Certificate::getAssuntoS); }
+std::string Protocolador::getTSAC() const { return campoTSA(&orv::certlib::Certificate::getAssuntoC); }
+std::string Protocolador::getTSAE() const { return campoTSA(&orv::certlib::Certificate::getAssuntoE); }
+std::string Protocolador::getTSAHash() const {
+    const auto* c = certificadoTSA();
+    return c ? c->getIdCertificado() : std::string();
+}
+
+}  // namespace orv::tspk

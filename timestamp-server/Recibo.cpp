@@ -1,0 +1,450 @@
+#include "timestamp-server/Recibo.h"
+
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "certificate-library/Codificacao.h"
+#include "platform/cms/ContentSource.h"
+#include "platform/cms/SignedDataMessage.h"
+#include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/ExtensionDecoder.h"
+#include "timestamp-server/CodigosTSPK.h"
+
+namespace orv::tspk {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Vista = std::span<const std::uint8_t>;
+
+// One DER element found inside a buffer. Only definite lengths of at most four
+// length bytes are read, and the element must lie wholly inside the buffer.
+struct Elemento {
+    std::uint8_t tag = 0;
+    std::size_t inicio = 0;     // offset of the tag
+    std::size_t conteudo = 0;   // offset of the content
+    std::size_t tamanho = 0;    // content length
+    std::size_t fim() const { return conteudo + tamanho; }
+};
+
+// lerTamanhoDER, bounded: a first byte below 0x80 is the length; otherwise its
+// low seven bits give the count of big-endian length bytes that follow.
+std::optional<std::size_t> lerTamanho(Vista d, std::size_t& pos) {
+    if (pos >= d.size()) return std::nullopt;
+    const std::uint8_t primeiro = d[pos++];
+    if (primeiro < 0x80) return primeiro;
+    const std::size_t n = primeiro & 0x7F;
+    if (n == 0 || n > 4 || d.size() - pos < n) return std::nullopt;
+    std::size_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) v = (v << 8) | d[pos++];
+    return v;
+}
+
+std::optional<Elemento> lerElemento(Vista d, std::size_t pos, std::size_t limite) {
+    if (limite > d.size() || pos >= limite) return std::nullopt;
+    Elemento e;
+    e.inicio = pos;
+    e.tag = d[pos++];
+    const auto t = lerTamanho(d.first(limite), pos);
+    if (!t || *t > limite - pos) return std::nullopt;
+    e.conteudo = pos;
+    e.tamanho = *t;
+    return e;
+}
+
+// Big-endian value of up to eight bytes, kept in its last four.
+std::uint32_t ultimosQuatro(Vista v) {
+    std::uint32_t r = 0;
+    for (std::uint8_t b : v) r = (r << 8) | b;
+    return r;
+}
+
+// The failure number of a PKIFailureInfo BIT STRING's content (unused-bits
+// byte first). nullopt when it is neither form.
+std::optional<std::int32_t> numeroDaFalha(Vista bits) {
+    if (bits.empty()) return std::nullopt;
+    const std::uint8_t naoUsados = bits[0];
+    const Vista dados = bits.subspan(1);
+
+    // The peer's form: the number written as ASCII, read the way atoi reads it.
+    auto comoTexto = [&]() -> std::int32_t {
+        char texto[3] = {0, 0, 0};
+        for (std::size_t i = 0; i < dados.size(); ++i) texto[i] = static_cast<char>(dados[i] ? dados[i] : ' ');
+        return std::atoi(texto);
+    };
+    const bool curto = !dados.empty() && dados.size() <= 2;
+    bool soDigitos = curto;
+    for (std::uint8_t b : dados) soDigitos = soDigitos && b >= '0' && b <= '9';
+    if (soDigitos) return comoTexto();
+
+    // RFC 3161: a DER BIT STRING (no more than 7 unused bits, all of them
+    // zero). Assigned failure bits never fall in the range of ASCII digits,
+    // so the two forms cannot be mistaken for each other.
+    const bool derValido = naoUsados <= 7 && (dados.empty() ? naoUsados == 0
+                                                            : (dados.back() & ((1u << naoUsados) - 1u)) == 0);
+    if (derValido) {
+        std::optional<std::int32_t> primeiro, primeiroConhecido;
+        for (std::size_t i = 0; i < dados.size() * 8; ++i) {
+            if (!(dados[i / 8] & (0x80u >> (i % 8)))) continue;
+            const auto bit = static_cast<std::int32_t>(i);
+            if (!primeiro) primeiro = bit;
+            if (codigoDaFalha(bit) != CodigosTSPK::RESPOSTA_MALFORMADA) {
+                primeiroConhecido = bit;
+                break;
+            }
+        }
+        if (primeiroConhecido) return primeiroConhecido;
+        return primeiro;  // a bit outside the table, or nothing set: refused below
+    }
+    // Digits mixed with other bytes in the peer's short form: atoi as it was read.
+    if (curto) return comoTexto();
+    return std::nullopt;
+}
+
+orv::cms::ByteView vista(Vista v) { return orv::cms::ByteView(v.data(), v.size()); }
+
+}  // namespace
+
+Recibo::Recibo(std::int32_t verificaUsoCarimbo) : verificaUsoCarimbo_(verificaUsoCarimbo) {
+    // A Recibo that has checked nothing yet keeps the starting values.
+}
+
+Recibo::~Recibo() = default;
+
+int Recibo::verificar(Vista resposta, int tipoSaida, Vista documento, bool respostaCompleta) {
+    resposta_.reset();
+    certificado_.reset();
+    try {
+        return verificarInterno(resposta, tipoSaida, documento, respostaCompleta);
+    } catch (const std::bad_alloc&) {
+        return CodigosTSPK::SEM_MEMORIA;
+    } catch (...) {
+        return CodigosTSPK::EXCECAO_RESPOSTA;
+    }
+}
+
+int Recibo::verificarInterno(Vista resposta, int tipoSaida, Vista documento, bool respostaCompleta) {
+    std::optional<Elemento> token;
+    if (!respostaCompleta) {
+        token = lerElemento(resposta, 0, resposta.size());
+        if (!token) return CodigosTSPK::RESPOSTA_MALFORMADA;
+    } else {
+        const auto externo = lerElemento(resposta, 0, resposta.size());
+        if (!externo || externo->fim() != resposta.size()) {
+            // Not one DER element of its own length: the fixed-layout form,
+            // which is taken only when all of its bytes are there.
+            if (resposta.size() < TAMANHO_FORMATO_FIXO) return CodigosTSPK::RESPOSTA_MALFORMADA;
+            int r = verificarRespostaLegada(resposta.first(TAMANHO_FORMATO_FIXO));
+            if (r != CodigosTSPK::SUCESSO) return r;
+            lerCamposLegados(resposta);
+            if (verificaUsoCarimbo_ != 0 && verificarUsoCarimbo(certificado_.get()) != CodigosTSPK::SUCESSO)
+                return CodigosTSPK::SEM_USO_CARIMBO;
+            const std::int32_t status = resposta_.status.status;
+            // A refusal in this form is a refusal, never a success.
+            if (status != 0 && status != 1) return codigoDaFalha(resposta_.status.falha);
+            return CodigosTSPK::SUCESSO;
+        }
+        if (externo->tag != 0x30) return CodigosTSPK::RESPOSTA_MALFORMADA;
+
+        const auto status = lerElemento(resposta, externo->conteudo, externo->fim());
+        if (!status || status->tag != 0x30) return CodigosTSPK::RESPOSTA_MALFORMADA;
+        const int r = lerStatus(resposta.subspan(status->conteudo, status->tamanho));
+        if (r != CodigosTSPK::SUCESSO) return r;
+
+        // Granted: the token follows and fills the rest of the response.
+        token = lerElemento(resposta, status->fim(), externo->fim());
+        if (!token || token->fim() != externo->fim()) return CodigosTSPK::RESPOSTA_MALFORMADA;
+    }
+
+    const Vista bytesToken = resposta.subspan(token->inicio, token->fim() - token->inicio);
+    resposta_.token.bytes.assign(bytesToken.begin(), bytesToken.end());
+
+    int r = verificarTokenCMS(tipoSaida, documento);
+    if (r != CodigosTSPK::SUCESSO) return r;
+    if ((r = lerVersaoToken()) != CodigosTSPK::SUCESSO) return r;
+    if (verificaUsoCarimbo_ != 0 && verificarUsoCarimbo(certificado_.get()) != CodigosTSPK::SUCESSO)
+        return CodigosTSPK::SEM_USO_CARIMBO;
+    if (tipoSaida == 2) return CodigosTSPK::SUCESSO;  // a detached signature carries no TSTInfo
+    if ((r = decodificar()) != CodigosTSPK::SUCESSO) return r;
+    return resposta_.status.status == 1 ? CodigosTSPK::SUCESSO_COM_MODIFICACOES : CodigosTSPK::SUCESSO;
+}
+
+// PKIStatusInfo ::= SEQUENCE { status INTEGER, statusString PKIFreeText OPTIONAL,
+//                              failInfo PKIFailureInfo OPTIONAL }
+int Recibo::lerStatus(Vista c) {
+    const auto inteiro = lerElemento(c, 0, c.size());
+    if (!inteiro || inteiro->tag != 0x02 || inteiro->tamanho != 1) return CodigosTSPK::RESPOSTA_MALFORMADA;
+    const auto status = static_cast<std::int8_t>(c[inteiro->conteudo]);
+    resposta_.status.status = status;
+
+    std::size_t pos = inteiro->fim();
+    std::optional<Elemento> falha;
+    if (pos < c.size() && c[pos] == 0x30) {  // statusString: not kept
+        const auto texto = lerElemento(c, pos, c.size());
+        if (!texto) return CodigosTSPK::RESPOSTA_MALFORMADA;
+        pos = texto->fim();
+    }
+    if (pos < c.size() && c[pos] == 0x03) {
+        falha = lerElemento(c, pos, c.size());
+        if (!falha) return CodigosTSPK::RESPOSTA_MALFORMADA;
+        pos = falha->fim();
+    }
+    if (pos != c.size()) return CodigosTSPK::RESPOSTA_MALFORMADA;
+
+    if (status == 0 || status == 1) return CodigosTSPK::SUCESSO;
+    // rejection, waiting, revocationWarning, revocationNotification: no token follows.
+    if (status < 2 || status > 5 || !falha) return CodigosTSPK::RESPOSTA_MALFORMADA;
+    const auto numero = numeroDaFalha(c.subspan(falha->conteudo, falha->tamanho));
+    if (!numero) return CodigosTSPK::RESPOSTA_MALFORMADA;
+    resposta_.status.falha = *numero;
+    return codigoDaFalha(*numero);
+}
+
+int Recibo::verificarTokenCMS(int tipoSaida, Vista documento) {
+    std::optional<orv::cms::SignedDataMessage> mensagem;
+    try {
+        mensagem.emplace(orv::cms::SignedDataMessage::decode(vista(resposta_.token.bytes)));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return CodigosTSPK::ASSINATURA_INVALIDA;
+    }
+    if (mensagem->signerCount() == 0) return CodigosTSPK::ASSINATURA_INVALIDA;
+
+    orv::cms::SignerVerification verificacao;
+    if (tipoSaida == 2) {
+        if (mensagem->hasContent()) return CodigosTSPK::ASSINATURA_INVALIDA;
+        verificacao = mensagem->verifySigner(0, orv::cms::ContentSource::fromBytes(vista(documento)));
+    } else {
+        if (!mensagem->hasContent()) return CodigosTSPK::ASSINATURA_INVALIDA;
+        verificacao = mensagem->verifySigner(0);
+    }
+    if (!verificacao.ok() || !verificacao.certificateIndex) return CodigosTSPK::ASSINATURA_INVALIDA;
+
+    if (tipoSaida != 2) {
+        auto conteudo = mensagem->content();
+        if (conteudo.size() > 0x7FFFFFFF) return CodigosTSPK::RESPOSTA_MALFORMADA;
+        resposta_.info.tamanhoTstInfo = static_cast<std::int32_t>(conteudo.size());
+        resposta_.info.tstInfo = std::move(conteudo);
+    }
+    try {
+        auto contexto = orv::crypt::CertificateContext::fromDer(mensagem->certificate(*verificacao.certificateIndex));
+        certificado_ = std::make_unique<orv::certlib::Certificate>(std::move(contexto));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        certificado_.reset();
+    }
+    if (!certificado_ || !certificado_->getContexto()) {
+        certificado_.reset();
+        return CodigosTSPK::CERTIFICADO_AUSENTE;
+    }
+    return CodigosTSPK::SUCESSO;
+}
+
+int Recibo::lerVersaoToken() {
+    try {
+        resposta_.token.versao = orv::cms::SignedDataMessage::decode(vista(resposta_.token.bytes)).version();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return CodigosTSPK::TOKEN_NAO_DECODIFICA;
+    }
+    return CodigosTSPK::SUCESSO;
+}
+
+int Recibo::verificarUsoCarimbo(const orv::certlib::Certificate* certificado) {
+    if (!certificado || !certificado->getContexto()) return CodigosTSPK::CERTIFICADO_AUSENTE;
+    try {
+        const auto extensao = certificado->getContexto().findExtension("2.5.29.37");
+        if (!extensao) return CodigosTSPK::SEM_USO_CARIMBO;
+        for (const auto& uso : orv::crypt::ExtensionDecoder::enhancedKeyUsage(extensao->value))
+            if (uso == OID_USO_CARIMBO) return CodigosTSPK::SUCESSO;
+    } catch (const std::bad_alloc&) {
+        return CodigosTSPK::SEM_MEMORIA;
+    } catch (const std::exception&) {
+        return CodigosTSPK::SEM_USO_EXTENDIDO;
+    }
+    return CodigosTSPK::SEM_USO_CARIMBO;
+}
+
+// Fixed layout (little-endian): status @0 (2), failure @2 (2), genTime text @4
+// (30), version @34 (2), serial @56 (4), imprint @80 (20), nonce @140 (4),
+// signature length @196 (4, at most 8000), detached CMS signature @200 over
+// the 172 bytes from offset 4.
+int Recibo::verificarRespostaLegada(Vista r) {
+    if (r.size() < TAMANHO_FORMATO_FIXO) return CodigosTSPK::RESPOSTA_MALFORMADA;
+    const std::int32_t tamanhoAssinatura =
+        static_cast<std::int32_t>(std::uint32_t{r[196]} | (std::uint32_t{r[197]} << 8) |
+                                  (std::uint32_t{r[198]} << 16) | (std::uint32_t{r[199]} << 24));
+    if (tamanhoAssinatura <= 0 || static_cast<std::size_t>(tamanhoAssinatura) > TAMANHO_MAXIMO_ASSINATURA_FIXA)
+        return CodigosTSPK::ASSINATURA_INVALIDA;
+
+    std::optional<orv::cms::SignedDataMessage> mensagem;
+    try {
+        mensagem.emplace(orv::cms::SignedDataMessage::decode(
+            vista(r.subspan(200, static_cast<std::size_t>(tamanhoAssinatura)))));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return CodigosTSPK::ASSINATURA_INVALIDA;
+    }
+    if (mensagem->signerCount() == 0 || mensagem->hasContent()) return CodigosTSPK::ASSINATURA_INVALIDA;
+    const auto verificacao = mensagem->verifySigner(0, orv::cms::ContentSource::fromBytes(vista(r.subspan(4, 172))));
+    if (!verificacao.ok() || !verificacao.certificateIndex) return CodigosTSPK::ASSINATURA_INVALIDA;
+    try {
+        auto contexto = orv::crypt::CertificateContext::fromDer(mensagem->certificate(*verificacao.certificateIndex));
+        certificado_ = std::make_unique<orv::certlib::Certificate>(std::move(contexto));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        certificado_.reset();
+    }
+    if (!certificado_ || !certificado_->getContexto()) {
+        certificado_.reset();
+        return CodigosTSPK::CERTIFICADO_AUSENTE;
+    }
+    return CodigosTSPK::SUCESSO;
+}
+
+void Recibo::lerCamposLegados(Vista r) {
+    auto i16 = [&](std::size_t o) {
+        return static_cast<std::int16_t>(std::uint16_t{r[o]} | (std::uint16_t{r[o + 1]} << 8));
+    };
+    auto u32 = [&](std::size_t o) {
+        return std::uint32_t{r[o]} | (std::uint32_t{r[o + 1]} << 8) | (std::uint32_t{r[o + 2]} << 16) |
+               (std::uint32_t{r[o + 3]} << 24);
+    };
+    resposta_.status.status = i16(0);
+    if (resposta_.status.status != 0) resposta_.status.falha = i16(2);
+    std::string data;
+    for (std::size_t i = 4; i < 34 && r[i] != 'Z' && r[i] != 0; ++i) data.push_back(static_cast<char>(r[i]));
+    resposta_.info.dataGeracao = data + "Z";
+    resposta_.info.versao = i16(34);
+    resposta_.info.numeroSerie = u32(56);
+    resposta_.info.imprint.assign(r.begin() + 80, r.begin() + 100);
+    resposta_.info.tamanhoImprint = 20;
+    resposta_.info.nonce = static_cast<std::int32_t>(u32(140));
+}
+
+// The TSTInfo walk (RFC 3161):
+//   version, policy, messageImprint, serialNumber, genTime, accuracy OPTIONAL,
+//   ordering OPTIONAL, nonce (required here), tsa [0] OPTIONAL, extensions [1] OPTIONAL
+// Every read stays inside the TSTInfo bytes; running out of them is -50103.
+int Recibo::decodificar() {
+    InfoRecibo& info = resposta_.info;
+    const Vista d(info.tstInfo);
+    if (d.empty()) return CodigosTSPK::SEM_TSTINFO;
+    constexpr int MALFORMADO = CodigosTSPK::RESPOSTA_MALFORMADA;
+    std::size_t pos = 0;
+
+    auto proximaTag = [&]() -> int { return pos < d.size() ? d[pos] : -1; };
+    // Tag, then length, then the content bounded by the data.
+    auto ler = [&](std::uint8_t tag, Vista& conteudo) -> bool {
+        if (proximaTag() != tag) return false;
+        ++pos;
+        const auto t = lerTamanho(d, pos);
+        if (!t || *t > d.size() - pos) return false;
+        conteudo = d.subspan(pos, *t);
+        pos += *t;
+        return true;
+    };
+    // Tag and length only (a constructed element to step into).
+    auto entrar = [&](std::uint8_t tag, std::size_t* tamanho = nullptr) -> bool {
+        if (proximaTag() != tag) return false;
+        ++pos;
+        const auto t = lerTamanho(d, pos);
+        if (!t || *t > d.size() - pos) return false;
+        if (tamanho) *tamanho = *t;
+        return true;
+    };
+
+    Vista v;
+    if (!entrar(0x30)) return MALFORMADO;
+
+    if (!ler(0x02, v) || v.size() != 1) return MALFORMADO;
+    info.versao = v[0];
+    if (info.versao != 1) return CodigosTSPK::VERSAO_TSTINFO;
+
+    if (!ler(0x06, v) || v.size() > 100) return MALFORMADO;
+    info.politica = orv::certlib::oidParaTexto(v);
+
+    // messageImprint: the algorithm is stepped over without being compared.
+    if (pos >= d.size()) return MALFORMADO;
+    ++pos;  // SEQUENCE tag, not looked at
+    if (!lerTamanho(d, pos)) return MALFORMADO;
+    if (pos >= d.size()) return MALFORMADO;
+    ++pos;  // AlgorithmIdentifier tag, not looked at
+    const auto tamanhoAlgoritmo = lerTamanho(d, pos);
+    if (!tamanhoAlgoritmo || *tamanhoAlgoritmo >= d.size() - pos) return MALFORMADO;
+    pos += *tamanhoAlgoritmo + 1;  // and the OCTET STRING tag, not looked at
+    const auto tamanhoImprint = lerTamanho(d, pos);
+    if (!tamanhoImprint || *tamanhoImprint > d.size() - pos) return MALFORMADO;
+    info.imprint.assign(d.begin() + static_cast<std::ptrdiff_t>(pos),
+                        d.begin() + static_cast<std::ptrdiff_t>(pos + *tamanhoImprint));
+    info.tamanhoImprint = static_cast<std::int32_t>(*tamanhoImprint);
+    pos += *tamanhoImprint;
+
+    if (!ler(0x02, v)) return MALFORMADO;
+    if (v.size() > 8) return CodigosTSPK::SERIAL_LONGO;
+    info.numeroSerie = ultimosQuatro(v);
+
+    if (!ler(0x18, v) || v.size() > 100) return MALFORMADO;
+    info.dataGeracao = std::string(v.begin(), v.end());
+
+    std::size_t tamanhoPrecisao = 0;
+    if (proximaTag() == 0x30) {
+        if (!entrar(0x30, &tamanhoPrecisao)) return MALFORMADO;
+        const std::size_t fimPrecisao = pos + tamanhoPrecisao;
+        PrecisaoRecibo precisao;
+        const std::pair<std::uint8_t, std::int32_t PrecisaoRecibo::*> partes[] = {
+            {0x02, &PrecisaoRecibo::segundos},
+            {0x80, &PrecisaoRecibo::milisegundos},
+            {0x81, &PrecisaoRecibo::microsegundos},
+        };
+        for (const auto& [tag, campo] : partes) {
+            if (pos >= fimPrecisao || d[pos] != tag) continue;
+            if (!ler(tag, v) || v.size() > 20 || pos > fimPrecisao) return MALFORMADO;
+            precisao.*campo = static_cast<std::int32_t>(ultimosQuatro(v));
+        }
+        pos = fimPrecisao;
+        info.precisao = precisao;
+    }
+
+    if (proximaTag() == 0x01) {
+        if (!ler(0x01, v) || v.size() != 1) return MALFORMADO;
+        info.ordering = v[0] != 0 ? 1 : 0;
+    }
+
+    if (!ler(0x02, v)) return MALFORMADO;
+    if (v.size() > 8) return CodigosTSPK::NONCE_LONGO;
+    info.nonce = static_cast<std::int32_t>(ultimosQuatro(v));
+
+    if (proximaTag() == 0xA0) {
+        if (!entrar(0xA0) || !entrar(0xA4) || !ler(0x30, v)) return MALFORMADO;
+    }
+
+    if (proximaTag() != 0xA1) return CodigosTSPK::SUCESSO;
+    // Only the first extension is looked at; one with a critical flag has a
+    // BOOLEAN where the OCTET STRING is expected and is refused.
+    if (!entrar(0xA1) || !entrar(0x30)) return MALFORMADO;  // [1] IMPLICIT SEQUENCE OF, then one Extension
+    if (!ler(0x06, v) || v.size() > 100) return MALFORMADO;
+    std::string oid = orv::certlib::oidParaTexto(v);
+    if (proximaTag() != 0x04) return MALFORMADO;
+    ++pos;
+    if (pos < d.size() && d[pos] == 0x80) ++pos;
+    const auto tamanhoValor = lerTamanho(d, pos);
+    if (!tamanhoValor || *tamanhoValor > d.size() - pos) return MALFORMADO;
+    if (oid == OID_EXTENSAO_PRIVADA_220 || oid == OID_EXTENSAO_PRIVADA_221) {
+        ExtensaoRecibo extensao;
+        extensao.oid = std::move(oid);
+        extensao.valor.assign(d.begin() + static_cast<std::ptrdiff_t>(pos),
+                              d.begin() + static_cast<std::ptrdiff_t>(pos + *tamanhoValor));
+        info.extensao = std::move(extensao);
+    }
+    return CodigosTSPK::SUCESSO;
+}
+
+}  // namespace orv::tspk

@@ -1,0 +1,88 @@
+#pragma once
+// Recibo: one response of a time-stamping authority, taken apart and checked.
+//
+// A TimeStampResp (output kinds 0 and 1) is read as DER, every length bounded
+// by the bytes held: the PKIStatusInfo gives the status; a refusal becomes
+// the code of its failure information, which is understood both in RFC 3161
+// form (a BIT STRING with the failure's bit set, with or without a status
+// text) and in the form some authorities of the private arc write (the failure
+// number as one or two ASCII digits after the unused-bits byte). A granted
+// response must carry a token: a CMS SignedData whose first signer verifies
+// with a certificate carried inside it; its content, the TSTInfo, is walked
+// field by field. When the engine asks for it, the signer certificate must
+// carry the time-stamping extended key usage.
+//
+// Bytes that are not one DER element of their own length are the fixed-layout
+// form (8200 bytes, a detached CMS signature over the fields); anything
+// shorter is malformed, and a refusal in that form is a refusal code.
+//
+// For output kind 2 the bytes are the authority's detached CMS signature of
+// the document, which is checked against the document's bytes.
+//
+// No chain, validity or revocation check of the signer is made here.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "certificate-library/Certificate.h"
+#include "timestamp-server/RespostaRecibo.h"
+
+namespace orv::tspk {
+
+class Recibo {
+public:
+    // Size of the fixed-layout response.
+    static constexpr std::size_t TAMANHO_FORMATO_FIXO = 8200;
+    static constexpr std::size_t TAMANHO_MAXIMO_ASSINATURA_FIXA = 8000;
+    static constexpr const char* OID_USO_CARIMBO = "1.3.6.1.5.5.7.3.8";
+    static constexpr const char* OID_EXTENSAO_PRIVADA_220 = "1.3.6.1.4.1.13579.2.2.0";
+    static constexpr const char* OID_EXTENSAO_PRIVADA_221 = "1.3.6.1.4.1.13579.2.2.1";
+
+    // `verificaUsoCarimbo` non-zero: the signer must carry id-kp-timeStamping.
+    explicit Recibo(std::int32_t verificaUsoCarimbo);
+    ~Recibo();
+    Recibo(const Recibo&) = delete;
+    Recibo& operator=(const Recibo&) = delete;
+
+    // Checks `resposta`. With `respostaCompleta` (kinds 0 and 1) a whole
+    // TimeStampResp or the fixed-layout form; without it (kind 2) a detached
+    // CMS signature of `documento`. Gives 50001, 50002 (granted with
+    // modifications), a refusal code (-50305 .. -50312), or -50101 .. -50108,
+    // -50401, -50416 .. -50417, -50437 .. -50439. Never reads outside
+    // `resposta`; never throws.
+    int verificar(std::span<const std::uint8_t> resposta, int tipoSaida, std::span<const std::uint8_t> documento,
+                  bool respostaCompleta);
+
+    // The TSTInfo walk over the kept TSTInfo bytes: 50001, -50102, -50103,
+    // -50104, -50107, -50108.
+    int decodificar();
+
+    // 50001 when `certificado` carries the time-stamping usage; -50401 without
+    // a certificate; -50416 when its extended key usage cannot be read; -50417
+    // when it has none or lacks time-stamping.
+    static int verificarUsoCarimbo(const orv::certlib::Certificate* certificado);
+
+    std::int32_t verificaUsoCarimbo() const { return verificaUsoCarimbo_; }
+    const RespostaRecibo& resposta() const { return resposta_; }
+    // The authority's certificate, when a signature was verified.
+    const orv::certlib::Certificate* certificado() const { return certificado_.get(); }
+    std::int32_t getStatus() const { return resposta_.status.status; }
+    std::int32_t getFalha() const { return resposta_.status.falha; }
+
+private:
+    int verificarInterno(std::span<const std::uint8_t> resposta, int tipoSaida,
+                         std::span<const std::uint8_t> documento, bool respostaCompleta);
+    int lerStatus(std::span<const std::uint8_t> conteudoStatus);
+    int verificarTokenCMS(int tipoSaida, std::span<const std::uint8_t> documento);
+    int lerVersaoToken();
+    int verificarRespostaLegada(std::span<const std::uint8_t> resposta);
+    void lerCamposLegados(std::span<const std::uint8_t> resposta);
+
+    std::int32_t verificaUsoCarimbo_;
+    std::unique_ptr<orv::certlib::Certificate> certificado_;
+    RespostaRecibo resposta_;
+};
+
+}  // namespace orv::tspk

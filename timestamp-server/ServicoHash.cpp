@@ -1,0 +1,91 @@
+#include "timestamp-server/ServicoHash.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include <cryptopp/sha.h>
+
+#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/ConstantesTSPK.h"
+
+namespace orv::tspk {
+
+namespace {
+
+std::unique_ptr<CryptoPP::HashTransformation> novoHash(int codigo) {
+    switch (ServicoHash::algoritmoEfetivo(codigo)) {
+    case ServicoHash::SHA224: return std::make_unique<CryptoPP::SHA224>();
+    case ServicoHash::SHA256: return std::make_unique<CryptoPP::SHA256>();
+    case ServicoHash::SHA512: return std::make_unique<CryptoPP::SHA512>();
+    default: return std::make_unique<CryptoPP::SHA1>();
+    }
+}
+
+struct Descritor {
+    int fd = -1;
+    ~Descritor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+}  // namespace
+
+int ServicoHash::algoritmoEfetivo(int codigo) {
+    return (codigo == SHA224 || codigo == SHA256 || codigo == SHA512) ? codigo : SHA1;
+}
+
+std::size_t ServicoHash::tamanhoHash(int codigo) {
+    switch (algoritmoEfetivo(codigo)) {
+    case SHA224: return 28;
+    case SHA256: return 32;
+    case SHA512: return 64;
+    default: return 20;
+    }
+}
+
+std::string_view ServicoHash::prefixoRequisicao(int codigo) {
+    switch (algoritmoEfetivo(codigo)) {
+    case SHA224: return DER_PREFIXO_REQUISICAO_SHA224;
+    case SHA256: return DER_PREFIXO_REQUISICAO_SHA256;
+    case SHA512: return DER_PREFIXO_REQUISICAO_SHA512;
+    default: return DER_PREFIXO_REQUISICAO_SHA1;
+    }
+}
+
+int ServicoHash::criarHashAlgoritmo(std::span<const std::uint8_t> dados, std::vector<std::uint8_t>& hash,
+                                    int codigo) {
+    auto h = novoHash(codigo);
+    hash.assign(h->DigestSize(), 0);
+    h->CalculateDigest(hash.data(), dados.data(), dados.size());
+    return CodigosTSPK::SUCESSO;
+}
+
+int ServicoHash::calcularHashArquivo(const std::string& caminho, std::vector<std::uint8_t>& hash, int codigo) {
+    hash.clear();
+    Descritor d;
+    // A FIFO or a device would block or never end: only regular files are digested.
+    d.fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (d.fd < 0) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
+    struct stat st {};
+    if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
+    auto h = novoHash(codigo);
+    std::vector<std::uint8_t> bloco(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(d.fd, bloco.data(), bloco.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return CodigosTSPK::HASH_ARQUIVO_FALHOU;
+        }
+        if (n == 0) break;
+        h->Update(bloco.data(), static_cast<std::size_t>(n));
+    }
+    hash.assign(h->DigestSize(), 0);
+    h->Final(hash.data());
+    return CodigosTSPK::SUCESSO;
+}
+
+}  // namespace orv::tspk
