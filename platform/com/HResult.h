@@ -85,6 +85,7 @@ inline constexpr LONG ERROR_CANTOPEN = 1011;
 inline constexpr LONG ERROR_CANTREAD = 1012;
 inline constexpr LONG ERROR_CANTWRITE = 1013;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
+inline constexpr LONG ERROR_POSSIBLE_DEADLOCK = 1131;
 
 // Wraps a Win32 error number in an HRESULT of the Win32 facility, as Windows does.
 constexpr HRESULT HRESULT_FROM_WIN32(LONG error) {

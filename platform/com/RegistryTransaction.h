@@ -55,7 +55,10 @@ class RegistryTransaction {
 public:
     // Runs `edit` on the locked hives and saves them when it returns
     // ERROR_SUCCESS; any other result is returned and nothing is saved.
-    // Exceptions from `edit` propagate (and nothing is saved).
+    // Exceptions from `edit` propagate (and nothing is saved). `edit` works
+    // through its transaction only: another run() from inside it gives
+    // ERROR_POSSIBLE_DEADLOCK, and RegistryKey reads would not see its
+    // unsaved changes.
     static LONG run(const std::function<LONG(RegistryTransaction&)>& edit);
     // Runs `query` on a snapshot of the hives; the write operations then
     // give ERROR_ACCESS_DENIED.

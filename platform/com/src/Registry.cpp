@@ -120,6 +120,7 @@ std::optional<std::pair<RootKey, std::string>> splitRegistryPath(std::string_vie
 namespace {
 
 thread_local std::string tLastError;
+thread_local bool tWriting = false;
 
 LONG fail(LONG code, std::string message) {
     tLastError = std::move(message);
@@ -152,8 +153,11 @@ struct HiveSlot {
 
     HiveSlot(Hive::Kind k, fs::path f) : kind(k), file(std::move(f)) {}
     HiveSlot(const HiveSlot&) = delete;
-    ~HiveSlot() {
+    ~HiveSlot() { unlock(); }
+
+    void unlock() {
         if (lockFd >= 0) ::close(lockFd);  // also drops the flock
+        lockFd = -1;
     }
 
     unsigned fileMode() const { return kind == Hive::Kind::User ? 0600 : 0644; }
@@ -320,16 +324,27 @@ RegistryTransaction::~RegistryTransaction() = default;
 
 LONG RegistryTransaction::run(const std::function<LONG(RegistryTransaction&)>& edit) {
     tLastError.clear();
+    // The hives stay locked while `edit` runs: a write from inside it would
+    // wait for this very thread forever.
+    if (tWriting) return fail(ERROR_POSSIBLE_DEADLOCK, "registry change started inside another registry change");
     auto state = std::make_unique<State>();
     state->writing = true;
     state->user.writable = true;
     state->machine.writable = machineHiveWritable(state->machine.file);
     // Always machine before user, so that two writers cannot wait on each other.
-    if (state->machine.writable) {
-        if (LONG r = state->machine.lock(); r != ERROR_SUCCESS) return r;
+    if (state->machine.writable && state->machine.lock() != ERROR_SUCCESS) {
+        // Its folder is writable but its lock is not ours to take (left by
+        // another account): treat the machine hive as read-only.
+        state->machine.unlock();
+        state->machine.writable = false;
+        tLastError.clear();
     }
     if (LONG r = state->user.lock(); r != ERROR_SUCCESS) return r;
     RegistryTransaction t(std::move(state));
+    struct WritingFlag {
+        WritingFlag() { tWriting = true; }
+        ~WritingFlag() { tWriting = false; }
+    } flag;
     const LONG result = edit(t);
     if (result != ERROR_SUCCESS) return result;
     for (HiveSlot* slot : {&t.d->machine, &t.d->user}) {

@@ -30,7 +30,7 @@ TEST_P(ComBstrRoundTrip, ConvertsBothWays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, ComBstrRoundTrip,
+    ComTexts, ComBstrRoundTrip,
     ::testing::Values(RoundTrip{"empty", "", u""}, RoundTrip{"ascii", "Assinador Class", u"Assinador Class"},
                       RoundTrip{"portuguese", "Certifica\xC3\xA7\xC3\xA3o", u"Certifica\u00E7\u00E3o"},
                       RoundTrip{"cjk", "\xE8\xAF\x81\xE4\xB9\xA6", u"\u8BC1\u4E66"},
@@ -52,7 +52,7 @@ TEST_P(ComBstrBadUtf8, BecomesReplacementCharacters) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComBstrBadUtf8,
+    ComCases, ComBstrBadUtf8,
     ::testing::Values(BadUtf8{"lone_continuation", "a\x80z", u"a\uFFFDz"},
                       BadUtf8{"truncated", "a\xC3", u"a\uFFFD"},
                       BadUtf8{"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},

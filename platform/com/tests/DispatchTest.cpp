@@ -167,7 +167,7 @@ TEST_P(ComDispatchNames, MapNamesWithoutCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComDispatchNames,
+    ComCases, ComDispatchNames,
     ::testing::Values(NameCase{{u"setName"}, S_OK, {1}}, NameCase{{u"SETNAME"}, S_OK, {1}},
                       NameCase{{u"Split"}, S_OK, {5}}, NameCase{{u"bump"}, S_OK, {0x10}},
                       NameCase{{u"nothing"}, DISP_E_UNKNOWNNAME, {DISPID_UNKNOWN}},
@@ -207,7 +207,7 @@ TEST_P(ComDispatchInvoke, Calls) {
 std::string text(const VARIANT& v) { return v.vt == VT_BSTR ? utf8FromBstr(v.bstrVal) : "<vt " + std::to_string(v.vt) + ">"; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComDispatchInvoke,
+    ComCases, ComDispatchInvoke,
     ::testing::Values(
         InvokeCase{"add_integers", 3, [](Call& c) { c.integer(2).integer(40); }, S_OK,
                    [](const Call& c) { EXPECT_EQ(c.result.vt, VT_INT); EXPECT_EQ(c.result.intVal, 42); }},

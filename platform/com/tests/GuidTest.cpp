@@ -29,7 +29,7 @@ TEST_P(ComGuidText, ParsesOnlyBracedTextInEitherCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComGuidText,
+    ComCases, ComGuidText,
     ::testing::Values(TextCase{"{D74AA60A-D77B-4482-8850-4768E636AAC7}", true},
                       TextCase{"{d74aa60a-d77b-4482-8850-4768e636aac7}", true},
                       TextCase{"{D74aa60A-d77B-4482-8850-4768E636aaC7}", true},

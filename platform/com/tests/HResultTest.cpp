@@ -22,7 +22,7 @@ TEST_P(ComHResult, HasTheWindowsValueAndItsName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ComHResult,
+    ComTable, ComHResult,
     ::testing::Values(CodeCase{S_OK, 0, "S_OK"}, CodeCase{S_FALSE, 1, "S_FALSE"},
                       CodeCase{E_NOINTERFACE, 0x80004002, "E_NOINTERFACE"},
                       CodeCase{E_POINTER, 0x80004003, "E_POINTER"}, CodeCase{E_FAIL, 0x80004005, "E_FAIL"},

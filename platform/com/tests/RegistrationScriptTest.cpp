@@ -132,7 +132,7 @@ TEST_P(ComRegistrationScriptErrors, AreReportedWithTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComRegistrationScriptErrors,
+    ComCases, ComRegistrationScriptErrors,
     ::testing::Values(BadScript{"unknown_symbol", "HKCR\n{\n  A = s '%NOPE%'\n}", "line 3: unknown symbol %NOPE%"},
                       BadScript{"open_percent", "HKCR\n{\n  A = s '50%'\n}", "line 3: '%' without"},
                       BadScript{"unterminated", "HKCR\n{\n  A = s 'abc\n}", "line 3: unterminated"},

@@ -102,7 +102,7 @@ TEST_P(ComRegistryValues, PersistInTheHiveFileExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Types, ComRegistryValues,
+    ComTypes, ComRegistryValues,
     ::testing::Values(ValueCase{"plain", RegistryValue::string("Apartment")},
                       ValueCase{"empty", RegistryValue::string("")},
                       ValueCase{"escapes", RegistryValue::string("a\"b\\c\nd\re\tf\x01g [x] %41 ;not a comment")},
@@ -222,7 +222,7 @@ TEST_P(ComRegistryCorrupt, GivesAClearErrorAndKeepsTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, ComRegistryCorrupt,
+    ComFiles, ComRegistryCorrupt,
     ::testing::Values(
         CorruptCase{"empty", "", "empty file"},
         CorruptCase{"foreign", "REGEDIT4\n[HKEY_CURRENT_USER]\n", ":1: not a registry hive"},
@@ -238,6 +238,60 @@ INSTANTIATE_TEST_SUITE_P(
         CorruptCase{"trailing", "OrvSigner Registry 1\n[K]\n\"a\"=sz:\"b\" x\n", ":3: unexpected text"},
         CorruptCase{"binary", "OrvSigner Registry 1\n\x01\x02\xff\n", ":2: unexpected line"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ComRegistry, DamagedFilesNeverCrashAndWhatLoadsSavesBack) {
+    {
+        RegistryKey key;
+        ASSERT_EQ(key.create(HKEY_CURRENT_USER, "Software\\Classes\\A.B\\CLSID"), ERROR_SUCCESS);
+        ASSERT_EQ(key.setString("", "{X}\\"), ERROR_SUCCESS);
+        ASSERT_EQ(key.setValue("n", RegistryValue::dword(7)), ERROR_SUCCESS);
+        ASSERT_EQ(key.setValue("b", RegistryValue::binary("\x01\x02")), ERROR_SUCCESS);
+        ASSERT_EQ(key.setValue("m", RegistryValue::multiString({"a", "b"})), ERROR_SUCCESS);
+        ASSERT_EQ(key.setValue("q", RegistryValue::qword(1)), ERROR_SUCCESS);
+        ASSERT_EQ(key.create(HKEY_CURRENT_USER, "Sp%ce\\Ün\x01i]"), ERROR_SUCCESS);
+    }
+    const std::string path = orv::os::userRegistryFile().string();
+    const std::string original = readFile(path);
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    int loaded = 0;
+    for (int round = 0; round < 400; ++round) {
+        std::string damaged = original;
+        for (std::uint32_t edits = 1 + next(3); edits > 0 && !damaged.empty(); --edits) {
+            const std::size_t at = next(static_cast<std::uint32_t>(damaged.size()));
+            switch (next(4)) {
+                case 0: damaged[at] = static_cast<char>(next(256)); break;
+                case 1: damaged.erase(at, 1); break;
+                case 2: damaged.insert(at, 1, "[]\\\"%@=:,\n\x00"[next(11)]); break;
+                default: damaged.resize(at); break;
+            }
+        }
+        writeFile(path, damaged);
+        const LONG r = RegistryTransaction::read([](RegistryTransaction& t) { return t.checkKey(HKEY_CURRENT_USER, ""); });
+        ASSERT_TRUE(r == ERROR_SUCCESS || r == ERROR_BADDB) << r;
+        if (r != ERROR_SUCCESS) continue;
+        ++loaded;
+        // Whatever was accepted is written back in a form that reads again.
+        RegistryKey key;
+        ASSERT_EQ(key.create(HKEY_CURRENT_USER, "Depois"), ERROR_SUCCESS) << damaged;
+        ASSERT_TRUE(RegistryKey::exists(HKEY_CURRENT_USER, "Depois")) << damaged;
+    }
+    EXPECT_GT(loaded, 0);
+}
+
+TEST_F(ComRegistry, RefusesAChangeStartedInsideAnother) {
+    const LONG r = RegistryTransaction::run([](RegistryTransaction& t) {
+        RegistryKey inner;
+        EXPECT_EQ(inner.create(HKEY_CURRENT_USER, "Aninhada"), ERROR_POSSIBLE_DEADLOCK);
+        return t.createKey(HKEY_CURRENT_USER, "Externa");
+    });
+    EXPECT_EQ(r, ERROR_SUCCESS);
+    EXPECT_TRUE(keyExists(HKEY_CURRENT_USER, "Externa"));
+    EXPECT_FALSE(keyExists(HKEY_CURRENT_USER, "Aninhada"));
+}
 
 TEST_F(ComRegistry, ConcurrentWritersLoseNothing) {
     constexpr int kWriters = 4;

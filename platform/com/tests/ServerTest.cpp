@@ -156,7 +156,7 @@ TEST_P(ComServerProgIds, CreateTheClassOfTheTable) {
     EXPECT_EQ(static_cast<bool>(object.as<ICounter>()), !isEcho);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ComServerProgIds,
+INSTANTIATE_TEST_SUITE_P(ComNames, ComServerProgIds,
                          ::testing::Values(ProgIdCase{"OrvComTest.Echo", kServer1.echo},
                                            ProgIdCase{"OrvComTest.Echo.1", kServer1.echo},
                                            ProgIdCase{"orvcomtest.counter", kServer1.counter},
@@ -262,7 +262,7 @@ TEST_P(ComServerCreateFailures, ReportWhatWindowsReports) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComServerCreateFailures,
+    ComCases, ComServerCreateFailures,
     ::testing::Values(CreateFailure{"not_registered", "", REGDB_E_CLASSNOTREG},
                       CreateFailure{"no_inproc_server", nullptr, REGDB_E_CLASSNOTREG},
                       CreateFailure{"missing_library", "/nonexistent/OrvNada.so",

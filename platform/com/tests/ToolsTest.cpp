@@ -62,7 +62,7 @@ TEST_P(ComToolsRegSvr, ExitsAsRegsvr32) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComToolsRegSvr,
+    ComCases, ComToolsRegSvr,
     ::testing::Values(RegSvrCase{"registers", {ORV_COM_TESTSERVER}, 0, true, "DllRegisterServer in"},
                       RegSvrCase{"silent", {"/s", ORV_COM_TESTSERVER}, 0, true, ""},
                       RegSvrCase{"dash_options", {"-s", ORV_COM_TESTSERVER}, 0, true, ""},
@@ -145,7 +145,7 @@ TEST_P(ComToolsScriptCases, RunsAndExits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComToolsScriptCases,
+    ComCases, ComToolsScriptCases,
     ::testing::Values(
         ScriptCase{"quoted_number_is_text", {"OrvComTest.Echo.1", "setName", "\"42\"", "--", "getName"}, 0, "__retorno=42\n"},
         ScriptCase{"empty_text", {"OrvComTest.Echo", "setName", "\"\"", "--", "getName"}, 0, "__retorno=\n"},

@@ -49,7 +49,7 @@ TEST_P(ComVariantToInt, Converts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ComVariantToInt,
+    ComCases, ComVariantToInt,
     ::testing::Values(
         ToIntCase{"i4", [] { return fromInt(VT_I4, -7); }, S_OK, -7},
         ToIntCase{"int", [] { return fromInt(VT_INT, 42); }, S_OK, 42},
