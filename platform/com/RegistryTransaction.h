@@ -93,8 +93,9 @@ public:
     // Whether writes to the machine hive are possible in this transaction.
     bool machineWritable() const;
 
+    struct State;  // the hives of one transaction (private to the implementation)
+
 private:
-    struct State;
     explicit RegistryTransaction(std::unique_ptr<State> state);
     std::unique_ptr<State> d;
 };

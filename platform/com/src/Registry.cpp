@@ -319,6 +319,19 @@ struct RegistryTransaction::State {
     bool canWrite(const HiveSlot& slot) const { return writing && slot.writable; }
 };
 
+namespace {
+// The hive locations come from the environment; without a home folder there
+// are none, which is an error of the call, not an exception through it.
+LONG makeState(std::unique_ptr<RegistryTransaction::State>& state) {
+    try {
+        state = std::make_unique<RegistryTransaction::State>();
+        return ERROR_SUCCESS;
+    } catch (const std::system_error& e) {
+        return fail(ERROR_CANTOPEN, std::string("no registry location: ") + e.what());
+    }
+}
+}  // namespace
+
 RegistryTransaction::RegistryTransaction(std::unique_ptr<State> state) : d(std::move(state)) {}
 RegistryTransaction::~RegistryTransaction() = default;
 
@@ -327,7 +340,8 @@ LONG RegistryTransaction::run(const std::function<LONG(RegistryTransaction&)>& e
     // The hives stay locked while `edit` runs: a write from inside it would
     // wait for this very thread forever.
     if (tWriting) return fail(ERROR_POSSIBLE_DEADLOCK, "registry change started inside another registry change");
-    auto state = std::make_unique<State>();
+    std::unique_ptr<State> state;
+    if (LONG r = makeState(state); r != ERROR_SUCCESS) return r;
     state->writing = true;
     state->user.writable = true;
     state->machine.writable = machineHiveWritable(state->machine.file);
@@ -356,7 +370,8 @@ LONG RegistryTransaction::run(const std::function<LONG(RegistryTransaction&)>& e
 
 LONG RegistryTransaction::read(const std::function<LONG(RegistryTransaction&)>& query) {
     tLastError.clear();
-    auto state = std::make_unique<State>();
+    std::unique_ptr<State> state;
+    if (LONG r = makeState(state); r != ERROR_SUCCESS) return r;
     state->machine.writable = machineHiveWritable(state->machine.file);
     state->user.writable = true;
     RegistryTransaction t(std::move(state));

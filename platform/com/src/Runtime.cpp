@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <dlfcn.h>
@@ -115,12 +116,16 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID iid, void*
     if (!object) return E_POINTER;
     *object = nullptr;
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-    std::string path;
-    if (HRESULT hr = inprocServerPath(clsid, path); FAILED(hr)) return hr;
-    std::lock_guard lock(gServersMutex);
-    LoadedServer* server = nullptr;
-    if (HRESULT hr = loadServer(path, server); FAILED(hr)) return hr;
-    return server->getClassObject(clsid, iid, object);
+    try {
+        std::string path;
+        if (HRESULT hr = inprocServerPath(clsid, path); FAILED(hr)) return hr;
+        std::lock_guard lock(gServersMutex);
+        LoadedServer* server = nullptr;
+        if (HRESULT hr = loadServer(path, server); FAILED(hr)) return hr;
+        return server->getClassObject(clsid, iid, object);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID iid, void** object) {
