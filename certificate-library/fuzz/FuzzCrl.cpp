@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto n = crl.getNumeroLista()) (void)n->getNumero();
         // Look up the first bytes as a serial, and each listed serial.
         (void)crl.buscarRevogacao(std::span<const std::uint8_t>(data, size < 8 ? size : 8));
-        for (const auto& e : crl.getContexto().revokedEntries()) (void)crl.buscarRevogacao(e.serialNumber);
+        if (!crl.vazia())
+            for (const auto& e : crl.getContexto().revokedEntries()) (void)crl.buscarRevogacao(e.serialNumber);
     } catch (const OrvX509CRLCreateException&) {
     } catch (const OrvX509FileTimeToSystemTimeException&) {
     }
