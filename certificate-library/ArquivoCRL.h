@@ -61,7 +61,9 @@ std::string retirarMarcadoresCRL(std::string_view texto);
 // The UTF-16 test described above.
 bool isTextoUnicode(std::span<const std::uint8_t> bytes);
 
-// The private temporary folder (orv::os::privateTempDir) with a trailing "/".
+// The private temporary folder (orv::os::privateTempDir, mode 0700, made on
+// first use) with a trailing "/". Throws std::system_error when it cannot be
+// made. Paths are not limited to 260 characters here.
 std::string pastaTemporaria();
 
 }  // namespace orv::certlib

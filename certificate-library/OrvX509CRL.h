@@ -13,8 +13,9 @@
 // instalar() refuses a CRL whose issuer is not in the "CA" or "Root" stores
 // or whose signature does not verify with it.
 //
-// Not thread-safe for concurrent use of one object (the serial index is built
-// on first lookup); distinct objects are independent.
+// Lookups may run on several threads at once (the serial index is built once,
+// on the first lookup, under a once-flag); loading, moving and destroying an
+// object are not to overlap with its use.
 
 #include <cstdint>
 #include <functional>
