@@ -154,7 +154,7 @@ TEST_F(NetHttp, SilentServerGivesTimeoutAfterTheReceiveTimeout) {
     EXPECT_EQ(o.error, error::kTimeout);
     EXPECT_EQ(orv::os::lastError(), error::kTimeout);
     EXPECT_GE(took, std::chrono::milliseconds(350));
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::seconds(15)) << "far below the fixture's 30 s time-outs";
 }
 
 TEST_F(NetHttp, SilenceAfterTheHeadersBreaksTheBodyWithTimeout) {

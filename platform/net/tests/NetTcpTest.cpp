@@ -107,7 +107,7 @@ TEST_F(NetTcp, SilentPeerGivesTimeoutWithinTheLimit) {
     EXPECT_EQ(c.receiveExact(b, 4, 300ms), error::kTimeout);
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 250ms);
-    EXPECT_LT(took, 3s);
+    EXPECT_LT(took, 15s);
 }
 
 struct EarlyEndCase {

@@ -41,8 +41,8 @@ protected:
             tree.set(v, "");
         savedConnect = NetOptions::connectTimeout();
         savedReceive = NetOptions::receiveTimeout();
-        NetOptions::setConnectTimeout(std::chrono::seconds(10));
-        NetOptions::setReceiveTimeout(std::chrono::seconds(20));
+        NetOptions::setConnectTimeout(std::chrono::seconds(30));
+        NetOptions::setReceiveTimeout(std::chrono::seconds(30));
     }
     ~NetTest() override {
         NetOptions::setConnectTimeout(savedConnect);
