@@ -34,7 +34,8 @@ struct LocalBusca {
     std::string_view nome;
 };
 
-// Where a thumbprint is looked for, in order; the first hit wins.
+// The stores the thumbprint search walks, in its order: the private key of a
+// certificate found that way is linked to the store's copy.
 constexpr std::array<LocalBusca, 6> kOrdemBusca{{
     {StoreScope::CurrentUser, "MY"},
     {StoreScope::LocalMachine, "MY"},

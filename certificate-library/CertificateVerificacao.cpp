@@ -51,8 +51,9 @@ bool emiteCertificado(const CertificateContext& candidato, const CertificateCont
 
 
 // The issuer's CRL in the user's "CA" store (which also shows the machine's):
-// among the CRLs whose signature verifies with `emissor`'s key and that name
-// `certificado`'s issuer, one valid at `agora` is preferred, then the newest.
+// among the complete CRLs whose signature verifies with `emissor`'s key and
+// that name `certificado`'s issuer, one valid at `agora` is preferred, then
+// the newest.
 // The store gives only CRLs that verify; that is checked again here because a
 // "not revoked" read from an unverified list would be a false verdict.
 struct CrlDoEmissor {
@@ -72,7 +73,10 @@ CrlDoEmissor buscarCrlDoEmissor(const CertificateContext& emissor, const Certifi
     }
     for (const auto& crl : crls) {
         try {
-            if (!crl.isSignedBy(emissor) || !(crl.issuer() == certificado.issuer())) continue;
+            // A delta list names only the changes since its base; read alone
+            // it would call a certificate revoked in the base "not revoked".
+            if (crl.isDelta() || !crl.isSignedBy(emissor) || !(crl.issuer() == certificado.issuer()))
+                continue;
             if (!r.crl) {
                 r.crl = crl;
                 continue;
@@ -155,7 +159,8 @@ Certificate::Emissor Certificate::buscarEmissor(const std::vector<CertificateCon
     }
     // Not found anywhere: the certificate stands as its own issuer, as on
     // Windows. A CRL found through it must still name the certificate's issuer
-    // (crlServe), so a certificate that is not self-signed gets no CRL here.
+    // (buscarCrlDoEmissor), so a certificate that is not self-signed gets no
+    // CRL here.
     r.certificado = contexto_;
     return r;
 }
@@ -163,7 +168,9 @@ Certificate::Emissor Certificate::buscarEmissor(const std::vector<CertificateCon
 bool Certificate::crlServe(const OrvX509CRL& crl) const {
     if (crl.vazia()) return false;
     try {
-        // CertCompareCertificateName: the encodings are equal.
+        // A complete list only (see buscarCrlDoEmissor), whose issuer name has
+        // the same encoding as the certificate's (CertCompareCertificateName).
+        if (crl.getContexto().isDelta()) return false;
         return crl.getContexto().issuer() == contexto_.issuer();
     } catch (const std::exception&) {
         return false;

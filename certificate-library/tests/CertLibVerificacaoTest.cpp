@@ -481,6 +481,47 @@ TEST_F(CertLibCrlDaLoja, ListaAssinadaPeloProprioTitularNaoServe) {
     EXPECT_EQ(cert.setCRL(OrvX509CRL(crl)), S::CRL_NAO_SERVE);
 }
 
+TEST_F(CertLibCrlDaLoja, ListaDeltaSozinhaNaoServe) {
+    adicionar("Root", "root-ca");
+    adicionar("CA", "intermediate-ca");
+    // A delta list of the genuine issuer, newer than its base and naming no
+    // certificate: read as a complete list it would clear a revoked one.
+    const auto dir = arvore_.root() / "delta";
+    std::filesystem::create_directories(dir);
+    { std::ofstream(dir / "index.txt"); }
+    { std::ofstream(dir / "crlnumber") << "05\n"; }
+    {
+        std::ofstream cfg(dir / "ca.cnf");
+        cfg << "[ca]\ndefault_ca = padrao\n[padrao]\ndatabase = " << (dir / "index.txt").string()
+            << "\ncrlnumber = " << (dir / "crlnumber").string()
+            << "\ndefault_md = sha256\ndefault_crl_days = 30\ncrl_extensions = delta\n"
+            << "[delta]\n2.5.29.27 = critical, ASN1:INTEGER:2\nauthorityKeyIdentifier = keyid:always\n";
+    }
+    const std::string deltaPem = (dir / "delta.crl.pem").string();
+    ASSERT_EQ(openssl({"ca", "-gencrl", "-config", (dir / "ca.cnf").string(), "-cert",
+                       pki("intermediate-ca.pem").string(), "-keyfile", pki("intermediate-ca.key").string(),
+                       "-out", deltaPem})
+                  .codigo,
+              0);
+    std::ifstream in(deltaPem);
+    const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto delta = orv::crypt::CrlContext::fromPem(texto);
+    ASSERT_TRUE(delta.isDelta());
+    repositorio("CA").addCrl(delta, orv::crypt::AddDisposition::Always);
+
+    // No openssl reference here: `openssl verify -crl_check` (3.0) takes a lone
+    // delta list as complete and answers OK for this revoked certificate.
+    Certificate cert(certificadoPki("ee-revoked"));
+    EXPECT_EQ(cert.verificarCRL(), S::SEM_CRL);
+    EXPECT_EQ(cert.existeCRL(), S::SEM_CRL);
+    EXPECT_EQ(cert.setCRL(OrvX509CRL(delta)), S::CRL_NAO_SERVE);
+
+    // With the base list beside it, the base decides.
+    adicionarCrl("intermediate-ca");
+    Certificate deNovo(certificadoPki("ee-revoked"));
+    EXPECT_EQ(deNovo.verificarCRL(), S::REVOGADO);
+}
+
 // ---- store side effects of building a chain ----------------------------------
 
 class CertLibCadeiaLojas : public ::testing::Test {
