@@ -1,0 +1,231 @@
+// Co-signing: one more signer over the content of an existing signature,
+// keeping every byte of the signers, certificates and CRLs already there.
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "certificate-library/Arquivo.h"
+#include "certificate-library/ArquivoCRL.h"
+#include "certificate-library/Codificacao.h"
+#include "platform/cms/SignedDataMessage.h"
+#include "signing-server/engine/AtributosAssinados.h"
+#include "signing-server/engine/CodigosStatus.h"
+#include "signing-server/engine/FalhaAssinatura.h"
+#include "signing-server/engine/LeituraAssinatura.h"
+#include "signing-server/engine/SaidaAssinatura.h"
+#include "signing-server/engine/Signer.h"
+#include "signing-server/engine/SignerPassos.h"
+#include "signing-server/engine/TabelaErrosAssinatura.h"
+
+namespace orv::signing {
+
+using orv::cms::Attribute;
+using orv::cms::ByteView;
+using orv::cms::Bytes;
+using orv::cms::ContentSource;
+using orv::cms::SignedDataMessage;
+using orv::crypt::CertificateContext;
+
+namespace {
+
+// The message, or nothing when the bytes are no CMS SignedData.
+std::optional<SignedDataMessage> comoMensagem(Bytes bytes) {
+    if (bytes.empty()) return std::nullopt;
+    try {
+        return SignedDataMessage::decode(std::move(bytes));
+    } catch (const orv::cms::CmsError&) {
+        return std::nullopt;
+    }
+}
+
+// The document name a co-signature of a file carries: the signature file's
+// name without a signature extension (contrato.pdf.p7s -> contrato.pdf,
+// relatorio.sig -> relatorio); any other extension stays.
+std::string nomeDocumentoCoAssinado(const std::string& assinatura) {
+    std::string extensao = orv::certlib::extensaoDoArquivo(assinatura);
+    std::string maiuscula = extensao;
+    std::transform(maiuscula.begin(), maiuscula.end(), maiuscula.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (maiuscula == ".P7S" || maiuscula == ".SIG" || maiuscula == ".ORVSIG") extensao.clear();
+    return orv::certlib::nomeDoArquivo(assinatura) + extensao;
+}
+
+// Adds the signer and, when the message lacks them, its certificate and (with
+// the path option) the certificates of its path; the path's CRLs are added.
+void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerSpec& spec,
+                         const ContentSource* conteudoSeparado, const CertificateContext& certificado,
+                         const std::vector<CertificateContext>& caminho,
+                         const std::vector<orv::crypt::CrlContext>& crls) {
+    std::vector<CertificateContext> presentes = Signer::certificadosDaMensagem(mensagem);
+    if (conteudoSeparado) mensagem.addSigner(spec, *conteudoSeparado);
+    else mensagem.addSigner(spec);
+    std::vector<CertificateContext> aAdicionar{certificado};
+    aAdicionar.insert(aAdicionar.end(), caminho.begin(), caminho.end());
+    for (const CertificateContext& c : aAdicionar) {
+        if (Signer::certificadoPresente(presentes, c)) continue;
+        mensagem.addCertificate(ByteView(c.der()));
+        presentes.push_back(c);
+    }
+    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
+}
+
+}  // namespace
+
+int Signer::coAssineArquivo(const std::string& assinatura, const std::string& documento, const std::string& caminho,
+                            const std::string& descricao, const std::string& hashCert, int desanexada,
+                            int opcaoCaminho) {
+    EtapaAssinatura etapa = EtapaAssinatura::Qualquer;
+    try {
+        if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
+        if (assinatura.empty()) return status::ERRO_ARQUIVO;
+        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
+        etapa = EtapaAssinatura::LocalizarCertificado;
+        const CertificateContext certificado = credenciais_.localizar(hash);
+        etapa = EtapaAssinatura::Qualquer;
+
+        Bytes entrada = lerArquivoAssinatura(assinatura);
+        if (entrada.empty()) return status::ERRO_ARQUIVO_VAZIO;
+        passos::exigirVinculoChave(certificado);
+        etapa = EtapaAssinatura::ObterChaveCoAssinatura;
+        const auto chave = credenciais_.chave(certificado);
+        etapa = EtapaAssinatura::Qualquer;
+
+        // DER is decoded in place (the buffer is taken over, not copied); when
+        // it does not decode, the file is read again for the text reading.
+        std::optional<SignedDataMessage> mensagem;
+        if (entrada.front() == 0x30) {
+            mensagem = comoMensagem(std::move(entrada));
+            if (!mensagem) entrada = lerArquivoAssinatura(assinatura);
+        }
+        if (!mensagem) {
+            // Read once more as text: Base64, bare or armoured, 8-bit or UTF-16.
+            mensagem = comoMensagem(decodificarTextoAssinatura(entrada));
+            // Not a signature at all: sign it as a new document.
+            if (!mensagem)
+                return assineArquivo(assinatura, caminho, descricao, hashCert, desanexada, opcaoCaminho);
+        }
+
+        const bool separada = desanexada == 1;
+        std::optional<ContentSource> conteudoSeparado;
+        if (separada) {
+            if (mensagem->hasContent())
+                throw FalhaAssinatura(status::ERRO_MENSAGEM, "the signature carries its content");
+            conteudoSeparado = passos::abrirDocumento(documento);
+        } else if (!mensagem->hasContent()) {
+            // A new signer over no content would sign nothing.
+            throw FalhaAssinatura(status::ERRO_DADOS_VAZIOS, "the signature holds no content");
+        }
+
+        std::vector<Attribute> atributos;
+        atributos.push_back(passos::atributo(&atributoNomeDocumento, nomeDocumentoCoAssinado(assinatura)));
+        const std::chrono::sys_seconds horario = consumirHorario();
+        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+
+        etapa = EtapaAssinatura::CaminhoCertificacao;
+        std::vector<orv::crypt::CrlContext> crls;
+        std::vector<CertificateContext> doCaminho;
+        if (opcaoCaminho == 1) doCaminho = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
+
+        etapa = EtapaAssinatura::Assinar;
+        adicionarSignatario(*mensagem, passos::especificacao(*chave, certificado, horario, std::move(atributos)),
+                            conteudoSeparado ? &*conteudoSeparado : nullptr, certificado, doCaminho, crls);
+
+        // An empty output path rewrites the signature file itself (through a
+        // temporary file); the signed document is never written over.
+        const std::string_view extensao = extensaoAssinatura(separada);
+        const std::string saida =
+            saidaDistintaDasEntradas(caminhoSaidaAssinatura(assinatura, caminho, extensao), {documento}, extensao);
+        etapa = EtapaAssinatura::GravarSaida;
+        gravarEGuardar(*mensagem, saida);
+        return status::SUCESSO;
+    } catch (...) {
+        return statusDaExcecao(std::current_exception(), etapa);
+    }
+}
+
+namespace {
+
+// The signed document of a detached memory co-signature, decoded by the
+// object's format (hexadecimal, or Base64 for both other formats).
+Bytes documentoMemoria(const std::string& texto, int formato) {
+    std::vector<std::uint8_t> bytes;
+    if (formato == FORMATO_HEXADECIMAL) {
+        if (texto.size() < 2) throw FalhaAssinatura(status::ERRO_HEX_DOCUMENTO_CURTO, "under one byte of hexadecimal");
+        if (orv::certlib::hexParaBinario(texto, bytes) < 0)
+            throw FalhaAssinatura(status::ERRO_HEX_DOCUMENTO, "the document text is not hexadecimal");
+    } else {
+        if (!base64Integro(texto))
+            throw FalhaAssinatura(status::ERRO_BASE64_DOCUMENTO, "the document text holds characters outside Base64");
+        bytes = orv::certlib::decodificarBase64(texto);
+    }
+    if (bytes.empty()) throw FalhaAssinatura(status::ERRO_DADOS_VAZIOS, "the document decodes to nothing");
+    return bytes;
+}
+
+// The bytes of a memory signature: decoded by the format, or, when the text
+// is not valid in it, the text's own bytes (which then may still be DER).
+Bytes assinaturaMemoria(const std::string& texto, int formato) {
+    if (formato == FORMATO_HEXADECIMAL) {
+        std::vector<std::uint8_t> bytes;
+        if (orv::certlib::hexParaBinario(texto, bytes) >= 0) return bytes;
+        return bytesAteZero(texto);
+    }
+    const auto* dados = reinterpret_cast<const std::uint8_t*>(texto.data());
+    if (temArmaduraPem(texto)) return decodificarTextoAssinatura(std::span<const std::uint8_t>(dados, texto.size()));
+    if (base64Integro(texto)) return orv::certlib::decodificarBase64(texto);
+    return bytesAteZero(texto);
+}
+
+}  // namespace
+
+int Signer::coAssineMem(const std::string& assinatura, const std::string& documento, const std::string& descricao,
+                        const std::string& hashCert, int desanexada, int opcaoCaminho) {
+    EtapaAssinatura etapa = EtapaAssinatura::Qualquer;
+    try {
+        if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
+        if (assinatura.empty()) return status::ERRO_DADOS_VAZIOS;
+        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
+        etapa = EtapaAssinatura::LocalizarCertificado;
+        const CertificateContext certificado = credenciais_.localizar(hash);
+        etapa = EtapaAssinatura::Qualquer;
+
+        Bytes entrada = assinaturaMemoria(assinatura, formato_);
+        passos::exigirVinculoChave(certificado);
+        etapa = EtapaAssinatura::ObterChaveCoAssinatura;
+        const auto chave = credenciais_.chave(certificado);
+        etapa = EtapaAssinatura::Qualquer;
+
+        std::optional<SignedDataMessage> mensagem = comoMensagem(std::move(entrada));
+        if (!mensagem) return assineMem(assinatura, descricao, hashCert, desanexada, opcaoCaminho);
+
+        const bool separada = desanexada == 1;
+        std::optional<ContentSource> conteudoSeparado;
+        if (separada) {
+            if (mensagem->hasContent())
+                throw FalhaAssinatura(status::ERRO_MENSAGEM, "the signature carries its content");
+            conteudoSeparado = ContentSource::fromOwnedBytes(documentoMemoria(documento, formato_));
+        } else if (!mensagem->hasContent()) {
+            throw FalhaAssinatura(status::ERRO_DADOS_VAZIOS, "the signature holds no content");
+        }
+
+        std::vector<Attribute> atributos;
+        const std::chrono::sys_seconds horario = consumirHorario();
+        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+
+        etapa = EtapaAssinatura::CaminhoCertificacao;
+        std::vector<orv::crypt::CrlContext> crls;
+        std::vector<CertificateContext> doCaminho;
+        if (opcaoCaminho == 1) doCaminho = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
+
+        etapa = EtapaAssinatura::Assinar;
+        adicionarSignatario(*mensagem, passos::especificacao(*chave, certificado, horario, std::move(atributos)),
+                            conteudoSeparado ? &*conteudoSeparado : nullptr, certificado, doCaminho, crls);
+        ultima_.guardarBytes(mensagem->encode(), formato_);
+        return status::SUCESSO;
+    } catch (...) {
+        return statusDaExcecao(std::current_exception(), etapa);
+    }
+}
+
+}  // namespace orv::signing

@@ -1,0 +1,91 @@
+#include "signing-server/engine/LeituraAssinatura.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "certificate-library/ArquivoCRL.h"
+#include "certificate-library/Codificacao.h"
+#include "signing-server/engine/CodigosStatus.h"
+#include "signing-server/engine/FalhaAssinatura.h"
+
+namespace orv::signing {
+
+namespace {
+
+constexpr std::string_view kInicioArmadura = "-----BEGIN ";
+constexpr std::string_view kFimRotulo = "-----";
+constexpr std::array<std::string_view, 4> kRotulosAceitos = {"CMS", "PKCS7", "PKCS #7 SIGNED DATA", "X509 CRL"};
+
+// UTF-16 text to 8-bit: the non-zero bytes in order, at most half the count
+// (the text's characters are ASCII when it is Base64).
+std::string narrow(std::span<const std::uint8_t> bytes) {
+    std::string texto;
+    texto.reserve(bytes.size() / 2);
+    for (std::uint8_t b : bytes) {
+        if (b == 0) continue;
+        if (texto.size() >= bytes.size() / 2) break;
+        texto.push_back(static_cast<char>(b));
+    }
+    return texto;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> lerArquivoAssinatura(const std::string& caminho) {
+    if (caminho.empty()) return {};
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return {};
+    std::vector<std::uint8_t> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        st.st_size <= std::numeric_limits<std::int32_t>::max()) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t lidos = 0;
+        while (lidos < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + lidos, bytes.size() - lidos);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            lidos += static_cast<std::size_t>(n);
+        }
+        // A file that shrank while read is taken as far as it went.
+        bytes.resize(lidos);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool temArmaduraPem(std::string_view texto) { return texto.find(kInicioArmadura) != std::string_view::npos; }
+
+std::vector<std::uint8_t> decodificarTextoAssinatura(std::span<const std::uint8_t> arquivo) {
+    std::string texto = orv::certlib::isTextoUnicode(arquivo)
+                            ? narrow(arquivo)
+                            : std::string(reinterpret_cast<const char*>(arquivo.data()), arquivo.size());
+    // The text as C strings read it: up to the first zero byte.
+    if (const auto zero = texto.find('\0'); zero != std::string::npos) texto.resize(zero);
+
+    const std::size_t inicio = texto.find(kInicioArmadura);
+    if (inicio == std::string::npos) return orv::certlib::decodificarBase64(texto);
+
+    const std::size_t inicioRotulo = inicio + kInicioArmadura.size();
+    const std::size_t fimRotulo = texto.find(kFimRotulo, inicioRotulo);
+    if (fimRotulo == std::string::npos)
+        throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "broken PEM armour");
+    const std::string rotulo = texto.substr(inicioRotulo, fimRotulo - inicioRotulo);
+    bool aceito = false;
+    for (std::string_view r : kRotulosAceitos) aceito = aceito || r == rotulo;
+    if (!aceito) throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "PEM armour of another kind: " + rotulo);
+    const std::size_t corpo = fimRotulo + kFimRotulo.size();
+    const std::string fim = "-----END " + rotulo + "-----";
+    const std::size_t posFim = texto.find(fim, corpo);
+    if (posFim == std::string::npos) throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "PEM armour without its END line");
+    return orv::certlib::decodificarBase64(std::string_view(texto).substr(corpo, posFim - corpo));
+}
+
+}  // namespace orv::signing

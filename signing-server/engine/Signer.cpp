@@ -1,0 +1,301 @@
+#include "signing-server/engine/Signer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/x509.h>
+
+#include "certificate-library/Arquivo.h"
+#include "certificate-library/ArquivoCRL.h"
+#include "certificate-library/Codificacao.h"
+#include "certificate-library/Hash.h"
+#include "platform/cms/CmsError.h"
+#include "platform/cms/SignedDataMessage.h"
+#include "signing-server/engine/AtributosAssinados.h"
+#include "signing-server/engine/CaminhoCertificacao.h"
+#include "signing-server/engine/CodigosStatus.h"
+#include "signing-server/engine/FalhaAssinatura.h"
+#include "signing-server/engine/GravacaoAtomica.h"
+#include "signing-server/engine/SaidaAssinatura.h"
+#include "signing-server/engine/SignerPassos.h"
+#include "signing-server/engine/TabelaErrosAssinatura.h"
+
+namespace orv::signing {
+
+using orv::cms::Attribute;
+using orv::cms::ByteView;
+using orv::cms::Bytes;
+using orv::cms::ContentSource;
+using orv::cms::SignedDataMessage;
+using orv::crypt::CertificateContext;
+
+namespace passos {
+
+orv::crypt::Sha1Hash hashDoCertificado(const std::string& hashCert) {
+    if (hashCert.size() != 40)
+        throw FalhaAssinatura(status::ERRO_CERTIFICADO_NAO_ENCONTRADO, "a thumbprint has 40 hexadecimal digits");
+    std::vector<std::uint8_t> bytes;
+    if (orv::certlib::hexParaBinario(hashCert, bytes) < 0)
+        throw FalhaAssinatura(status::ERRO_HEXADECIMAL, "the thumbprint is not hexadecimal");
+    // Blanks between digits make fewer than 20 bytes; the rest stays zero and
+    // then matches no certificate.
+    orv::crypt::Sha1Hash hash{};
+    for (std::size_t i = 0; i < hash.size() && i < bytes.size(); ++i) hash[i] = bytes[i];
+    return hash;
+}
+
+void exigirVinculoChave(const CertificateContext& certificado) {
+    if (!certificado.properties().keyProviderLink())
+        throw FalhaAssinatura(status::ERRO_SEM_PROVEDOR, "the certificate has no key provider information");
+}
+
+ContentSource abrirDocumento(const std::string& caminho) {
+    // Opened without blocking: a FIFO named as the document must not hang the caller.
+    const int fd = caminho.empty() ? -1 : ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) throw FalhaAssinatura(status::ERRO_ARQUIVO, "the document cannot be opened");
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular) throw FalhaAssinatura(status::ERRO_ARQUIVO, "the document is not a regular file");
+    // The size must fit the signed 32-bit length documents have always had
+    // here; a larger one is refused, never wrapped.
+    if (orv::certlib::tamanhoArquivo(caminho) < 1)
+        throw FalhaAssinatura(status::ERRO_ARQUIVO_VAZIO, "the document is empty or too large");
+    try {
+        return ContentSource::fromFile(caminho);
+    } catch (const orv::cms::CmsError&) {
+        throw FalhaAssinatura(status::ERRO_ARQUIVO, "the document cannot be read");
+    }
+}
+
+Attribute atributo(Attribute (*fazer)(std::string_view), std::string_view texto) {
+    try {
+        return fazer(texto);
+    } catch (const orv::cms::CmsError&) {
+        throw FalhaAssinatura(status::ERRO_CODIFICAR_ATRIBUTO, "a signed attribute cannot be encoded");
+    }
+}
+
+std::vector<CertificateContext> certificadosDoCaminho(const CertificateContext& certificado, int opcaoCaminho,
+                                                      std::vector<orv::crypt::CrlContext>& crls) {
+    if (opcaoCaminho != 1) return {certificado};
+    CaminhoCertificacao caminho = CaminhoCertificacao::doSignatario(certificado);
+    crls = std::move(caminho.crls);
+    return std::move(caminho.certificados);
+}
+
+orv::cms::SignerSpec especificacao(const orv::crypt::PrivateKey& chave, const CertificateContext& certificado,
+                                   std::chrono::sys_seconds horario, std::vector<Attribute> atributos) {
+    orv::cms::SignerSpec spec;
+    spec.privateKey = chave.evp();
+    spec.certificate = certificado.x509();
+    spec.digest = orv::cms::DigestAlgorithm::Sha1;
+    spec.identifier = orv::cms::SignerIdentifier::Kind::IssuerAndSerialNumber;
+    spec.signingTime = horario;
+    spec.extraSignedAttributes = std::move(atributos);
+    return spec;
+}
+
+}  // namespace passos
+
+std::chrono::sys_seconds Signer::consumirHorario() {
+    if (relogio_ == 1) return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    // A set time serves exactly one signature.
+    relogio_ = 1;
+    return std::chrono::sys_seconds{std::chrono::seconds{horario_.toUnix()}};
+}
+
+void Signer::gravarEGuardar(const SignedDataMessage& mensagem, const std::string& saida) {
+    if (mensagem.encodedSize() <= AssinaturaGuardada::LIMITE_EM_MEMORIA) {
+        Bytes bytes = mensagem.encode();
+        gravarArquivoAtomico(saida, bytes);
+        ultima_.guardarBytes(std::move(bytes), formato_);
+        return;
+    }
+    mensagem.encodeToFile(saida);
+    try {
+        ultima_.guardarArquivo(saida, formato_);
+    } catch (...) {
+        // The file is written: the operation succeeded; only its text is unavailable.
+        ultima_.limpar();
+    }
+}
+
+Bytes Signer::decodificarDadosAssinar(const std::string& dados) const {
+    std::vector<std::uint8_t> bytes;
+    if (formato_ == FORMATO_HEXADECIMAL) {
+        if (orv::certlib::hexParaBinario(dados, bytes) < 0)
+            throw FalhaAssinatura(status::ERRO_HEXADECIMAL, "the data is not hexadecimal");
+    } else if (formato_ == FORMATO_BASE64) {
+        // Characters the decoder would drop would make the signature cover
+        // other bytes than the caller gave: refused.
+        if (!base64Integro(dados))
+            throw FalhaAssinatura(status::ERRO_BASE64_DOCUMENTO, "the data holds characters outside Base64");
+        bytes = orv::certlib::decodificarBase64(dados);
+    } else {
+        bytes = bytesAteZero(dados);
+    }
+    if (bytes.empty()) throw FalhaAssinatura(status::ERRO_DADOS_VAZIOS, "the data decodes to nothing");
+    return bytes;
+}
+
+int Signer::assineArquivo(const std::string& documento, const std::string& caminho, const std::string& descricao,
+                          const std::string& hashCert, int desanexada, int opcaoCaminho) {
+    EtapaAssinatura etapa = EtapaAssinatura::Qualquer;
+    try {
+        if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
+        if (documento.empty()) return status::ERRO_ARQUIVO;
+        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
+        etapa = EtapaAssinatura::LocalizarCertificado;
+        const CertificateContext certificado = credenciais_.localizar(hash);
+        etapa = EtapaAssinatura::Qualquer;
+        passos::exigirVinculoChave(certificado);
+        const ContentSource conteudo = passos::abrirDocumento(documento);
+        const bool separada = desanexada == 1;
+
+        std::vector<Attribute> atributos;
+        atributos.push_back(passos::atributo(
+            &atributoNomeDocumento,
+            orv::certlib::nomeDoArquivo(documento) + orv::certlib::extensaoDoArquivo(documento)));
+        const std::chrono::sys_seconds horario = consumirHorario();
+        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+
+        etapa = EtapaAssinatura::CaminhoCertificacao;
+        std::vector<orv::crypt::CrlContext> crls;
+        const std::vector<CertificateContext> certificados =
+            passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
+
+        etapa = EtapaAssinatura::ObterChave;
+        const auto chave = credenciais_.chave(certificado);
+
+        etapa = EtapaAssinatura::Assinar;
+        SignedDataMessage mensagem =
+            separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
+        for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
+        for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
+        const orv::cms::SignerSpec spec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
+        if (separada) mensagem.addSigner(spec, conteudo);
+        else mensagem.addSigner(spec);
+
+        const std::string_view extensao = extensaoAssinatura(separada);
+        const std::string saida =
+            saidaDistintaDasEntradas(caminhoSaidaAssinatura(documento, caminho, extensao), {documento}, extensao);
+        etapa = EtapaAssinatura::GravarSaida;
+        gravarEGuardar(mensagem, saida);
+        return status::SUCESSO;
+    } catch (...) {
+        return statusDaExcecao(std::current_exception(), etapa);
+    }
+}
+
+int Signer::assineMem(const std::string& dados, const std::string& descricao, const std::string& hashCert,
+                      int desanexada, int opcaoCaminho) {
+    EtapaAssinatura etapa = EtapaAssinatura::Qualquer;
+    try {
+        if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
+        if (dados.empty()) return status::ERRO_DADOS_VAZIOS;
+        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
+        etapa = EtapaAssinatura::LocalizarCertificado;
+        const CertificateContext certificado = credenciais_.localizar(hash);
+        etapa = EtapaAssinatura::Qualquer;
+        passos::exigirVinculoChave(certificado);
+        const ContentSource conteudo = ContentSource::fromOwnedBytes(decodificarDadosAssinar(dados));
+        const bool separada = desanexada == 1;
+
+        std::vector<Attribute> atributos;
+        const std::chrono::sys_seconds horario = consumirHorario();
+        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+
+        etapa = EtapaAssinatura::CaminhoCertificacao;
+        std::vector<orv::crypt::CrlContext> crls;
+        const std::vector<CertificateContext> certificados =
+            passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
+
+        etapa = EtapaAssinatura::ObterChave;
+        const auto chave = credenciais_.chave(certificado);
+
+        etapa = EtapaAssinatura::Assinar;
+        SignedDataMessage mensagem =
+            separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
+        for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
+        for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
+        const orv::cms::SignerSpec spec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
+        if (separada) mensagem.addSigner(spec, conteudo);
+        else mensagem.addSigner(spec);
+        ultima_.guardarBytes(mensagem.encode(), formato_);
+        return status::SUCESSO;
+    } catch (...) {
+        return statusDaExcecao(std::current_exception(), etapa);
+    }
+}
+
+int Signer::setDataHora(int dia, int mes, int ano, int hora, int minutos, int segundos, int milisegundos) {
+    if (ano < 1950 || ano > 2049) return status::ERRO_DATA;
+    orv::os::CalendarTime t;
+    t.year = ano;
+    t.month = mes;
+    t.day = dia;
+    t.hour = hora;
+    t.minute = minutos;
+    t.second = segundos;
+    t.millisecond = milisegundos;
+    const std::optional<orv::os::FileTime> horario = orv::os::FileTime::fromCalendar(t);
+    if (!horario) return status::ERRO_DATA;
+    horario_ = *horario;
+    relogio_ = 0;
+    return status::SUCESSO;
+}
+
+int Signer::setFormatoDadosMemoria(int formato) {
+    if (!formatoAceitoPeloAssinador(formato)) return status::ERRO_FORMATO_MEMORIA;
+    formato_ = formato;
+    return status::SUCESSO;
+}
+
+std::string Signer::hashDoArquivo(const std::string& caminho) const {
+    try {
+        const orv::certlib::BlocoDados bytes = orv::certlib::lerArquivoBinario(caminho);
+        if (bytes.vazio()) return {};
+        return orv::certlib::calcularHash(bytes.bytes(), orv::certlib::HASH_SHA1);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::string Signer::hashDados(const std::string& texto, int tamanho) const {
+    if (tamanho < 0 || static_cast<std::size_t>(tamanho) > texto.size()) return {};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(texto.data());
+    return orv::certlib::calcularHash(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(tamanho)),
+                                      orv::certlib::HASH_SHA1);
+}
+
+std::vector<CertificateContext> Signer::certificadosDaMensagem(ByteView mensagem) {
+    try {
+        return certificadosDaMensagem(SignedDataMessage::decode(mensagem));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::vector<CertificateContext> Signer::certificadosDaMensagem(const SignedDataMessage& m) {
+    std::vector<CertificateContext> certificados;
+    for (std::size_t i = 0; i < m.certificateCount(); ++i) {
+        if (!m.isX509Certificate(i)) continue;
+        try {
+            certificados.push_back(CertificateContext::fromDer(m.certificate(i)));
+        } catch (const std::exception&) {
+            // A certificate that does not parse is no match for anything.
+        }
+    }
+    return certificados;
+}
+
+bool Signer::certificadoPresente(const std::vector<CertificateContext>& certificados,
+                                 const CertificateContext& certificado) {
+    for (const CertificateContext& c : certificados)
+        if (X509_issuer_and_serial_cmp(c.x509(), certificado.x509()) == 0) return true;
+    return false;
+}
+
+}  // namespace orv::signing
