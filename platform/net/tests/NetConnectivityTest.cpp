@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/net/Connectivity.h"
@@ -18,6 +20,8 @@ struct ConnCase {
     std::optional<bool> setter;
     std::optional<bool> expected;  // nullopt: the interfaces decide
 };
+// Readable test names in CTest.
+inline void PrintTo(const ConnCase& c, std::ostream* os) { *os << c.name; }
 
 class NetConnectivity : public ::testing::TestWithParam<ConnCase> {
 protected:

@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/net/ErrorTable.h"
@@ -46,6 +48,8 @@ struct CurlCase {
     long osErrno;
     NetError expected;
 };
+// Readable test names in CTest.
+inline void PrintTo(const CurlCase& c, std::ostream* os) { *os << "curl " << c.curl << " verify " << c.verify << " errno " << c.osErrno; }
 
 class NetErrorTableCurl : public ::testing::TestWithParam<CurlCase> {};
 
@@ -95,6 +99,8 @@ struct ErrnoCase {
     NetError connect;
     NetError io;
 };
+// Readable test names in CTest.
+inline void PrintTo(const ErrnoCase& c, std::ostream* os) { *os << "errno " << c.err; }
 
 class NetErrorTableErrno : public ::testing::TestWithParam<ErrnoCase> {};
 

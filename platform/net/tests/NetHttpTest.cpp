@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
@@ -72,6 +74,8 @@ TEST_F(NetHttp, PostWithoutContentTypeSendsNone) {
 struct StatusCase {
     int status;
 };
+// Readable test names in CTest.
+inline void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.status; }
 class NetHttpStatus : public NetHttp, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(NetHttpStatus, SendSucceedsAndReportsTheStatus) {
@@ -221,6 +225,8 @@ struct HeaderCase {
     const char* name;   // header the server should see (accepted lines)
     const char* value;
 };
+// Readable test names in CTest.
+inline void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.caseName; }
 class NetHttpHeader : public NetHttp, public ::testing::WithParamInterface<HeaderCase> {};
 
 TEST_P(NetHttpHeader, LinesThatCouldSplitTheRequestAreRefused) {

@@ -1,6 +1,8 @@
 // Proxies: from the settings and from the environment, plain relaying and
 // CONNECT tunnels, and proxy credentials that reach the proxy and nobody else.
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
@@ -79,6 +81,8 @@ TEST_F(NetProxy, ServerAndProxyCredentialsGoEachToTheirOwnPeer) {
 struct RefusalCase {
     bool secure;
 };
+// Readable test names in CTest.
+inline void PrintTo(const RefusalCase& c, std::ostream* os) { *os << (c.secure ? "tunnel" : "relay"); }
 class NetProxyRefusal : public NetProxy, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(NetProxyRefusal, MissingProxyCredentialsGiveStatus407) {
@@ -137,6 +141,8 @@ struct ResolveCase {
     bool secure;
     const char* url;
 };
+// Readable test names in CTest.
+inline void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.name; }
 class NetProxyResolve : public NetTest, public ::testing::WithParamInterface<ResolveCase> {};
 
 TEST_P(NetProxyResolve, ManualServerGetsItsPort) {

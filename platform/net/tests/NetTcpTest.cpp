@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/net/TcpConnection.h"
@@ -115,6 +117,8 @@ struct EarlyEndCase {
     bool reset;
     NetError expected;
 };
+// Readable test names in CTest.
+inline void PrintTo(const EarlyEndCase& c, std::ostream* os) { *os << c.name; }
 class NetTcpEarlyEnd : public NetTcp, public ::testing::WithParamInterface<EarlyEndCase> {};
 
 TEST_P(NetTcpEarlyEnd, PeerEndingBeforeTheCountGivesItsError) {

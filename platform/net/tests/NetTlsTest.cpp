@@ -7,6 +7,8 @@
 
 #include <openssl/ssl.h>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "NetTestSupport.h"
@@ -110,6 +112,8 @@ struct ClientCase {
     NetError expectedError;
     const char* expectedSubjectCn;  // nullptr: no certificate seen
 };
+// Readable test names in CTest.
+inline void PrintTo(const ClientCase& c, std::ostream* os) { *os << c.name; }
 
 class NetTlsClient : public NetTest, public ::testing::WithParamInterface<ClientCase> {};
 

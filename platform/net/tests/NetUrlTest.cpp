@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "platform/net/HttpConnection.h"
@@ -21,6 +23,8 @@ struct UrlCase {
     bool explicitPort;
     const char* object;
 };
+// Readable test names in CTest.
+inline void PrintTo(const UrlCase& c, std::ostream* os) { *os << c.name; }
 
 class NetUrl : public ::testing::TestWithParam<UrlCase> {};
 
