@@ -73,6 +73,9 @@ std::optional<crypt::CrlContext> buscarCRLDoEmissor(const crypt::CertificateCont
         for (auto& crl : ca.findCrlsIssuedBy(emissor)) {
             // Checked here again: whatever put the CRL in the store, it is
             // used only when the issuer's key verifies it.
+            // A delta CRL lists only the changes since its base: it is never
+            // taken for the issuer's complete list.
+            if (crl.isDelta()) continue;
             if (crl.issuer().equalsCanonical(emissor.subject()) && crl.isSignedBy(emissor)) return crl;
         }
     } catch (const crypt::CryptError&) {

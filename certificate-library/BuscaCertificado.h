@@ -39,7 +39,8 @@ std::optional<orv::crypt::CertificateContext> buscarCertificadoPorHash(const orv
 // The first CRL in the current user's "CA" store (which also shows the local
 // machine's) whose issuer equals `emissor`'s subject and whose signature
 // verifies with `emissor`'s key. A CRL that does not verify is never given:
-// the caller takes its "no CRL" path. nullopt when the store cannot be opened
+// the caller takes its "no CRL" path. Delta CRLs are passed over: they are
+// not the issuer's complete list. nullopt when the store cannot be opened
 // or holds no such CRL.
 std::optional<orv::crypt::CrlContext> buscarCRLDoEmissor(const orv::crypt::CertificateContext& emissor);
 

@@ -415,6 +415,26 @@ TEST_F(CertLibCrlObjeto, LookupPassesOverCrlsTheIssuerDidNotSign) {
     EXPECT_TRUE(OrvX509CRL(pki("intermediate-ca.crl").string()).isAssinadaPor(certificadoPki("intermediate-ca")));
 }
 
+// A delta CRL in "CA" is not the issuer's complete list: the lookup passes it
+// over and gives the base CRL when there is one.
+TEST_F(CertLibCrlObjeto, LookupPassesOverDeltaCrls) {
+    const auto emissor = certificadoPki("intermediate-ca");
+    const Bytes delta = crlDaIntermediaria(opcoes([](OpcoesCrl& o) {
+        o.numeroConteudo = Bytes{0x05};
+        o.deltaDe = Bytes{0x02};
+    }));
+    const std::string texto = openssl({"crl", "-inform", "DER", "-in", escrever("delta.crl", delta).string(), "-noout", "-text"});
+    ASSERT_NE(texto.find("Delta CRL Indicator"), std::string::npos) << "the fixture is not a delta CRL";
+    auto ca = crypt::CertificateStore::open(crypt::StoreScope::CurrentUser, "CA");
+    ca.addCrl(crypt::CrlContext::fromDer(delta), crypt::AddDisposition::Always, &emissor);
+    EXPECT_FALSE(buscarCRLDoEmissor(emissor));
+    ca.addCrl(crypt::CrlContext::fromFile(pki("intermediate-ca.crl")), crypt::AddDisposition::Always, &emissor);
+    auto achada = buscarCRLDoEmissor(emissor);
+    ASSERT_TRUE(achada);
+    EXPECT_FALSE(achada->isDelta());
+    EXPECT_EQ(achada->der(), lerBytes(pki("intermediate-ca.crl")));
+}
+
 // ---- showing ----------------------------------------------------------------
 
 class AbridorTeste {

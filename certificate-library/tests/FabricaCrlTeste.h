@@ -100,6 +100,7 @@ struct OpcoesCrl {
     std::optional<std::string> nextUpdate = std::string("20990101000000Z");
     std::optional<Bytes> numeroConteudo;   // CRL number INTEGER content bytes
     std::optional<Bytes> akiChave;         // authority key identifier keyId
+    std::optional<Bytes> deltaDe;          // delta CRL indicator: the base CRL number
     std::vector<Revogado> revogados;
     bool versao1 = false;
 };
@@ -176,6 +177,7 @@ inline CrlPtr fazerCrl(const OpcoesCrl& o) {
         adicionarExtensao(crl.get(), NID_authority_key_identifier, v);
     }
     if (o.numeroConteudo) adicionarExtensao(crl.get(), NID_crl_number, integerDer(*o.numeroConteudo));
+    if (o.deltaDe) adicionarExtensao(crl.get(), NID_delta_crl, integerDer(*o.deltaDe));
     X509_CRL_sort(crl.get());
     if (!X509_CRL_sign(crl.get(), o.chave, o.digest ? o.digest : EVP_sha256()))
         throw std::runtime_error("X509_CRL_sign");
