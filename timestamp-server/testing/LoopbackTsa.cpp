@@ -130,8 +130,16 @@ LoopbackTsa::LoopbackTsa(TsaOptions options) : options_(std::move(options)) {
     http_ = std::make_unique<LoopbackHttpServer>();
     http_->route("/tsa", handler("http"));
 
+    // The server sends its certificate and the intermediate, as a real one
+    // does; clients trust only the root.
     orv::net::testing::TlsOptions tls;
-    tls.certificateChain = options_.pkiDir / "tls-server.pem";
+    {
+        Bytes chain = readFile(options_.pkiDir / "tls-server.pem");
+        const Bytes intermediate = readFile(options_.pkiDir / "intermediate-ca.pem");
+        chain.insert(chain.end(), intermediate.begin(), intermediate.end());
+        writeFile(workDir_ / "tls-chain.pem", chain);
+    }
+    tls.certificateChain = workDir_ / "tls-chain.pem";
     tls.privateKey = options_.pkiDir / "tls-server.key";
     https_ = std::make_unique<LoopbackHttpServer>(tls);
     https_->route("/tsa", handler("https"));
