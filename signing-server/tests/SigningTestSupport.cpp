@@ -9,6 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "certificate-library/Hash.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
@@ -186,7 +187,7 @@ int ocorrencias(const std::string& texto, const std::string& trecho) {
 Instantaneo instantaneo(const fs::path& pasta) {
     Instantaneo mapa;
     for (const auto& e : fs::recursive_directory_iterator(pasta))
-        if (e.is_regular_file()) mapa[e.path().string()] = lerArquivo(e.path());
+        if (e.is_regular_file()) mapa[e.path().string()] = orv::certlib::calcularHash(lerArquivo(e.path()), 0);
     return mapa;
 }
 

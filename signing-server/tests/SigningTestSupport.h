@@ -75,8 +75,8 @@ std::optional<std::string> horarioAssinatura(const std::string& impressao, int o
 // How many times `trecho` occurs in `texto`.
 int ocorrencias(const std::string& texto, const std::string& trecho);
 
-// Every regular file under `pasta` with its content.
-using Instantaneo = std::map<std::string, Bytes>;
+// Every regular file under `pasta` with the SHA-1 of its content.
+using Instantaneo = std::map<std::string, std::string>;
 Instantaneo instantaneo(const fs::path& pasta);
 
 // UTF-16LE of ASCII/UTF-8 text, for comparing attribute values.
