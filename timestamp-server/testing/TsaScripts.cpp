@@ -158,6 +158,25 @@ Bytes alterImprint(const Bytes& query) {
     return changed;
 }
 
+TstInfoFields answering(const Bytes& query) {
+    TstInfoFields f;
+    const auto outer = orv::cms::DerReader::single(orv::cms::ByteView(query), "TimeStampReq");
+    orv::cms::DerReader reader(outer.content);
+    reader.expect(0x02, "version");
+    const auto imprint = reader.expect(0x30, "messageImprint");
+    orv::cms::DerReader inner(imprint.content);
+    const auto algorithm = inner.expect(0x30, "algorithm");
+    orv::cms::DerReader alg(algorithm.content);
+    f.hashOid = orv::cms::DerReader::oidText(alg.expect(0x06, "algorithm OID").content);
+    f.hashNullParameters = !alg.atEnd();
+    const auto hashed = inner.expect(0x04, "hashedMessage");
+    f.imprint.assign(hashed.content.begin(), hashed.content.end());
+    reader.nextIf(0x06);
+    if (auto nonce = reader.nextIf(0x02)) f.nonce = Bytes(nonce->content.begin(), nonce->content.end());
+    else f.nonce.reset();
+    return f;
+}
+
 std::optional<std::uint64_t> queryNonce(const Bytes& query) {
     const auto outer = orv::cms::DerReader::single(orv::cms::ByteView(query), "TimeStampReq");
     orv::cms::DerReader reader(outer.content);

@@ -77,6 +77,10 @@ struct TstInfoFields {
 };
 Bytes tstInfo(const TstInfoFields& fields);
 
+// A TSTInfo answering `query` (a TimeStampReq in RFC order or with the
+// private extensions): its digest algorithm, hashed message and nonce.
+TstInfoFields answering(const Bytes& query);
+
 // The query with the last byte of its hashed message changed.
 Bytes alterImprint(const Bytes& query);
 // The nonce of a query (INTEGER content as a number), nullopt when absent.
