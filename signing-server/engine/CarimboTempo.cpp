@@ -1,0 +1,167 @@
+#include "signing-server/engine/CarimboTempo.h"
+
+#include <openssl/x509v3.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/cms/SignedDataMessage.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/ChainEngine.h"
+#include "platform/crypt/TrustStatus.h"
+#include "platform/os/FileTime.h"
+#include "signing-server/engine/CodigosVerificacao.h"
+
+namespace orv::signing {
+
+namespace {
+
+// The generation time's six leading numbers (fractions and "Z" ignored).
+std::optional<orv::os::FileTime> horaGeracao(const std::string& genTime) {
+    orv::os::CalendarTime t;
+    if (std::sscanf(genTime.c_str(), "%4d%2d%2d%2d%2d%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                    &t.second) != 6)
+        return std::nullopt;
+    return orv::os::FileTime::fromCalendar(t);
+}
+
+// The authority is trusted when its certificate carries id-kp-timeStamping
+// and chains to a "ROOT" store at the generation time. Certificates the
+// token carries may serve as intermediates; they are never trusted by being
+// there.
+bool carimbadoraConfiavel(const orv::crypt::CertificateContext& certificado,
+                          const std::vector<orv::crypt::CertificateContext>& carregados,
+                          const std::optional<orv::os::FileTime>& momento) {
+    X509* x = certificado.x509();
+    if (!x) return false;
+    if (!(X509_get_extension_flags(x) & EXFLAG_XKUSAGE)) return false;
+    if (!(X509_get_extended_key_usage(x) & XKU_TIMESTAMP)) return false;
+    if (!momento) return false;
+
+    orv::crypt::ChainParameters parametros;
+    parametros.time = momento;
+    parametros.revocation = orv::crypt::RevocationCheck::None;
+    parametros.extraCertificates = carregados;
+    parametros.requiredUsages = {OID_FINALIDADE_CARIMBO};
+    const orv::crypt::ChainResult cadeia = orv::crypt::ChainEngine::build(certificado, parametros);
+    if (cadeia.elements.empty()) return false;
+    const std::uint32_t ignorados = orv::crypt::trust::RevocationStatusUnknown | orv::crypt::trust::OfflineRevocation;
+    return (cadeia.errorStatus & ~ignorados) == 0;
+}
+
+void guardarNoAddressBook(const orv::crypt::CertificateContext& certificado) {
+    try {
+        auto store = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "AddressBook");
+        store.add(certificado, orv::crypt::AddDisposition::ReplaceExisting);
+    } catch (...) {
+        // a store that cannot be opened or written is passed over silently
+    }
+}
+
+}  // namespace
+
+CarimboTempo::CarimboTempo(const std::uint8_t* token, std::uint32_t tamanho) {
+    if (!token || tamanho == 0) return;
+    try {
+        token_.assign(token, token + tamanho);
+        status_ = verificarToken();
+    } catch (...) {
+        status_ = status::ERRO_EXCECAO_CARIMBO;
+    }
+    if (status_ == 1) {
+        if (formatarDatas() != 1) {
+            dataUTC_.clear();
+            dataCalculada_.clear();
+        }
+    } else {
+        info_.reset();
+    }
+}
+
+CarimboTempo::~CarimboTempo() = default;
+
+int CarimboTempo::verificarToken() {
+    try {
+        std::optional<orv::cms::SignedDataMessage> mensagem;
+        try {
+            mensagem.emplace(orv::cms::SignedDataMessage::decode(orv::cms::ByteView(token_)));
+        } catch (const orv::cms::CmsError&) {
+            return status::ERRO_MENSAGEM;
+        }
+        // A token without certificates cannot name its authority.
+        if (mensagem->certificateCount() == 0) return status::ERRO_MENSAGEM;
+
+        std::vector<orv::crypt::CertificateContext> carregados;
+        for (std::size_t k = 0; k < mensagem->certificateCount(); ++k) {
+            if (!mensagem->isX509Certificate(k)) continue;
+            try {
+                carregados.push_back(orv::crypt::CertificateContext::fromDer(mensagem->certificate(k)));
+            } catch (...) {
+            }
+        }
+
+        // The authority is the token's signer, not whichever certificate comes first.
+        orv::crypt::CertificateContext signatario;
+        if (mensagem->signerCount() > 0) {
+            if (auto idx = mensagem->findSignerCertificate(0)) {
+                try {
+                    signatario = orv::crypt::CertificateContext::fromDer(mensagem->certificate(*idx));
+                } catch (...) {
+                }
+            }
+        }
+        if (signatario) {
+            certificado_ = std::make_unique<orv::certlib::Certificate>(signatario);
+            guardarNoAddressBook(signatario);
+        }
+
+        if (mensagem->signerCount() == 0) return status::ERRO_ASSINATURA_INVALIDA;
+        const orv::cms::SignerVerification v = mensagem->verifySigner(0);
+        if (!v.ok()) return status::ERRO_ASSINATURA_INVALIDA;
+
+        orv::cms::Bytes conteudo;
+        try {
+            conteudo = mensagem->content();
+        } catch (...) {
+            return status::ERRO_CONTEUDO_CARIMBO;
+        }
+        if (conteudo.size() > static_cast<std::size_t>(INT32_MAX)) return status::ERRO_CONTEUDO_CARIMBO;
+        info_ = std::make_unique<InfoCarimbo>(conteudo.data(), static_cast<std::int32_t>(conteudo.size()));
+        const int walk = info_->getStatus();
+        if (walk != 1) return walk;
+
+        if (!signatario || !carimbadoraConfiavel(signatario, carregados, horaGeracao(info_->getHora())))
+            return status::ERRO_CARIMBADORA_NAO_CONFIAVEL;
+        return 1;
+    } catch (const std::exception&) {
+        return status::ERRO_EXCECAO_CARIMBO;
+    }
+}
+
+int CarimboTempo::formatarDatas() {
+    try {
+        dataUTC_.clear();
+        dataCalculada_.clear();
+        const auto utc = horaGeracao(info_ ? info_->getHora() : std::string());
+        if (!utc) return 1;
+        dataUTC_ = utc->toText();
+        // The offset in force on the generation date, daylight saving included.
+        try {
+            dataCalculada_ = utc->utcToLocal().toText();
+        } catch (const std::out_of_range&) {
+            dataCalculada_ = "Invalid DateTime";
+        }
+        return 1;
+    } catch (const std::exception&) {
+        return status::ERRO_EXCECAO_DATAS;
+    }
+}
+
+int CarimboTempo::verificarImprint(const std::string& esperado) {
+    const std::string imprint = info_ ? info_->getImprint() : std::string();
+    if (esperado == imprint) return 1;
+    status_ = status::ERRO_HASH_DIFERENTE;
+    return status::ERRO_HASH_DIFERENTE;
+}
+
+}  // namespace orv::signing
