@@ -141,7 +141,7 @@ HRESULT CCertificado::setCRL(ICRL* __crl, INT* r) {
         // Only this server's CRL objects answer the private interface; an
         // ICRL from anywhere else is never cast to ours.
         orv::com::ComPtr<ICRLInterno> interno;
-        if (FAILED(__crl->QueryInterface(interno.put())) || !interno) return kCrlNaoServe;
+        if (orv::com::FAILED(__crl->QueryInterface(interno.put())) || !interno) return kCrlNaoServe;
         const orv::certlib::OrvX509CRL* crl = interno->getCRLInterna();
         if (!crl || crl->vazia()) return kCrlNaoServe;
         // The engine checks the issuer's name and signature and the dates.
@@ -156,7 +156,7 @@ HRESULT CCertificado::getLCR(ICRL** __crl) {
         const orv::certlib::OrvX509CRL* crl = certificado_ ? certificado_->getCRL() : nullptr;
         if (!crl || crl->vazia()) return orv::com::S_OK;
         // A new, independent copy on each call.
-        if (FAILED(criarCRL(crl->getCodificada(), __crl))) *__crl = nullptr;
+        if (orv::com::FAILED(criarCRL(crl->getCodificada(), __crl))) *__crl = nullptr;
     } catch (...) {
         *__crl = nullptr;
     }
