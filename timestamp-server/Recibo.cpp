@@ -333,9 +333,9 @@ void Recibo::lerCamposLegados(Vista r) {
 //   version, policy, messageImprint, serialNumber, genTime, accuracy OPTIONAL,
 //   ordering OPTIONAL, nonce (required here), tsa [0] OPTIONAL, extensions [1] OPTIONAL
 // Every read stays inside the TSTInfo bytes; running out of them is -50103.
-int Recibo::decodificar() {
-    InfoRecibo& info = resposta_.info;
-    const Vista d(info.tstInfo);
+int Recibo::decodificar() { return decodificarTstInfo(resposta_.info.tstInfo, resposta_.info); }
+
+int Recibo::decodificarTstInfo(Vista d, InfoRecibo& info) {
     if (d.empty()) return CodigosTSPK::SEM_TSTINFO;
     constexpr int MALFORMADO = CodigosTSPK::RESPOSTA_MALFORMADA;
     std::size_t pos = 0;

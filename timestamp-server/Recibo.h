@@ -58,6 +58,8 @@ public:
     // The TSTInfo walk over the kept TSTInfo bytes: 50001, -50102, -50103,
     // -50104, -50107, -50108.
     int decodificar();
+    // The same walk over any bytes, into `info` (its other fields untouched).
+    static int decodificarTstInfo(std::span<const std::uint8_t> tstInfo, InfoRecibo& info);
 
     // 50001 when `certificado` carries the time-stamping usage; -50401 without
     // a certificate; -50416 when its extended key usage cannot be read; -50417

@@ -85,6 +85,8 @@ struct Ponta {
     const char* nomeOpenssl;
     bool precisao, ordering, nomeTsa;
 };
+// Names the case in test listings.
+void PrintTo(const Ponta& c, std::ostream* os) { *os << c.nome; }
 
 class TspCarimboPonta : public TspMotor, public ::testing::WithParamInterface<Ponta> {
 protected:
@@ -244,6 +246,8 @@ struct RecusaArquivo {
     const char* existente;      // an output that already exists ("" none)
     int esperado;
 };
+// Names the case in test listings.
+void PrintTo(const RecusaArquivo& c, std::ostream* os) { *os << c.nome; }
 
 class TspArquivoRecusas : public TspMotor, public ::testing::WithParamInterface<RecusaArquivo> {};
 
@@ -292,6 +296,8 @@ struct RespostaRuim {
     std::function<void(TspMotor&)> prepara;  // sets the responder or the engine
     int esperado;
 };
+// Names the case in test listings.
+void PrintTo(const RespostaRuim& c, std::ostream* os) { *os << c.nome; }
 
 class TspRespostasRuins : public TspMotor, public ::testing::WithParamInterface<RespostaRuim> {
 public:

@@ -54,6 +54,8 @@ struct Dourado {
     int tipoSaida;
     const char* hex;  // with "<H>" standing for the digest bytes 00 01 02 ...
 };
+// Names the case in test listings.
+void PrintTo(const Dourado& c, std::ostream* os) { *os << c.nome; }
 
 const Dourado kDourados[] = {
     {"sha256_certreq", 256, 32, true, 1,
@@ -92,6 +94,8 @@ struct Aceite {
     const char* nomeOpenssl;
     bool certReq;
 };
+
+void PrintTo(const Aceite& a, std::ostream* os) { *os << a.nomeOpenssl << (a.certReq ? "+certReq" : ""); }
 
 class TspRequisicaoOpenssl : public TspTeste, public ::testing::WithParamInterface<Aceite> {};
 
@@ -227,6 +231,8 @@ struct RecusaCms {
     bool requisicaoVazia;
     int esperado;
 };
+// Names the case in test listings.
+void PrintTo(const RecusaCms& c, std::ostream* os) { *os << c.nome; }
 
 class TspRequisicaoCmsRecusas : public TspTeste, public ::testing::WithParamInterface<RecusaCms> {};
 
@@ -289,6 +295,8 @@ struct Oid {
     const char* texto;
     const char* derHex;
 };
+
+void PrintTo(const Oid& o, std::ostream* os) { *os << '"' << o.texto << '"'; }
 
 class TspOidParaDer : public TspTeste, public ::testing::WithParamInterface<Oid> {};
 

@@ -30,6 +30,8 @@ struct Recusa {
     int esperado;
     int falha;  // failure number kept, -1 when none
 };
+// Names the case in test listings.
+void PrintTo(const Recusa& c, std::ostream* os) { *os << c.nome; }
 
 Bytes par(int status, std::initializer_list<std::uint8_t> digitos, std::uint8_t naoUsados = 7) {
     return orv::tspk::testing::refusalPeerForm(status, Bytes(digitos), naoUsados);
@@ -130,6 +132,8 @@ struct Finalidade {
     int esperado;
 };
 
+void PrintTo(const Finalidade& f, std::ostream* os) { *os << f.assinante << "/" << f.verifica; }
+
 class TspUsoCarimbo : public TspRespostaAssinada, public ::testing::WithParamInterface<Finalidade> {};
 
 // The authority certificate must carry id-kp-timeStamping when the engine asks;
@@ -154,6 +158,8 @@ struct Campo {
     int esperado;
     std::function<void(const InfoRecibo&)> confere;
 };
+// Names the case in test listings.
+void PrintTo(const Campo& c, std::ostream* os) { *os << c.nome; }
 
 Bytes precisao(std::optional<int> s, std::optional<int> ms, std::optional<int> us) {
     Bytes c;
@@ -367,6 +373,24 @@ TEST_F(TspBytesHostis, TspTruncadasESobrando) {
         b.insert(b.end(), sobra.begin(), sobra.end());
         Recibo recibo(0);
         EXPECT_LT(verificar(recibo, b), 0) << sobra.size();
+    }
+}
+
+// Every cut of a real TSTInfo is walked inside its bytes; a cut through a
+// required field is malformed.
+TEST_F(TspBytesHostis, TspTstInfoCortado) {
+    Recibo recibo(0);
+    ASSERT_EQ(verificar(recibo, respostaReal()), CodigosTSPK::SUCESSO);
+    const Bytes tst = recibo.resposta().info.tstInfo;
+    ASSERT_FALSE(tst.empty());
+    for (std::size_t n = 0; n < tst.size(); ++n) {
+        const auto corte = std::make_unique<std::uint8_t[]>(n + 1);
+        std::copy(tst.begin(), tst.begin() + static_cast<std::ptrdiff_t>(n), corte.get());
+        InfoRecibo info;
+        const int r = Recibo::decodificarTstInfo(std::span<const std::uint8_t>(corte.get(), n), info);
+        EXPECT_TRUE(r == CodigosTSPK::SUCESSO || r == CodigosTSPK::RESPOSTA_MALFORMADA || r == CodigosTSPK::SEM_TSTINFO)
+            << n << ": " << r;
+        EXPECT_LE(info.imprint.size(), n);
     }
 }
 

@@ -54,6 +54,8 @@ struct ServidorTcp {
     int esperado;
     std::size_t bytesEsperados;
 };
+// Names the case in test listings.
+void PrintTo(const ServidorTcp& c, std::ostream* os) { *os << c.nome; }
 
 std::vector<ServidorTcp> servidoresTcp() {
     auto lerPedido = [](LoopbackTcpServer::Peer& p) {
@@ -166,6 +168,8 @@ struct RespostaHttp {
     std::function<Response()> resposta;
     int esperado;
 };
+// Names the case in test listings.
+void PrintTo(const RespostaHttp& c, std::ostream* os) { *os << c.nome; }
 
 std::vector<RespostaHttp> respostasHttp() {
     auto status = [](int s) { return [s] { return Response::withStatus(s, "x"); }; };
@@ -258,6 +262,31 @@ Bytes derConcatenado(std::initializer_list<Bytes> partes) {
     Bytes b;
     for (const auto& p : partes) b.insert(b.end(), p.begin(), p.end());
     return b;
+}
+
+// A server that drops the connection while the body is being sent, over
+// HTTP and during a TLS handshake: a code, never SIGPIPE.
+TEST_F(TspTeste, TspHttpEnvioAUmParQueFechouSemSigpipe) {
+    struct sigaction novo {}, antigo {};
+    novo.sa_handler = [](int) { ++sinaisSigpipe; };
+    sigemptyset(&novo.sa_mask);
+    ASSERT_EQ(sigaction(SIGPIPE, &novo, &antigo), 0);
+    sinaisSigpipe = 0;
+    LoopbackTcpServer servidor([](LoopbackTcpServer::Peer& p) {
+        p.readExact(100);
+        p.reset();
+    });
+    const Bytes grande(8 << 20, 0x30);
+    for (const char* esquema : {"http", "https"}) {
+        ConexaoInternet internet;
+        orv::net::NetOptions::setConnectTimeout(3s);
+        internet.setTempoLimiteRecebimento(3s);
+        Bytes resposta;
+        const std::string url = std::string(esquema) + "://127.0.0.1:" + std::to_string(servidor.port()) + "/tsa";
+        EXPECT_EQ(internet.trocar(url, grande, resposta), CodigosTSPK::HTTP_ENVIO_FALHOU) << esquema;
+    }
+    EXPECT_EQ(sinaisSigpipe.load(), 0);
+    sigaction(SIGPIPE, &antigo, nullptr);
 }
 
 // ---- HTTPS ------------------------------------------------------------------------------

@@ -36,6 +36,8 @@ struct RecusaHash {
     const char* existente;  // output that exists already ("" none)
     int esperado;
 };
+// Names the case in test listings.
+void PrintTo(const RecusaHash& c, std::ostream* os) { *os << c.nome; }
 
 class TspHashRecusas : public TspMotor, public ::testing::WithParamInterface<RecusaHash> {};
 
@@ -180,6 +182,8 @@ struct Caminho {
     const char* nome;
     std::function<int(TspMotor&, Protocolador&)> operacao;
 };
+// Names the case in test listings.
+void PrintTo(const Caminho& c, std::ostream* os) { *os << c.nome; }
 
 class TspUsoCarimboCaminhos : public TspMotor, public ::testing::WithParamInterface<Caminho> {
 public:
