@@ -1,31 +1,50 @@
 #pragma once
-// CCarimbo: the COM class Carimbo of OrvSignerCOM, registered and creatable
-// while its engine is still to be built: every method answers as the class
-// does when it holds nothing (NaoConstruido.h), one line per method of
-// interfaces/ICarimbo.h. The real class replaces it when its engine lands.
+// CCarimbo: the COM class Carimbo ({83C5AF6B-0CEF-4A58-9ACC-009ABEF94260},
+// ProgID "OrvSignerCOM.Carimbo"), a read-only view of one time-stamp token
+// of a verified signature. IVerificador.getCarimboAssinatura makes one and
+// attaches the token with setCarimbo. The token is shared with the
+// verification result it came from, so the object stays valid after its
+// Verificador verifies again or is released.
+//
+// Without a token (an object a client created itself) integer methods give
+// -30031, texts are empty and the certificate is null; getVersao, isOrdering
+// and getNonce also give -30031 when the token holds no parsed content.
+
+#include <memory>
 
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/Object.h"
-#include "signing-server/com/NaoConstruido.h"
+#include "signing-server/engine/CarimboTempo.h"
 #include "signing-server/interfaces/ICarimbo.h"
 
 namespace orv::signing::com {
 
 class CCarimbo : public orv::com::Object<CCarimbo, orv::com::DispatchImpl<ICarimbo>> {
 public:
-    HRESULT getCertificadoCarimbadora(ICertificado** __certificado) override { return naoConstruido(__certificado); }
-    HRESULT getStatus(INT* __status) override { return naoConstruido(__status); }
-    HRESULT getDataUTC(BSTR* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getDataCalculada(BSTR* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getVersao(INT* __status) override { return naoConstruido(__status); }
-    HRESULT getTSAHash(BSTR* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getNumeroSerial(BSTR* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getPolitica(BSTR* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT isOrdering(INT* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getNonce(INT* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getAccuracyMicrosegundos(BSTR* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getAccuracyMilisegundos(BSTR* __retorno) override { return naoConstruido(__retorno); }
-    HRESULT getAccuracySegundos(BSTR* __retorno) override { return naoConstruido(__retorno); }
+    // Attaches the token; gives 1.
+    int setCarimbo(std::shared_ptr<const CarimboTempo> carimbo);
+
+    HRESULT getCertificadoCarimbadora(ICertificado** __certificado) override;
+    HRESULT getStatus(INT* __status) override;
+    HRESULT getDataUTC(BSTR* __retorno) override;
+    HRESULT getDataCalculada(BSTR* __retorno) override;
+    HRESULT getVersao(INT* __status) override;
+    HRESULT getTSAHash(BSTR* __retorno) override;
+    HRESULT getNumeroSerial(BSTR* __retorno) override;
+    HRESULT getPolitica(BSTR* __retorno) override;
+    HRESULT isOrdering(INT* __retorno) override;
+    HRESULT getNonce(INT* __retorno) override;
+    HRESULT getAccuracyMicrosegundos(BSTR* __retorno) override;
+    HRESULT getAccuracyMilisegundos(BSTR* __retorno) override;
+    HRESULT getAccuracySegundos(BSTR* __retorno) override;
+
+private:
+    template <class Valor>
+    HRESULT inteiroDaInfo(INT* resultado, Valor&& valor) noexcept;
+    template <class Valor>
+    HRESULT textoDaInfo(BSTR* resultado, Valor&& valor) noexcept;
+
+    std::shared_ptr<const CarimboTempo> carimbo_;
 };
 
 }  // namespace orv::signing::com

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/cms/CmsError.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/ChainEngine.h"
 #include "platform/crypt/TrustStatus.h"
 #include "platform/os/FileTime.h"
+#include "signing-server/engine/CodigosStatus.h"
 #include "signing-server/engine/CodigosVerificacao.h"
 
 namespace orv::signing {

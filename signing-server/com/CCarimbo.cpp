@@ -1,0 +1,98 @@
+#include "signing-server/com/CCarimbo.h"
+
+#include "signing-server/com/CCertificado.h"
+#include "signing-server/com/ConvencoesCom.h"
+#include "signing-server/engine/CodigosStatus.h"
+
+namespace orv::signing::com {
+
+int CCarimbo::setCarimbo(std::shared_ptr<const CarimboTempo> carimbo) {
+    carimbo_ = std::move(carimbo);
+    return status::SUCESSO;
+}
+
+template <class Valor>
+HRESULT CCarimbo::inteiroDaInfo(INT* resultado, Valor&& valor) noexcept {
+    return comStatus(resultado, [&]() -> int {
+        if (!carimbo_ || !carimbo_->getInfo()) return status::ERRO_NAO_INICIALIZADO;
+        return valor(*carimbo_->getInfo());
+    });
+}
+
+template <class Valor>
+HRESULT CCarimbo::textoDaInfo(BSTR* resultado, Valor&& valor) noexcept {
+    return comTexto(resultado, [&]() -> std::string {
+        if (!carimbo_ || !carimbo_->getInfo()) return std::string();
+        return valor(*carimbo_->getInfo());
+    });
+}
+
+HRESULT CCarimbo::getCertificadoCarimbadora(ICertificado** __certificado) {
+    if (!__certificado) return orv::com::E_POINTER;
+    *__certificado = nullptr;
+    try {
+        if (!carimbo_ || !carimbo_->getCertificado()) return orv::com::S_OK;
+        const std::string hash = orv::certlib::Certificate::getHashContexto(carimbo_->getCertificado()->getContexto());
+        orv::com::ComPtr<ICertificado> certificado;
+        if (orv::com::FAILED(CCertificado::create(certificado))) return orv::com::S_OK;
+        orv::com::Bstr texto(orv::com::Bstr::attach(novoTexto(hash)));
+        // Found again by thumbprint: the token's verification put the
+        // authority's certificate into "AddressBook".
+        certificado->inicialize(texto.get());
+        *__certificado = certificado.detach();
+    } catch (...) {
+        *__certificado = nullptr;
+    }
+    return orv::com::S_OK;
+}
+
+HRESULT CCarimbo::getStatus(INT* __status) {
+    return comStatus(__status, [&] { return carimbo_ ? carimbo_->getStatus() : status::ERRO_NAO_INICIALIZADO; });
+}
+
+HRESULT CCarimbo::getDataUTC(BSTR* __retorno) {
+    return comTexto(__retorno, [&] { return carimbo_ ? carimbo_->getDataUTC() : std::string(); });
+}
+
+HRESULT CCarimbo::getDataCalculada(BSTR* __retorno) {
+    return comTexto(__retorno, [&] { return carimbo_ ? carimbo_->getDataCalculada() : std::string(); });
+}
+
+HRESULT CCarimbo::getVersao(INT* __status) {
+    return inteiroDaInfo(__status, [](const InfoCarimbo& i) { return i.getVersao(); });
+}
+
+HRESULT CCarimbo::getTSAHash(BSTR* __retorno) {
+    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return i.getImprint(); });
+}
+
+HRESULT CCarimbo::getNumeroSerial(BSTR* __retorno) {
+    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return i.getNumeroSerial(); });
+}
+
+HRESULT CCarimbo::getPolitica(BSTR* __retorno) {
+    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return i.getPolitica(); });
+}
+
+HRESULT CCarimbo::isOrdering(INT* __retorno) {
+    return inteiroDaInfo(__retorno, [](const InfoCarimbo& i) { return static_cast<int>(i.isOrdering()); });
+}
+
+HRESULT CCarimbo::getNonce(INT* __retorno) {
+    // The low 32 bits read as a signed integer.
+    return inteiroDaInfo(__retorno, [](const InfoCarimbo& i) { return static_cast<std::int32_t>(i.getNonce()); });
+}
+
+HRESULT CCarimbo::getAccuracyMicrosegundos(BSTR* __retorno) {
+    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracyMicrosegundos()); });
+}
+
+HRESULT CCarimbo::getAccuracyMilisegundos(BSTR* __retorno) {
+    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracyMilisegundos()); });
+}
+
+HRESULT CCarimbo::getAccuracySegundos(BSTR* __retorno) {
+    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracySegundos()); });
+}
+
+}  // namespace orv::signing::com

@@ -1,0 +1,644 @@
+#include "signing-server/engine/Verifier.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <new>
+
+#include "certificate-library/Arquivo.h"
+#include "certificate-library/Codificacao.h"
+#include "certificate-library/Hash.h"
+#include "platform/cms/CmsError.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/os/Process.h"
+#include "platform/os/StateLocations.h"
+#include "signing-server/engine/CodigosStatus.h"
+#include "signing-server/engine/CodigosVerificacao.h"
+#include "signing-server/engine/FalhaAssinatura.h"
+#include "signing-server/engine/GravacaoAtomica.h"
+#include "signing-server/engine/LeituraAssinatura.h"
+#include "signing-server/interfaces/NomeDocumentoSeguro.h"
+
+namespace orv::signing {
+
+using orv::certlib::Certificate;
+using orv::certlib::OrvX509CRL;
+using orv::cms::SignedDataMessage;
+using orv::cms::SignerVerification;
+using orv::cms::VerifyStatus;
+using orv::crypt::CertificateContext;
+
+namespace {
+
+constexpr int kDesanexada = 1;
+
+// CryptoAPI's verdicts as the verification reports them: NTE_BAD_SIGNATURE
+// -30029, CRYPT_E_HASH_VALUE -30011, anything else (a signer certificate
+// that is not in the message included) -30007.
+int statusVerificacao(const SignerVerification& v) {
+    switch (v.status) {
+        case VerifyStatus::Ok: return status::SUCESSO;
+        case VerifyStatus::BadSignature: return status::ERRO_ASSINATURA_INVALIDA;
+        case VerifyStatus::DigestMismatch: return status::ERRO_HASH_DIFERENTE;
+        case VerifyStatus::SignerCertificateNotFound:
+        case VerifyStatus::OtherFailure: break;
+    }
+    return status::ERRO_MENSAGEM;
+}
+
+// UTF-16LE code units up to the first zero unit, as UTF-8 (unpaired
+// surrogates become U+FFFD).
+std::string utf8DeUtf16le(std::span<const std::uint8_t> bytes) {
+    std::string saida;
+    const std::size_t n = bytes.size() / 2;
+    auto unidade = [&](std::size_t k) -> std::uint32_t { return bytes[2 * k] | (bytes[2 * k + 1] << 8); };
+    for (std::size_t k = 0; k < n; ++k) {
+        std::uint32_t c = unidade(k);
+        if (c == 0) break;
+        if (c >= 0xD800 && c <= 0xDBFF && k + 1 < n && unidade(k + 1) >= 0xDC00 && unidade(k + 1) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unidade(k + 1) - 0xDC00);
+            ++k;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            saida += static_cast<char>(c);
+        } else if (c < 0x800) {
+            saida += static_cast<char>(0xC0 | (c >> 6));
+            saida += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            saida += static_cast<char>(0xE0 | (c >> 12));
+            saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            saida += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            saida += static_cast<char>(0xF0 | (c >> 18));
+            saida += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            saida += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return saida;
+}
+
+// The content of a DER OCTET STRING filling `valor` exactly; nullopt otherwise.
+std::optional<std::span<const std::uint8_t>> octetString(std::span<const std::uint8_t> valor) {
+    if (valor.size() < 2 || valor[0] != 0x04) return std::nullopt;
+    std::size_t pos = 1;
+    std::size_t tamanho = valor[pos++];
+    if (tamanho >= 0x80) {
+        const std::size_t n = tamanho & 0x7F;
+        if (n == 0 || n > 4 || pos + n > valor.size()) return std::nullopt;
+        tamanho = 0;
+        for (std::size_t k = 0; k < n; ++k) tamanho = (tamanho << 8) | valor[pos++];
+    }
+    if (tamanho != valor.size() - pos) return std::nullopt;
+    return valor.subspan(pos);
+}
+
+// Reader of a UTF-16 text attribute (document name or description).
+int lerAtributoTexto(const SignedDataMessage* mensagem, std::string& texto, std::size_t i, std::string_view oid,
+                     int codigo, bool vazioFalha) {
+    texto.clear();
+    if (!mensagem || i >= mensagem->signerCount()) return codigo;
+    const orv::cms::Attribute* atributo = mensagem->signer(i).findSignedAttribute(oid);
+    if (!atributo || atributo->values.empty()) return codigo;
+    const auto conteudo = octetString(orv::cms::view(atributo->values.front()));
+    if (!conteudo) return codigo;
+    if (vazioFalha && conteudo->empty()) return codigo;
+    texto = utf8DeUtf16le(*conteudo);
+    return status::SUCESSO;
+}
+
+// The signing time as a FileTime (UTC); nullopt when absent or unreadable.
+std::optional<orv::os::FileTime> horaAssinatura(const SignedDataMessage* mensagem, std::size_t i) {
+    if (!mensagem || i >= mensagem->signerCount()) return std::nullopt;
+    try {
+        const auto t = mensagem->signer(i).signingTime();
+        if (!t) return std::nullopt;
+        return orv::os::FileTime::fromUnix(t->time_since_epoch().count());
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::vector<CertificateContext> certificadosDaMensagem(const SignedDataMessage& mensagem) {
+    std::vector<CertificateContext> contextos;
+    for (std::size_t k = 0; k < mensagem.certificateCount(); ++k) {
+        if (!mensagem.isX509Certificate(k)) continue;
+        try {
+            contextos.push_back(CertificateContext::fromDer(mensagem.certificate(k)));
+        } catch (...) {
+            // a certificate that cannot be decoded is skipped
+        }
+    }
+    return contextos;
+}
+
+// The path element's status, mapped onto the one trust bit that replaces
+// the path status; nullopt leaves it as it is.
+std::optional<int> bitDoElemento(int statusElemento) {
+    switch (statusElemento) {
+        case -30026:
+        case -705: return 64;   // revocation status unknown
+        case -902:
+        case -903: return 1;    // not time valid
+        case -901: return 4;    // revoked
+        default: return std::nullopt;
+    }
+}
+
+// Types that run code when handed to the desktop's opener, or whose opener
+// runs what they name: never opened from a signed document.
+bool tipoExecutavel(const std::filesystem::path& caminho, std::span<const std::uint8_t> conteudo) {
+    static constexpr std::string_view kExtensoes[] = {
+        ".sh", ".bash", ".zsh", ".csh", ".ksh", ".fish", ".run", ".bin", ".out", ".elf", ".appimage",
+        ".desktop", ".exe", ".com", ".bat", ".cmd", ".scr", ".pif", ".msi", ".vbs", ".vbe", ".js",
+        ".jse", ".wsf", ".wsh", ".ps1", ".jar", ".py", ".pyc", ".pl", ".rb", ".php", ".lnk", ".url",
+        ".deb", ".rpm", ".so", ".ko", ".command", ".tool", ".app", ".x86_64", ".flatpakref", ".snap",
+    };
+    std::string ext = caminho.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view e : kExtensoes)
+        if (ext == e) return true;
+    // Scripts and programs whatever they are called.
+    if (conteudo.size() >= 2 && conteudo[0] == '#' && conteudo[1] == '!') return true;
+    if (conteudo.size() >= 4 && conteudo[0] == 0x7F && conteudo[1] == 'E' && conteudo[2] == 'L' && conteudo[3] == 'F')
+        return true;
+    if (conteudo.size() >= 2 && conteudo[0] == 'M' && conteudo[1] == 'Z') return true;
+    return false;
+}
+
+bool abrirComDesktop(const std::filesystem::path& caminho) {
+    try {
+        // Never through a shell: the path is one argument.
+        auto processo = orv::os::Process::start({"xdg-open", caminho.string()});
+        const auto fim = processo.waitFor(std::chrono::seconds(5));
+        return !fim || *fim == 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+// A new folder orvNNNN.tmp (0700) in `pasta`, made exclusively.
+std::optional<std::filesystem::path> novaPastaPrivada(const std::filesystem::path& pasta) {
+    std::uint8_t aleatorio[2];
+    for (int tentativa = 0; tentativa < 256; ++tentativa) {
+        std::ifstream urandom("/dev/urandom", std::ios::binary);
+        if (!urandom.read(reinterpret_cast<char*>(aleatorio), sizeof aleatorio)) return std::nullopt;
+        char nome[16];
+        std::snprintf(nome, sizeof nome, "orv%02X%02X.tmp", aleatorio[0], aleatorio[1]);
+        const std::filesystem::path candidata = pasta / nome;
+        if (::mkdir(candidata.c_str(), 0700) == 0) return candidata;
+        if (errno != EEXIST) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Creates `caminho` exclusively (never following a link) and writes it whole.
+bool gravarExclusivo(const std::filesystem::path& caminho, std::span<const std::uint8_t> bytes) {
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::size_t feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            ::unlink(caminho.c_str());
+            return false;
+        }
+        feito += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(caminho.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+Verifier::Verifier() : abridor_(abrirComDesktop) {}
+
+Verifier::~Verifier() { limpar(); }
+
+void Verifier::limpar() {
+    assinaturas_.clear();
+    crls_.clear();
+    certificados_.clear();
+}
+
+int Verifier::setFormatoDadosMemoria(int formato) {
+    if (formato != 0 && formato != 1) return status::ERRO_FORMATO_MEMORIA;
+    formatoDadosMemoria_ = formato;
+    return status::SUCESSO;
+}
+
+const VerifierStatus* Verifier::getAssinatura(int indice) const {
+    if (indice < 0 || indice >= getCountAssinaturas()) return nullptr;
+    return assinaturas_[static_cast<std::size_t>(indice)].get();
+}
+
+const OrvX509CRL* Verifier::getCRL(int indice) const {
+    if (indice < 0 || indice >= getCountCRLs()) return nullptr;
+    return crls_[static_cast<std::size_t>(indice)].get();
+}
+
+const Certificate* Verifier::getCertificadoCadeia(int indice) const {
+    if (indice < 0 || indice >= getCountCertificados()) return nullptr;
+    return certificados_[static_cast<std::size_t>(indice)].get();
+}
+
+// ---- attributes --------------------------------------------------------------
+
+int Verifier::lerNomeDocumento(const SignedDataMessage* mensagem, std::string& texto, std::size_t i) {
+    return lerAtributoTexto(mensagem, texto, i, "1.3.6.1.4.1.311.88.2.1", status::ERRO_SEM_NOME_DOCUMENTO, false);
+}
+
+int Verifier::lerDescricao(const SignedDataMessage* mensagem, std::string& texto, std::size_t i) {
+    return lerAtributoTexto(mensagem, texto, i, "1.3.6.1.4.1.311.88.2.2", status::ERRO_SEM_DESCRICAO, true);
+}
+
+int Verifier::lerDataAssinatura(const SignedDataMessage* mensagem, std::string& texto, std::size_t i) {
+    texto.clear();
+    const auto hora = horaAssinatura(mensagem, i);
+    if (!hora) return status::ERRO_DATA_ASSINATURA;
+    texto = hora->toText();
+    return status::SUCESSO;
+}
+
+int Verifier::lerDataAssinaturaLocal(const SignedDataMessage* mensagem, std::string& texto, std::size_t i) {
+    texto.clear();
+    const auto hora = horaAssinatura(mensagem, i);
+    if (!hora) return status::ERRO_DATA_ASSINATURA;
+    try {
+        // The offset in force on the signing date, not today's.
+        texto = hora->utcToLocal().toText();
+    } catch (const std::out_of_range&) {
+        return status::ERRO_DATA_ASSINATURA;
+    }
+    return status::SUCESSO;
+}
+
+int Verifier::hashConteudo(const SignedDataMessage* mensagem, std::string& texto) {
+    texto.clear();
+    if (!mensagem) return status::ERRO_CONTEUDO_HASH;
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) return status::ERRO_CONTEUDO_HASH;
+    bool falhou = false;
+    try {
+        mensagem->forEachContentChunk([&](orv::cms::ByteView trecho) {
+            if (EVP_DigestUpdate(ctx.get(), trecho.data(), trecho.size()) != 1) falhou = true;
+        });
+    } catch (...) {
+        return status::ERRO_CONTEUDO_HASH;
+    }
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (falhou || EVP_DigestFinal_ex(ctx.get(), md, &n) != 1) return status::ERRO_CONTEUDO_HASH;
+    texto = orv::certlib::binarioParaHex(std::span<const std::uint8_t>(md, n));
+    return texto.empty() ? status::ERRO_CONTEUDO_HASH : status::SUCESSO;
+}
+
+// ---- stores ------------------------------------------------------------------
+
+bool Verifier::buscarCertificado(const std::string& hash) {
+    if (hash.size() != 40) return false;
+    const auto sha1 = orv::crypt::sha1FromHex(hash);
+    if (!sha1) return false;
+    for (const char* nome : {"MY", "AddressBook"}) {
+        try {
+            orv::crypt::StoreOpenOptions opcoes;
+            opcoes.readOnly = true;
+            opcoes.openExisting = true;
+            auto store = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, nome, opcoes);
+            if (store.findBySha1(*sha1)) return true;
+        } catch (...) {
+            // a store that cannot be opened holds nothing here
+        }
+    }
+    return false;
+}
+
+// ---- time-stamp token --------------------------------------------------------
+
+std::shared_ptr<CarimboTempo> Verifier::lerCarimboTempo(const SignedDataMessage& mensagem, std::size_t i) {
+    if (i >= mensagem.signerCount()) return nullptr;
+    const orv::cms::SignerInfo& signatario = mensagem.signer(i);
+    const orv::cms::Attribute* atributo = signatario.findUnsignedAttribute(OID_CARIMBO_TEMPO);
+    if (!atributo || atributo->values.empty()) return nullptr;
+    const orv::cms::Bytes& token = atributo->values.front();
+    if (token.size() > UINT32_MAX) return nullptr;
+    auto carimbo = std::make_shared<CarimboTempo>(token.data(), static_cast<std::uint32_t>(token.size()));
+    if (carimbo->getStatus() == status::SUCESSO && carimbo->getInfo()) {
+        // The token stamps the signer's signature value, digested with the
+        // token's own algorithm.
+        const std::string esperado =
+            orv::certlib::calcularHash(orv::cms::view(signatario.signature()), carimbo->getInfo()->getAlgoritmo());
+        carimbo->verificarImprint(esperado);
+    }
+    return carimbo;
+}
+
+// ---- opening -----------------------------------------------------------------
+
+std::optional<SignedDataMessage> Verifier::abrirArquivo(const std::string& caminho, int* codigo) {
+    std::vector<std::uint8_t> bytes = lerArquivoAssinatura(caminho);
+    if (bytes.empty()) {
+        struct stat st{};
+        const bool vazio = ::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+        *codigo = vazio ? status::ERRO_ARQUIVO_VAZIO : status::ERRO_ARQUIVO;
+        return std::nullopt;
+    }
+    try {
+        return SignedDataMessage::decode(orv::cms::ByteView(bytes));
+    } catch (const orv::cms::CmsError&) {
+    }
+    // Read again as text: Base64, bare or armoured, 8-bit or UTF-16.
+    std::vector<std::uint8_t> decodificados;
+    try {
+        decodificados = decodificarTextoAssinatura(bytes);
+    } catch (const FalhaAssinatura&) {
+        *codigo = status::ERRO_DECODIFICAR_CMS;
+        return std::nullopt;
+    }
+    if (decodificados.empty()) {
+        *codigo = status::ERRO_DECODIFICAR_CMS;
+        return std::nullopt;
+    }
+    try {
+        return SignedDataMessage::decode(std::move(decodificados));
+    } catch (const orv::cms::CmsError&) {
+        *codigo = status::ERRO_DECODIFICAR_CMS;
+        return std::nullopt;
+    }
+}
+
+int Verifier::isArquivoAssinadoDetached(const std::string& assinatura) {
+    if (assinatura.empty()) return status::ERRO_ARQUIVO;
+    int codigo = 0;
+    auto mensagem = abrirArquivo(assinatura, &codigo);
+    if (!mensagem) return codigo;
+    return mensagem->contentSize() == 0 ? status::SUCESSO : status::ERRO_NAO_DESANEXADA;
+}
+
+// ---- verification ------------------------------------------------------------
+
+int Verifier::verifiqueAssinaturaArquivo(const std::string& assinatura, const std::string& documento,
+                                         int desanexada) {
+    if (assinatura.empty()) return status::ERRO_ARQUIVO;
+    if (desanexada == kDesanexada && documento.empty()) return status::ERRO_ARQUIVO;
+    return verifiqueArquivo(assinatura, documento, desanexada);
+}
+
+int Verifier::verifiqueArquivo(const std::string& assinatura, const std::string& documento, int desanexada) {
+    limpar();
+    int codigo = 0;
+    auto mensagem = abrirArquivo(assinatura, &codigo);
+    if (!mensagem) return codigo;
+    return verificarMensagem(*mensagem, Origem::Arquivo, desanexada, documento);
+}
+
+int Verifier::verifiqueAssinaturaMem(const std::string& memoria, const std::string& documento, int desanexada) {
+    if (memoria.empty()) return status::ERRO_DADOS_VAZIOS;
+    if (desanexada == kDesanexada && documento.empty()) return status::ERRO_DADOS_VAZIOS;
+    limpar();
+
+    std::vector<std::uint8_t> bytes;
+    if (formatoDadosMemoria_ == 0) {
+        if (orv::certlib::hexParaBinario(memoria, bytes) < 0) return status::ERRO_HEXADECIMAL;
+    } else {
+        bool invalido = false;
+        bytes = orv::certlib::decodificarBase64(memoria, &invalido);
+        if (invalido) return status::ERRO_BASE64;
+    }
+    std::optional<SignedDataMessage> mensagem;
+    try {
+        mensagem.emplace(SignedDataMessage::decode(std::move(bytes)));
+    } catch (const orv::cms::CmsError&) {
+        return status::ERRO_DECODIFICAR_MEMORIA;
+    }
+    return verificarMensagem(*mensagem, Origem::Memoria, desanexada, documento);
+}
+
+int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem, int desanexada,
+                                const std::string& documento) {
+    const bool separado = desanexada == kDesanexada;
+    for (std::size_t i = 0; i < mensagem.signerCount(); ++i) {
+        std::unique_ptr<VerifierStatus> novo;
+        try {
+            novo = std::make_unique<VerifierStatus>();
+            assinaturas_.push_back(std::move(novo));
+        } catch (const std::bad_alloc&) {
+            return status::ERRO_MEMORIA;
+        }
+        VerifierStatus& registro = *assinaturas_.back();
+        registro.statusAssinatura = status::SUCESSO;
+
+        lerNomeDocumento(&mensagem, registro.nomeArquivo, i);
+        lerDescricao(&mensagem, registro.descricao, i);
+        lerDataAssinatura(&mensagem, registro.dataUTC, i);
+        lerDataAssinaturaLocal(&mensagem, registro.dataCalculada, i);
+
+        try {
+            registro.carimbo = lerCarimboTempo(mensagem, i);
+        } catch (...) {
+            registro.carimbo.reset();
+        }
+        registro.temCarimbo = registro.carimbo ? 1 : 0;
+
+        try {
+            SignerVerification v;
+            if (!separado) {
+                hashConteudo(&mensagem, registro.hashDocumentoOriginal);
+                v = mensagem.verifySigner(i);
+                registro.statusAssinatura = statusVerificacao(v);
+                if (origem == Origem::Memoria) {
+                    if (!v.ok()) continue;
+                } else {
+                    if (registro.statusAssinatura == status::ERRO_ASSINATURA_INVALIDA) continue;
+                    if (mensagem.contentSize() == 0) {
+                        registro.statusAssinatura = status::ERRO_DADOS_VAZIOS;
+                        continue;
+                    }
+                }
+            } else {
+                std::optional<orv::cms::ContentSource> fonte;
+                if (origem == Origem::Memoria) {
+                    fonte = orv::cms::ContentSource::fromOwnedBytes(
+                        orv::cms::Bytes(documento.begin(), documento.end()));
+                } else {
+                    // The document is read again for every signer.
+                    struct stat st{};
+                    const int fd = ::open(documento.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                    if (fd < 0) return status::ERRO_ARQUIVO;
+                    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+                    ::close(fd);
+                    if (!ok) return status::ERRO_ARQUIVO;
+                    fonte = st.st_size == 0 ? orv::cms::ContentSource::fromOwnedBytes({})
+                                            : orv::cms::ContentSource::fromFile(documento);
+                }
+                try {
+                    v = mensagem.verifySigner(i, *fonte);
+                    registro.statusAssinatura = statusVerificacao(v);
+                } catch (const orv::cms::CmsError& e) {
+                    if (e.code() == orv::cms::CmsErrc::Io || e.code() == orv::cms::CmsErrc::ContentChanged)
+                        return status::ERRO_ARQUIVO;
+                    registro.statusAssinatura = status::ERRO_MENSAGEM;
+                }
+                if (registro.statusAssinatura == status::ERRO_ASSINATURA_INVALIDA) continue;
+            }
+            parteCertificado(mensagem, i, v, registro);
+            if (i == 0 && !separado && v.ok() && mensagem.contentSize() > 0) registro.arquivo = mensagem.content();
+        } catch (const std::bad_alloc&) {
+            registro.statusAssinatura = status::ERRO_MEMORIA;
+        } catch (const orv::cms::CmsError& e) {
+            if (separado && origem == Origem::Arquivo &&
+                (e.code() == orv::cms::CmsErrc::Io || e.code() == orv::cms::CmsErrc::ContentChanged))
+                return status::ERRO_ARQUIVO;
+            if (registro.statusAssinatura == status::SUCESSO) registro.statusAssinatura = status::ERRO_MENSAGEM;
+        } catch (...) {
+            // A fault in the certificate part leaves its statuses not evaluated (-2).
+            if (registro.statusAssinatura == status::SUCESSO && registro.statusCertificado == -2)
+                registro.statusAssinatura = status::ERRO_MENSAGEM;
+        }
+    }
+    return status::SUCESSO;
+}
+
+void Verifier::parteCertificado(const SignedDataMessage& mensagem, std::size_t i, const SignerVerification& v,
+                                VerifierStatus& registro) {
+    CertificateContext contexto;
+    std::optional<std::size_t> indice = v.certificateIndex;
+    if (!indice) indice = mensagem.findSignerCertificate(i);
+    if (indice) {
+        try {
+            contexto = CertificateContext::fromDer(mensagem.certificate(*indice));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+        }
+    }
+    if (!contexto) return;
+
+    std::unique_ptr<Certificate> certificado;
+    try {
+        certificado = std::make_unique<Certificate>(contexto);
+    } catch (...) {
+        registro.statusAssinatura = status::ERRO_MEMORIA;
+        return;
+    }
+
+    const CarimboTempo* carimbo = registro.carimbo.get();
+    // Only a valid token from a trusted authority moves the moment of judgement.
+    const bool carimboValido = carimbo && carimbo->getStatus() == status::SUCESSO && !carimbo->getDataUTC().empty();
+    if (carimboValido) certificado->setDataVerifica(carimbo->getDataUTC());
+
+    const std::vector<CertificateContext> emissores = certificadosDaMensagem(mensagem);
+    for (std::size_t j = 0; j < mensagem.crlCount(); ++j) {
+        try {
+            auto crl = std::make_unique<OrvX509CRL>(mensagem.crl(j));
+            certificado->setCRL(*crl, emissores);
+            crls_.push_back(std::move(crl));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            // a CRL that cannot be decoded is skipped
+        }
+    }
+    for (const CertificateContext& c : emissores) certificados_.push_back(std::make_unique<Certificate>(c));
+
+    registro.statusCertificado = certificado->status();
+    const int cadeia = certificado->verificarCadeiaCertificacao();
+    registro.statusCadeia = cadeia;
+    if (cadeia == 0) {
+        for (int j = 0; j < certificado->getCountCadeiaCertificacao(); ++j) {
+            Certificate elemento(certificado->getHashCadeiaCertificacao(static_cast<std::size_t>(j)),
+                                 Certificate::TEXTO_HASH);
+            if (!elemento.getContexto()) continue;
+            if (carimboValido) elemento.setDataVerifica(carimbo->getDataUTC());
+            for (const auto& crl : crls_)
+                if (elemento.setCRL(*crl, emissores) == 1) break;
+            if (const auto bit = bitDoElemento(elemento.status())) registro.statusCadeia = *bit;
+        }
+    }
+
+    registro.hash = Certificate::getHashContexto(contexto);
+    if (!buscarCertificado(registro.hash)) {
+        try {
+            auto store = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "AddressBook");
+            store.add(contexto, orv::crypt::AddDisposition::New);
+        } catch (...) {
+            // nothing is reported when the certificate cannot be stored
+        }
+    }
+}
+
+// ---- extraction --------------------------------------------------------------
+
+int Verifier::extrairDocumento(const std::string& assinatura, const std::string& saida, int flag, bool verificar,
+                               int sobrescrever) {
+    ultimoExtraido_.clear();
+    if (assinatura.empty()) return status::ERRO_ARQUIVO;
+    if (verificar) {
+        const int r = verifiqueAssinaturaArquivo(assinatura, std::string(), 0);
+        if (r != status::SUCESSO) return r;
+        for (const auto& registro : assinaturas_)
+            if (registro->statusAssinatura != status::SUCESSO) return registro->statusAssinatura;
+    }
+    int codigo = 0;
+    auto mensagem = abrirArquivo(assinatura, &codigo);
+    if (!mensagem) return codigo;
+    orv::cms::Bytes conteudo;
+    try {
+        conteudo = mensagem->content();
+    } catch (const std::bad_alloc&) {
+        return status::ERRO_MEMORIA;
+    } catch (...) {
+        return status::ERRO_MENSAGEM;
+    }
+    std::string nome;
+    lerNomeDocumento(&*mensagem, nome, 0);
+
+    if (flag == 1) {
+        // The signed name is chosen by whoever signed: keep only a safe last component.
+        std::string seguro = nomeDocumentoSeguro(nome);
+        if (seguro.empty()) seguro = nomeDocumentoSeguro(orv::certlib::nomeDoArquivo(assinatura));
+        if (seguro.empty()) seguro = "documento";
+        std::optional<std::filesystem::path> pasta;
+        try {
+            pasta = novaPastaPrivada(orv::os::privateTempDir());
+        } catch (...) {
+        }
+        if (!pasta) return status::ERRO_CRIAR_SAIDA;
+        const std::filesystem::path caminho = *pasta / seguro;
+        if (!gravarExclusivo(caminho, conteudo)) return status::ERRO_CRIAR_SAIDA;
+        ultimoExtraido_ = caminho;
+        if (tipoExecutavel(caminho, conteudo)) return status::ERRO_ABRIR_DOCUMENTO;
+        if (!abridor_ || !abridor_(caminho)) return status::ERRO_ABRIR_DOCUMENTO;
+        return status::SUCESSO;
+    }
+
+    if (saida.empty()) return status::ERRO_CRIAR_SAIDA;
+    struct stat st{};
+    if (sobrescrever == 0 && ::stat(saida.c_str(), &st) == 0) return status::ERRO_SAIDA_EXISTE;
+    // An output never replaces its own input.
+    std::error_code ec;
+    if (std::filesystem::equivalent(saida, assinatura, ec)) return status::ERRO_CRIAR_SAIDA;
+    try {
+        gravarArquivoAtomico(saida, conteudo);
+    } catch (...) {
+        return status::ERRO_CRIAR_SAIDA;
+    }
+    ultimoExtraido_ = saida;
+    return status::SUCESSO;
+}
+
+}  // namespace orv::signing
