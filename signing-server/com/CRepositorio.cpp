@@ -1,0 +1,115 @@
+#include "signing-server/com/CRepositorio.h"
+
+#include "certificate-library/CartaoLeitora.h"
+#include "certificate-library/Certificate.h"
+#include "certificate-library/Codificacao.h"
+#include "platform/crypt/Bytes.h"
+#include "signing-server/com/CCertificado.h"
+#include "signing-server/engine/CodigosStatus.h"
+
+namespace orv::signing::com {
+
+namespace certlib = orv::certlib;
+
+namespace {
+
+constexpr int kNaoInicializado = status::ERRO_NAO_INICIALIZADO;
+
+}  // namespace
+
+HRESULT CRepositorio::finalize() {
+    hashes_.clear();
+    motor_.reset();
+    return orv::com::S_OK;
+}
+
+HRESULT CRepositorio::inicialize(BSTR __local, INT __armazenamento) {
+    finalize();
+    try {
+        const std::string nome = textoDe(__local);
+        if (nome.empty()) return orv::com::S_OK;
+        std::uint32_t localizacao = 0;
+        if (__armazenamento == 0)
+            localizacao = certlib::CERT_SYSTEM_STORE_CURRENT_USER;
+        else if (__armazenamento == 1)
+            localizacao = certlib::CERT_SYSTEM_STORE_LOCAL_MACHINE;
+        else
+            return orv::com::S_OK;  // no other location: the object stays uninitialised
+        auto motor = std::make_unique<certlib::RepositorioCertificados>(nome, localizacao);
+        // A store that cannot be opened gives an empty list; the object
+        // still counts as initialised.
+        std::vector<std::string> hashes;
+        if (const orv::crypt::CertificateStore* loja = motor->getArmazenamento()) {
+            for (const auto& certificado : loja->certificates())
+                hashes.push_back(certlib::binarioParaHex(certificado.sha1()));
+        }
+        hashes_ = std::move(hashes);
+        motor_ = std::move(motor);
+    } catch (...) {
+        finalize();
+    }
+    return orv::com::S_OK;
+}
+
+HRESULT CRepositorio::adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) {
+    return comStatus(__retorno, [&]() -> int {
+        if (!motor_) return kNaoInicializado;
+        // The list of thumbprints is not refreshed.
+        return motor_->adicionar(textoDe(__certificado), __FLAG);
+    });
+}
+
+HRESULT CRepositorio::adicionarDoArquivo(BSTR __arquivo, INT* __retorno) {
+    return comStatus(__retorno, [&]() -> int {
+        if (!motor_) return kNaoInicializado;
+        return motor_->adicionarDoArquivo(textoDe(__arquivo));
+    });
+}
+
+const std::string* CRepositorio::hashEm(INT i) const {
+    if (i < 0 || static_cast<std::size_t>(i) >= hashes_.size()) return nullptr;
+    const std::string& hash = hashes_[static_cast<std::size_t>(i)];
+    return hash.empty() ? nullptr : &hash;
+}
+
+HRESULT CRepositorio::getCertificado(INT __i, ICertificado** __certificado) {
+    if (!__certificado) return orv::com::E_POINTER;
+    *__certificado = nullptr;
+    try {
+        const std::string* hash = hashEm(__i);
+        if (!hash) return orv::com::S_OK;
+        // Looked up by thumbprint across the user's stores ("MY" first), not
+        // in this object's store; handed out whatever the lookup found.
+        if (orv::com::FAILED(criarCertificado(
+                std::make_unique<certlib::Certificate>(*hash, certlib::Certificate::TEXTO_HASH), __certificado)))
+            *__certificado = nullptr;
+    } catch (...) {
+        *__certificado = nullptr;
+    }
+    return orv::com::S_OK;
+}
+
+HRESULT CRepositorio::getCountCertificados(INT* __retorno) {
+    return comStatus(__retorno, [this]() -> int { return static_cast<int>(hashes_.size()); });
+}
+
+HRESULT CRepositorio::getCertificadoBase64(INT __i, BSTR* __strCertBase64) {
+    return comTexto(__strCertBase64, [&]() -> std::string {
+        const std::string* hash = hashEm(__i);
+        if (!hash || !motor_ || !motor_->getArmazenamento()) return {};
+        const auto sha1 = orv::crypt::sha1FromHex(*hash);
+        if (!sha1) return {};
+        const auto certificado = motor_->getArmazenamento()->findBySha1(*sha1);
+        if (!certificado) return {};
+        return certlib::codificarBase64(certificado->der());
+    });
+}
+
+HRESULT CRepositorio::existeCartaoLeitora(orv::com::LONG* __retorno) {
+    return comStatus(__retorno, [this]() -> int {
+        if (!motor_) return kNaoInicializado;
+        return certlib::existeCartaoLeitora();
+    });
+}
+
+}  // namespace orv::signing::com
