@@ -35,6 +35,22 @@ public:
     std::string valor(int tipo, std::size_t indice) const;
     std::size_t quantidade(int tipo) const;
 
+    // The getters of the subject and issuer classes.
+    // The display text; each line ends with LF.
+    std::string getNome() const { return texto_; }
+    // The value at that zero-based index of the list; empty when the index is
+    // not below the list's size.
+    std::string getCN(std::size_t i) const { return valor(CN, i); }
+    std::string getOU(std::size_t i) const { return valor(OU, i); }
+    std::string getO(std::size_t i) const { return valor(O, i); }
+    std::string getL(std::size_t i) const { return valor(L, i); }
+    std::string getS(std::size_t i) const { return valor(S, i); }
+    std::string getC(std::size_t i) const { return valor(C, i); }
+    std::string getE(std::size_t i) const { return valor(E, i); }
+    int getCountOU() const { return static_cast<int>(quantidade(OU)); }
+
+    const CamposNomeX509& campos() const { return *this; }
+
 private:
     void acrescentar(int tipo, const std::string& valor);
 

@@ -4,12 +4,12 @@
 
 namespace orv::certlib {
 
-OrvX509Assunto::OrvX509Assunto(const orv::crypt::DistinguishedName& nome) : campos_(nome) {}
+OrvX509Assunto::OrvX509Assunto(const orv::crypt::DistinguishedName& nome) : CamposNomeX509(nome) {}
 
 OrvX509Assunto::OrvX509Assunto(orv::crypt::ByteView nomeCodificado) {
     if (nomeCodificado.empty()) return;
     try {
-        campos_ = CamposNomeX509(orv::crypt::DistinguishedName::fromDer(nomeCodificado));
+        static_cast<CamposNomeX509&>(*this) = CamposNomeX509(orv::crypt::DistinguishedName::fromDer(nomeCodificado));
     } catch (const std::exception&) {
         // The subject keeps what it holds (here: nothing) and reports no
         // status; callers see empty fields.
