@@ -18,7 +18,6 @@ public:
     // keeps what it holds and reports nothing).
     explicit OrvX509Assunto(orv::crypt::ByteView nomeCodificado);
     virtual ~OrvX509Assunto();
-
 };
 
 }  // namespace orv::certlib

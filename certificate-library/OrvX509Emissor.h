@@ -18,7 +18,6 @@ public:
     // it into -1216.
     explicit OrvX509Emissor(orv::crypt::ByteView nomeCodificado);
     virtual ~OrvX509Emissor();
-
 };
 
 }  // namespace orv::certlib
