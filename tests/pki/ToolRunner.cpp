@@ -72,7 +72,10 @@ ToolRunner::Result ToolRunner::run(const std::vector<std::string>& args,
     if (p.fd[1] >= 0) ::fcntl(p.fd[1], F_SETFL, O_NONBLOCK);
     while (p.fd[2] >= 0) {
         pollfd fds[2] = {{p.fd[2], POLLIN, 0}, {p.fd[1], POLLOUT, 0}};
-        const int n = ::poll(fds, p.fd[1] >= 0 ? 2 : 1, 60'000);
+        // A silent program is given up on after this long. Generous: the fixture
+        // script makes a whole PKI without printing, and CI runs it beside
+        // sanitizer builds on a loaded machine.
+        const int n = ::poll(fds, p.fd[1] >= 0 ? 2 : 1, 300'000);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ::kill(pid, SIGKILL);
