@@ -13,7 +13,7 @@ packages=(
   libpcsclite-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
-  softhsm2 opensc libp11-dev
+  softhsm2 opensc libp11-dev libp11-kit-dev p11-kit-modules
   python3
 )
 

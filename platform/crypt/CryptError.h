@@ -27,6 +27,7 @@ enum class CryptErrc {
     Unsupported,          // algorithm or key type we do not handle
     Io,                   // the file system refused (errno text in the message)
     Internal,             // an OpenSSL call failed where it should not
+    KeyUnavailable,       // the key's token is absent, blocked or failing, or its module does not load
 };
 
 class CryptError : public std::runtime_error {

@@ -5,7 +5,7 @@
 //   <userKeyDir>/<SHA1 of subjectPublicKey>.p8     mode 0600, folder 0700
 // Loading refuses a file or folder that group or others may access, a file
 // that is not a regular file of the user, and a link that leaves the folder.
-// Keys of kind Pkcs11 are reserved for tokens and give Unsupported today.
+// Keys of kind Pkcs11 live on smart cards and tokens: see Pkcs11KeyProvider.h.
 
 #include <filesystem>
 #include <functional>
@@ -26,11 +26,12 @@ namespace orv::crypt {
 struct PassphraseRequest {
     std::string keyDescription;  // the certificate's display name, or the key file name
     int attempt = 1;             // 1 for the first ask, then 2, 3 after a wrong passphrase
+    std::string tokenLabel;      // a token's PIN is asked: the token's label; empty for a key file
 };
 
-// Asks for the passphrase of an encrypted key. nullopt means the user
-// cancelled (the operation then throws CryptError Cancelled, never
-// BadPassphrase).
+// Asks for the passphrase of an encrypted key or the PIN of a token. nullopt
+// means the user cancelled (the operation then throws CryptError Cancelled,
+// never BadPassphrase). The Secret is wiped as soon as it has been used.
 using PassphrasePrompt = std::function<std::optional<Secret>(const PassphraseRequest&)>;
 
 class KeyProvider {
@@ -39,20 +40,23 @@ public:
     static constexpr std::size_t MaxKeyFileSize = 64 * 1024;
 
     // The process-wide prompt (the desktop's dialog). An empty function
-    // removes it. Thread-safe.
+    // removes it. Thread-safe. It is one for the whole process, in-process
+    // servers included; set it from the host program only (a function made
+    // in a server's code would outlive the server's unloading).
     static void setPassphrasePrompt(PassphrasePrompt prompt);
 
-    // CryptAcquireCertificatePrivateKey succeeding, without decrypting: the
-    // certificate has a file link whose key file exists with safe
-    // permissions. Never throws.
+    // CryptAcquireCertificatePrivateKey succeeding, without decrypting or a
+    // PIN: the certificate has a file link whose key file exists with safe
+    // permissions, or a token link whose token is present. Never throws.
     static bool hasPrivateKey(const CertificateContext& cert);
 
     // Loads the certificate's key. `prompt` overrides the process-wide one.
-    // Throws NoKeyProperty (no link), Unsupported (Pkcs11), NotFound (file
-    // missing), KeyFileInsecure, Cancelled (prompt gave nullopt or there is no
-    // prompt for an encrypted key), BadPassphrase (after MaxPassphraseAttempts
-    // wrong answers), Malformed (not PKCS#8), InvalidArgument (the key does not
-    // belong to the certificate).
+    // Throws NoKeyProperty (no link), NotFound (file missing; no such key on
+    // the token), KeyFileInsecure, Cancelled (prompt gave nullopt or there is
+    // no prompt for an encrypted key or a locked token), BadPassphrase (after
+    // MaxPassphraseAttempts wrong answers), Malformed (not PKCS#8),
+    // InvalidArgument (the key does not belong to the certificate),
+    // KeyUnavailable (token absent, blocked or failing, module missing).
     static PrivateKey acquire(const CertificateContext& cert, const PassphrasePrompt* prompt = nullptr);
     // The same for a link alone (no certificate check).
     static PrivateKey load(const KeyProviderLink& link, const std::string& description,

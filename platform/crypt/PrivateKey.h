@@ -1,6 +1,8 @@
 #pragma once
-// A private key in memory (OpenSSL EVP_PKEY), able to sign a digest that the
-// caller computed, as CryptSignHash / NCryptSignHash do for a key container.
+// A private key (OpenSSL EVP_PKEY), able to sign a digest that the caller
+// computed, as CryptSignHash / NCryptSignHash do for a key container. The key
+// is in memory, or on a token (Pkcs11KeyProvider): then it signs on the token
+// through OpenSSL's usual calls, and its EVP_PKEY keeps the token's session.
 
 #include <memory>
 #include <string>
@@ -24,7 +26,8 @@ public:
     PrivateKey& operator=(const PrivateKey&) = delete;
     ~PrivateKey();
 
-    // Valid while this object lives; EVP_PKEY_up_ref to keep it longer.
+    // Valid while this object lives; EVP_PKEY_up_ref to keep it longer (a
+    // token key then keeps its token session and login as long).
     EVP_PKEY* evp() const { return key_; }
     // "RSA" or "EC".
     std::string typeName() const;

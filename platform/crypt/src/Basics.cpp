@@ -80,11 +80,14 @@ constexpr ErrcInfo errcTable[] = {
     {CryptErrc::Unsupported, "unsupported", 0x80090008},              // NTE_BAD_ALGID
     {CryptErrc::Io, "i/o error", 0x80004005},                         // E_FAIL
     {CryptErrc::Internal, "internal error", 0x8000FFFF},              // E_UNEXPECTED
+    {CryptErrc::KeyUnavailable, "key unavailable", 0x8010000C},       // SCARD_E_NO_SMARTCARD
 };
 const ErrcInfo& infoOf(CryptErrc code) {
     for (const auto& e : errcTable)
         if (e.code == code) return e;
-    return errcTable[std::size(errcTable) - 1];
+    for (const auto& e : errcTable)
+        if (e.code == CryptErrc::Internal) return e;
+    return errcTable[0];
 }
 }  // namespace
 

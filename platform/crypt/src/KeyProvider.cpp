@@ -15,7 +15,9 @@
 #include "FileRead.h"
 #include "Ossl.h"
 #include "StoreFiles.h"
+#include "TokenSessions.h"
 #include "platform/crypt/CryptError.h"
+#include "platform/crypt/Pkcs11KeyProvider.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::crypt {
@@ -24,10 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex promptMutex;
-PassphrasePrompt& processPrompt() {
-    static PassphrasePrompt prompt;
-    return prompt;
+// The given prompt, else the process-wide one (possibly empty).
+PassphrasePrompt chosenPrompt(const PassphrasePrompt* prompt) {
+    if (prompt && *prompt) return *prompt;
+    return process::passphrasePrompt();
 }
 
 bool privateMode(mode_t mode) { return (mode & 077) == 0; }
@@ -106,16 +108,10 @@ EVP_PKEY* decodeKey(ByteView der, const std::string& description, const Passphra
         throw CryptError(CryptErrc::Malformed, "the key file is not PKCS#8");
     }
     std::unique_ptr<X509_SIG, ossl::Deleter<X509_SIG_free>> holder(sig);
-    PassphrasePrompt chosen;
-    if (prompt && *prompt) {
-        chosen = *prompt;
-    } else {
-        std::lock_guard lock(promptMutex);
-        chosen = processPrompt();
-    }
+    const PassphrasePrompt chosen = chosenPrompt(prompt);
     if (!chosen) throw CryptError(CryptErrc::Cancelled, "the key is encrypted and no passphrase prompt is set");
     for (int attempt = 1; attempt <= KeyProvider::MaxPassphraseAttempts; ++attempt) {
-        std::optional<Secret> pass = chosen(PassphraseRequest{description, attempt});
+        std::optional<Secret> pass = chosen(PassphraseRequest{description, attempt, {}});
         if (!pass) throw CryptError(CryptErrc::Cancelled, "the passphrase prompt was cancelled");
         PKCS8_PRIV_KEY_INFO* info = PKCS8_decrypt(holder.get(), pass->c_str(), static_cast<int>(pass->size()));
         pass->clear();
@@ -135,10 +131,7 @@ EVP_PKEY* decodeKey(ByteView der, const std::string& description, const Passphra
 
 }  // namespace
 
-void KeyProvider::setPassphrasePrompt(PassphrasePrompt prompt) {
-    std::lock_guard lock(promptMutex);
-    processPrompt() = std::move(prompt);
-}
+void KeyProvider::setPassphrasePrompt(PassphrasePrompt prompt) { process::setPassphrasePrompt(std::move(prompt)); }
 
 fs::path KeyProvider::keyFilePath(const KeyProviderLink& link) {
     if (link.kind != KeyProviderLink::Kind::File)
@@ -153,7 +146,8 @@ bool KeyProvider::hasPrivateKey(const CertificateContext& cert) {
     try {
         if (!cert) return false;
         auto link = cert.properties().keyProviderLink();
-        if (!link || link->kind != KeyProviderLink::Kind::File) return false;
+        if (!link) return false;
+        if (link->kind == KeyProviderLink::Kind::Pkcs11) return Pkcs11KeyProvider::isTokenPresent(*link);
         WipedBytes bytes{readKeyFile(keyFilePath(*link))};
         return !bytes.bytes.empty();
     } catch (const std::exception&) {
@@ -163,8 +157,10 @@ bool KeyProvider::hasPrivateKey(const CertificateContext& cert) {
 
 PrivateKey KeyProvider::load(const KeyProviderLink& link, const std::string& description,
                              const PassphrasePrompt* prompt) {
-    if (link.kind == KeyProviderLink::Kind::Pkcs11)
-        throw CryptError(CryptErrc::Unsupported, "keys on PKCS#11 tokens are not supported yet");
+    if (link.kind == KeyProviderLink::Kind::Pkcs11) {
+        const PassphrasePrompt chosen = chosenPrompt(prompt);
+        return Pkcs11KeyProvider::load(link, description, &chosen);
+    }
     WipedBytes bytes{readKeyFile(keyFilePath(link))};
     if (!bytes.bytes.empty() && bytes.bytes[0] != 0x30) {
         std::string_view text(reinterpret_cast<const char*>(bytes.bytes.data()), bytes.bytes.size());

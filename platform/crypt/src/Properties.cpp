@@ -2,6 +2,7 @@
 #include "platform/crypt/KeyProviderLink.h"
 #include "platform/crypt/PropertyBag.h"
 
+#include "TokenSessions.h"
 #include "platform/crypt/CryptError.h"
 
 namespace orv::crypt {
@@ -53,6 +54,8 @@ std::optional<KeyProviderLink> KeyProviderLink::parse(ByteView bytes) {
     }
     if (!haveKind || !haveLocation || link.location.empty()) return std::nullopt;
     if (link.kind == Kind::File && !safeFileComponent(link.location)) return std::nullopt;
+    // A token link must name a key, and never carry a PIN.
+    if (link.kind == Kind::Pkcs11 && process::uriProblem(link.location)) return std::nullopt;
     return link;
 }
 

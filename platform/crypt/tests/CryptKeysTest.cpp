@@ -159,8 +159,10 @@ TEST(CryptKeys, KeyFilesArePrivateAndLooseOnesAreRefused) {
     EXPECT_EQ(codeOf([&] { KeyProvider::acquire(pkiCert("ee-company")); }), CryptErrc::NoKeyProperty);
     std::string evil = "kind=file\nlocation=../../etc/passwd\nencrypted=0\n";
     EXPECT_FALSE(KeyProviderLink::parse(Bytes(evil.begin(), evil.end())));
+    // A token link that names no key is refused before any module is loaded
+    // (tokens themselves: CryptPkcs11Test.cpp).
     KeyProviderLink token{KeyProviderLink::Kind::Pkcs11, "pkcs11:token=x", false};
-    EXPECT_EQ(codeOf([&] { KeyProvider::load(token, "token"); }), CryptErrc::Unsupported);
+    EXPECT_EQ(codeOf([&] { KeyProvider::load(token, "token"); }), CryptErrc::InvalidArgument);
     // A key of another certificate is not taken for this one.
     auto other = pkiCert("ee-company");
     other.properties().setKeyProviderLink(link);

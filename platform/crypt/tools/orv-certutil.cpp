@@ -6,6 +6,14 @@
 //   orv-certutil list [--user|--machine] <STORE>
 //   orv-certutil import-crl [--user|--machine] <STORE> <file>
 //   orv-certutil delete [--user|--machine] <STORE> <thumbprint>
+//   orv-certutil scan-token [--user|--machine] [STORE] [--module M] [--pin-file F | --pin-stdin]
+//
+// scan-token lists the tokens of a PKCS#11 module (default: the system's
+// p11-kit proxy) and adds to STORE (default "MY") every certificate that has
+// its private key on a token, linked to that key, as Windows shows a card's
+// certificates once it is inserted. With a PIN, tokens that need a login are
+// unlocked with it (one try each); without one, only keys a token shows
+// without a login are found.
 //
 // Exit status: 0 success, 1 failure, 2 usage error.
 
@@ -18,6 +26,7 @@
 
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CryptError.h"
+#include "platform/crypt/Pkcs11KeyProvider.h"
 #include "platform/crypt/Pkcs12Importer.h"
 #include "platform/crypt/Secret.h"
 #include "platform/crypt/TrustGate.h"
@@ -32,7 +41,8 @@ constexpr const char* Usage =
     "[--yes-trust-root]\n"
     "  orv-certutil list [--user|--machine] <STORE>\n"
     "  orv-certutil import-crl [--user|--machine] <STORE> <file>\n"
-    "  orv-certutil delete [--user|--machine] <STORE> <thumbprint>\n";
+    "  orv-certutil delete [--user|--machine] <STORE> <thumbprint>\n"
+    "  orv-certutil scan-token [--user|--machine] [STORE] [--module M] [--pin-file F|--pin-stdin]\n";
 
 struct Options {
     std::string command;
@@ -40,6 +50,9 @@ struct Options {
     std::vector<std::string> positional;
     std::optional<std::string> passwordFile;
     bool passwordStdin = false;
+    std::optional<std::string> module;
+    std::optional<std::string> pinFile;
+    bool pinStdin = false;
     bool trustRoot = false;
 };
 
@@ -138,6 +151,26 @@ int runDelete(const Options& o) {
     return 0;
 }
 
+int runScanToken(const Options& o) {
+    if (o.positional.size() > 1 || (o.pinFile && o.pinStdin)) return -1;
+    const std::string storeName = o.positional.empty() ? "MY" : o.positional[0];
+    const std::string module = o.module ? *o.module : Pkcs11KeyProvider::defaultModulePath();
+    std::optional<Secret> pin;
+    if (o.pinFile) pin = Secret::fromFile(*o.pinFile);
+    else if (o.pinStdin) pin = Secret::fromStdin();
+    // The scan comes first: a refused PIN leaves the store as it was.
+    auto found = Pkcs11KeyProvider::importCertificates(module, pin ? &*pin : nullptr, o.scope, storeName);
+    pin.reset();
+    if (found.empty()) {
+        std::cerr << "orv-certutil: no certificate with its private key was found on the tokens of " << module
+                  << (o.pinFile || o.pinStdin ? "" : " (a token may need its PIN: --pin-file or --pin-stdin)") << "\n";
+        return 0;
+    }
+    for (const auto& f : found)
+        std::cout << f.certificate.thumbprint() << "\t" << storeName << "\t" << f.tokenLabel << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +188,9 @@ int main(int argc, char** argv) {
         else if (a == "--password-stdin") o.passwordStdin = true;
         else if (a == "--yes-trust-root") o.trustRoot = true;
         else if (a == "--password-file" && i + 1 < args.size()) o.passwordFile = args[++i];
+        else if (a == "--pin-stdin") o.pinStdin = true;
+        else if (a == "--pin-file" && i + 1 < args.size()) o.pinFile = args[++i];
+        else if (a == "--module" && i + 1 < args.size()) o.module = args[++i];
         else if (a.rfind("--", 0) == 0) {
             std::cerr << "unknown option " << a << "\n" << Usage;
             return 2;
@@ -166,6 +202,7 @@ int main(int argc, char** argv) {
         else if (o.command == "list") rc = runList(o);
         else if (o.command == "import-crl") rc = runImportCrl(o);
         else if (o.command == "delete") rc = runDelete(o);
+        else if (o.command == "scan-token") rc = runScanToken(o);
         if (rc < 0) {
             std::cerr << Usage;
             return 2;

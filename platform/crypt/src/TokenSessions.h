@@ -1,0 +1,84 @@
+#pragma once
+// Private. The part of platform/crypt that must exist once per process, built
+// as its own shared object (orv_platform_crypt_process, never unloaded):
+//
+// - the process-wide passphrase prompt. Every in-process server keeps its own
+//   hidden copy of platform/crypt, so a prompt kept in that copy would never
+//   see the one the host program sets;
+// - the PKCS#11 modules and token sessions. A module is initialized once per
+//   process and every key taken from it shares that; two copies each loading
+//   the module would finalize it under each other's keys. The EVP_PKEY of a
+//   token key frees its session through an ex_data callback that OpenSSL
+//   calls for every EVP_PKEY it frees, so that callback must live in code
+//   that is never unloaded.
+//
+// The functions here never throw: they give an Outcome that the static
+// library turns into a CryptError.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <openssl/types.h>
+
+#include "platform/crypt/CryptError.h"
+#include "platform/crypt/KeyProvider.h"
+
+namespace orv::crypt::process {
+
+// ---- the passphrase prompt ------------------------------------------------
+
+void setPassphrasePrompt(PassphrasePrompt prompt);
+PassphrasePrompt passphrasePrompt();
+
+// ---- tokens ---------------------------------------------------------------
+
+struct Outcome {
+    std::optional<CryptErrc> error;  // nullopt: success
+    std::string message;
+    explicit operator bool() const { return !error; }
+};
+
+// Asks for the PIN of the token `tokenLabel`, try `attempt` (1, 2, ...).
+// Assigns the PIN to `pin` in one go and returns true; false when the user
+// cancelled. The caller of the request wipes `pin`.
+using PinRequest = std::function<bool(const std::string& tokenLabel, int attempt, std::string& pin)>;
+
+// The p11-kit proxy, which reaches every module the system registers.
+std::string defaultModulePath();
+
+// Why `uri` is not a key link we accept; nullopt when it is. Accepted:
+// "pkcs11:" with the path attributes token, manufacturer, model, serial, id,
+// object and type (which must be "private"), at least one of id and object,
+// and the query attribute module-path (an absolute path). A PIN (pin-value,
+// pin-source) is never accepted in a link, nor any other attribute.
+std::optional<std::string> uriProblem(std::string_view uri);
+
+// Takes the private key that `uri` names. Logs in to its token when the
+// token needs it and is not unlocked yet, asking `ask` up to `maxAttempts`
+// times (no request: Cancelled). On success `*key` is a new EVP_PKEY that
+// signs on the token and keeps the token's session open until it is freed;
+// the module stays loaded, and the token unlocked, while any such key lives.
+Outcome loadKey(std::string_view uri, const PinRequest* ask, int maxAttempts, EVP_PKEY** key) noexcept;
+
+// Success when the module of `uri` loads and a token matching `uri` is
+// present. Never logs in.
+Outcome findToken(std::string_view uri) noexcept;
+
+struct FoundCertificate {
+    std::vector<std::uint8_t> der;
+    std::string keyUri;
+    std::string tokenLabel;
+};
+
+// Every certificate on every initialized token of `modulePath` that has a
+// private key of the same CKA_ID holding the certificate's public key. With
+// `pin`, each token that needs a login is unlocked with it (one try, so a
+// wrong PIN from a file never uses up a card's tries); without it, only keys
+// visible without a login count.
+Outcome scan(const std::string& modulePath, const std::string* pin, std::vector<FoundCertificate>& found) noexcept;
+
+}  // namespace orv::crypt::process
