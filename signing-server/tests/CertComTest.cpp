@@ -1,0 +1,917 @@
+// The classes Certificado, CRL and Repositorio of OrvSignerCOM from C++:
+// registered into each test's temporary registry with orv-regsvr, created
+// with CoCreateInstance and called through their interfaces and through
+// IDispatch. Every value is compared with what the openssl command line
+// reads from the same certificate or CRL.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <set>
+#include <thread>
+
+#include "CertComSupport.h"
+#include "certificate-library/Codificacao.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/DispatchImpl.h"
+#include "platform/com/Object.h"
+#include "platform/com/Runtime.h"
+#include "platform/com/Variant.h"
+#include "platform/os/testing/TempStateTree.h"
+#include "signing-server/interfaces/ICRL.h"
+#include "signing-server/interfaces/ICertificado.h"
+#include "signing-server/interfaces/IRepositorio.h"
+
+namespace orv::signing::testing {
+namespace {
+
+using namespace orv::com;
+
+constexpr int kNaoInicializado = -30031;
+
+// A temporary state tree (with the test PKI in its stores, or bare) and the
+// server registered into its registry.
+template <class Arvore>
+class Servidor {
+public:
+    Servidor() {
+        registrarServidor();
+        CoInitialize(nullptr);
+    }
+    ~Servidor() { CoUninitialize(); }
+    FusoUtc fuso;
+    Arvore arvore;
+};
+
+template <class I>
+ComPtr<I> criar(std::string_view progId) {
+    ComPtr<I> objeto;
+    const HRESULT hr = createInstance(progId, objeto);
+    EXPECT_EQ(hr, S_OK) << progId << ": " << describeHResult(hr);
+    return objeto;
+}
+
+// A BSTR argument that frees itself.
+class Texto {
+public:
+    explicit Texto(std::string_view s) : b_(bstrFromUtf8(s)) {}
+    ~Texto() { SysFreeString(b_); }
+    Texto(const Texto&) = delete;
+    Texto& operator=(const Texto&) = delete;
+    operator BSTR() const { return b_; }
+
+private:
+    BSTR b_;
+};
+
+std::string tomar(BSTR b) {
+    std::string s = b ? utf8FromBstr(b) : std::string();
+    SysFreeString(b);
+    return s;
+}
+
+// Calls a method whose last parameter is the [out,retval] value.
+template <class I, class... P, class... A>
+std::string texto(I* o, HRESULT (I::*m)(P...), A... a) {
+    BSTR b = nullptr;
+    EXPECT_EQ((o->*m)(a..., &b), S_OK);
+    return tomar(b);
+}
+template <class I, class... P, class... A>
+int numero(I* o, HRESULT (I::*m)(P...), A... a) {
+    std::int32_t v = 12345;
+    EXPECT_EQ((o->*m)(a..., &v), S_OK);
+    return v;
+}
+
+// One record of a certificate bundle: "<", the store word, a free text and
+// the DER in hexadecimal, each between "<" and ">", then ">".
+std::string registroPacote(const std::string& palavra, const std::string& texto, const fs::path& der) {
+    return "<<" + palavra + "><" + texto + "><" + orv::certlib::binarioParaHex(lerArquivo(der)) + ">>";
+}
+
+std::string base64De(const fs::path& der) { return orv::certlib::codificarBase64(lerArquivo(der)); }
+
+ComPtr<ICertificado> certificadoDe(const std::string& stem) {
+    auto c = criar<ICertificado>("OrvSignerCOM.Certificado");
+    Texto b64(base64De(pki(stem + ".der")));
+    EXPECT_EQ(c->InicializeCertBase64(b64), S_OK);
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// Every method of the three classes, through IDispatch, on an object that
+// holds nothing: integers -30031 (with two exceptions), texts empty, objects
+// null, and S_OK from Invoke. One walk of the type library's tables.
+
+struct ClasseVazia {
+    const char* progId;
+    const InterfaceInfo& (*info)();
+};
+
+const ClasseVazia kClassesVazias[] = {
+    {"OrvSignerCOM.Certificado", &ICertificado::typeInfo},
+    {"OrvSignerCOM.CRL", &ICRL::typeInfo},
+    {"OrvSignerCOM.Repositorio", &IRepositorio::typeInfo},
+};
+
+// Methods that fill the object, and the integers that are not -30031.
+const std::set<std::string> kCarregam{"inicialize", "InicializeCertBase64", "inicializar"};
+const std::map<std::string, int> kNumerosVazios{{"isAutoAssinada", 0}, {"getCountCertificados", 0}};
+
+class CertComVazio : public ::testing::TestWithParam<ClasseVazia> {};
+
+TEST_P(CertComVazio, EveryMethodAnswersAsNotInitialised) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    const ClasseVazia& classe = GetParam();
+    auto objeto = criar<IDispatch>(classe.progId);
+    ASSERT_TRUE(objeto);
+    int chamados = 0;
+    for (const MethodInfo& m : classe.info().methods()) {
+        if (kCarregam.count(m.name)) continue;
+        SCOPED_TRACE(m.name);
+        std::vector<VARIANT> args(m.argumentCount());
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            VARIANT& v = args[args.size() - 1 - i];  // rgvarg is in reverse order
+            VariantInit(&v);
+            if (m.params[i].type == VT_BSTR) {
+                v.vt = VT_BSTR;
+                v.bstrVal = bstrFromUtf8("");
+            } else if (m.params[i].type == VT_DISPATCH || m.params[i].type == VT_UNKNOWN) {
+                v.vt = VT_DISPATCH;
+                v.pdispVal = nullptr;
+            } else {
+                v.vt = VT_I4;
+                v.lVal = 0;
+            }
+        }
+        DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+        VARIANT resultado;
+        VariantInit(&resultado);
+        UINT erroArg = 0;
+        ASSERT_EQ(objeto->Invoke(m.dispid, IID_NULL, 0, DISPATCH_METHOD, &params, &resultado, nullptr, &erroArg),
+                  S_OK);
+        ++chamados;
+        if (m.hasRetval()) {
+            switch (resultado.vt) {
+            case VT_BSTR:
+                EXPECT_EQ(SysStringLen(resultado.bstrVal), 0u);
+                break;
+            case VT_I4:
+            case VT_INT: {
+                const auto it = kNumerosVazios.find(m.name);
+                EXPECT_EQ(resultado.lVal, it == kNumerosVazios.end() ? kNaoInicializado : it->second);
+                break;
+            }
+            case VT_DISPATCH:
+            case VT_UNKNOWN:
+                EXPECT_EQ(resultado.punkVal, nullptr);
+                break;
+            default:
+                ADD_FAILURE() << "result type " << resultado.vt;
+            }
+        }
+        VariantClear(&resultado);
+        for (auto& v : args) VariantClear(&v);
+    }
+    EXPECT_GT(chamados, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CertComClasses, CertComVazio, ::testing::ValuesIn(kClassesVazias),
+                         [](const auto& info) { return std::string(info.param.progId).substr(13); });
+
+// DISPIDs run from 1 in slot order; 32 is not used: slot n has n - 6 up to
+// slot 37 and n - 5 from slot 38 on.
+TEST(CertComDispids, CertificadoLeavesThirtyTwoUnused) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    auto objeto = criar<IDispatch>("OrvSignerCOM.Certificado");
+    const auto& metodos = ICertificado::typeInfo().methods();
+    ASSERT_EQ(metodos.size(), 88u);
+    for (std::size_t i = 0; i < metodos.size(); ++i) {
+        const int slot = static_cast<int>(i) + 7;
+        EXPECT_EQ(metodos[i].dispid, slot <= 37 ? slot - 6 : slot - 5) << metodos[i].name;
+        std::u16string nome(metodos[i].name.begin(), metodos[i].name.end());
+        LPOLESTR nomes[] = {nome.data()};
+        DISPID id = 0;
+        ASSERT_EQ(objeto->GetIDsOfNames(IID_NULL, nomes, 1, 0, &id), S_OK);
+        EXPECT_EQ(id, metodos[i].dispid);
+    }
+    DISPPARAMS nada{nullptr, nullptr, 0, 0};
+    VARIANT r;
+    VariantInit(&r);
+    EXPECT_EQ(objeto->Invoke(32, IID_NULL, 0, DISPATCH_METHOD, &nada, &r, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+}
+
+// ---------------------------------------------------------------------------
+// Certificado: every getter against openssl x509.
+
+class CertComCertificado : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CertComCertificado, GettersAgreeWithOpenssl) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    const std::string stem = GetParam();
+    const std::string pem = pki(stem + ".pem").string();
+    auto c = certificadoDe(stem);
+    ICertificado* o = c.get();
+
+    const std::string x = openssl({"x509", "-in", pem, "-noout", "-serial", "-fingerprint", "-sha1", "-startdate",
+                                   "-enddate"});
+    std::string digital = valorOpenssl(x, "sha1 Fingerprint");
+    digital.erase(std::remove(digital.begin(), digital.end(), ':'), digital.end());
+    EXPECT_EQ(texto(o, &ICertificado::getIdCertificado), digital);
+    EXPECT_EQ(texto(o, &ICertificado::getNumeroSerial), valorOpenssl(x, "serial"));
+    EXPECT_EQ(texto(o, &ICertificado::getDataInicio), dataDoOpenssl(valorOpenssl(x, "notBefore")));
+    EXPECT_EQ(texto(o, &ICertificado::getDataTermino), dataDoOpenssl(valorOpenssl(x, "notAfter")));
+
+    using Getter = HRESULT (ICertificado::*)(BSTR*);
+    struct Campo {
+        const char* rotulo;
+        Getter assunto;
+        Getter emissor;
+    };
+    const Campo campos[] = {
+        {"CN", &ICertificado::getAssuntoCN, &ICertificado::getEmissorCN},
+        {"O", &ICertificado::getAssuntoO, &ICertificado::getEmissorO},
+        {"OU", &ICertificado::getAssuntoOU, &ICertificado::getEmissorOU},
+        {"L", &ICertificado::getAssuntoL, &ICertificado::getEmissorL},
+        {"S", &ICertificado::getAssuntoS, &ICertificado::getEmissorS},
+        {"C", &ICertificado::getAssuntoC, &ICertificado::getEmissorC},
+        {"E", &ICertificado::getAssuntoE, &ICertificado::getEmissorE},
+    };
+    const NomeOpenssl assunto = nomeOpenssl("x509", pem, "-subject");
+    const NomeOpenssl emissor = nomeOpenssl("x509", pem, "-issuer");
+    for (const Campo& campo : campos) {
+        SCOPED_TRACE(campo.rotulo);
+        EXPECT_EQ(texto(o, campo.assunto), assunto.primeiro(campo.rotulo));
+        EXPECT_EQ(texto(o, campo.emissor), emissor.primeiro(campo.rotulo));
+    }
+    EXPECT_EQ(texto(o, &ICertificado::getAssunto), assunto.texto());
+    EXPECT_EQ(texto(o, &ICertificado::getEmissor), emissor.texto());
+    // Every OU through the indexed getters, in the name's order.
+    const auto ousAssunto = assunto.valores("OU");
+    ASSERT_EQ(numero(o, &ICertificado::getCountAssuntoOU), static_cast<int>(ousAssunto.size()));
+    for (std::size_t i = 0; i < ousAssunto.size(); ++i)
+        EXPECT_EQ(texto(o, &ICertificado::getMultiplosAssuntoOU, static_cast<INT>(i)), ousAssunto[i]);
+    const auto ousEmissor = emissor.valores("OU");
+    ASSERT_EQ(numero(o, &ICertificado::getCountEmissorOU), static_cast<int>(ousEmissor.size()));
+    for (std::size_t i = 0; i < ousEmissor.size(); ++i)
+        EXPECT_EQ(texto(o, &ICertificado::getMultiplosEmissorOU, static_cast<INT>(i)), ousEmissor[i]);
+    EXPECT_EQ(texto(o, &ICertificado::getMultiplosAssuntoOU, static_cast<INT>(ousAssunto.size())), "");
+
+    const std::string t = openssl({"x509", "-in", pem, "-noout", "-text"});
+    // Key size.
+    const auto chave = t.find("Public-Key: (");
+    ASSERT_NE(chave, std::string::npos);
+    EXPECT_EQ(numero(o, &ICertificado::getTamanhoChave), std::stoi(t.substr(chave + 13)));
+
+    // CRL distribution points.
+    std::vector<std::string> urls;
+    for (const auto& l : extensaoOpenssl(t, "X509v3 CRL Distribution Points"))
+        if (l.rfind("URI:", 0) == 0) urls.push_back(l.substr(4));
+    ASSERT_EQ(numero(o, &ICertificado::getCountCRL), static_cast<int>(urls.size()));
+    EXPECT_EQ(numero(o, &ICertificado::getCountEndCRL), static_cast<int>(urls.size()));
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        EXPECT_EQ(texto(o, &ICertificado::getEndCRL, static_cast<INT>(i)), urls[i]);
+
+    // Policies and their CPS.
+    std::vector<std::pair<std::string, std::string>> politicas;
+    for (const auto& l : extensaoOpenssl(t, "X509v3 Certificate Policies")) {
+        if (l.rfind("Policy: ", 0) == 0) politicas.emplace_back(l.substr(8), "");
+        else if (l.rfind("CPS: ", 0) == 0 && !politicas.empty()) politicas.back().second = l.substr(5);
+    }
+    if (politicas.empty()) {
+        EXPECT_LT(numero(o, &ICertificado::getCountPoliticas), 1);
+        EXPECT_EQ(numero(o, &ICertificado::getTipoICPBrasil), -1);
+    } else {
+        ASSERT_EQ(numero(o, &ICertificado::getCountPoliticas), static_cast<int>(politicas.size()));
+        for (std::size_t i = 0; i < politicas.size(); ++i) {
+            EXPECT_EQ(texto(o, &ICertificado::getPoliticaOID, static_cast<INT>(i)), politicas[i].first);
+            EXPECT_EQ(texto(o, &ICertificado::getPoliticaCPS, static_cast<INT>(i)), politicas[i].second);
+        }
+    }
+
+    // Extended key usages, by the names openssl prints.
+    static const std::map<std::string, std::string> kEku{
+        {"TLS Web Server Authentication", "1.3.6.1.5.5.7.3.1"}, {"TLS Web Client Authentication", "1.3.6.1.5.5.7.3.2"},
+        {"Code Signing", "1.3.6.1.5.5.7.3.3"},                  {"E-mail Protection", "1.3.6.1.5.5.7.3.4"},
+        {"Time Stamping", "1.3.6.1.5.5.7.3.8"},
+    };
+    std::vector<std::string> ekus;
+    for (const auto& l : extensaoOpenssl(t, "X509v3 Extended Key Usage")) {
+        std::istringstream partes(l);
+        for (std::string p; std::getline(partes, p, ',');) {
+            p.erase(0, p.find_first_not_of(' '));
+            ASSERT_TRUE(kEku.count(p)) << p;
+            ekus.push_back(kEku.at(p));
+        }
+    }
+    ASSERT_EQ(numero(o, &ICertificado::getCountUsoExtendidoChaves), static_cast<int>(ekus.size()));
+    for (std::size_t i = 0; i < ekus.size(); ++i) {
+        EXPECT_EQ(texto(o, &ICertificado::getUsoExtendidoChaves, static_cast<INT>(i)), ekus[i]);
+        Texto oid(ekus[i]);
+        EXPECT_EQ(numero(o, &ICertificado::existeFinalidade, static_cast<BSTR>(oid)), 1);
+    }
+
+    // Basic constraints.
+    const auto restricoes = extensaoOpenssl(t, "X509v3 Basic Constraints");
+    const bool ac = !restricoes.empty() && restricoes[0].rfind("CA:TRUE", 0) == 0;
+    EXPECT_EQ(numero(o, &ICertificado::isAC), ac ? 1 : 0);
+    const auto caminho = restricoes.empty() ? std::string::npos : restricoes[0].find("pathlen:");
+    EXPECT_EQ(numero(o, &ICertificado::isRestricaoCaminho), caminho != std::string::npos ? 1 : 0);
+    if (caminho != std::string::npos)
+        EXPECT_EQ(numero(o, &ICertificado::getTamanhoRestricaoCaminho), std::stoi(restricoes[0].substr(caminho + 8)));
+
+    // Authority key identifier.
+    const auto aki = extensaoOpenssl(t, "X509v3 Authority Key Identifier");
+    std::string akiHex = aki.empty() ? "" : aki[0];
+    if (akiHex.rfind("keyid:", 0) == 0) akiHex = akiHex.substr(6);
+    akiHex.erase(std::remove(akiHex.begin(), akiHex.end(), ':'), akiHex.end());
+    EXPECT_EQ(texto(o, &ICertificado::getHashIdentificadorAutoridade), akiHex);
+
+    // Subject alternative name: the e-mail and the other-name OIDs (index 0
+    // is the last one in the extension).
+    std::vector<std::string> outros;
+    std::string email;
+    for (const auto& l : extensaoOpenssl(t, "X509v3 Subject Alternative Name")) {
+        std::istringstream partes(l);
+        for (std::string p; std::getline(partes, p, ',');) {
+            p.erase(0, p.find_first_not_of(' '));
+            if (p.rfind("othername: ", 0) == 0) outros.push_back(p.substr(11, p.find("::") - 11));
+            else if (p.rfind("email:", 0) == 0 && email.empty()) email = p.substr(6);
+        }
+    }
+    if (email.empty()) email = assunto.primeiro("E");
+    EXPECT_EQ(texto(o, &ICertificado::getRFC822Name), email);
+    ASSERT_EQ(numero(o, &ICertificado::getCountOIDSubjectAlternativeName), static_cast<int>(outros.size()));
+    for (std::size_t i = 0; i < outros.size(); ++i)
+        EXPECT_EQ(texto(o, &ICertificado::getOIDSubjectAlternativeName, static_cast<LONG>(i)),
+                  outros[outros.size() - 1 - i]);
+
+    EXPECT_EQ(numero(o, &ICertificado::isAutoAssinada), assunto.campos == emissor.campos ? 1 : 0);
+    Texto nada("");
+    EXPECT_EQ(numero(o, &ICertificado::existeExtensao, static_cast<BSTR>(nada)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CertComPki, CertComCertificado,
+                         ::testing::Values("ee-person", "ee-company", "ee-noext", "intermediate-ca", "root-ca", "tsa",
+                                           "tls-server"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+// The ICP-Brasil fields, cut from the other-name values that openssl's DER
+// dump shows, at the fixed widths of the ICP-Brasil layouts.
+std::map<std::string, std::string> outrosNomesPeloOpenssl(const std::string& pem) {
+    // The offset of the subject alternative name's value, then that value
+    // parsed on its own.
+    std::string deslocamento;
+    bool proxima = false;
+    for (const auto& l : linhasDe(openssl({"asn1parse", "-in", pem}))) {
+        if (proxima) {
+            deslocamento = l.substr(l.find_first_not_of(' '), l.find(':') - l.find_first_not_of(' '));
+            break;
+        }
+        proxima = l.find(":X509v3 Subject Alternative Name") != std::string::npos;
+    }
+    std::map<std::string, std::string> valores;
+    if (deslocamento.empty()) return valores;
+    std::string oid;
+    for (const auto& l : linhasDe(openssl({"asn1parse", "-in", pem, "-strparse", deslocamento}))) {
+        const auto o = l.find("OBJECT            :2.16.76.1.3.");
+        if (o != std::string::npos) {
+            oid = l.substr(l.find(':', o) + 1);
+            continue;
+        }
+        const auto h = l.find("OCTET STRING      :");
+        const auto d = l.find("[HEX DUMP]:");
+        if (oid.empty() || (h == std::string::npos && d == std::string::npos)) continue;
+        if (d != std::string::npos) {
+            std::vector<std::uint8_t> bytes;
+            EXPECT_EQ(orv::certlib::hexParaBinario(l.substr(d + 11), bytes), 1);
+            valores[oid] = std::string(bytes.begin(), bytes.end());
+        } else {
+            valores[oid] = l.substr(h + 19);
+        }
+        oid.clear();
+    }
+    return valores;
+}
+
+TEST(CertComCertificadoIcp, FieldsAgreeWithTheOtherNamesOpensslReads) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    using Getter = HRESULT (ICertificado::*)(BSTR*);
+    struct Corte {
+        Getter getter;
+        const char* oid;
+        std::size_t inicio, tamanho;
+    };
+    {
+        const auto v = outrosNomesPeloOpenssl(pki("ee-person.pem").string());
+        ASSERT_EQ(v.at("2.16.76.1.3.1").size(), 51u);
+        auto c = certificadoDe("ee-person");
+        const Corte cortes[] = {
+            {&ICertificado::getDataNascimentoTitular, "2.16.76.1.3.1", 0, 8},
+            {&ICertificado::getCPF, "2.16.76.1.3.1", 8, 11},
+            {&ICertificado::getNIS, "2.16.76.1.3.1", 19, 11},
+            {&ICertificado::getRG, "2.16.76.1.3.1", 30, 15},
+            {&ICertificado::getOrgaoExpedidor, "2.16.76.1.3.1", 45, 6},
+            {&ICertificado::getCEIPF, "2.16.76.1.3.6", 0, 12},
+            {&ICertificado::getTituloEleitor, "2.16.76.1.3.5", 0, 12},
+            {&ICertificado::getZonaEleitoral, "2.16.76.1.3.5", 12, 3},
+            {&ICertificado::getSecaoEleitoral, "2.16.76.1.3.5", 15, 4},
+            {&ICertificado::getMunicipioUF, "2.16.76.1.3.5", 19, 22},
+        };
+        for (const Corte& k : cortes)
+            EXPECT_EQ(texto(c.get(), k.getter), v.at(k.oid).substr(k.inicio, k.tamanho)) << k.oid << "+" << k.inicio;
+        EXPECT_EQ(texto(c.get(), &ICertificado::getCNPJ), "");
+        EXPECT_EQ(texto(c.get(), &ICertificado::getCEIPJ), "");
+    }
+    {
+        const auto v = outrosNomesPeloOpenssl(pki("ee-company.pem").string());
+        ASSERT_EQ(v.at("2.16.76.1.3.4").size(), 47u);
+        auto c = certificadoDe("ee-company");
+        const Corte cortes[] = {
+            {&ICertificado::getDataNascimentoTitular, "2.16.76.1.3.4", 0, 8},
+            {&ICertificado::getCPF, "2.16.76.1.3.4", 8, 11},
+            {&ICertificado::getNIS, "2.16.76.1.3.4", 19, 11},
+            {&ICertificado::getRG, "2.16.76.1.3.4", 30, 11},
+            {&ICertificado::getOrgaoExpedidor, "2.16.76.1.3.4", 41, 6},
+            {&ICertificado::getNomeResponsavel, "2.16.76.1.3.2", 0, std::string::npos},
+            {&ICertificado::getCNPJ, "2.16.76.1.3.3", 0, std::string::npos},
+            {&ICertificado::getCEIPJ, "2.16.76.1.3.7", 0, std::string::npos},
+        };
+        for (const Corte& k : cortes)
+            EXPECT_EQ(texto(c.get(), k.getter), v.at(k.oid).substr(k.inicio, k.tamanho)) << k.oid << "+" << k.inicio;
+        EXPECT_EQ(texto(c.get(), &ICertificado::getCEIPF), "");
+        EXPECT_EQ(texto(c.get(), &ICertificado::getTituloEleitor), "");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Certificado: lifecycle, checks, chain and revocation with the PKI in the
+// stores.
+
+TEST(CertComCertificadoEstado, ThumbprintLookupAndLifecycle) {
+    Servidor<ArvoreComPki> servidor;
+    auto c = criar<ICertificado>("OrvSignerCOM.Certificado");
+    Texto hash(servidor.arvore.pessoa());
+    ASSERT_EQ(c->inicialize(hash), S_OK);
+    EXPECT_EQ(texto(c.get(), &ICertificado::getIdCertificado), servidor.arvore.pessoa());
+    EXPECT_EQ(numero(c.get(), &ICertificado::existeChavePrivada), 1);
+    Texto lixo("nao e uma data");
+    EXPECT_EQ(numero(c.get(), &ICertificado::setDataVerifica, static_cast<BSTR>(lixo)), 1);
+    EXPECT_LT(numero(c.get(), &ICertificado::verificarValidade), 0);
+
+    // A thumbprint in no store: an initialised object without a certificate.
+    Texto ausente("00112233445566778899AABBCCDDEEFF00112233");
+    ASSERT_EQ(c->inicialize(ausente), S_OK);
+    EXPECT_EQ(texto(c.get(), &ICertificado::getIdCertificado), "");
+    EXPECT_EQ(texto(c.get(), &ICertificado::getAssuntoCN), "");
+    EXPECT_EQ(numero(c.get(), &ICertificado::status), -202);
+
+    ASSERT_EQ(c->finalize(), S_OK);
+    EXPECT_EQ(numero(c.get(), &ICertificado::status), kNaoInicializado);
+    EXPECT_EQ(numero(c.get(), &ICertificado::isAutoAssinada), 0);
+    ASSERT_EQ(c->inicialize(hash), S_OK);
+    EXPECT_EQ(numero(c.get(), &ICertificado::status), 1);
+}
+
+TEST(CertComCertificadoEstado, ChainRevocationAndTheCrlOfTheLastCheck) {
+    Servidor<ArvoreComPki> servidor;
+    auto c = certificadoDe("ee-person");
+    ICRL* nenhuma = reinterpret_cast<ICRL*>(1);
+    ASSERT_EQ(c->getLCR(&nenhuma), S_OK);
+    EXPECT_EQ(nenhuma, nullptr) << "no revocation check yet";
+
+    EXPECT_EQ(numero(c.get(), &ICertificado::verificarCadeiaCertificacao), 0);
+    const char* cadeia[] = {"ee-person", "intermediate-ca", "root-ca"};
+    ASSERT_EQ(numero(c.get(), &ICertificado::getCountCertificadosCadeia), 3);
+    for (int i = 0; i < 3; ++i) {
+        std::string d = valorOpenssl(openssl({"x509", "-in", pki(std::string(cadeia[i]) + ".pem").string(), "-noout",
+                                              "-fingerprint", "-sha1"}),
+                                     "sha1 Fingerprint");
+        d.erase(std::remove(d.begin(), d.end(), ':'), d.end());
+        EXPECT_EQ(texto(c.get(), &ICertificado::getHashCadeiaCertificacao, i), d);
+        EXPECT_EQ(numero(c.get(), &ICertificado::getErrorCadeiaCertificacao, i), 0);
+    }
+    EXPECT_EQ(texto(c.get(), &ICertificado::getHashCadeiaCertificacao, 3), "");
+
+    EXPECT_EQ(numero(c.get(), &ICertificado::existeCRL), 1);
+    EXPECT_EQ(numero(c.get(), &ICertificado::verificarCRL), 1);
+    EXPECT_EQ(numero(c.get(), &ICertificado::status), 1);
+    ComPtr<ICRL> a, b;
+    ASSERT_EQ(c->getLCR(a.put()), S_OK);
+    ASSERT_EQ(c->getLCR(b.put()), S_OK);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a.get(), b.get()) << "a new object on each call";
+    const std::string crl = pki("intermediate-ca.crl").string();
+    EXPECT_EQ(numero(a.get(), &ICRL::getNumeroLista),
+              std::stoi(valorOpenssl(openssl({"crl", "-in", crl, "-inform", "DER", "-noout", "-crlnumber"}),
+                                     "crlNumber"),
+                        nullptr, 16));
+    EXPECT_EQ(texto(a.get(), &ICRL::getEmissorCN), "AC Intermediaria Teste Orv");
+
+    // The revoked certificate: reason and date as openssl crl reads them.
+    auto r = certificadoDe("ee-revoked");
+    EXPECT_EQ(numero(r.get(), &ICertificado::verificarCRL), -901);
+    EXPECT_EQ(numero(r.get(), &ICertificado::status), -901);
+    const auto linhas = linhasDe(openssl({"crl", "-in", crl, "-inform", "DER", "-noout", "-text"}));
+    std::string data;
+    for (std::size_t i = 0; i < linhas.size(); ++i)
+        if (linhas[i].find("Serial Number: 0A0205") != std::string::npos)
+            data = linhas[i + 1].substr(linhas[i + 1].find(": ") + 2);
+    EXPECT_EQ(texto(r.get(), &ICertificado::getDataRevogacao), dataDoOpenssl(data));
+    EXPECT_EQ(texto(r.get(), &ICertificado::getMotivoRevogacao), "01") << "keyCompromise";
+}
+
+// ---------------------------------------------------------------------------
+// setCRL takes only this server's CRL objects, whose signature verifies with
+// the issuer's key; anything else gives -710.
+
+// An ICRL made outside the server, answering like the real one.
+class CrlAlheia : public Object<CrlAlheia, DispatchImpl<ICRL>> {
+public:
+    HRESULT getDataInicio(BSTR* r) override { return vazio(r); }
+    HRESULT getDataTermino(BSTR* r) override { return vazio(r); }
+    HRESULT getAlgoritmoAssinatura(BSTR* r) override { return vazio(r); }
+    HRESULT getEmissorCN(BSTR* r) override { *r = bstrFromUtf8("AC Intermediaria Teste Orv"); return S_OK; }
+    HRESULT getEmissorC(BSTR* r) override { return vazio(r); }
+    HRESULT getEmissorO(BSTR* r) override { return vazio(r); }
+    HRESULT getEmissorOU(BSTR* r) override { return vazio(r); }
+    HRESULT getEmissorL(BSTR* r) override { return vazio(r); }
+    HRESULT getEmissorS(BSTR* r) override { return vazio(r); }
+    HRESULT getEmissorE(BSTR* r) override { return vazio(r); }
+    HRESULT getEmissor(BSTR* r) override { return vazio(r); }
+    HRESULT getNumeroLista(INT* r) override { *r = 2; return S_OK; }
+    HRESULT getMultiplosEmissorOU(INT, BSTR* r) override { return vazio(r); }
+    HRESULT getVersao(INT* r) override { *r = 1; return S_OK; }
+    HRESULT visualizarLCR(INT* r) override { *r = 1; return S_OK; }
+    HRESULT inicializar(BSTR, INT* r) override { *r = 1; return S_OK; }
+    HRESULT finalizar() override { return S_OK; }
+    HRESULT instalar(INT* r) override { *r = 1; return S_OK; }
+
+private:
+    static HRESULT vazio(BSTR* r) {
+        *r = nullptr;
+        return S_OK;
+    }
+};
+
+enum class FonteCrl { Arquivo, Vazia, Finalizada, Alheia, Nula };
+struct CasoSetCrl {
+    const char* nome;
+    FonteCrl fonte;
+    const char* arquivo;  // for Arquivo
+    int esperado;
+};
+
+const CasoSetCrl kCasosSetCrl[] = {
+    {"IssuersCurrentList", FonteCrl::Arquivo, "intermediate-ca.crl", 1},
+    {"IssuersListInPem", FonteCrl::Arquivo, "intermediate-ca.crl.pem", 1},
+    {"ForgedSignature", FonteCrl::Arquivo, "intermediate-ca-forged.crl", -710},
+    {"AnotherIssuersList", FonteCrl::Arquivo, "root-ca.crl", -710},
+    {"ExpiredList", FonteCrl::Arquivo, "intermediate-ca-expired.crl", -710},
+    {"EmptyCrlObject", FonteCrl::Vazia, nullptr, -710},
+    {"FinalisedCrlObject", FonteCrl::Finalizada, nullptr, -710},
+    {"ForeignIcrl", FonteCrl::Alheia, nullptr, -710},
+    {"NullIcrl", FonteCrl::Nula, nullptr, -710},
+};
+
+class CertComSetCrl : public ::testing::TestWithParam<CasoSetCrl> {};
+
+TEST_P(CertComSetCrl, OnlyThisServersVerifiedCrlIsTaken) {
+    Servidor<ArvoreComPki> servidor;
+    const CasoSetCrl& caso = GetParam();
+    auto c = certificadoDe("ee-person");
+    ComPtr<ICRL> crl;
+    if (caso.fonte == FonteCrl::Alheia) {
+        ASSERT_EQ(CrlAlheia::create(crl), S_OK);
+    } else if (caso.fonte != FonteCrl::Nula) {
+        crl = criar<ICRL>("OrvSignerCOM.CRL");
+        const std::string caminho = caso.arquivo ? pki(caso.arquivo).string() : "/nao/existe.crl";
+        Texto arquivo(caminho);
+        EXPECT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(arquivo)), 1);
+        if (caso.fonte == FonteCrl::Finalizada) crl->finalizar();
+    }
+    EXPECT_EQ(numero(c.get(), &ICertificado::setCRL, crl.get()), caso.esperado);
+    // A CRL that was refused is never the one the certificate reports.
+    ComPtr<ICRL> devolvida;
+    ASSERT_EQ(c->getLCR(devolvida.put()), S_OK);
+    if (caso.esperado != 1) EXPECT_FALSE(devolvida);
+    else ASSERT_TRUE(devolvida);
+}
+
+INSTANTIATE_TEST_SUITE_P(CertComCasos, CertComSetCrl, ::testing::ValuesIn(kCasosSetCrl),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(CertComSetCrlEstado, NotInitialisedComesFirst) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    auto c = criar<ICertificado>("OrvSignerCOM.Certificado");
+    auto crl = criar<ICRL>("OrvSignerCOM.CRL");
+    EXPECT_EQ(numero(c.get(), &ICertificado::setCRL, crl.get()), kNaoInicializado);
+}
+
+// ---------------------------------------------------------------------------
+// Proxy credentials: taken by an initialised object only, never written to
+// any file of the state tree.
+
+TEST(CertComProxy, CredentialsStayInMemory) {
+    Servidor<ArvoreComPki> servidor;
+    auto vazio = criar<ICertificado>("OrvSignerCOM.Certificado");
+    Texto login("usuario.proxy.secreto");
+    Texto senha("SenhaDoProxy#123");
+    EXPECT_EQ(numero(vazio.get(), &ICertificado::setLoginProxy, static_cast<BSTR>(login)), kNaoInicializado);
+    EXPECT_EQ(numero(vazio.get(), &ICertificado::setSenhaProxy, static_cast<BSTR>(senha)), kNaoInicializado);
+
+    {
+        auto c = certificadoDe("ee-person");
+        EXPECT_EQ(numero(c.get(), &ICertificado::setLoginProxy, static_cast<BSTR>(login)), 1);
+        EXPECT_EQ(numero(c.get(), &ICertificado::setSenhaProxy, static_cast<BSTR>(senha)), 1);
+        EXPECT_EQ(numero(c.get(), &ICertificado::status), 1);
+        EXPECT_EQ(numero(c.get(), &ICertificado::verificarCadeiaCertificacao), 0);
+        c->finalize();
+    }
+    for (const auto& entrada : fs::recursive_directory_iterator(servidor.arvore.raiz())) {
+        if (!entrada.is_regular_file()) continue;
+        const Bytes b = lerArquivo(entrada.path());
+        const std::string conteudo(b.begin(), b.end());
+        EXPECT_EQ(conteudo.find("SenhaDoProxy#123"), std::string::npos) << entrada.path();
+        EXPECT_EQ(conteudo.find("usuario.proxy.secreto"), std::string::npos) << entrada.path();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// CRL: every getter against openssl crl.
+
+struct CasoCrl {
+    const char* arquivo;
+    const char* formato;
+};
+
+class CertComCRL : public ::testing::TestWithParam<CasoCrl> {};
+
+TEST_P(CertComCRL, GettersAgreeWithOpenssl) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    const std::string caminho = pki(GetParam().arquivo).string();
+    const std::string formato = GetParam().formato;
+    auto crl = criar<ICRL>("OrvSignerCOM.CRL");
+    Texto arquivo(caminho);
+    ASSERT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(arquivo)), 1);
+    ICRL* o = crl.get();
+
+    const std::string s = openssl({"crl", "-in", caminho, "-inform", formato, "-noout", "-lastupdate", "-nextupdate",
+                                   "-crlnumber"});
+    EXPECT_EQ(texto(o, &ICRL::getDataInicio), dataDoOpenssl(valorOpenssl(s, "lastUpdate")));
+    EXPECT_EQ(texto(o, &ICRL::getDataTermino), dataDoOpenssl(valorOpenssl(s, "nextUpdate")));
+    EXPECT_EQ(numero(o, &ICRL::getNumeroLista), std::stoi(valorOpenssl(s, "crlNumber"), nullptr, 16));
+    const std::string t = openssl({"crl", "-in", caminho, "-inform", formato, "-noout", "-text"});
+    EXPECT_EQ(numero(o, &ICRL::getVersao), t.find("Version 2 (0x1)") != std::string::npos ? 1 : 0);
+    // SHA-256 with RSA has no name in the server's table of algorithm names.
+    ASSERT_NE(t.find("sha256WithRSAEncryption"), std::string::npos);
+    EXPECT_EQ(texto(o, &ICRL::getAlgoritmoAssinatura), "");
+
+    const NomeOpenssl emissor = nomeOpenssl("crl", caminho, "-issuer", formato);
+    EXPECT_EQ(texto(o, &ICRL::getEmissorCN), emissor.primeiro("CN"));
+    EXPECT_EQ(texto(o, &ICRL::getEmissorC), emissor.primeiro("C"));
+    EXPECT_EQ(texto(o, &ICRL::getEmissorO), emissor.primeiro("O"));
+    const auto ous = emissor.valores("OU");
+    EXPECT_EQ(texto(o, &ICRL::getEmissorOU), ous.empty() ? "" : ous.back());
+    EXPECT_EQ(texto(o, &ICRL::getEmissorL), emissor.primeiro("L"));
+    EXPECT_EQ(texto(o, &ICRL::getEmissorS), emissor.primeiro("S"));
+    EXPECT_EQ(texto(o, &ICRL::getEmissorE), emissor.primeiro("E"));
+    EXPECT_EQ(texto(o, &ICRL::getEmissor), emissor.texto());
+    EXPECT_EQ(texto(o, &ICRL::getMultiplosEmissorOU, 0), "") << "the object keeps one OU only";
+}
+
+INSTANTIATE_TEST_SUITE_P(CertComPki, CertComCRL,
+                         ::testing::Values(CasoCrl{"intermediate-ca.crl", "DER"},
+                                           CasoCrl{"intermediate-ca.crl.pem", "PEM"},
+                                           CasoCrl{"root-ca.crl", "DER"},
+                                           CasoCrl{"intermediate-ca-expired.crl", "DER"}),
+                         [](const auto& info) {
+                             std::string n = info.param.arquivo;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             std::replace(n.begin(), n.end(), '.', '_');
+                             return n;
+                         });
+
+TEST(CertComCRLEstado, LoadingMissingAndBadFiles) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    auto crl = criar<ICRL>("OrvSignerCOM.CRL");
+    Texto bom(pki("intermediate-ca.crl").string());
+    ASSERT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(bom)), 1);
+
+    // Not a CRL: -30031 and the object keeps what it held.
+    const fs::path lixo = servidor.arvore.root() / "lixo.crl";
+    gravarTexto(lixo, "isto nao e uma lista de certificados revogados");
+    Texto ruim(lixo.string());
+    EXPECT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(ruim)), kNaoInicializado);
+    EXPECT_EQ(texto(crl.get(), &ICRL::getEmissorCN), "AC Intermediaria Teste Orv");
+    const fs::path armadura = servidor.arvore.root() / "armadura.crl";
+    gravarTexto(armadura, "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+    Texto semMarcas(armadura.string());
+    EXPECT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(semMarcas)), kNaoInicializado);
+    EXPECT_EQ(numero(crl.get(), &ICRL::getVersao), 1);
+
+    // A missing file makes an empty CRL: 1, then empty answers.
+    Texto ausente((servidor.arvore.root() / "nao-existe.crl").string());
+    EXPECT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(ausente)), 1);
+    EXPECT_EQ(texto(crl.get(), &ICRL::getEmissorCN), "");
+    EXPECT_EQ(texto(crl.get(), &ICRL::getDataInicio), "");
+    EXPECT_EQ(numero(crl.get(), &ICRL::getVersao), kNaoInicializado);
+    EXPECT_EQ(numero(crl.get(), &ICRL::getNumeroLista), kNaoInicializado);
+    EXPECT_EQ(numero(crl.get(), &ICRL::instalar), 1) << "an empty CRL installs nothing";
+
+    crl->finalizar();
+    EXPECT_EQ(numero(crl.get(), &ICRL::instalar), kNaoInicializado);
+    EXPECT_EQ(numero(crl.get(), &ICRL::visualizarLCR), kNaoInicializado);
+}
+
+TEST(CertComCRLEstado, InstallsOnceAndRefusesForgeries) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    // The issuer goes into "CA" through the Repositorio class.
+    auto repositorio = criar<IRepositorio>("OrvSignerCOM.Repositorio");
+    Texto ca("CA");
+    repositorio->inicialize(ca, 0);
+    Texto intermediaria(pki("intermediate-ca.der").string());
+    ASSERT_EQ(numero(repositorio.get(), &IRepositorio::adicionar, static_cast<BSTR>(intermediaria), 0), 1);
+
+    struct Caso {
+        const char* arquivo;
+        int esperado;
+    };
+    const Caso casos[] = {
+        {"intermediate-ca-forged.crl", -713},
+        {"intermediate-ca.crl", 1},
+        {"intermediate-ca.crl", -711},
+        {"intermediate-ca.crl.pem", -711},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.arquivo);
+        auto crl = criar<ICRL>("OrvSignerCOM.CRL");
+        Texto arquivo(pki(caso.arquivo).string());
+        ASSERT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(arquivo)), 1);
+        EXPECT_EQ(numero(crl.get(), &ICRL::instalar), caso.esperado);
+    }
+    // One CRL in the user's "CA" folder, the genuine one.
+    int crls = 0;
+    for (const auto& e : fs::recursive_directory_iterator(servidor.arvore.userDir())) {
+        if (!e.is_regular_file()) continue;
+        if (lerArquivo(e.path()) == lerArquivo(pki("intermediate-ca.crl"))) ++crls;
+        EXPECT_NE(lerArquivo(e.path()), lerArquivo(pki("intermediate-ca-forged.crl"))) << e.path();
+    }
+    EXPECT_EQ(crls, 1);
+}
+
+TEST(CertComCRLEstado, ShowsTheListThroughTheDesktopHandler) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    // A stand-in for xdg-open that records the file it was given.
+    const fs::path bin = servidor.arvore.root() / "bin";
+    fs::create_directories(bin);
+    const fs::path registro = servidor.arvore.root() / "aberto.txt";
+    gravarTexto(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + registro.string() + "'\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* pathAntes = std::getenv("PATH");
+    servidor.arvore.set("PATH", bin.string() + ":" + (pathAntes ? pathAntes : "/usr/bin:/bin"));
+
+    auto crl = criar<ICRL>("OrvSignerCOM.CRL");
+    Texto arquivo(pki("intermediate-ca.crl").string());
+    ASSERT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(arquivo)), 1);
+    EXPECT_EQ(numero(crl.get(), &ICRL::visualizarLCR), 1);
+    for (int i = 0; i < 100 && !fs::exists(registro); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(fs::exists(registro));
+    const Bytes b = lerArquivo(registro);
+    const fs::path aberto(std::string(b.begin(), b.end()));
+    EXPECT_EQ(aberto.extension(), ".crl");
+    EXPECT_EQ(lerArquivo(aberto), lerArquivo(pki("intermediate-ca.crl")));
+}
+
+// ---------------------------------------------------------------------------
+// Repositorio.
+
+TEST(CertComRepositorio, ListsAndExportsTheStore) {
+    Servidor<ArvoreComPki> servidor;
+    auto r = criar<IRepositorio>("OrvSignerCOM.Repositorio");
+    Texto my("MY");
+    r->inicialize(my, 0);
+    ASSERT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 1);
+    ComPtr<ICertificado> c;
+    ASSERT_EQ(r->getCertificado(0, c.put()), S_OK);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(texto(c.get(), &ICertificado::getIdCertificado), servidor.arvore.pessoa());
+    ComPtr<ICertificado> alem;
+    ASSERT_EQ(r->getCertificado(1, alem.put()), S_OK);
+    EXPECT_FALSE(alem);
+    ASSERT_EQ(r->getCertificado(-1, alem.put()), S_OK);
+    EXPECT_FALSE(alem);
+
+    const std::string b64 = texto(r.get(), &IRepositorio::getCertificadoBase64, 0);
+    const auto linhas = linhasDe(b64);
+    for (std::size_t i = 0; i + 1 < linhas.size(); ++i) EXPECT_EQ(linhas[i].size(), 76u);
+    EXPECT_EQ(b64.find('\n') == std::string::npos || b64[b64.find('\n') - 1] == '\r', true) << "CR LF line ends";
+    EXPECT_EQ(orv::certlib::decodificarBase64(b64), lerArquivo(pki("ee-person.der")));
+    EXPECT_EQ(texto(r.get(), &IRepositorio::getCertificadoBase64, 1), "");
+
+    // The Certificado outlives the Repositorio.
+    r = nullptr;
+    EXPECT_EQ(texto(c.get(), &ICertificado::getAssuntoCN), "FULANO DE TAL DA SILVA:12345678909");
+}
+
+TEST(CertComRepositorio, AddsFromFileHexBase64AndBundle) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    auto r = criar<IRepositorio>("OrvSignerCOM.Repositorio");
+    Texto nome("Clientes");
+    r->inicialize(nome, 0);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 0);
+
+    const Bytes person = lerArquivo(pki("ee-person.der"));
+    const Bytes company = lerArquivo(pki("ee-company.der"));
+    const Bytes tsa = lerArquivo(pki("tsa.der"));
+    Texto arquivo(pki("ee-person.der").string());
+    Texto hex(orv::certlib::binarioParaHex(company));
+    Texto b64(orv::certlib::codificarBase64(tsa));
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(arquivo), 0), 1);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(hex), 1), 1);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(b64), 2), 1);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 0) << "the list is not refreshed";
+    Texto hexRuim("0G");
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(hexRuim), 1), -801);
+    Texto vazio("");
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(vazio), 2), -1001);
+
+    r->inicialize(nome, 0);
+    ASSERT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 3);
+    std::set<Bytes> exportados;
+    for (int i = 0; i < 3; ++i)
+        exportados.insert(orv::certlib::decodificarBase64(texto(r.get(), &IRepositorio::getCertificadoBase64, i)));
+    EXPECT_EQ(exportados, (std::set<Bytes>{person, company, tsa}));
+
+    // A bundle: each record names the store its certificate goes to.
+    const fs::path pacote = servidor.arvore.root() / "certificados.cer";
+    gravarTexto(pacote, registroPacote("ca", "AC Intermediaria", pki("intermediate-ca.der")) + "\r\n" +
+                            registroPacote("normal", "Sem extensoes", pki("ee-noext.der")) + "\r\n");
+    Texto bundle(pacote.string());
+    const int status = numero(r.get(), &IRepositorio::adicionarDoArquivo, static_cast<BSTR>(bundle));
+    EXPECT_EQ(status, 1);
+    auto ca = criar<IRepositorio>("OrvSignerCOM.Repositorio");
+    Texto nomeCa("CA");
+    ca->inicialize(nomeCa, 0);
+    bool achou = false;
+    for (int i = 0; i < numero(ca.get(), &IRepositorio::getCountCertificados); ++i)
+        achou |= orv::certlib::decodificarBase64(texto(ca.get(), &IRepositorio::getCertificadoBase64, i)) ==
+                 lerArquivo(pki("intermediate-ca.der"));
+    EXPECT_TRUE(achou);
+}
+
+// Adding to "Root" goes through the trust gate: nobody in the server's
+// process can confirm, so the store refuses and stays as it was.
+TEST(CertComRepositorio, RootNeedsTheConfirmationGate) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    auto r = criar<IRepositorio>("OrvSignerCOM.Repositorio");
+    for (const char* nome : {"Root", "ROOT", "root"}) {
+        SCOPED_TRACE(nome);
+        Texto loja(nome);
+        r->inicialize(loja, 0);
+        Texto raiz(pki("unrelated-root.der").string());
+        EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(raiz), 0), -1001);
+        Texto b64(base64De(pki("root-ca.der")));
+        EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(b64), 2), -1001);
+        r->inicialize(loja, 0);
+        EXPECT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 0);
+    }
+    // A bundle's "root" records pass the same gate.
+    const fs::path pacote = servidor.arvore.root() / "raiz.cer";
+    gravarTexto(pacote, registroPacote("root", "Raiz alheia", pki("unrelated-root.der")));
+    Texto bundle(pacote.string());
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionarDoArquivo, static_cast<BSTR>(bundle)), -1001);
+    Texto root("Root");
+    r->inicialize(root, 0);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 0);
+}
+
+TEST(CertComRepositorio, LocationsAndTheCardTest) {
+    Servidor<orv::testing::TempStateTree> servidor;
+    auto r = criar<IRepositorio>("OrvSignerCOM.Repositorio");
+    Texto my("MY");
+    r->inicialize(my, 2);  // no such location: stays uninitialised
+    Texto arquivo(pki("ee-person.der").string());
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(arquivo), 0), kNaoInicializado);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 0);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::existeCartaoLeitora), kNaoInicializado);
+    Texto fora("../fora");
+    r->inicialize(fora, 0);  // a name that cannot be opened: initialised, empty
+    EXPECT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 0);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::adicionar, static_cast<BSTR>(arquivo), 0), -201);
+    r->inicialize(my, 0);
+    EXPECT_EQ(numero(r.get(), &IRepositorio::existeCartaoLeitora), 0) << "no reader in the test machine";
+    r->finalize();
+    EXPECT_EQ(numero(r.get(), &IRepositorio::existeCartaoLeitora), kNaoInicializado);
+}
+
+}  // namespace
+}  // namespace orv::signing::testing
