@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
 # Command 1: install what the build needs, build, install the programs and
 # libraries into a prefix, register the in-process servers into the user's
-# registry hive, then run the suite's main job.
+# registry hive, then run the suite's main job: sign a sample document through
+# OrvSignerCOM.Assinador with the script host and check the signature with
+# openssl.
 #   scripts/run.sh                      (prefix: ~/.local/opt/orvsigner)
 #   ORV_PREFIX=/some/where scripts/run.sh
+#   ORV_SKIP_BUILD=1 scripts/run.sh     (use what is already installed in the prefix)
+#
+# When the user's "MY" store holds no demo signing certificate, the main job
+# makes one: "CN=OrvSigner Demo Signer", issued by its own "CN=OrvSigner Demo
+# Root", which goes into the user's "Root" store (confirmed on the command
+# line: this is a demo root the user asked for by running this script). Later
+# runs reuse that certificate. Neither is an ICP-Brasil certificate.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORV_BUILD_DIR:-$here/build-release}"
 prefix="${ORV_PREFIX:-$HOME/.local/opt/orvsigner}"
 
-bash "$here/scripts/install-deps.sh"
-bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \
-  -DCMAKE_INSTALL_PREFIX="$prefix"
-cmake --install "$build"
+if [ "${ORV_SKIP_BUILD:-0}" != 1 ]; then
+  bash "$here/scripts/install-deps.sh"
+  bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \
+    -DCMAKE_INSTALL_PREFIX="$prefix"
+  cmake --install "$build"
+fi
 
 # Register every in-process server that was installed.
 shopt -s nullglob
@@ -20,11 +31,82 @@ for server in "$prefix"/lib*/orvsigner/Orv*.so; do
   "$prefix/bin/orv-regsvr" /s "$server"
   echo "registered $(basename "$server")"
 done
-
-# The main job: what the suite can do today. The certificates the user can
-# sign with are those in the "MY" store.
 echo "OrvSigner installed in $prefix"
-if [ -x "$prefix/bin/orv-certutil" ]; then
-  echo "Certificates in your \"MY\" store:"
-  "$prefix/bin/orv-certutil" list MY || true
+
+certutil="$prefix/bin/orv-certutil"
+script="$prefix/bin/orv-script"
+for tool in "$certutil" "$script"; do
+  [ -x "$tool" ] || { echo "run.sh: $tool is missing" >&2; exit 1; }
+done
+
+# The demo lives in the suite's settings folder (0700), like the rest of the user's OrvSigner state.
+config="${ORVSIGNER_CONFIG_DIR:-${XDG_CONFIG_HOME:-$HOME/.config}/OrvSigner}"
+demo="$config/demo"
+mkdir -p "$demo"
+chmod 700 "$config" "$demo"
+
+demo_subject="OrvSigner Demo Signer"
+# The demo certificate of an earlier run, when it is still in "MY".
+thumbprint=""
+if [ -f "$demo/thumbprint" ] && [ -f "$demo/demo-root.pem" ]; then
+  thumbprint="$(cat "$demo/thumbprint")"
+  "$certutil" list MY | awk -F'\t' -v t="$thumbprint" '$1 == t { found = 1 } END { exit !found }' || thumbprint=""
+fi
+if [ -n "$thumbprint" ]; then
+  echo "Reusing the demo signing certificate $thumbprint from your \"MY\" store."
+else
+  echo "Making a demo signing certificate (\"CN=$demo_subject\") for this run and later ones."
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  umask 077
+  openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 3650 \
+    -subj "/O=OrvSigner Demo/CN=OrvSigner Demo Root" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
+    -keyout "$work/root.key" -out "$work/root.pem" 2>/dev/null
+  openssl req -new -newkey rsa:2048 -nodes -subj "/O=OrvSigner Demo/CN=$demo_subject" \
+    -keyout "$work/signer.key" -out "$work/signer.csr" 2>/dev/null
+  printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature,nonRepudiation" \
+    "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" >"$work/signer.ext"
+  openssl x509 -req -in "$work/signer.csr" -CA "$work/root.pem" -CAkey "$work/root.key" -CAcreateserial \
+    -days 1825 -sha256 -extfile "$work/signer.ext" -out "$work/signer.pem" 2>/dev/null
+  openssl rand -hex 16 >"$work/password"
+  openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -name "$demo_subject" \
+    -passout "file:$work/password" -out "$work/signer.p12"
+  # The demo root goes into the user's "Root" store through the trust gate,
+  # confirmed here on the user's behalf; the root's key is thrown away.
+  "$certutil" import ROOT "$work/root.pem" --yes-trust-root >/dev/null
+  thumbprint="$("$certutil" import MY "$work/signer.p12" --password-file "$work/password" | awk -F'\t' '$2 == "MY" { print $1; exit }')"
+  umask 022
+  [ -n "$thumbprint" ] || { echo "run.sh: the demo certificate could not be imported" >&2; exit 1; }
+  cp "$work/root.pem" "$demo/demo-root.pem"
+  printf '%s\n' "$thumbprint" >"$demo/thumbprint"
+  echo "Demo certificate $thumbprint is in your \"MY\" store; its root is in your \"Root\" store."
+fi
+
+document="$demo/documento-exemplo.txt"
+if [ ! -f "$document" ]; then
+  printf '%s\n' "Documento de exemplo assinado pelo OrvSigner." \
+    "Este arquivo e sua assinatura foram gerados por scripts/run.sh." >"$document"
+fi
+
+# Sign through the COM class, as a script would: attached, with the
+# certification path, the document described.
+output="$("$script" OrvSignerCOM.Assinador setAddCrlCaminhoCert 1 -- \
+  assineArquivo "$document" '""' "Documento de exemplo" "$thumbprint")"
+status="$(printf '%s\n' "$output" | awk -F= '$1 == "__status" { print $2 }')"
+signature="$document.p7s"
+if [ "$status" != 1 ]; then
+  echo "run.sh: signing failed with status ${status:-?}" >&2
+  printf '%s\n' "$output" >&2
+  exit 1
+fi
+echo "Signed $document"
+echo "Signature: $signature"
+if openssl cms -verify -binary -inform DER -in "$signature" -CAfile "$demo/demo-root.pem" -purpose any \
+    -out /dev/null 2>"$demo/verify.log"; then
+  echo "openssl cms -verify: Verification successful"
+else
+  echo "run.sh: openssl cms -verify refused the signature:" >&2
+  cat "$demo/verify.log" >&2
+  exit 1
 fi
