@@ -33,13 +33,12 @@ HRESULT CCarimbo::getCertificadoCarimbadora(ICertificado** __certificado) {
     try {
         if (!carimbo_ || !carimbo_->getCertificado()) return orv::com::S_OK;
         const std::string hash = orv::certlib::Certificate::getHashContexto(carimbo_->getCertificado()->getContexto());
-        orv::com::ComPtr<ICertificado> certificado;
-        if (orv::com::FAILED(CCertificado::create(certificado))) return orv::com::S_OK;
-        orv::com::Bstr texto(orv::com::Bstr::attach(novoTexto(hash)));
         // Found again by thumbprint: the token's verification put the
         // authority's certificate into "AddressBook".
-        certificado->inicialize(texto.get());
-        *__certificado = certificado.detach();
+        ICertificado* objeto = nullptr;
+        if (orv::com::SUCCEEDED(criarCertificado(
+                std::make_unique<orv::certlib::Certificate>(hash, orv::certlib::Certificate::TEXTO_HASH), &objeto)))
+            *__certificado = objeto;
     } catch (...) {
         *__certificado = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "signing-server/com/CVerificador.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "signing-server/com/CCRL.h"
@@ -115,14 +116,13 @@ HRESULT CVerificador::getCertificado(INT __index, ICertificado** __cert) {
     try {
         const VerifierStatus* r = verifier_.getAssinatura(__index);
         if (!r) return orv::com::S_OK;
-        orv::com::ComPtr<ICertificado> certificado;
-        if (orv::com::FAILED(CCertificado::create(certificado))) return orv::com::S_OK;
         // Found again by thumbprint: the verification put the signer's
-        // certificate into "AddressBook" when no store held it. The object
-        // is returned whatever that finds.
-        orv::com::Bstr hash(orv::com::Bstr::attach(novoTexto(r->hash)));
-        certificado->inicialize(hash.get());
-        *__cert = certificado.detach();
+        // certificate into "AddressBook" when no store held it. The object is
+        // returned whatever that finds (empty: its methods answer -30031).
+        ICertificado* objeto = nullptr;
+        if (orv::com::SUCCEEDED(criarCertificado(
+                std::make_unique<orv::certlib::Certificate>(r->hash, orv::certlib::Certificate::TEXTO_HASH), &objeto)))
+            *__cert = objeto;
     } catch (...) {
         *__cert = nullptr;
     }
@@ -172,9 +172,15 @@ HRESULT CVerificador::getCarimboAssinatura(INT indice, ICarimbo** __carimbo) {
 HRESULT CVerificador::getLCR(INT __indice, ICRL** __crl) {
     if (!__crl) return orv::com::E_POINTER;
     *__crl = nullptr;
-    // The class CRL cannot yet be filled from an engine CRL: null, as for a
-    // CRL it cannot make.
-    (void)__indice;
+    try {
+        const orv::certlib::OrvX509CRL* crl = verifier_.getCRL(__indice);
+        if (!crl) return orv::com::S_OK;
+        ICRL* objeto = nullptr;
+        // Its own CRL object, made from the encoded bytes.
+        if (orv::com::SUCCEEDED(criarCRL(crl->getCodificada(), &objeto))) *__crl = objeto;
+    } catch (...) {
+        *__crl = nullptr;
+    }
     return orv::com::S_OK;
 }
 
@@ -193,8 +199,16 @@ HRESULT CVerificador::getCountCertificadosCadeia(INT* __retorno) {
 HRESULT CVerificador::getCertificadoCadeia(INT __indice, ICertificado** __certificado) {
     if (!__certificado) return orv::com::E_POINTER;
     *__certificado = nullptr;
-    // The class Certificado cannot yet be filled from an engine certificate.
-    (void)__indice;
+    try {
+        const orv::certlib::Certificate* c = verifier_.getCertificadoCadeia(__indice);
+        if (!c) return orv::com::S_OK;
+        ICertificado* objeto = nullptr;
+        // Its own Certificate on a copy of the context.
+        if (orv::com::SUCCEEDED(criarCertificado(std::make_unique<orv::certlib::Certificate>(c->getContexto()), &objeto)))
+            *__certificado = objeto;
+    } catch (...) {
+        *__certificado = nullptr;
+    }
     return orv::com::S_OK;
 }
 

@@ -7,8 +7,8 @@
 //
 // Objects handed out: Carimbo shares the token with the result it came from
 // (valid after the next verification or this object's release); Certificado
-// is found again by thumbprint; getCertificadoCadeia and getLCR give null
-// until the classes Certificado and CRL can be filled from an engine object.
+// is found again by thumbprint; getCertificadoCadeia and getLCR give
+// objects of their own (a copy of the context, the encoded CRL).
 
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/Object.h"
