@@ -1,0 +1,265 @@
+// Time-stamp tokens inside a signer, made by `openssl ts -reply` over the
+// digest of the signer's signature value (or crafted with `openssl
+// asn1parse -genconf` and `openssl cms -sign`), attached as the unsigned
+// attribute id-aa-timeStampToken. Every field read back is compared with
+// `openssl ts -reply -token_in -text`.
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sstream>
+
+#include "VerifyTestSupport.h"
+#include "certificate-library/Hash.h"
+#include "platform/cms/SignedDataMessage.h"
+#include "signing-server/engine/InfoCarimbo.h"
+#include "signing-server/engine/Verifier.h"
+
+namespace orv::signing::testing {
+namespace {
+
+// The value after "<campo>: " in openssl's text.
+std::string campo(const std::string& texto, const std::string& nome) {
+    std::istringstream linhas(texto);
+    for (std::string linha; std::getline(linhas, linha);)
+        if (linha.rfind(nome + ": ", 0) == 0) return linha.substr(nome.size() + 2);
+    return std::string();
+}
+
+// "0x0102..." as the low 32 bits, unsigned.
+std::uint32_t baixos32(const std::string& hex) {
+    std::string digitos = hex.substr(2);
+    if (digitos.size() > 8) digitos = digitos.substr(digitos.size() - 8);
+    return static_cast<std::uint32_t>(std::stoul(digitos, nullptr, 16));
+}
+
+// "Dec 13 15:13:01 2026 GMT" as "13/12/2026 15:13:01".
+std::string textoData(const std::string& openssl) {
+    std::tm tm{};
+    EXPECT_NE(strptime(openssl.c_str(), "%b %d %H:%M:%S %Y", &tm), nullptr) << openssl;
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
+    return buf;
+}
+
+struct Assinada {
+    fs::path assinatura;
+    Bytes valor;  // the signer's signature value
+};
+
+Assinada assinar(const fs::path& pasta, const std::string& quem) {
+    const fs::path doc = pasta / "peticao.txt";
+    gravarTexto(doc, "Peticao inicial.\n");
+    const fs::path sig = pasta / "peticao.txt.p7s";
+    opensslAssina(doc, sig, {quem}, "sha256", false);
+    // The issuer's CRL travels with the signature: judged at a token's time,
+    // revocation is checked only against CRLs given with it.
+    auto m = orv::cms::SignedDataMessage::decodeFile(sig);
+    m.addCrl(orv::cms::ByteView(lerArquivo(pki("intermediate-ca.crl"))));
+    m.encodeToFile(sig);
+    return {sig, valorAssinatura(sig, 0)};
+}
+
+std::string hexMinusculo(const std::string& maiusculo) {
+    std::string s = maiusculo;
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+struct FusoSaoPaulo {
+    std::optional<std::string> antigo;
+    FusoSaoPaulo() {
+        if (const char* tz = std::getenv("TZ")) antigo = tz;
+        setenv("TZ", "America/Sao_Paulo", 1);
+    }
+    ~FusoSaoPaulo() {
+        if (antigo) setenv("TZ", antigo->c_str(), 1);
+        else unsetenv("TZ");
+    }
+};
+
+struct CasoToken {
+    const char* nome;
+    const char* md;           // imprint algorithm
+    int codigoHash;           // the same as our digest code
+    const char* serial;       // hexadecimal, up to 20 bytes
+    bool nonce;
+};
+
+const CasoToken kTokens[] = {
+    {"sha256_serial20_nonce", "sha256", 1, "0102030405060708090A0B0C0D0E0F1011121314", true},
+    {"sha1_serial8_no_nonce", "sha1", 0, "0102030405060708", false},
+    {"sha512_serial1_nonce", "sha512", 3, "2A", true},
+};
+
+class VerifyTokenOpenssl : public ::testing::TestWithParam<CasoToken> {};
+
+TEST_P(VerifyTokenOpenssl, FieldsAgreeWithOpensslTs) {
+    const CasoToken& c = GetParam();
+    ArvoreComPki arvore;
+    FusoSaoPaulo fuso;
+    const Assinada a = assinar(arvore.pasta(), "ee-person");
+    const std::string digest = orv::certlib::calcularHash(a.valor, c.codigoHash);
+    const Bytes token = opensslCarimbo(arvore.pasta() / "tsa", hexMinusculo(digest), c.md, "tsa", c.serial, c.nonce);
+    anexarCarimbo(a.assinatura, 0, token);
+    const std::string texto = opensslTextoToken(arvore.pasta(), token);
+
+    Verifier v;
+    ASSERT_EQ(v.verifiqueAssinaturaArquivo(a.assinatura.string(), "", 0), 1);
+    const VerifierStatus* s = v.getAssinatura(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->statusAssinatura, 1);
+    EXPECT_EQ(s->statusCertificado, 1);
+    ASSERT_EQ(s->temCarimbo, 1);
+    ASSERT_NE(s->carimbo, nullptr);
+    const CarimboTempo& t = *s->carimbo;
+    EXPECT_EQ(t.getStatus(), 1) << texto;
+    ASSERT_NE(t.getInfo(), nullptr);
+    const InfoCarimbo& i = *t.getInfo();
+    EXPECT_EQ(i.getVersao(), std::stoi(campo(texto, "Version")));
+    EXPECT_EQ(i.getPolitica(), campo(texto, "Policy OID"));
+    EXPECT_EQ(i.getImprint(), digest);
+    EXPECT_EQ(i.getAlgoritmo(), c.codigoHash);
+    EXPECT_EQ(i.getNumeroSerial(), std::to_string(baixos32(campo(texto, "Serial number"))));
+    EXPECT_EQ(t.getDataUTC(), textoData(campo(texto, "Time stamp")));
+    EXPECT_EQ(i.isOrdering(), campo(texto, "Ordering") == "yes" ? 1 : 0);
+    EXPECT_EQ(campo(texto, "Accuracy"), "0x01 seconds, 0x01F4 millis, 0x64 micros");
+    EXPECT_EQ(i.getAccuracySegundos(), 1);
+    EXPECT_EQ(i.getAccuracyMilisegundos(), 500);
+    EXPECT_EQ(i.getAccuracyMicrosegundos(), 100);
+    if (c.nonce) {
+        EXPECT_EQ(i.getNonce(), baixos32(campo(texto, "Nonce")));
+    } else {
+        EXPECT_EQ(campo(texto, "Nonce"), "unspecified");
+        EXPECT_EQ(i.getNonce(), 0xFFFFFFFFu);
+    }
+    // São Paulo keeps UTC-3 all year since 2019.
+    const auto utc = orv::os::FileTime::fromText(t.getDataUTC());
+    ASSERT_TRUE(utc);
+    EXPECT_EQ(t.getDataCalculada(),
+              orv::os::FileTime(utc->ticks() - 3ull * 3600 * 10'000'000).toText());
+    // The authority shown is the token's signer, and it went to "AddressBook".
+    ASSERT_NE(t.getCertificado(), nullptr);
+    const std::string hashTsa = orv::certlib::Certificate::getHashContexto(t.getCertificado()->getContexto());
+    EXPECT_EQ(hashTsa,
+              orv::certlib::Certificate::getHashContexto(orv::crypt::CertificateContext::fromFile(pki("tsa.der"))));
+    EXPECT_TRUE(Verifier::buscarCertificado(hashTsa));
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, VerifyTokenOpenssl, ::testing::ValuesIn(kTokens),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(VerifyToken, ImprintOfAnotherSignatureIsRefusedWithFieldsKept) {
+    ArvoreComPki arvore;
+    const Assinada a = assinar(arvore.pasta(), "ee-person");
+    const std::string outro = orv::certlib::calcularHash(bytesDe("outra assinatura"), 1);
+    anexarCarimbo(a.assinatura, 0, opensslCarimbo(arvore.pasta() / "tsa", hexMinusculo(outro), "sha256", "tsa", "01", true));
+    Verifier v;
+    ASSERT_EQ(v.verifiqueAssinaturaArquivo(a.assinatura.string(), "", 0), 1);
+    const auto& t = v.getAssinatura(0)->carimbo;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getStatus(), -30011);
+    ASSERT_NE(t->getInfo(), nullptr);
+    EXPECT_EQ(t->getInfo()->getImprint(), outro);
+    EXPECT_FALSE(t->getDataUTC().empty());
+}
+
+// Crafted tokens: the TSTInfo from an asn1parse configuration, signed by the
+// key named. The imprint is always the signer's real one, so only the field
+// under test can fail.
+std::string tstinfo(const std::string& digest, const std::string& serial, const std::string& genTime,
+                    const std::string& nonce) {
+    std::string conf = "[tstinfo]\nversion=INTEGER:1\npolicy=OID:2.16.76.1.6.1\nimprint=SEQUENCE:imprint\n"
+                       "serial=INTEGER:0x" + serial + "\ngentime=GENERALIZEDTIME:" + genTime + "\n";
+    if (!nonce.empty()) conf += "nonce=INTEGER:0x" + nonce + "\n";
+    conf += "[imprint]\nalg=SEQUENCE:alg\ndigest=FORMAT:HEX,OCTETSTRING:" + digest + "\n[alg]\noid=OID:sha256\nnull=NULL\n";
+    return conf;
+}
+
+struct CasoArtesanal {
+    const char* nome;
+    const char* signatario;   // who signs the document
+    const char* autoridade;   // whose key signs the token
+    const char* serial;
+    const char* genTime;
+    const char* nonce;
+    int statusToken;
+    int statusCertificado;    // of the document's signer
+};
+
+const CasoArtesanal kArtesanais[] = {
+    // A proper authority, today: valid.
+    {"trusted_authority", "ee-person", "tsa", "0A", "20260101120000Z", "05", 1, 1},
+    // Any key can claim a time: a back-dated token over an expired signer
+    // proves nothing, and the signer stays judged now.
+    {"backdated_untrusted_key", "ee-expired", "ee-unrelated", "0A", "20000601120000Z", "05", -30051, -903},
+    // Trusted chain but no time-stamping purpose.
+    {"trusted_chain_without_purpose", "ee-person", "ee-person", "0A", "20260101120000Z", "05", -30051, 1},
+    // The real authority back-dated before its own certificate began.
+    {"authority_before_its_validity", "ee-expired", "tsa", "0A", "20000601120000Z", "05", -30051, -903},
+    {"serial_21_bytes", "ee-person", "tsa", "010203040506070809101112131415161718192021", "20260101120000Z", "05",
+     -30049, 1},
+    {"nonce_21_bytes", "ee-person", "tsa", "0A", "20260101120000Z", "010203040506070809101112131415161718192021",
+     -30048, 1},
+    {"nonce_20_bytes", "ee-person", "tsa", "0A", "20260101120000Z", "0102030405060708091011121314151617181920", 1, 1},
+};
+
+class VerifyTokenCrafted : public ::testing::TestWithParam<CasoArtesanal> {};
+
+TEST_P(VerifyTokenCrafted, StatusOfTokenAndSigner) {
+    const CasoArtesanal& c = GetParam();
+    ArvoreComPki arvore;
+    const Assinada a = assinar(arvore.pasta(), c.signatario);
+    const std::string digest = orv::certlib::calcularHash(a.valor, 1);
+    anexarCarimbo(a.assinatura, 0,
+                  tokenArtesanal(arvore.pasta() / "tok", tstinfo(digest, c.serial, c.genTime, c.nonce), c.autoridade));
+    Verifier v;
+    ASSERT_EQ(v.verifiqueAssinaturaArquivo(a.assinatura.string(), "", 0), 1);
+    const VerifierStatus* s = v.getAssinatura(0);
+    ASSERT_NE(s->carimbo, nullptr);
+    EXPECT_EQ(s->carimbo->getStatus(), c.statusToken);
+    EXPECT_EQ(s->statusCertificado, c.statusCertificado);
+    if (c.statusToken != 1) {
+        EXPECT_EQ(s->carimbo->getInfo(), nullptr);
+        EXPECT_TRUE(s->carimbo->getDataUTC().empty());
+    }
+    // The authority kept is the key that signed the token.
+    ASSERT_NE(s->carimbo->getCertificado(), nullptr);
+    EXPECT_EQ(orv::certlib::Certificate::getHashContexto(s->carimbo->getCertificado()->getContexto()),
+              orv::certlib::Certificate::getHashContexto(
+                  orv::crypt::CertificateContext::fromFile(pki(std::string(c.autoridade) + ".der"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, VerifyTokenCrafted, ::testing::ValuesIn(kArtesanais),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// Every prefix of a TSTInfo (and of the whole token) is refused without a
+// read past its end: -30035 for the TSTInfo, a failure for the token.
+TEST(VerifyToken, TruncatedTokensAreRefused) {
+    ArvoreComPki arvore;
+    const fs::path pasta = arvore.pasta() / "tok";
+    const Bytes token = tokenArtesanal(
+        pasta, tstinfo(std::string(64, 'A'), "0A", "20260101120000Z", "05") +
+                   "", "tsa");
+    const Bytes tst = lerArquivo(pasta / "tst.der");
+    {
+        InfoCarimbo inteiro(tst.data(), static_cast<std::int32_t>(tst.size()));
+        ASSERT_EQ(inteiro.getStatus(), 1);
+    }
+    for (std::size_t n = 0; n < tst.size(); ++n) {
+        // A copy of exactly n bytes, so a read past them is a sanitizer error.
+        const Bytes prefixo(tst.begin(), tst.begin() + static_cast<std::ptrdiff_t>(n));
+        InfoCarimbo info(prefixo.data(), static_cast<std::int32_t>(n));
+        EXPECT_EQ(info.getStatus(), -30035) << "prefix of " << n << " bytes";
+        EXPECT_TRUE(info.getImprint().empty());
+    }
+    for (std::size_t n = 1; n < token.size(); n += 7) {
+        const Bytes prefixo(token.begin(), token.begin() + static_cast<std::ptrdiff_t>(n));
+        CarimboTempo t(prefixo.data(), static_cast<std::uint32_t>(n));
+        EXPECT_NE(t.getStatus(), 1) << "prefix of " << n << " bytes";
+        EXPECT_EQ(t.getInfo(), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace orv::signing::testing
