@@ -34,17 +34,28 @@ struct TextoSecreto {
 
 // The certificate keeps its proxy credentials in plain strings: overwrite
 // them in place (an assignment of the same length reuses the buffer) before
-// the certificate is released.
-void apagarCredenciais(Certificate& certificado) noexcept {
+// they are replaced or the certificate is released.
+void apagarSenha(Certificate& certificado) noexcept {
     try {
         std::string senha = certificado.getSenhaProxy();
-        std::string login = certificado.getLoginProxy();
         certificado.setSenhaProxy(std::string(senha.size(), '\0'));
-        certificado.setLoginProxy(std::string(login.size(), '\0'));
         apagar(senha);
+    } catch (...) {
+    }
+}
+
+void apagarLogin(Certificate& certificado) noexcept {
+    try {
+        std::string login = certificado.getLoginProxy();
+        certificado.setLoginProxy(std::string(login.size(), '\0'));
         apagar(login);
     } catch (...) {
     }
+}
+
+void apagarCredenciais(Certificate& certificado) noexcept {
+    apagarSenha(certificado);
+    apagarLogin(certificado);
 }
 
 }  // namespace
@@ -122,6 +133,7 @@ HRESULT CCertificado::setSenhaProxy(BSTR __senha, INT* r) {
     return comStatus(r, [this, __senha]() -> int {
         if (!certificado_) return kNaoInicializado;
         TextoSecreto senha(__senha);
+        apagarSenha(*certificado_);
         return certificado_->setSenhaProxy(senha.valor);
     });
 }
@@ -130,6 +142,7 @@ HRESULT CCertificado::setLoginProxy(BSTR __login, INT* r) {
     return comStatus(r, [this, __login]() -> int {
         if (!certificado_) return kNaoInicializado;
         TextoSecreto login(__login);
+        apagarLogin(*certificado_);
         return certificado_->setLoginProxy(login.valor);
     });
 }
