@@ -66,7 +66,7 @@ TEST_F(TspTeste, TspMotorArmazenamentoDosAjustes) {
     EXPECT_EQ(m.getCaminhoArqSaida(), "C:/saida/");
 }
 
-TEST(TspPastas, NormalizarPasta) {
+TEST_F(TspTeste, TspPastasNormalizarPasta) {
     struct {
         const char* dada;
         const char* guardada;

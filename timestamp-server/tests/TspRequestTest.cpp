@@ -265,8 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The cryptographic source stays in range and does not repeat itself the way
 // a clock-seeded generator does within one second.
-TEST(TspNonce, FonteCriptograficaNaFaixaESemRepeticao) {
-    orv::testing::TempStateTree arvore;
+TEST_F(TspTeste, TspNonceFonteCriptograficaNaFaixaESemRepeticao) {
     GeradorNonce gerador;
     std::set<std::int32_t> vistos;
     for (int i = 0; i < 200; ++i) {

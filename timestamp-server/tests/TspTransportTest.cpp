@@ -249,7 +249,7 @@ TEST_F(TspTeste, TspHttpRecusadoDesconhecidoEUrlInvalida) {
     EXPECT_EQ(internet.lerResposta(resposta), CodigosTSPK::HTTP_LEITURA_SEM_REQUISICAO);
 }
 
-TEST(TspEnderecos, IsURLHttp) {
+TEST_F(TspTeste, TspEnderecosIsURLHttp) {
     struct {
         const char* endereco;
         bool http;
