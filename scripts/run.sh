@@ -110,3 +110,34 @@ else
   cat "$demo/verify.log" >&2
   exit 1
 fi
+
+# ---- Verification step: the same signature verified through
+# OrvSignerCOM.Verificador with the script host, signer by signer.
+verify_output="$("$script" OrvSignerCOM.Verificador verifiqueAssinatura "$signature" -- getCountAssinaturas)"
+verify_status="$(printf '%s\n' "$verify_output" | awk -F= '$1 == "__status" { print $2 }')"
+signers="$(printf '%s\n' "$verify_output" | awk -F= '$1 == "__num" { print $2 }')"
+if [ "$verify_status" != 1 ]; then
+  echo "run.sh: OrvSignerCOM.Verificador could not read the signature (status ${verify_status:-?})" >&2
+  printf '%s\n' "$verify_output" >&2
+  exit 1
+fi
+echo "OrvSignerCOM.Verificador: $signers signer(s) in $signature"
+all_valid=1
+for ((i = 0; i < signers; i++)); do
+  # One object per signer: the results belong to the verification run on it.
+  values="$("$script" OrvSignerCOM.Verificador verifiqueAssinatura "$signature" -- \
+    getStatusAssinatura "$i" -- getStatusCertificado "$i" -- getStatusCadeia "$i" -- \
+    getStatusCarimboTempo "$i" -- getHash "$i" -- getDataUTC "$i" | awk -F= 'NR > 1 { print $2 }')"
+  mapfile -t v <<<"$values"
+  token="${v[3]}"
+  [ "$token" = -30018 ] && token="none"
+  echo "  signer $i: signature ${v[0]}, certificate ${v[1]}, path ${v[2]}, time stamp $token," \
+    "certificate ${v[4]}, signed at ${v[5]} UTC"
+  if [ "${v[0]}" != 1 ] || [ "${v[1]}" != 1 ] || [ "${v[2]}" != 0 ]; then all_valid=0; fi
+done
+if [ "$all_valid" = 1 ]; then
+  echo "OrvSignerCOM.Verificador: every signature is valid"
+else
+  echo "OrvSignerCOM.Verificador: not every signature is valid (see the statuses above)"
+fi
+# ---- end of the verification step
