@@ -257,6 +257,24 @@ public:
     // empty context when nothing is found.
     static orv::crypt::CertificateContext buscarCertificado(const std::string& texto, int tipo);
 
+    // ---- CRL download (CertificateBaixarCRL.cpp) ---------------------------
+    // Fetches the CRL named by the last of the certificate's distribution
+    // points (http, or https with the chain and host name checked; an explicit
+    // port is honoured) and installs it into the user's "CA" store, only when
+    // its signature verifies with the key of the certificate's issuer. The
+    // texts of setLoginProxy / setSenhaProxy go to the proxy only, never to
+    // the server. 1 the CRL is in "CA" (added now, or the same or a newer one
+    // was there); -601 no distribution point URL; -701 the URL cannot be
+    // split; -702 another network failure, another HTTP status, or a CRL that
+    // is refused or does not verify; -706 the body did not arrive whole;
+    // -1201..-1205 HTTP 401, 407, 500, 403, 404; -1206..-1214 network errors
+    // (erroInternet); -1 memory.
+    int baixarCRL();
+    // The status for the calling thread's last network error number
+    // (platform/net's WinInet-style numbers): -1206..-1214, else -702.
+    static int erroInternet();
+    // ---- end of CRL download ---------------------------------------------------
+
 private:
     void carregarInicial();
     // The verification moment: now, or the verification date read as UTC.

@@ -1,0 +1,275 @@
+// CRL download: Certificate::baixarCRL fetches the CRL of the certificate's
+// last distribution point over HTTP(S) and installs it into the user's "CA"
+// store; erroInternet turns the network layer's WinInet-style numbers into
+// the download's status codes.
+//
+// Where this differs from what the download has always done, on purpose:
+// - the URL's scheme and explicit port are used (it used to go to port 80 in
+//   plain HTTP whatever the URL said); https gets the chain and host name
+//   checks of platform/net, trusting our ROOT stores;
+// - the user and password texts are the proxy's credentials and go to the
+//   proxy only (they used to be offered to the CRL server as well);
+// - the bytes are installed only when their signature verifies with the key
+//   of the certificate's issuer; anything else is -702.
+// The body of the second request (path and query of the URL) is the
+// downloaded CRL: there is no separate download cache to fetch it into again,
+// so the cache's own failures (-707, -708) cannot arise.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <openssl/crypto.h>
+
+#include "certificate-library/Certificate.h"
+#include "certificate-library/Codificacao.h"
+#include "certificate-library/StatusCertificado.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CrlContext.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/net/ErrorDialog.h"
+#include "platform/net/HttpConnection.h"
+#include "platform/net/HttpRequest.h"
+#include "platform/net/HttpSession.h"
+#include "platform/net/NetError.h"
+#include "platform/net/ProxySettings.h"
+#include "platform/net/Url.h"
+#include "platform/net/store/RootStoreTrustSource.h"
+#include "platform/os/LastError.h"
+
+namespace orv::certlib {
+
+namespace {
+
+using orv::crypt::AddDisposition;
+using orv::crypt::CertificateContext;
+using orv::crypt::CertificateStore;
+using orv::crypt::CrlContext;
+using orv::crypt::CryptErrc;
+using orv::crypt::CryptError;
+using orv::crypt::StoreScope;
+namespace net = orv::net;
+
+// The download's own status codes (the signing server's -7xx and -12xx families).
+struct StatusDownload {
+    static constexpr int URL_INVALIDA = -701;
+    static constexpr int FALHA = -702;
+    static constexpr int DOWNLOAD_FALHOU = -706;
+    static constexpr int HTTP_401 = -1201;
+    static constexpr int HTTP_407 = -1202;
+    static constexpr int HTTP_500 = -1203;
+    static constexpr int HTTP_403 = -1204;
+    static constexpr int HTTP_404 = -1205;
+};
+
+constexpr std::string_view kAgente = "OrvSigner";
+// The parts of a URL have always been cracked into fixed buffers (255
+// characters with the terminating zero); longer parts are refused as a URL
+// that cannot be split.
+constexpr std::size_t kMaxParte = 254;
+// The error dialog's flags: filter for errors, change options, generate data.
+constexpr unsigned kFlagsDialogo =
+    net::ErrorDialog::kFilterForErrors | net::ErrorDialog::kChangeOptions | net::ErrorDialog::kGenerateData;
+// The first line of a PEM CRL, skipped before the Base64 text.
+constexpr std::size_t kTamanhoCabecalhoPem = std::string_view("-----BEGIN X509 CRL-----").size();
+
+// The network numbers with a code of their own; every other one is -702.
+struct ErroRede {
+    net::NetError erro;
+    int status;
+};
+constexpr std::array kErrosRede = {
+    ErroRede{net::error::kCannotConnect, -1206},
+    ErroRede{net::error::kTimeout, -1207},
+    ErroRede{net::error::kInvalidUrl, -1208},
+    // WinInet's number 12154 (named here for a redirect that needs
+    // confirmation); platform/net never produces it.
+    ErroRede{net::error::kInvalidQueryRequest, -1209},
+    ErroRede{net::error::kInvalidServerResponse, -1210},
+    ErroRede{net::error::kClientAuthCertNeeded, -1211},
+    ErroRede{net::error::kConnectionAborted, -1212},
+    ErroRede{net::error::kConnectionReset, -1213},
+    ErroRede{net::error::kInternalError, -1214},
+};
+
+// HTTP statuses of the second response with a code of their own; any other
+// status but 200 is -702.
+struct StatusHttp {
+    int http;
+    int status;
+};
+constexpr std::array kStatusHttp = {
+    StatusHttp{401, StatusDownload::HTTP_401}, StatusHttp{407, StatusDownload::HTTP_407},
+    StatusHttp{500, StatusDownload::HTTP_500}, StatusHttp{403, StatusDownload::HTTP_403},
+    StatusHttp{404, StatusDownload::HTTP_404},
+};
+
+// 1 when the response asks for authentication (the server's 401 or the proxy's 407).
+int precisaAutenticacao(const net::HttpRequest& requisicao) {
+    const int s = requisicao.statusCode();
+    return (s == 401 || s == 407) ? 1 : 0;
+}
+
+// The password copy is wiped when the call ends.
+struct SenhaCopiada {
+    std::string texto;
+    ~SenhaCopiada() {
+        if (!texto.empty()) OPENSSL_cleanse(texto.data(), texto.size());
+    }
+};
+
+// Where the two requests go: the URL's host, its explicit port (else the
+// scheme's usual one) and TLS for https. Any other scheme is asked over plain
+// HTTP, as it always was.
+net::HttpConnection conexaoDe(const net::UrlParts& url) {
+    net::HttpConnection c;
+    c.host = url.host;
+    c.secure = url.scheme == "https";
+    if (url.explicitPort) c.port = url.port;
+    return c;
+}
+
+// The issuer whose key must verify the downloaded CRL: the issuer in the last
+// built chain, else in "CA" or "Root" (both scopes), else the certificate itself
+// when it is self-signed. nullopt when none is known.
+std::optional<CertificateContext> emissorDe(const CertificateContext& certificado,
+                                            const std::vector<CertificateContext>& cadeia) {
+    auto emite = [&](const CertificateContext& candidato) {
+        try {
+            return candidato && candidato.subject().equalsCanonical(certificado.issuer()) &&
+                   certificado.isSignedBy(candidato);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    for (std::size_t i = 1; i < cadeia.size(); ++i)
+        if (emite(cadeia[i])) return cadeia[i];
+    for (const char* nome : {"CA", "Root"}) {
+        try {
+            if (auto e = CertificateStore::open(StoreScope::CurrentUser, nome).findIssuerOf(certificado)) return e;
+        } catch (const std::exception&) {
+        }
+    }
+    try {
+        if (certificado.isSelfSigned()) return certificado;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+enum class Instalacao { Instalada, Recusada };
+
+// CertAddEncodedCRLToStore with "newer" into the user's "CA": an equal or
+// newer CRL already there counts as installed.
+Instalacao instalar(std::span<const std::uint8_t> der, const CertificateContext& emissor) {
+    try {
+        const CrlContext crl = CrlContext::fromDer(der);
+        CertificateStore::open(StoreScope::CurrentUser, "CA").addCrl(crl, AddDisposition::Newer, &emissor);
+        return Instalacao::Instalada;
+    } catch (const CryptError& e) {
+        return e.code() == CryptErrc::Exists ? Instalacao::Instalada : Instalacao::Recusada;
+    }
+}
+
+// Reads the rest of the body (the answer to an authentication challenge),
+// as it has always been drained before the request is sent again.
+void esvaziarCorpo(net::HttpRequest& requisicao) {
+    char buffer[1000];
+    std::size_t lidos = 0;
+    while (requisicao.read(buffer, sizeof buffer, &lidos) == net::error::kSuccess && lidos > 0) {
+    }
+}
+
+}  // namespace
+
+int Certificate::erroInternet() {
+    const net::NetError erro = orv::os::lastError();
+    for (const auto& e : kErrosRede)
+        if (e.erro == erro) return e.status;
+    return StatusDownload::FALHA;
+}
+
+int Certificate::baixarCRL() {
+    try {
+        // 1. The proxy's credentials, given when both texts are there.
+        const std::string usuario = loginProxy_;
+        SenhaCopiada senha{senhaProxy_};
+        const bool credenciais = !usuario.empty() && !senha.texto.empty();
+
+        // 2, 3. The last distribution point's URL.
+        if (carregarEndCRL() < 0) return StatusCertificado::SEM_ENDERECO_CRL;
+        std::string url;
+        for (const auto& ponto : enderecosCRL_) {
+            if (ponto.getTexto().empty()) return StatusCertificado::SEM_ENDERECO_CRL;
+            url = ponto.getTexto();
+        }
+
+        // 4. Its parts.
+        const auto partes = net::crackUrl(url);
+        if (!partes || partes->scheme.size() >= 100 || partes->host.size() > kMaxParte ||
+            partes->path.size() > kMaxParte || partes->extra.size() > kMaxParte)
+            return StatusDownload::URL_INVALIDA;
+
+        // 5-8. The system's proxy settings; the texts are its credentials and
+        // reach nobody else.
+        net::ProxySettings proxy = net::ProxySettings::fromEnvironment();
+        if (!usuario.empty()) {
+            proxy.user = usuario;
+            proxy.password = senha.texto;
+        }
+        net::HttpSession sessao(std::string(kAgente), std::move(proxy));
+        sessao.setTrustSource(std::make_shared<net::RootStoreTrustSource>());
+        net::HttpRequest requisicao(std::move(sessao), conexaoDe(*partes));
+        if (requisicao.open("GET", partes->objectName()) != net::error::kSuccess) return erroInternet();
+
+        // 9, 10. The first request; an authentication challenge is drained when
+        // credentials are given, else the platform's dialog may let the user
+        // answer (its answer is not examined: the request is sent again anyway).
+        if (requisicao.send() != net::error::kSuccess) return erroInternet();
+        if (precisaAutenticacao(requisicao) && credenciais)
+            esvaziarCorpo(requisicao);
+        else
+            net::ErrorDialog::show(&requisicao, net::error::kSuccess, kFlagsDialogo);
+
+        // 11, 12. Every download sends the request twice; the second answer counts.
+        if (requisicao.send() != net::error::kSuccess) return erroInternet();
+        const int http = requisicao.statusCode();
+        if (http != 200) {
+            for (const auto& s : kStatusHttp)
+                if (s.http == http) return s.status;
+            return StatusDownload::FALHA;
+        }
+
+        // 13, 14. The body, whole.
+        if (!requisicao.bodyComplete()) return StatusDownload::DOWNLOAD_FALHOU;
+        const std::string_view corpo = requisicao.body();
+        const std::vector<std::uint8_t> bytes(corpo.begin(), corpo.end());
+
+        // 15, 16. Installed as DER, else as PEM text; only when the issuer's
+        // key verifies it.
+        const auto emissor = emissorDe(contexto_, cadeiaContextos_);
+        if (!emissor) return StatusDownload::FALHA;
+        if (instalar(bytes, *emissor) == Instalacao::Instalada) return StatusCertificado::OK;
+        if (bytes.size() <= kTamanhoCabecalhoPem) return StatusDownload::FALHA;
+        std::string_view texto(corpo);
+        texto.remove_prefix(kTamanhoCabecalhoPem);
+        texto = texto.substr(0, texto.find('-'));
+        const std::vector<std::uint8_t> der = decodificarBase64(texto);
+        if (der.empty()) return StatusDownload::FALHA;
+        return instalar(der, *emissor) == Instalacao::Instalada ? StatusCertificado::OK : StatusDownload::FALHA;
+    } catch (const std::bad_alloc&) {
+        return StatusCertificado::SEM_MEMORIA;
+    } catch (const std::exception&) {
+        return StatusDownload::FALHA;
+    }
+}
+
+}  // namespace orv::certlib
