@@ -110,14 +110,19 @@ void Signer::gravarEGuardar(const SignedDataMessage& mensagem, const std::string
     if (mensagem.encodedSize() <= AssinaturaGuardada::LIMITE_EM_MEMORIA) {
         Bytes bytes = mensagem.encode();
         gravarArquivoAtomico(saida, bytes);
-        ultima_.guardarBytes(std::move(bytes), formato_);
+        // The file is written: from here on the operation has succeeded, and
+        // a failure to keep its text only leaves the text unavailable.
+        try {
+            ultima_.guardarBytes(std::move(bytes), formato_);
+        } catch (...) {
+            ultima_.limpar();
+        }
         return;
     }
     mensagem.encodeToFile(saida);
     try {
         ultima_.guardarArquivo(saida, formato_);
     } catch (...) {
-        // The file is written: the operation succeeded; only its text is unavailable.
         ultima_.limpar();
     }
 }
