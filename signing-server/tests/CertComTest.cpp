@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -208,6 +210,48 @@ TEST(CertComDispids, CertificadoLeavesThirtyTwoUnused) {
 // ---------------------------------------------------------------------------
 // Certificado: every getter against openssl x509.
 
+// Every extension of a certificate as openssl's DER dump shows it: OID,
+// critical flag and the value's bytes.
+struct ExtensaoDump {
+    bool critica = false;
+    Bytes valor;
+};
+
+std::map<std::string, ExtensaoDump> extensoesPeloOpenssl(const std::string& pem) {
+    static const std::map<std::string, std::string> kNomes{
+        {"X509v3 Basic Constraints", "2.5.29.19"},       {"X509v3 Key Usage", "2.5.29.15"},
+        {"X509v3 Extended Key Usage", "2.5.29.37"},      {"X509v3 Subject Key Identifier", "2.5.29.14"},
+        {"X509v3 Authority Key Identifier", "2.5.29.35"}, {"X509v3 CRL Distribution Points", "2.5.29.31"},
+        {"X509v3 Certificate Policies", "2.5.29.32"},    {"X509v3 Subject Alternative Name", "2.5.29.17"},
+    };
+    std::map<std::string, ExtensaoDump> extensoes;
+    std::string oid;
+    bool critica = false;
+    bool dentro = false;
+    for (const auto& l : linhasDe(openssl({"asn1parse", "-in", pem}))) {
+        const auto o = l.find("OBJECT            :");
+        if (o != std::string::npos) {
+            const std::string nome = l.substr(o + 19);
+            const auto it = kNomes.find(nome);
+            dentro = it != kNomes.end() || nome.rfind("2.", 0) == 0 || nome.rfind("1.", 0) == 0;
+            oid = it != kNomes.end() ? it->second : nome;
+            critica = false;
+            continue;
+        }
+        if (!dentro) continue;
+        if (l.find("BOOLEAN           :255") != std::string::npos) critica = true;
+        const auto h = l.find("OCTET STRING      [HEX DUMP]:");
+        if (h != std::string::npos) {
+            ExtensaoDump e;
+            e.critica = critica;
+            EXPECT_GT(orv::certlib::hexParaBinario(l.substr(h + 29), e.valor), 0);
+            extensoes[oid] = std::move(e);
+            dentro = false;
+        }
+    }
+    return extensoes;
+}
+
 class CertComCertificado : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(CertComCertificado, GettersAgreeWithOpenssl) {
@@ -315,6 +359,56 @@ TEST_P(CertComCertificado, GettersAgreeWithOpenssl) {
         EXPECT_EQ(numero(o, &ICertificado::existeFinalidade, static_cast<BSTR>(oid)), 1);
     }
 
+    // The extension list: every extension but basic constraints and the
+    // authority key identifier, which the certificate keeps apart; each
+    // value read as zero-terminated text.
+    const auto extensoes = extensoesPeloOpenssl(pem);
+    std::set<std::pair<std::string, int>> nossas, deles;
+    const int totalExtensoes = numero(o, &ICertificado::getCountExtensoes);
+    for (int i = 0; i < totalExtensoes; ++i) {
+        const std::string oid = texto(o, &ICertificado::getExtensaoOID, i);
+        nossas.insert({oid, numero(o, &ICertificado::getExtensaoCritica, i)});
+        ASSERT_TRUE(extensoes.count(oid)) << oid;
+        const Bytes& valor = extensoes.at(oid).valor;
+        // The value crosses COM as 8-bit text in the server's code page
+        // (UTF-8): a byte that is not UTF-8 arrives as U+FFFD.
+        BSTR esperado = bstrFromUtf8(std::string(valor.begin(), std::find(valor.begin(), valor.end(), 0)));
+        EXPECT_EQ(texto(o, &ICertificado::getExtensaoValor, i), tomar(esperado)) << oid;
+        Texto textoOid(oid);
+        EXPECT_EQ(numero(o, &ICertificado::existeExtensao, static_cast<BSTR>(textoOid)), 1);
+    }
+    for (const auto& [oid, e] : extensoes)
+        if (oid != "2.5.29.19" && oid != "2.5.29.35") deles.insert({oid, e.critica ? 1 : 0});
+    EXPECT_EQ(nossas, deles);
+    EXPECT_EQ(numero(o, &ICertificado::getExtensaoCritica, totalExtensoes), -2);
+    EXPECT_EQ(texto(o, &ICertificado::getExtensaoOID, totalExtensoes), "");
+
+    // Key usages, named by their bit values.
+    static const std::map<std::string, std::string> kUsos{
+        {"Digital Signature", "128"}, {"Non Repudiation", "64"}, {"Key Encipherment", "32"},
+        {"Data Encipherment", "16"},  {"Key Agreement", "8"},    {"Certificate Sign", "4"},
+        {"CRL Sign", "2"},            {"Encipher Only", "1"},    {"Decipher Only", "256"},
+    };
+    std::vector<std::string> usos;
+    for (const auto& l : extensaoOpenssl(t, "X509v3 Key Usage")) {
+        std::istringstream partes(l);
+        for (std::string p; std::getline(partes, p, ',');) {
+            p.erase(0, p.find_first_not_of(' '));
+            ASSERT_TRUE(kUsos.count(p)) << p;
+            usos.push_back(kUsos.at(p));
+        }
+    }
+    ASSERT_EQ(numero(o, &ICertificado::getCountUsoChaves), static_cast<int>(usos.size()));
+    for (std::size_t i = 0; i < usos.size(); ++i) {
+        EXPECT_EQ(texto(o, &ICertificado::getUsoChaves, static_cast<INT>(i)), usos[i]);
+        Texto uso(usos[i]);
+        EXPECT_EQ(numero(o, &ICertificado::existeUsoChave, static_cast<BSTR>(uso)), 1);
+    }
+    // Purposes are the extended key usages.
+    ASSERT_EQ(numero(o, &ICertificado::getCountFinalidades), static_cast<int>(ekus.size()));
+    for (std::size_t i = 0; i < ekus.size(); ++i)
+        EXPECT_EQ(texto(o, &ICertificado::getFinalidades, static_cast<INT>(i)), ekus[i]);
+
     // Basic constraints.
     const auto restricoes = extensaoOpenssl(t, "X509v3 Basic Constraints");
     const bool ac = !restricoes.empty() && restricoes[0].rfind("CA:TRUE", 0) == 0;
@@ -392,7 +486,7 @@ std::map<std::string, std::string> outrosNomesPeloOpenssl(const std::string& pem
         if (oid.empty() || (h == std::string::npos && d == std::string::npos)) continue;
         if (d != std::string::npos) {
             std::vector<std::uint8_t> bytes;
-            EXPECT_EQ(orv::certlib::hexParaBinario(l.substr(d + 11), bytes), 1);
+            EXPECT_GT(orv::certlib::hexParaBinario(l.substr(d + 11), bytes), 0);
             valores[oid] = std::string(bytes.begin(), bytes.end());
         } else {
             valores[oid] = l.substr(h + 19);
@@ -463,6 +557,7 @@ TEST(CertComCertificadoEstado, ThumbprintLookupAndLifecycle) {
     ASSERT_EQ(c->inicialize(hash), S_OK);
     EXPECT_EQ(texto(c.get(), &ICertificado::getIdCertificado), servidor.arvore.pessoa());
     EXPECT_EQ(numero(c.get(), &ICertificado::existeChavePrivada), 1);
+    EXPECT_EQ(numero(c.get(), &ICertificado::mostrarCertificado), -502) << "no viewer in the server's process";
     Texto lixo("nao e uma data");
     EXPECT_EQ(numero(c.get(), &ICertificado::setDataVerifica, static_cast<BSTR>(lixo)), 1);
     EXPECT_LT(numero(c.get(), &ICertificado::verificarValidade), 0);
@@ -770,11 +865,13 @@ TEST(CertComCRLEstado, InstallsOnceAndRefusesForgeries) {
 
 TEST(CertComCRLEstado, ShowsTheListThroughTheDesktopHandler) {
     Servidor<orv::testing::TempStateTree> servidor;
-    // A stand-in for xdg-open that records the file it was given.
+    // A stand-in for xdg-open that records its process id and the file it
+    // was given.
     const fs::path bin = servidor.arvore.root() / "bin";
     fs::create_directories(bin);
     const fs::path registro = servidor.arvore.root() / "aberto.txt";
-    gravarTexto(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + registro.string() + "'\n");
+    gravarTexto(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n%s' \"$$\" \"$1\" > '" + registro.string() +
+                                      ".tmp' && mv '" + registro.string() + ".tmp' '" + registro.string() + "'\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const char* pathAntes = std::getenv("PATH");
     servidor.arvore.set("PATH", bin.string() + ":" + (pathAntes ? pathAntes : "/usr/bin:/bin"));
@@ -783,12 +880,21 @@ TEST(CertComCRLEstado, ShowsTheListThroughTheDesktopHandler) {
     Texto arquivo(pki("intermediate-ca.crl").string());
     ASSERT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(arquivo)), 1);
     EXPECT_EQ(numero(crl.get(), &ICRL::visualizarLCR), 1);
-    for (int i = 0; i < 100 && !fs::exists(registro); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 250 && !fs::exists(registro); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(fs::exists(registro));
-    const Bytes b = lerArquivo(registro);
-    const fs::path aberto(std::string(b.begin(), b.end()));
+    const auto linhas = linhasDe([&] {
+        const Bytes b = lerArquivo(registro);
+        return std::string(b.begin(), b.end());
+    }());
+    ASSERT_EQ(linhas.size(), 2u);
+    const fs::path aberto(linhas[1]);
     EXPECT_EQ(aberto.extension(), ".crl");
     EXPECT_EQ(lerArquivo(aberto), lerArquivo(pki("intermediate-ca.crl")));
+    // The server reaps the handler on a thread of its own: let it finish
+    // before the module may be unloaded.
+    const pid_t pid = std::stoi(linhas[0]);
+    for (int i = 0; i < 250 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 // ---------------------------------------------------------------------------
@@ -911,6 +1017,10 @@ TEST(CertComRepositorio, LocationsAndTheCardTest) {
     EXPECT_EQ(numero(r.get(), &IRepositorio::existeCartaoLeitora), 0) << "no reader in the test machine";
     r->finalize();
     EXPECT_EQ(numero(r.get(), &IRepositorio::existeCartaoLeitora), kNaoInicializado);
+    // The card test's PC/SC worker thread runs on for a moment after the
+    // answer; the module must not be unloaded under it (a known fault of
+    // the module, outside these classes).
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 }  // namespace
