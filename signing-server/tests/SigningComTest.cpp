@@ -13,6 +13,9 @@
 #include "platform/com/RegistryKey.h"
 #include "platform/com/Runtime.h"
 #include "platform/com/ServerExports.h"
+#include "platform/crypt/KeyProvider.h"
+#include "platform/crypt/Pkcs12Importer.h"
+#include "platform/crypt/Secret.h"
 #include "signing-server/interfaces/IAssinador.h"
 #include "signing-server/interfaces/ICRL.h"
 #include "signing-server/interfaces/ICarimbo.h"
@@ -340,6 +343,59 @@ TEST(SigningComAssinador, DispatchNamesAndDispids) {
     EXPECT_EQ(utf8FromBstr(resultado.bstrVal), "A9993E364706816ABA3E25717850C26C9CD0D89D");
     VariantClear(&resultado);
     VariantClear(&argumentos[1]);
+}
+
+}  // namespace
+}  // namespace orv::signing::testing
+
+namespace orv::signing::testing {
+namespace {
+
+// An encrypted key: the prompt the host installs is asked (once: the object
+// keeps the key for its later signatures); a cancelled or wrong passphrase is
+// a failed signing call, never a success.
+TEST(SigningComAssinador, EncryptedKeyAsksTheHostsPromptOnce) {
+    ServidorRegistrado servidor;
+    std::string senhaArquivo = "teste123", protecao = "senha da chave";
+    const orv::crypt::Secret senhaChave{std::string(protecao)};
+    const auto importado = orv::crypt::Pkcs12Importer::import(lerArquivo(pki("ee-company.p12")),
+                                                             orv::crypt::Secret(std::move(senhaArquivo)),
+                                                             orv::crypt::StoreScope::CurrentUser, "MY", &senhaChave);
+    const Bstr hash(importado.certificate.thumbprint());
+    const fs::path doc = servidor.arvore.pasta() / "a.txt";
+    gravarTexto(doc, "texto");
+    const Bstr arq(doc.string());
+
+    int pedidos = 0;
+    std::optional<std::string> resposta;
+    orv::crypt::KeyProvider::setPassphrasePrompt([&](const orv::crypt::PassphraseRequest&) -> std::optional<orv::crypt::Secret> {
+        ++pedidos;
+        if (!resposta) return std::nullopt;
+        return orv::crypt::Secret(std::string(*resposta));
+    });
+    struct Limpar {
+        ~Limpar() { orv::crypt::KeyProvider::setPassphrasePrompt({}); }
+    } limpar;
+
+    INT status = 0;
+    auto cancelado = criar<IAssinador>("OrvSignerCOM.Assinador");
+    ASSERT_EQ(cancelado->assineArquivo(arq.get(), nullptr, nullptr, hash.get(), &status), S_OK);
+    EXPECT_EQ(status, -30007);
+    EXPECT_EQ(pedidos, 1);
+    resposta = "errada";
+    ASSERT_EQ(cancelado->assineArquivo(arq.get(), nullptr, nullptr, hash.get(), &status), S_OK);
+    EXPECT_EQ(status, -30007);
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
+
+    resposta = protecao;
+    pedidos = 0;
+    auto assinador = criar<IAssinador>("OrvSignerCOM.Assinador");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(assinador->assineArquivo(arq.get(), nullptr, nullptr, hash.get(), &status), S_OK);
+        ASSERT_EQ(status, 1);
+    }
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_TRUE(opensslVerifica(doc.string() + ".p7s", std::nullopt, true));
 }
 
 }  // namespace
