@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the time-stamp engine's tests: the fixture giving each test
+// Shared helpers of the time-stamp engine's tests: the fixture giving each test
 // its own state tree and a clean network environment, the test PKI, the
 // openssl command line as the independent checker, and small byte helpers.
 
