@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "platform/os/testing/TempStateTree.h"
 #include "signing-server/engine/CodigosStatus.h"
 #include "signing-server/engine/TabelaErrosAssinatura.h"
 
@@ -31,6 +32,7 @@ bool naFaixa(const CodigoStatus& c) {
 }
 
 TEST(SigningStatusTable, EveryCodeIsUniqueNegativeAndInItsFamily) {
+    orv::testing::TempStateTree arvore;
     std::set<int> vistos;
     for (const CodigoStatus& c : TABELA_CODIGOS_STATUS) {
         EXPECT_LT(c.codigo, 0);
@@ -44,6 +46,7 @@ TEST(SigningStatusTable, EveryCodeIsUniqueNegativeAndInItsFamily) {
 }
 
 TEST(SigningStatusTable, TheErrorTableGivesOnlyCodesOfTheTable) {
+    orv::testing::TempStateTree arvore;
     for (const LinhaErroAssinatura& linha : TABELA_ERROS_ASSINATURA)
         EXPECT_NE(buscarCodigoStatus(linha.status), nullptr) << linha.status;
     // Every step has an answer for an exception nobody foresaw, and it is a failure.
