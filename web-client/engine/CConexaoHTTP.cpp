@@ -195,11 +195,15 @@ int CConexaoHTTP::lerResposta(std::optional<std::string>& conteudo, int& tamanho
 
     std::string corpo(static_cast<std::size_t>(*disponivel), '\0');
     std::size_t lidos = 0;
-    if (requisicao_->read(corpo.data(), corpo.size(), &lidos) != net::error::kSuccess) return C::LEITURA_FALHOU;
-    corpo.resize(lidos);
+    const bool leu = requisicao_->read(corpo.data(), corpo.size(), &lidos) == net::error::kSuccess;
     // Fewer bytes than announced while the transfer did not end cleanly: the
     // body broke off (the peer closed, or fell silent).
-    if (anunciado > lidos && !requisicao_->bodyComplete()) return C::LEITURA_FALHOU;
+    if (!leu || (anunciado > lidos && !requisicao_->bodyComplete())) {
+        // The body buffer was made; it gives an empty text.
+        conteudo.emplace();
+        return C::LEITURA_FALHOU;
+    }
+    corpo.resize(lidos);
     tamanho = static_cast<int>(lidos);
     conteudo = std::move(corpo);
     return C::SUCESSO;

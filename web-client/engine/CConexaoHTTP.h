@@ -87,7 +87,8 @@ public:
     // without an open request; -1215 without Content-Length (or before a
     // response); -1225 when the body broke off before its announced length
     // (a response that ended cleanly with less, as to HEAD, is read as it is).
-    // `conteudo` stays empty (nullopt) when no body buffer was made.
+    // `conteudo` is nullopt when no body buffer was made (-1224, -1215) and
+    // empty after -1225.
     int lerResposta(std::optional<std::string>& conteudo, int& tamanho);
 
     // Closes the request, drops the client certificate and wipes the

@@ -261,6 +261,16 @@ TEST_F(WebClientCom, IsAggregatable) {
     interno.reset();
 }
 
+TEST_F(WebClientCom, TheLibraryUnloadsWhenItsLastObjectGoes) {
+    criar();
+    const std::size_t carregadas = orv::com::loadedServerCount();
+    orv::com::CoFreeUnusedLibraries();
+    EXPECT_EQ(orv::com::loadedServerCount(), carregadas) << "an object is alive";
+    http.reset();
+    orv::com::CoFreeUnusedLibraries();
+    EXPECT_EQ(orv::com::loadedServerCount(), carregadas - 1);
+}
+
 // ---- the script host -----------------------------------------------------------------
 
 class WebClientScript : public WebClientCom {
@@ -304,6 +314,7 @@ void PrintTo(const CasoScript& c, std::ostream* os) { *os << c.nome; }
 class WebClientScriptCasos : public WebClientScript, public ::testing::WithParamInterface<CasoScript> {};
 
 TEST_P(WebClientScriptCasos, PrintsTheStatuses) {
+    tree.set("ORVSIGNER_NET_CONNECTED", "1");
     LoopbackHttpServer servidor(tlsServidor());
     servidor.serve("/proibido", Response::withStatus(403));
     servidor.serve("/login", Response::withStatus(401));
@@ -319,6 +330,10 @@ INSTANTIATE_TEST_SUITE_P(
     WebClientScript, WebClientScriptCasos,
     ::testing::Values(
         CasoScript{"NotInitialised", {"abrirConexao", "http://127.0.0.1/"}, "__retorno=-50126\n"},
+        CasoScript{"ConnectivityBetweenInicializarAndOpening",
+                   {"inicializar", "0", "5000", "--", "verificarConectividade", "--", "abrirConexao",
+                    "URL/proibido", "--", "enviarDados", "x", "1"},
+                   "__retorno=50001\n__conectividade=1\n__retorno=50001\n__retorno=-1204\n"},
         CasoScript{"ConnectivityBeforeInicializar", {"verificarConectividade"}, "__conectividade=0\n"},
         CasoScript{"SendBeforeOpening",
                    {"inicializar", "0", "5000", "--", "enviarDados", "x", "1", "--", "receberDados"},

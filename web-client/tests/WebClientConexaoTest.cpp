@@ -354,14 +354,14 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     OK, -1215, std::nullopt, -1},
         CasoLeitura{"LengthLargerThanTheBody", [] { return Response::truncated("curto", 1u << 30); }, OK, -1225,
-                    std::nullopt, -1},
+                    "", -1},
         CasoLeitura{"SilenceAfterHeaders",
                     [] {
                         Response r = Response::ok("nunca chega");
                         r.framing = Response::Framing::SilentBody;
                         return r;
                     },
-                    OK, -1225, std::nullopt, -1}),
+                    OK, -1225, "", -1}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(WebClientConexao, AHeadResponseReadsAsEmpty) {
