@@ -56,8 +56,11 @@ constexpr const TokenErrorRow* findTokenError(std::uint32_t returnValue) {
 }
 
 constexpr CryptErrc tokenErrorCode(std::uint32_t returnValue) {
-    const TokenErrorRow* row = findTokenError(returnValue);
-    return row ? row->code : CryptErrc::KeyUnavailable;
+    // A loop over values, not findTokenError: GCC's UBSan null-pointer checks
+    // make a pointer test non-constant, which breaks the static_asserts.
+    for (const auto& row : tokenErrorTable)
+        if (row.returnValue == returnValue) return row.code;
+    return CryptErrc::KeyUnavailable;
 }
 
 }  // namespace orv::crypt
