@@ -108,24 +108,10 @@ HRESULT CCertificado::setDataVerifica(BSTR __dataVerifica, INT* r) {
     });
 }
 
-namespace {
-
-// The certificate library's CRL download, once it offers one; until then the
-// call answers as a certificate that cannot download.
-template <class C>
-int baixarCRLDe(C& certificado) {
-    if constexpr (requires { certificado.baixarCRL(); })
-        return certificado.baixarCRL();
-    else
-        return kNaoInicializado;
-}
-
-}  // namespace
-
 HRESULT CCertificado::baixarCRL(INT* r) {
     return comStatus(r, [this]() -> int {
         if (!certificado_) return kNaoInicializado;
-        return baixarCRLDe(*certificado_);
+        return certificado_->baixarCRL();
     });
 }
 
