@@ -956,6 +956,22 @@ TEST(CertComRepositorio, AddsFromFileHexBase64AndBundle) {
     for (int i = 0; i < 3; ++i)
         exportados.insert(orv::certlib::decodificarBase64(texto(r.get(), &IRepositorio::getCertificadoBase64, i)));
     EXPECT_EQ(exportados, (std::set<Bytes>{person, company, tsa}));
+    // Handed-out objects look the thumbprint up in the user's usual stores,
+    // not in this one: listed and exported, but nothing loaded.
+    ComPtr<ICertificado> c;
+    ASSERT_EQ(r->getCertificado(0, c.put()), S_OK);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(texto(c.get(), &ICertificado::getIdCertificado), "");
+    EXPECT_EQ(numero(c.get(), &ICertificado::status), -202);
+
+    // The local machine's store of the same name is another store.
+    auto maquina = criar<IRepositorio>("OrvSignerCOM.Repositorio");
+    maquina->inicialize(nome, 1);
+    EXPECT_EQ(numero(maquina.get(), &IRepositorio::getCountCertificados), 0);
+    EXPECT_EQ(numero(maquina.get(), &IRepositorio::adicionar, static_cast<BSTR>(arquivo), 0), 1);
+    maquina->inicialize(nome, 1);
+    ASSERT_EQ(numero(maquina.get(), &IRepositorio::getCountCertificados), 1);
+    EXPECT_EQ(orv::certlib::decodificarBase64(texto(maquina.get(), &IRepositorio::getCertificadoBase64, 0)), person);
 
     // A bundle: each record names the store its certificate goes to.
     const fs::path pacote = servidor.arvore.root() / "certificados.cer";
