@@ -199,12 +199,12 @@ int Certificate::erroInternet() {
 
 int Certificate::baixarCRL() {
     try {
-        // 1. The proxy's credentials, given when both texts are there.
+        // The proxy's credentials count as given when both texts are there.
         const std::string usuario = loginProxy_;
         SenhaCopiada senha{senhaProxy_};
         const bool credenciais = !usuario.empty() && !senha.texto.empty();
 
-        // 2, 3. The last distribution point's URL.
+        // The last distribution point's URL; a point without one stops here.
         if (carregarEndCRL() < 0) return StatusCertificado::SEM_ENDERECO_CRL;
         std::string url;
         for (const auto& ponto : enderecosCRL_) {
@@ -212,14 +212,14 @@ int Certificate::baixarCRL() {
             url = ponto.getTexto();
         }
 
-        // 4. Its parts.
+        // Its parts.
         const auto partes = net::crackUrl(url);
         if (!partes || partes->scheme.size() >= 100 || partes->host.size() > kMaxParte ||
             partes->path.size() > kMaxParte || partes->extra.size() > kMaxParte)
             return StatusDownload::URL_INVALIDA;
 
-        // 5-8. The system's proxy settings; the texts are its credentials and
-        // reach nobody else.
+        // The system's proxy settings; the texts are its credentials and reach
+        // nobody else.
         net::ProxySettings proxy = net::ProxySettings::fromEnvironment();
         if (!usuario.empty()) {
             proxy.user = usuario;
@@ -230,7 +230,7 @@ int Certificate::baixarCRL() {
         net::HttpRequest requisicao(std::move(sessao), conexaoDe(*partes));
         if (requisicao.open("GET", partes->objectName()) != net::error::kSuccess) return erroInternet();
 
-        // 9, 10. The first request; an authentication challenge is drained when
+        // The first request; an authentication challenge is drained when
         // credentials are given, else the platform's dialog may let the user
         // answer (its answer is not examined: the request is sent again anyway).
         if (requisicao.send() != net::error::kSuccess) return erroInternet();
@@ -239,7 +239,7 @@ int Certificate::baixarCRL() {
         else
             net::ErrorDialog::show(&requisicao, net::error::kSuccess, kFlagsDialogo);
 
-        // 11, 12. Every download sends the request twice; the second answer counts.
+        // Every download sends the request twice; the second answer counts.
         if (requisicao.send() != net::error::kSuccess) return erroInternet();
         const int http = requisicao.statusCode();
         if (http != 200) {
@@ -248,13 +248,13 @@ int Certificate::baixarCRL() {
             return StatusDownload::FALHA;
         }
 
-        // 13, 14. The body, whole.
+        // The body, whole.
         if (!requisicao.bodyComplete()) return StatusDownload::DOWNLOAD_FALHOU;
         const std::string_view corpo = requisicao.body();
         const std::vector<std::uint8_t> bytes(corpo.begin(), corpo.end());
 
-        // 15, 16. Installed as DER, else as PEM text; only when the issuer's
-        // key verifies it.
+        // Installed as DER, else as PEM text (the Base64 between the first
+        // line and the closing one); only when the issuer's key verifies it.
         const auto emissor = emissorDe(contexto_, cadeiaContextos_);
         if (!emissor) return StatusDownload::FALHA;
         if (instalar(bytes, *emissor) == Instalacao::Instalada) return StatusCertificado::OK;

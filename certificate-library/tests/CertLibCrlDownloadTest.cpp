@@ -309,6 +309,8 @@ TEST_F(CertLibCrlDownload, ACrlAlreadyThereOrNewerStillGivesOne) {
     EXPECT_EQ(baixar({servidor.url("/atual.crl")}), 1);
     EXPECT_EQ(baixar({servidor.url("/atual.crl")}), 1) << "the same CRL again";
     EXPECT_EQ(baixar({servidor.url("/antiga.crl")}), 1) << "an older CRL while a newer one is there";
+    servidor.serve("/forjada.crl", Response::ok(crl("intermediate-ca-forged.crl")));
+    EXPECT_EQ(baixar({servidor.url("/forjada.crl")}), -702) << "the signature is checked before anything else";
     ASSERT_EQ(crlsNoCA().size(), 1u);
     EXPECT_EQ(crlsNoCA().at(0), crl("intermediate-ca.crl")) << "the newer one stays";
 }

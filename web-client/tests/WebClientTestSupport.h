@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of OrvClienteHTTP's tests: a temporary state tree with a
+// Helpers shared by OrvClienteHTTP's tests: a temporary state tree with a
 // clean network environment, the test PKI (its root trusted through the ROOT
 // store, ee-person's certificate and key in "MY"), and TLS options for the
 // loopback server.
