@@ -589,10 +589,12 @@ Outcome findToken(std::string_view text) noexcept {
         ModuleRef module;
         if (Outcome o = ModuleRef::open(modulePathOf(uri.uri), module); !o) return o;
         std::lock_guard lock(module->mutex);
-        if (!matchingToken(*module, uri.uri))
-            return failure(CryptErrc::KeyUnavailable, tokenDescription(uri.uri) + " is not present");
+        const bool present = matchingToken(*module, uri.uri).has_value();
+        ERR_clear_error();
+        if (!present) return failure(CryptErrc::KeyUnavailable, tokenDescription(uri.uri) + " is not present");
         return {};
     } catch (const std::exception& e) {
+        ERR_clear_error();
         return failure(CryptErrc::Internal, e.what());
     }
 }

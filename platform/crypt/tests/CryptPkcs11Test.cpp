@@ -468,6 +468,65 @@ TEST(CryptPkcs11Sessions, EvpKeyKeptBeyondPrivateKeyStillSigns) {
     EXPECT_EQ(prompt.requests.size(), 2u);
 }
 
+// The authenticated time-stamp request signs a bare SHA-1 value, PKCS#1 v1.5
+// without a DigestInfo, straight through EVP_PKEY_sign; on a token too.
+TEST(CryptPkcs11Sessions, BareDigestSignatureWithoutDigestInfo) {
+    TokenFixture f;
+    const CertificateContext cert = fromMy(f.linked);
+    RecordingPrompt prompt{TokenPin, {}};
+    const PassphrasePrompt ask = prompt.function();
+    PrivateKey key = KeyProvider::acquire(cert, &ask);
+    Bytes value(20);
+    SHA1(reinterpret_cast<const unsigned char*>("requisicao"), 10, value.data());
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.evp(), nullptr),
+                                                                   EVP_PKEY_CTX_free);
+    std::size_t len = 0;
+    ASSERT_EQ(EVP_PKEY_sign_init(ctx.get()), 1);
+    ASSERT_EQ(EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING), 1);
+    ASSERT_EQ(EVP_PKEY_sign(ctx.get(), nullptr, &len, value.data(), value.size()), 1);
+    Bytes sig(len);
+    ASSERT_EQ(EVP_PKEY_sign(ctx.get(), sig.data(), &len, value.data(), value.size()), 1);
+    sig.resize(len);
+    EXPECT_EQ(sig.size(), 256u);
+    const fs::path dir = f.tree.root() / "bare";
+    fs::create_directories(dir);
+    writeFile(dir / "value.bin", value);
+    writeFile(dir / "sig.bin", sig);
+    std::string out;
+    EXPECT_EQ(run({"openssl", "pkeyutl", "-verify", "-certin", "-inkey", pki("ee-person.pem").string(), "-in",
+                   (dir / "value.bin").string(), "-sigfile", (dir / "sig.bin").string(), "-pkeyopt",
+                   "rsa_padding_mode:pkcs1"},
+                  &out),
+              0)
+        << out;
+}
+
+// Through the system's p11-kit proxy (SoftHSM registers itself there), the
+// link carries no module path and the login made beside libp11's own
+// instance of the proxy still unlocks the token.
+TEST(CryptPkcs11Proxy, SystemModuleFindsTheTokenAndSigns) {
+    orv::testing::TempStateTree tree;
+    SoftToken token(tree, TokenLabel, TokenPin);
+    token.add(pki("ee-person.key"), pki("ee-person.der"), "01", "chave");
+    const Secret pin{std::string(TokenPin)};
+    auto found = Pkcs11KeyProvider::importCertificates(Pkcs11KeyProvider::defaultModulePath(), &pin,
+                                                       StoreScope::CurrentUser, "MY");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].keyLink.location.find("module-path"), std::string::npos) << found[0].keyLink.location;
+    const CertificateContext cert = fromMy(found[0].certificate);
+    RecordingPrompt prompt{TokenPin, {}};
+    const PassphrasePrompt ask = prompt.function();
+    const Bytes digest = sha256Of("via proxy");
+    const Bytes sig = KeyProvider::signDigest(cert, DigestAlgorithm::Sha256, digest, &ask);
+    std::string out;
+    EXPECT_TRUE(opensslVerifiesDigest(tree.root() / "v", cert, digest, sig, &out)) << out;
+    EXPECT_EQ(prompt.requests.size(), 1u);
+    // A wrong PIN through the proxy is still a wrong PIN.
+    RecordingPrompt wrong{std::string("0000"), {}};
+    const PassphrasePrompt wrongAsk = wrong.function();
+    EXPECT_EQ(codeOf([&] { KeyProvider::acquire(cert, &wrongAsk); }), CryptErrc::BadPassphrase);
+}
+
 // ---- the PIN in memory ------------------------------------------------------------
 
 // The PIN of this test never sits in memory as it is: it is held masked and
