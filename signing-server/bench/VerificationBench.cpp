@@ -104,7 +104,7 @@ int main() {
                          sig.string(), "-CAfile", r + ".pem", "-out", "/dev/null"});
     };
 
-    std::printf("%-28s %12s %12s %s\n", "case", "engine s", "openssl s", "verdicts (engine / openssl)");
+    std::printf("%-28s %12s %12s %s\n", "case", "engine s", "openssl s", "signature/certificate/path statuses / openssl");
     const std::pair<const char*, std::size_t> casos[] = {{"1 KB", 1 << 10}, {"1 MB", 1 << 20}, {"100 MB", 100u << 20}};
     for (const auto& [nome, tamanho] : casos) {
         const fs::path doc = raiz / "doc.bin", sig = raiz / "doc.p7s";
@@ -115,12 +115,16 @@ int main() {
         const int res = v.verifiqueAssinaturaArquivo(sig.string(), "", 0);
         const double motor = segundos(t0);
         const auto* a = v.getAssinatura(0);
-        const bool valido = res == 1 && a && a->statusAssinatura == 1 && a->statusCadeia == 0;
+        // The engine's three statuses: the bench root publishes no CRL, so the
+        // certificate reads -705 and the path 64 (revocation unknown), which
+        // openssl, checking no CRL by default, does not look at.
+        char estados[64];
+        std::snprintf(estados, sizeof estados, "%d/%d/%d", res == 1 && a ? a->statusAssinatura : res,
+                      a ? a->statusCertificado : -2, a ? a->statusCadeia : -2);
         t0 = Relogio::now();
         const bool o = opensslVerifica(sig);
         const double openssl = segundos(t0);
-        std::printf("%-28s %12.4f %12.4f %s / %s\n", nome, motor, openssl, valido ? "valid" : "INVALID",
-                    o ? "valid" : "INVALID");
+        std::printf("%-28s %12.4f %12.4f %s / %s\n", nome, motor, openssl, estados, o ? "valid" : "INVALID");
         fs::remove(doc);
         fs::remove(sig);
     }
