@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+
 #include <ctime>
 #include <sstream>
 
@@ -232,6 +234,53 @@ TEST_P(VerifyTokenCrafted, StatusOfTokenAndSigner) {
 
 INSTANTIATE_TEST_SUITE_P(Verify, VerifyTokenCrafted, ::testing::ValuesIn(kArtesanais),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// The authority is the token's signer even when another certificate comes
+// first in the token: the first certificate is shown nowhere.
+TEST(VerifyToken, AuthorityIsTheTokensSignerNotTheFirstCertificate) {
+    ArvoreComPki arvore;
+    const Assinada a = assinar(arvore.pasta(), "ee-person");
+    const std::string digest = orv::certlib::calcularHash(a.valor, 1);
+    const fs::path pasta = arvore.pasta() / "tok";
+    tokenArtesanal(pasta, tstinfo(digest, "0A", "20260101120000Z", "05"), "tsa");
+    auto ler = [](const std::string& stem, auto leitor) {
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_file(pki(stem).c_str(), "r"), BIO_free);
+        return leitor(bio.get());
+    };
+    std::unique_ptr<X509, decltype(&X509_free)> tsa(
+        ler("tsa.pem", [](BIO* b) { return PEM_read_bio_X509(b, nullptr, nullptr, nullptr); }), X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> chave(
+        ler("tsa.key", [](BIO* b) { return PEM_read_bio_PrivateKey(b, nullptr, nullptr, nullptr); }), EVP_PKEY_free);
+    ASSERT_TRUE(tsa && chave);
+    auto token = orv::cms::SignedDataMessage::createAttached(lerArquivo(pasta / "tst.der"), "1.2.840.113549.1.9.16.1.4");
+    token.addCertificate(orv::cms::ByteView(lerArquivo(pki("ee-company.der"))));
+    token.addCertificate(tsa.get());
+    orv::cms::SignerSpec spec;
+    spec.privateKey = chave.get();
+    spec.certificate = tsa.get();
+    spec.digest = orv::cms::DigestAlgorithm::Sha256;
+    token.addSigner(spec);
+    anexarCarimbo(a.assinatura, 0, token.encode());
+
+    Verifier v;
+    ASSERT_EQ(v.verifiqueAssinaturaArquivo(a.assinatura.string(), "", 0), 1);
+    const auto& t = v.getAssinatura(0)->carimbo;
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getStatus(), 1);
+    ASSERT_NE(t->getCertificado(), nullptr);
+    EXPECT_EQ(orv::certlib::Certificate::getHashContexto(t->getCertificado()->getContexto()),
+              orv::certlib::Certificate::getHashContexto(orv::crypt::CertificateContext::fromFile(pki("tsa.der"))));
+    // openssl reads the same token's signer as the authority too.
+    gravarArquivo(pasta / "token-duplo.der", token.encode());
+    const Resultado r = executar({"openssl", "cms", "-verify", "-inform", "DER", "-in", (pasta / "token-duplo.der").string(),
+                                  "-noverify", "-signer", (pasta / "signatario.pem").string(), "-out", "/dev/null"});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    const Resultado fp = executar({"openssl", "x509", "-noout", "-fingerprint", "-sha1", "-in", (pasta / "signatario.pem").string()});
+    std::string esperado = fp.saida.substr(fp.saida.find('=') + 1);
+    std::erase(esperado, ':');
+    std::erase(esperado, '\n');
+    EXPECT_EQ(orv::certlib::Certificate::getHashContexto(t->getCertificado()->getContexto()), esperado);
+}
 
 // Every prefix of a TSTInfo (and of the whole token) is refused without a
 // read past its end: -30035 for the TSTInfo, a failure for the token.
