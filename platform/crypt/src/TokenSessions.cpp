@@ -9,9 +9,12 @@
 // Lifetimes. A module is loaded once per path and stays loaded while a key or
 // a call uses it. libp11 closes every session of a slot when it frees its
 // slot objects, which would end the sessions (and the login) of keys still
-// in use, so each key holds the slot list it was found in: a list is
-// refreshed and used again only when no live key holds it, and all of them
-// are freed together with the module.
+// in use, so each key holds the slot list it was found in, and lists are
+// freed only together with the module. A list that no live key holds is used
+// again for a token it has already seen, as long as the token has not been
+// taken out since (our own session on the token, opened when the token is
+// first used, tells: it ends when the token goes). libp11 0.4.12's
+// PKCS11_update_slots reads past its arrays, so lists are never refreshed.
 
 #include "TokenSessions.h"
 
@@ -184,7 +187,17 @@ std::string modulePathOf(P11KitUri* uri) {
 struct SlotList {
     PKCS11_SLOT* slots = nullptr;
     unsigned count = 0;
-    int inUse = 0;  // live keys found in this list (guarded by Module::mutex)
+    int inUse = 0;  // live keys found in this list and calls using it (guarded by Module::mutex)
+    // The presence generation (TokenSlot::generation) at which this list
+    // last served each token's slot.
+    std::map<CK_SLOT_ID, unsigned> seen;
+};
+
+// Our own session on a token's slot: it carries the login, and its end
+// shows that the token was taken out.
+struct TokenSlot {
+    CK_SESSION_HANDLE session = CK_INVALID_HANDLE;
+    unsigned generation = 0;  // counts the sessions opened: one per presence of the token
 };
 
 struct Module {
@@ -197,7 +210,7 @@ struct Module {
 
     std::mutex mutex;  // everything below, and every use of ctx and fn but signing
     std::vector<std::unique_ptr<SlotList>> lists;
-    std::map<CK_SLOT_ID, CK_SESSION_HANDLE> loginSessions;
+    std::map<CK_SLOT_ID, TokenSlot> tokenSlots;
 };
 
 std::mutex registryMutex;
@@ -207,9 +220,9 @@ std::map<std::string, Module*>& registry() {
 }
 
 void unload(Module* m) {
-    for (auto& [slot, session] : m->loginSessions)
-        if (session != CK_INVALID_HANDLE) m->fn->C_CloseSession(session);
-    m->loginSessions.clear();
+    for (auto& [slot, state] : m->tokenSlots)
+        if (state.session != CK_INVALID_HANDLE) m->fn->C_CloseSession(state.session);
+    m->tokenSlots.clear();
     for (auto& list : m->lists)
         if (list->slots) PKCS11_release_all_slots(m->ctx, list->slots, list->count);
     m->lists.clear();
@@ -323,18 +336,8 @@ std::vector<PresentToken> presentTokens(Module& m) {
     return out;
 }
 
-// Takes a slot list that no live key holds (refreshed, so that it sees the
-// tokens present now), or makes a new one.
-Outcome takeList(Module& m, SlotList*& out) {
-    for (auto& list : m.lists) {
-        if (list->inUse != 0) continue;
-        if (PKCS11_update_slots(m.ctx, &list->slots, &list->count) != 0)
-            return failure(CryptErrc::KeyUnavailable, "the slots of the PKCS#11 module " + m.path +
-                                                          " cannot be read (error " + hexOf(libp11Error()) + ")");
-        list->inUse = 1;
-        out = list.get();
-        return {};
-    }
+// A new slot list, seeing the tokens present now.
+Outcome newList(Module& m, SlotList*& out) {
     auto list = std::make_unique<SlotList>();
     if (PKCS11_enumerate_slots(m.ctx, &list->slots, &list->count) != 0)
         return failure(CryptErrc::KeyUnavailable, "the slots of the PKCS#11 module " + m.path +
@@ -342,6 +345,22 @@ Outcome takeList(Module& m, SlotList*& out) {
     list->inUse = 1;
     out = list.get();
     m.lists.push_back(std::move(list));
+    return {};
+}
+
+// A list for the token in `slot`: an idle one that served this presence of
+// the token already, else a new one.
+Outcome takeList(Module& m, CK_SLOT_ID slot, SlotList*& out) {
+    const unsigned generation = m.tokenSlots[slot].generation;
+    for (auto& list : m.lists) {
+        auto seen = list->seen.find(slot);
+        if (list->inUse != 0 || seen == list->seen.end() || seen->second != generation) continue;
+        list->inUse = 1;
+        out = list.get();
+        return {};
+    }
+    if (Outcome o = newList(m, out); !o) return o;
+    out->seen[slot] = generation;
     return {};
 }
 
@@ -372,27 +391,33 @@ PKCS11_SLOT* librarySlotOf(const SlotList& list, const PresentToken& t) {
 
 bool loggedIn(CK_STATE state) { return state == CKS_RO_USER_FUNCTIONS || state == CKS_RW_USER_FUNCTIONS; }
 
-// Unlocks the token `t` unless it needs no login or is unlocked already. The
-// session that made the login stays open (a login lasts while the application
-// has a session on the token) until the module is unloaded.
+// Opens our session on the token `t`, or checks that the one we have still
+// stands (a new one means the token was taken out and put back).
+Outcome tokenSession(Module& m, const PresentToken& t, CK_SESSION_INFO& info) {
+    TokenSlot& state = m.tokenSlots[t.slot];
+    if (state.session != CK_INVALID_HANDLE && m.fn->C_GetSessionInfo(state.session, &info) == CKR_OK) return {};
+    if (state.session != CK_INVALID_HANDLE) m.fn->C_CloseSession(state.session);
+    state.session = CK_INVALID_HANDLE;
+    ++state.generation;
+    const std::string label = t.label();
+    if (CK_RV rv = m.fn->C_OpenSession(t.slot, CKF_SERIAL_SESSION, nullptr, nullptr, &state.session); rv != CKR_OK) {
+        state.session = CK_INVALID_HANDLE;
+        return tokenFailure(rv, label, "opening a session");
+    }
+    if (CK_RV rv = m.fn->C_GetSessionInfo(state.session, &info); rv != CKR_OK)
+        return tokenFailure(rv, label, "reading the session");
+    return {};
+}
+
+// Unlocks the token `t` unless it needs no login or is unlocked already. Our
+// session on the token makes the login, which lasts while the application
+// has a session there: until the module is unloaded.
 Outcome ensureLogin(Module& m, const PresentToken& t, const PinRequest* ask, int maxAttempts) {
+    CK_SESSION_INFO info{};
+    if (Outcome o = tokenSession(m, t, info); !o) return o;
     if (!(t.info.flags & CKF_LOGIN_REQUIRED)) return {};
     const std::string label = t.label();
-    CK_SESSION_HANDLE& session = m.loginSessions[t.slot];
-    CK_SESSION_INFO info{};
-    if (session != CK_INVALID_HANDLE && m.fn->C_GetSessionInfo(session, &info) != CKR_OK) {
-        // The token was taken out since: that session and its login are gone.
-        m.fn->C_CloseSession(session);
-        session = CK_INVALID_HANDLE;
-    }
-    if (session == CK_INVALID_HANDLE) {
-        CK_RV rv = m.fn->C_OpenSession(t.slot, CKF_SERIAL_SESSION, nullptr, nullptr, &session);
-        if (rv != CKR_OK) {
-            session = CK_INVALID_HANDLE;
-            return tokenFailure(rv, label, "opening a session");
-        }
-        if (CK_RV r = m.fn->C_GetSessionInfo(session, &info); r != CKR_OK) return tokenFailure(r, label, "reading the session");
-    }
+    const CK_SESSION_HANDLE session = m.tokenSlots[t.slot].session;
     if (loggedIn(info.state)) return {};
     if (!ask || !*ask)
         return failure(CryptErrc::Cancelled, "the token \"" + printable(label) + "\" needs its PIN and no PIN prompt is set");
@@ -524,7 +549,7 @@ Outcome loadKeyIn(std::string_view text, const PinRequest* ask, int maxAttempts,
     if (Outcome o = ensureLogin(*module, *token, ask, maxAttempts); !o) return o;
 
     ListLease lease;
-    if (Outcome o = takeList(*module, lease.list); !o) return o;
+    if (Outcome o = takeList(*module, token->slot, lease.list); !o) return o;
     PKCS11_SLOT* slot = librarySlotOf(*lease.list, *token);
     if (!slot)
         return failure(CryptErrc::KeyUnavailable, "the token \"" + printable(token->label()) + "\" was taken out");
@@ -633,7 +658,7 @@ Outcome scanIn(const std::string& modulePath, const std::string* pin, std::vecto
     if (Outcome o = ModuleRef::open(modulePath, module); !o) return o;
     std::lock_guard lock(module->mutex);
     ListLease lease;
-    if (Outcome o = takeList(*module, lease.list); !o) return o;
+    if (Outcome o = newList(*module, lease.list); !o) return o;
 
     // One try with a given PIN: a PIN read from a file is the same at every try.
     PinRequest ask = [pin](const std::string&, int attempt, std::string& out) {
@@ -645,9 +670,11 @@ Outcome scanIn(const std::string& modulePath, const std::string* pin, std::vecto
         if (!(t.info.flags & CKF_TOKEN_INITIALIZED)) continue;
         PKCS11_SLOT* slot = librarySlotOf(*lease.list, t);
         if (!slot) continue;
-        if (pin) {
-            if (Outcome o = ensureLogin(*module, t, &ask, 1); !o) return o;
+        if (Outcome o = ensureLogin(*module, t, pin ? &ask : nullptr, 1); !o) {
+            // Without a PIN a locked token simply shows fewer keys.
+            if (pin || *o.error != CryptErrc::Cancelled) return o;
         }
+        lease.list->seen[t.slot] = module->tokenSlots[t.slot].generation;
         PKCS11_CERT* certs = nullptr;
         unsigned certCount = 0;
         PKCS11_KEY* keys = nullptr;

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -466,6 +467,39 @@ TEST(CryptPkcs11Sessions, EvpKeyKeptBeyondPrivateKeyStillSigns) {
     // The last reference is gone: the token is locked again.
     KeyProvider::acquire(cert, &ask);
     EXPECT_EQ(prompt.requests.size(), 2u);
+}
+
+// Servers sign from several threads: keys are taken, used and freed at the
+// same time without disturbing each other's sessions.
+TEST(CryptPkcs11Sessions, ThreadsTakeAndSignAtTheSameTime) {
+    TokenFixture f;
+    const CertificateContext cert = fromMy(f.linked);
+    const PassphrasePrompt ask = [](const PassphraseRequest&) -> std::optional<Secret> {
+        return Secret(std::string(TokenPin));
+    };
+    constexpr int Threads = 4, Rounds = 6;
+    std::vector<std::vector<Bytes>> sigs(Threads);
+    std::vector<std::string> failures(Threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            try {
+                for (int r = 0; r < Rounds; ++r)
+                    sigs[t].push_back(KeyProvider::signDigest(cert, DigestAlgorithm::Sha256,
+                                                              sha256Of("t" + std::to_string(t)), &ask));
+            } catch (const std::exception& e) {
+                failures[t] = e.what();
+            }
+        });
+    for (auto& w : workers) w.join();
+    std::string out;
+    for (int t = 0; t < Threads; ++t) {
+        EXPECT_EQ(failures[t], "");
+        ASSERT_EQ(sigs[t].size(), std::size_t(Rounds));
+        EXPECT_TRUE(opensslVerifiesDigest(f.tree.root() / ("t" + std::to_string(t)), cert,
+                                          sha256Of("t" + std::to_string(t)), sigs[t].back(), &out))
+            << out;
+    }
 }
 
 // The authenticated time-stamp request signs a bare SHA-1 value, PKCS#1 v1.5
