@@ -98,11 +98,11 @@ void signInto(const fs::path& out, const CertificateContext& cert, const std::st
               const PassphrasePrompt* prompt) {
     PrivateKey key = KeyProvider::acquire(cert, prompt);
     auto message = orv::cms::SignedDataMessage::createAttached(orv::cms::Bytes(content.begin(), content.end()));
-    orv::cms::SignerSpec spec;
-    spec.privateKey = key.evp();
-    spec.certificate = cert.x509();
-    spec.digest = orv::cms::DigestAlgorithm::Sha256;
-    message.addSigner(spec);
+    orv::cms::SignerSpec signer;
+    signer.privateKey = key.evp();
+    signer.certificate = cert.x509();
+    signer.digest = orv::cms::DigestAlgorithm::Sha256;
+    message.addSigner(signer);
     message.addCertificate(cert.x509());
     writeFile(out, message.encode());
 }
