@@ -143,7 +143,7 @@ TEST(SigningComRegistration, UninitialisedClassesAnswerNotInitialised) {
     ServidorRegistrado servidor;
     INT status = 0;
     orv::com::LONG longo = 7;
-    BSTR texto = SysAllocString(u"lixo");
+    BSTR texto = nullptr;
     auto certificado = criar<ICertificado>("OrvSignerCOM.Certificado");
     EXPECT_EQ(certificado->status(&status), S_OK);
     EXPECT_EQ(status, -30031);
