@@ -41,6 +41,17 @@ void examinar(void* p) noexcept {
 
 }  // namespace
 
+// The plain forms are replaced together, so that allocation and release always
+// match (also under AddressSanitizer).
+void* operator new(std::size_t n) {
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    examinar(p);
+    std::free(p);
+}
 void operator delete(void* p) noexcept {
     examinar(p);
     std::free(p);
