@@ -31,15 +31,24 @@ struct CodigosTSPK {
 
     // --- -500xx files, outputs and packages
     static constexpr int FALHA_INTERNA = -50001;
+    static constexpr int ARQUIVO_NAO_COMPACTADO = -50011;
+    static constexpr int PACOTE_SEM_DUAS_ENTRADAS = -50012;
     static constexpr int ARQUIVO_INEXISTENTE = -50013;
     static constexpr int TSR_EXISTE = -50014;
     static constexpr int TSPK_EXISTE = -50015;
+    static constexpr int DOCUMENTO_EXISTE = -50016;
+    // Also: a package whose archive is unreadable or holds an unsafe entry.
+    static constexpr int NAO_E_PACOTE = -50017;
     static constexpr int ARQUIVO_NAO_ABRE = -50018;
     static constexpr int NAO_E_TSR = -50019;
     static constexpr int NAO_E_TSPK = -50020;
     static constexpr int ENTRADA_E_TSR = -50021;
+    static constexpr int PASTA_TEMPORARIA_FALHOU = -50022;
     static constexpr int P7D_EXISTE = -50023;
+    static constexpr int ARQUIVO_NAO_LIDO = -50024;
     static constexpr int ENTRADA_VAZIA = -50025;
+    static constexpr int SEM_ASSINANTES = -50026;
+    static constexpr int ASSINANTE_SEM_CARIMBO = -50027;
     // Operations whose outputs are not part of this build yet (the .tspk
     // package, its verification, stamping PKCS#7 signatures, verifying a bare
     // token). They answer this code and touch nothing: no request is sent and
@@ -68,6 +77,9 @@ struct CodigosTSPK {
     static constexpr int HASH_ASSINATURA_FALHOU = -50118;
     static constexpr int HASH_ARQUIVO_FALHOU = -50119;
     static constexpr int ASSINATURA_REQUISICAO_FALHOU = -50120;
+    static constexpr int IMPRINT_VAZIO = -50122;
+    // (stamp result of one signer) the signer already carried a token.
+    static constexpr int ASSINANTE_JA_CARIMBADO = -50123;
 
     // --- -502xx TCP transport
     static constexpr int TCP_CONEXAO_FALHOU = -50201;
@@ -99,13 +111,23 @@ struct CodigosTSPK {
     static constexpr int CMS_FALHOU = -50440;
     static constexpr int SEM_INFO_CHAVE = -50441;
     static constexpr int CMS_SEM_PROPRIEDADE_CHAVE = -50442;
+    // The token's signer certificate does not chain to a "ROOT" store or
+    // lacks the time-stamping purpose: the token proves no time.
+    static constexpr int AUTORIDADE_NAO_CONFIAVEL = -50454;
 
     // --- -505xx stores
     static constexpr int REPOSITORIO_MY_NAO_ABRE = -50501;
     static constexpr int REPOSITORIO_MY_USUARIO_NAO_ABRE = -50505;
 
-    // --- -507xx request signing
+    // --- -506xx CMS
+    static constexpr int CMS_NAO_DECODIFICA = -50601;
+
+    // --- -507xx request signing, token checks
     static constexpr int ATRIBUTO_NAO_CODIFICADO = -50701;
+    static constexpr int TOKEN_TAMANHO_ILEGIVEL = -50702;
+    static constexpr int TOKEN_NAO_VERIFICA = -50703;
+    static constexpr int TOKEN_IMPRINT_DIFERENTE = -50704;
+    static constexpr int TOKEN_EXCECAO = -50707;
 
     // --- -12xx HTTP transport
     static constexpr int HTTP_401 = -1201;

@@ -10,6 +10,9 @@
 #include "timestamp-server/AssinadorRequisicao.h"
 #include "timestamp-server/CodificadorOID.h"
 #include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/PacoteTspk.h"
+#include "timestamp-server/PastaTemporaria.h"
+#include "timestamp-server/SaidaTspk.h"
 #include "timestamp-server/ConstantesTSPK.h"
 #include "timestamp-server/RequisicaoCarimbo.h"
 #include "timestamp-server/ServicoHash.h"
@@ -120,11 +123,20 @@ int Protocolador::protocolaArquivo(const std::string& documento) {
     if (tipoSaida_ == 1 && ArquivoSaida::existeNome(nomeResposta)) return CodigosTSPK::TSR_EXISTE;
     if (tipoSaida_ == 2 && ArquivoSaida::existeNome(nomeResposta)) return CodigosTSPK::P7D_EXISTE;
     if (tipoSaida_ == 0 && ArquivoSaida::existeNome(nomePacote)) return CodigosTSPK::TSPK_EXISTE;
-    if (tipoSaida_ == 0) return CodigosTSPK::NAO_DISPONIVEL;
 
     Bytes hash;
-    int r = ServicoHash::calcularHashArquivo(documento, hash, algoritmo_);
-    if (r != CodigosTSPK::SUCESSO) return r;
+    Bytes bytesDocumento;
+    int r = CodigosTSPK::SUCESSO;
+    if (tipoSaida_ == 0) {
+        // The package holds the very bytes that were digested: a document
+        // changed meanwhile cannot end up beside a token for other bytes.
+        if ((r = ArquivoSaida::lerArquivo(documento, bytesDocumento)) != CodigosTSPK::SUCESSO)
+            return r == CodigosTSPK::SEM_MEMORIA ? r : CodigosTSPK::HASH_ARQUIVO_FALHOU;
+        ServicoHash::criarHashAlgoritmo(bytesDocumento, hash, algoritmo_);
+    } else {
+        r = ServicoHash::calcularHashArquivo(documento, hash, algoritmo_);
+        if (r != CodigosTSPK::SUCESSO) return r;
+    }
 
     std::int32_t nonce = 0;
     Bytes resposta;
@@ -139,6 +151,13 @@ int Protocolador::protocolaArquivo(const std::string& documento) {
     r = conferirResposta(resposta, hash, nonce, conteudo);
     if (!CodigosTSPK::sucesso(r)) return r;
 
+    if (tipoSaida_ == 0) {
+        const std::string entrada = orv::certlib::nomeDoArquivo(documento) + orv::certlib::extensaoDoArquivo(documento);
+        const int pacote = PacoteTspk::gravarPacote(nomePacote, entrada, bytesDocumento, resposta);
+        if (pacote != CodigosTSPK::SUCESSO) return pacote;
+        nomeArqSaida_ = nomePacote;
+        return resultadoCarimbo(r);
+    }
     const int gravado = ArquivoSaida::gravarExclusivo(
         nomeResposta, resposta, tipoSaida_ == 2 ? CodigosTSPK::P7D_EXISTE : CodigosTSPK::TSR_EXISTE);
     if (gravado != CodigosTSPK::SUCESSO) return gravado;
@@ -221,6 +240,8 @@ int Protocolador::verificarResposta(Vista resposta, const std::string& documento
             documento = conteudo;
         }
         const int r = recibo_->verificar(resposta, tipoSaida_, documento, false);
+        if (CodigosTSPK::sucesso(r) && conferirAutoridadeRecibo(resposta, true) != CodigosTSPK::SUCESSO)
+            return CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
         if (r == CodigosTSPK::SUCESSO) return CodigosTSPK::VALIDO_CONFERE;
         if (r == CodigosTSPK::SUCESSO_COM_MODIFICACOES) return CodigosTSPK::VALIDO_MODIFICADO_CONFERE;
         return r;
@@ -228,6 +249,7 @@ int Protocolador::verificarResposta(Vista resposta, const std::string& documento
 
     const int r = recibo_->verificar(resposta, tipoSaida_, Vista(), true);
     if (!CodigosTSPK::sucesso(r)) return r;
+    if (conferirAutoridadeRecibo(resposta, false) != CodigosTSPK::SUCESSO) return CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
     const bool modificado = r == CodigosTSPK::SUCESSO_COM_MODIFICACOES;
     if (semDocumento)
         return modificado ? CodigosTSPK::VALIDO_MODIFICADO_SEM_DOCUMENTO : CodigosTSPK::VALIDO_SEM_DOCUMENTO;
@@ -242,6 +264,14 @@ int Protocolador::verificarResposta(Vista resposta, const std::string& documento
     }
     if (conferirHashRecibo(hash) != CodigosTSPK::SUCESSO) return CodigosTSPK::HASH_DIFERENTE;
     return modificado ? CodigosTSPK::VALIDO_MODIFICADO_CONFERE : CodigosTSPK::VALIDO_CONFERE;
+}
+
+int Protocolador::conferirAutoridadeRecibo(Vista resposta, bool assinaturaDestacada) const {
+    if (!recibo_) return CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
+    // The detached signature carries no generation time: the authority is judged now.
+    if (assinaturaDestacada) return VerificacaoToken::conferirAutoridade(recibo_->certificado(), resposta, std::nullopt);
+    const auto& r = recibo_->resposta();
+    return VerificacaoToken::conferirAutoridade(recibo_->certificado(), r.token.bytes, r.info.dataGeracao);
 }
 
 int Protocolador::verificaTSR(const std::string& arquivoResposta, const std::string& documento) {
@@ -273,20 +303,45 @@ int Protocolador::verificaProtocolacaoMemoria(const std::string& respostaHex, st
     return verificarResposta(resposta, std::string(), documentoBloco, true);
 }
 
-// ---- operations of the next build -----------------------------------------------
-
-int Protocolador::verificaTSPK(const std::string&) {
+int Protocolador::verificaTSPK(const std::string& pacote) {
     novoRecibo();
-    return CodigosTSPK::NAO_DISPONIVEL;
+    if (!ArquivoSaida::existeArquivo(pacote)) return CodigosTSPK::ARQUIVO_INEXISTENTE;
+    if (orv::certlib::extensaoDoArquivo(pacote) != EXTENSAO_TSPK) return CodigosTSPK::NAO_E_TSPK;
+
+    // Removed with everything in it on every way out.
+    PastaTemporaria temporaria;
+    if (!temporaria.criar()) return CodigosTSPK::PASTA_TEMPORARIA_FALHOU;
+    std::string nomeDocumento, nomeResposta;
+    int r = PacoteTspk::extrairTSPK(pacote, temporaria.pasta(), nomeDocumento, nomeResposta);
+    if (r != CodigosTSPK::SUCESSO) return r;
+    const std::string documentoExtraido = temporaria.pasta() + nomeDocumento;
+    const std::string respostaExtraida = temporaria.pasta() + nomeResposta;
+
+    const int resultado = verificaTSR(respostaExtraida, documentoExtraido);
+
+    if (pastaSaida_.empty()) setCaminhoArqSaida(normalizarPasta(orv::certlib::pastaDoArquivo(pacote)));
+    // The package's base name, not the entries' names, names the copies.
+    const std::string alvoDocumento = pastaSaida_ + orv::certlib::nomeDoArquivo(pacote);
+    const std::string alvoResposta = alvoDocumento + std::string(EXTENSAO_TSR);
+    const bool sobrescrever = sobrescrever_ == 1;
+    int copia = CodigosTSPK::SUCESSO;
+    if (operacao_ == 1 || operacao_ == 3)
+        copia = SaidaTspk::copiarArquivo(documentoExtraido, alvoDocumento, sobrescrever, CodigosTSPK::DOCUMENTO_EXISTE);
+    if (copia == CodigosTSPK::SUCESSO && (operacao_ == 2 || operacao_ == 3))
+        copia = SaidaTspk::copiarArquivo(respostaExtraida, alvoResposta, sobrescrever, CodigosTSPK::TSR_EXISTE);
+
+    if (resultado >= CodigosTSPK::VALIDO_CONFERE && resultado <= CodigosTSPK::VALIDO_MODIFICADO_SEM_DOCUMENTO)
+        nomeArqSaida_.clear();
+    return copia == CodigosTSPK::SUCESSO ? resultado : copia;
 }
 
 int Protocolador::carimbarArquivoPkcs7(const std::string&) { return CodigosTSPK::NAO_DISPONIVEL; }
 
 int Protocolador::carimbarMemoriaPkcs7(const std::string&, std::int32_t) { return CodigosTSPK::NAO_DISPONIVEL; }
 
-int Protocolador::verificaTST(const std::string&, const std::string&) {
+int Protocolador::verificaTST(const std::string& tokenHex, const std::string& hashHex) {
     recibo_.reset();
-    return CodigosTSPK::NAO_DISPONIVEL;
+    return verificador_.verificar(tokenHex, hashHex);
 }
 
 // ---- checks on the current response ----------------------------------------------

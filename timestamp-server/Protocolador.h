@@ -10,11 +10,18 @@
 // verifying operations give 10 to 13; the rest 50001; failures are the
 // negative codes of CodigosTSPK.h.
 //
-// Outputs of this build: the response (.tsr, output kind 1) and the
-// authority's detached signature (.p7d, kind 2), each written only under a
-// name that does not exist yet. The package (.tspk, kind 0) and the
-// operations that read packages, stamp PKCS#7 signatures or verify a bare
-// token answer CodigosTSPK::NAO_DISPONIVEL without sending or writing anything.
+// Outputs: the package (.tspk, kind 0, PacoteTspk.h), the response (.tsr,
+// kind 1) and the authority's detached signature (.p7d, kind 2), each written
+// only under a name that does not exist yet. A package binds the very bytes
+// that were digested for the request.
+//
+// The verifying operations (verificaTSR, verificaProtocolacaoMemoria,
+// verificaTSPK, verificaTST) give -50454 for a token whose signer does not
+// chain to a "ROOT" store or lacks the time-stamping purpose, whatever the
+// usage-check setting: such a token proves no time.
+//
+// Stamping PKCS#7 signatures answers CodigosTSPK::NAO_DISPONIVEL without
+// sending or writing anything.
 //
 // Not thread-safe: one engine belongs to one COM object and its thread.
 
@@ -31,6 +38,7 @@
 #include "timestamp-server/ConexaoSocket.h"
 #include "timestamp-server/GeradorNonce.h"
 #include "timestamp-server/Recibo.h"
+#include "timestamp-server/VerificacaoToken.h"
 
 namespace orv::tspk {
 
@@ -94,6 +102,10 @@ public:
     // `documento` (-50113 when the block holds fewer).
     int verificaProtocolacaoMemoria(const std::string& respostaHex, std::int32_t tamanhoHex,
                                     const std::string& documento, std::int32_t tamanhoDocumento);
+    // Extracts the package into a private temporary folder (removed on every
+    // way out), verifies its response against its document, and copies
+    // either out as the operation asks (1 document, 2 response, 3 both, 0
+    // none) to the output folder (the package's folder when none is set).
     int verificaTSPK(const std::string& pacote);
     int carimbarArquivoPkcs7(const std::string& arquivo);
     int carimbarMemoriaPkcs7(const std::string& blocoHex, std::int32_t tamanho);
@@ -164,6 +176,8 @@ private:
     int conferirResposta(std::span<const std::uint8_t> resposta, std::span<const std::uint8_t> hash, std::int32_t nonce,
                          std::span<const std::uint8_t> documento);
     int resultadoCarimbo(int verificacao) const;
+    // -50454 unless the current response's signer is a trusted authority.
+    int conferirAutoridadeRecibo(std::span<const std::uint8_t> resposta, bool assinaturaDestacada) const;
     int verificarResposta(std::span<const std::uint8_t> resposta, const std::string& documentoArquivo,
                           std::span<const std::uint8_t> documentoMemoria, bool documentoEmMemoria);
     const orv::certlib::Certificate* certificadoTSA() const;
@@ -190,6 +204,7 @@ private:
     std::int32_t algoritmo_ = 1;
     std::int32_t incluirCertificado_ = 1;
     GeradorNonce geradorNonce_;
+    VerificacaoToken verificador_;
 };
 
 }  // namespace orv::tspk

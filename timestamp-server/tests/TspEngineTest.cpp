@@ -279,8 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecusaArquivo{"documento_tsr", 1, "a.tsr", "", CodigosTSPK::ENTRADA_E_TSR},
                       RecusaArquivo{"tsr_existe", 1, "a.pdf", "a.pdf.tsr", CodigosTSPK::TSR_EXISTE},
                       RecusaArquivo{"p7d_existe", 2, "a.pdf", "a.pdf.p7d", CodigosTSPK::P7D_EXISTE},
-                      RecusaArquivo{"tspk_existe", 0, "a.pdf", "a.pdf.tspk", CodigosTSPK::TSPK_EXISTE},
-                      RecusaArquivo{"pacote_ainda_nao", 0, "a.pdf", "", CodigosTSPK::NAO_DISPONIVEL}),
+                      RecusaArquivo{"tspk_existe", 0, "a.pdf", "a.pdf.tspk", CodigosTSPK::TSPK_EXISTE}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(TspMotor, TspArquivoTsrMaiusculoECarimbado) {

@@ -118,6 +118,11 @@ TEST_F(TspMotor, TspArquivoTipo2ConfereAAssinaturaComODocumento) {
     ASSERT_EQ(motor->protocolaArquivo(doc.string()), CodigosTSPK::CONCEDIDO);
     const fs::path p7d = saida() / "peticao.pdf.p7d";
     EXPECT_EQ(motor->getNomeArqSaida(), p7d.string());
+    // The signature carries the authority's certificate alone: verifying
+    // needs its issuer from the "CA" store to reach the trusted root.
+    EXPECT_EQ(motor->verificaTSR(p7d.string(), doc.string()), CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL);
+    orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "CA")
+        .add(orv::crypt::CertificateContext::fromFile(pki("intermediate-ca.pem")), orv::crypt::AddDisposition::UseExisting);
     EXPECT_EQ(motor->verificaTSR(p7d.string(), doc.string()), CodigosTSPK::VALIDO_CONFERE);
     EXPECT_EQ(motor->verificaTSR(p7d.string(), documento("outra.pdf", "outra").string()), CodigosTSPK::ASSINATURA_INVALIDA);
 }
@@ -181,6 +186,9 @@ TEST_F(TspMotor, TspVerificaMemoria) {
 struct Caminho {
     const char* nome;
     std::function<int(TspMotor&, Protocolador&)> operacao;
+    // A verifying operation: a token of a signer without the purpose proves
+    // no time even with the check off.
+    bool verificacao = false;
 };
 // Names the case in test listings.
 void PrintTo(const Caminho& c, std::ostream* os) { *os << c.nome; }
@@ -191,14 +199,18 @@ public:
     fs::path trabalho() { return pasta; }
 };
 
-// A response signed by a certificate without id-kp-timeStamping: accepted
-// when the check is off, refused on every path when it is on.
+// A response signed by a certificate without id-kp-timeStamping: stamped
+// when the check is off (the verifying operations still refuse it as an
+// untrusted authority), refused on every path when it is on.
 TEST_P(TspUsoCarimboCaminhos, RespeitaOIndicador) {
     responderComToken("ee-person");
     motor->setAlgoritmo(256);
     motor->setVerificaOIDTimestamp(0);
     const int semVerificar = GetParam().operacao(*this, *motor);
-    EXPECT_GE(semVerificar, 0);
+    if (GetParam().verificacao)
+        EXPECT_EQ(semVerificar, CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL);
+    else
+        EXPECT_GE(semVerificar, 0);
     EXPECT_EQ(motor->getRecibo()->verificaUsoCarimbo(), 0);
     motor->setVerificaOIDTimestamp(1);
     EXPECT_EQ(GetParam().operacao(*this, *motor), CodigosTSPK::SEM_USO_CARIMBO);
@@ -236,12 +248,14 @@ std::vector<Caminho> caminhos() {
              return m.protocolaHash(hash);
          }},
         {"verificaTSR",
-         [=](TspMotor& t, Protocolador& m) { return m.verificaTSR(respostaGuardada(t, m, "guardada.tsr").string(), ""); }},
+         [=](TspMotor& t, Protocolador& m) { return m.verificaTSR(respostaGuardada(t, m, "guardada.tsr").string(), ""); },
+         true},
         {"verificaProtocolacaoMemoria",
          [=](TspMotor& t, Protocolador& m) {
              const std::string hex = emHex(lerBytes(respostaGuardada(t, m, "guardada.tsr")));
              return m.verificaProtocolacaoMemoria(hex, static_cast<std::int32_t>(hex.size()), "memoria", 7);
-         }},
+         },
+         true},
         {"formatoFixo",
          [](TspMotor& t, Protocolador& m) {
              auto& u = static_cast<TspUsoCarimboCaminhos&>(t);
@@ -249,20 +263,17 @@ std::vector<Caminho> caminhos() {
              f.imprint = Bytes(20, 7);
              gravarBytes(u.trabalho() / "fixo.tsr", TsaSigner(pki(""), u.trabalho() / "fixo", "ee-person").fixedLayout(f));
              return m.verificaTSR((u.trabalho() / "fixo.tsr").string(), "");
-         }},
+         },
+         true},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(TspOperacoes, TspUsoCarimboCaminhos, ::testing::ValuesIn(caminhos()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-// The operations of the next build answer their own code and leave no response behind them.
+// The operations of the next build answer their own code and send nothing.
 TEST_F(TspMotor, TspOperacoesAindaNaoDisponiveis) {
     ASSERT_EQ(motor->protocolaMemoria("abc", 3), CodigosTSPK::CONCEDIDO);
-    EXPECT_EQ(motor->verificaTST("3000", "00"), CodigosTSPK::NAO_DISPONIVEL);
-    EXPECT_EQ(motor->getRecibo(), nullptr);
-    EXPECT_EQ(motor->getVersaoRecibo(), "");
-    EXPECT_EQ(motor->verificaTSPK((pasta / "x.tspk").string()), CodigosTSPK::NAO_DISPONIVEL);
     EXPECT_EQ(motor->carimbarArquivoPkcs7((pasta / "x.p7s").string()), CodigosTSPK::NAO_DISPONIVEL);
     EXPECT_EQ(motor->carimbarMemoriaPkcs7("3000", 4), CodigosTSPK::NAO_DISPONIVEL);
     EXPECT_EQ(tsa->requestCount(), 1u);

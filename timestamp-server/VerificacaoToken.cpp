@@ -1,0 +1,137 @@
+#include "timestamp-server/VerificacaoToken.h"
+
+#include <openssl/x509v3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "certificate-library/Codificacao.h"
+#include "platform/cms/SignedDataMessage.h"
+#include "platform/crypt/ChainEngine.h"
+#include "platform/crypt/TrustStatus.h"
+#include "platform/os/FileTime.h"
+#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/Recibo.h"
+
+namespace orv::tspk {
+
+namespace {
+
+constexpr const char* OID_FINALIDADE_CARIMBO = "1.3.6.1.5.5.7.3.8";
+
+// The generation time's six leading numbers (fractions and "Z" ignored).
+std::optional<orv::os::FileTime> horaGeracao(const std::string& genTime) {
+    orv::os::CalendarTime t;
+    if (std::sscanf(genTime.c_str(), "%4d%2d%2d%2d%2d%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
+                    &t.second) != 6)
+        return std::nullopt;
+    return orv::os::FileTime::fromCalendar(t);
+}
+
+}  // namespace
+
+int VerificacaoToken::conferirAutoridade(const orv::certlib::Certificate* certificado,
+                                         std::span<const std::uint8_t> mensagemCms,
+                                         const std::optional<std::string>& dataGeracao) {
+    constexpr int recusa = CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
+    try {
+        if (!certificado) return recusa;
+        const orv::crypt::CertificateContext& contexto = certificado->getContexto();
+        X509* x = contexto.x509();
+        if (!x) return recusa;
+        if (!(X509_get_extension_flags(x) & EXFLAG_XKUSAGE)) return recusa;
+        if (!(X509_get_extended_key_usage(x) & XKU_TIMESTAMP)) return recusa;
+
+        orv::crypt::ChainParameters parametros;
+        if (dataGeracao) {
+            parametros.time = horaGeracao(*dataGeracao);
+            // A generation time that cannot be read proves no time.
+            if (!parametros.time) return recusa;
+        }
+        parametros.revocation = orv::crypt::RevocationCheck::None;
+        parametros.requiredUsages = {OID_FINALIDADE_CARIMBO};
+        if (!mensagemCms.empty()) {
+            try {
+                const auto mensagem = orv::cms::SignedDataMessage::decode(orv::cms::ByteView(mensagemCms));
+                for (std::size_t k = 0; k < mensagem.certificateCount(); ++k) {
+                    if (!mensagem.isX509Certificate(k)) continue;
+                    try {
+                        parametros.extraCertificates.push_back(
+                            orv::crypt::CertificateContext::fromDer(mensagem.certificate(k)));
+                    } catch (...) {
+                        // an unreadable extra certificate is no intermediate
+                    }
+                }
+            } catch (const std::bad_alloc&) {
+                throw;
+            } catch (...) {
+                // the fixed-layout form carries no certificates to offer
+            }
+        }
+        const orv::crypt::ChainResult cadeia = orv::crypt::ChainEngine::build(contexto, parametros);
+        if (cadeia.elements.empty()) return recusa;
+        const std::uint32_t ignorados =
+            orv::crypt::trust::RevocationStatusUnknown | orv::crypt::trust::OfflineRevocation;
+        return (cadeia.errorStatus & ~ignorados) == 0 ? CodigosTSPK::SUCESSO : recusa;
+    } catch (...) {
+        return recusa;
+    }
+}
+
+int VerificacaoToken::verificar(const std::string& tokenHex, const std::string& hashHex) {
+    try {
+        return verificarInterno(tokenHex, hashHex);
+    } catch (...) {
+        return CodigosTSPK::TOKEN_EXCECAO;
+    }
+}
+
+int VerificacaoToken::verificarInterno(const std::string& tokenHex, const std::string& hashHex) {
+    conteudo_.reset();
+    if (tokenHex.empty() || hashHex.empty()) return CodigosTSPK::ENTRADA_VAZIA;
+    std::vector<std::uint8_t> token, hash;
+    if (orv::certlib::hexParaBinario(tokenHex, token) < 0 || orv::certlib::hexParaBinario(hashHex, hash) < 0)
+        return CodigosTSPK::NAO_HEXADECIMAL;
+
+    std::optional<orv::cms::SignedDataMessage> mensagem;
+    try {
+        mensagem.emplace(orv::cms::SignedDataMessage::decode(orv::cms::ByteView(token)));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return CodigosTSPK::TOKEN_NAO_VERIFICA;
+    }
+    if (mensagem->signerCount() == 0) return CodigosTSPK::TOKEN_NAO_VERIFICA;
+    // The signer certificate must be inside the token: nothing else is looked up.
+    const auto indice = mensagem->findSignerCertificate(0);
+    if (!indice) return CodigosTSPK::TOKEN_NAO_VERIFICA;
+    if (!mensagem->verifySigner(0).ok()) return CodigosTSPK::TOKEN_NAO_VERIFICA;
+    std::vector<std::uint8_t> tstInfo;
+    try {
+        tstInfo = mensagem->content();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        return CodigosTSPK::TOKEN_NAO_VERIFICA;
+    }
+
+    InfoRecibo info;
+    info.ordering = 1;  // an absent ordering reads 1
+    const int walk = Recibo::decodificarTstInfo(tstInfo, info);
+    conteudo_ = info;
+
+    const orv::certlib::Certificate signatario(
+        orv::crypt::CertificateContext::fromDer(mensagem->certificate(*indice)));
+    if (conferirAutoridade(&signatario, token, walk == CodigosTSPK::SUCESSO ? info.dataGeracao : std::nullopt) !=
+        CodigosTSPK::SUCESSO)
+        return CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
+
+    if (walk != CodigosTSPK::SUCESSO || info.imprint.empty() || info.imprint.size() != hash.size() ||
+        !std::equal(hash.begin(), hash.end(), info.imprint.begin()))
+        return CodigosTSPK::TOKEN_IMPRINT_DIFERENTE;
+    return CodigosTSPK::SUCESSO;
+}
+
+}  // namespace orv::tspk
