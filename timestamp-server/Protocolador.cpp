@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "certificate-library/Arquivo.h"
 #include "certificate-library/Codificacao.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "timestamp-server/ArquivoSaida.h"
 #include "timestamp-server/AssinadorRequisicao.h"
+#include "timestamp-server/CarimboPkcs7.h"
 #include "timestamp-server/CodificadorOID.h"
 #include "timestamp-server/CodigosTSPK.h"
 #include "timestamp-server/PacoteTspk.h"
@@ -335,9 +337,93 @@ int Protocolador::verificaTSPK(const std::string& pacote) {
     return copia == CodigosTSPK::SUCESSO ? resultado : copia;
 }
 
-int Protocolador::carimbarArquivoPkcs7(const std::string&) { return CodigosTSPK::NAO_DISPONIVEL; }
+// ---- stamping PKCS#7 signatures ------------------------------------------------------
 
-int Protocolador::carimbarMemoriaPkcs7(const std::string&, std::int32_t) { return CodigosTSPK::NAO_DISPONIVEL; }
+int Protocolador::carimbarMensagemPkcs7(Bytes& mensagemBytes, bool& alterada) {
+    alterada = false;
+    std::optional<orv::cms::SignedDataMessage> mensagem;
+    try {
+        mensagem.emplace(orv::cms::SignedDataMessage::decode(orv::cms::ByteView(mensagemBytes)));
+    } catch (const std::bad_alloc&) {
+        return CodigosTSPK::SEM_MEMORIA;
+    } catch (...) {
+        return CodigosTSPK::CMS_NAO_DECODIFICA;
+    }
+    if (mensagem->signerCount() == 0) return CodigosTSPK::SEM_ASSINANTES;
+    // Nothing to do: no authority is asked, nothing is rewritten.
+    if (CarimboPkcs7::assinaturasCarimbadas(*mensagem)) return CodigosTSPK::SUCESSO;
+
+    // Two passes at most: a signer left without a token after the first is tried once more.
+    for (int passada = 0; passada < 2 && !CarimboPkcs7::assinaturasCarimbadas(*mensagem); ++passada) {
+        for (std::size_t i = 0; i < mensagem->signerCount(); ++i) {
+            statusCarimbos_.push_back(CodigosTSPK::SUCESSO);
+            std::int32_t& status = statusCarimbos_.back();
+            if (CarimboPkcs7::assinanteCarimbado(*mensagem, i)) {
+                status = CodigosTSPK::ASSINANTE_JA_CARIMBADO;
+                continue;
+            }
+            Bytes hash;
+            int r = CarimboPkcs7::hashAssinaturaAssinante(*mensagem, i, algoritmo_, hash);
+            if (r != CodigosTSPK::SUCESSO) return status = r;
+
+            novoRecibo();
+            std::int32_t nonce = 0;
+            Bytes resposta;
+            bool porTcp = false;
+            if ((r = enviarRequisicao(hash, nonce, resposta, porTcp)) != CodigosTSPK::SUCESSO) return status = r;
+            r = conferirResposta(resposta, hash, nonce, Vista());
+            if (!CodigosTSPK::sucesso(r)) return status = r;
+            // Only a token that stood in a checked TimeStampResp goes into a
+            // signature; a detached signature or the fixed-layout form is none.
+            const Bytes& token = recibo_->resposta().token.bytes;
+            if (tipoSaida_ == 2 || token.empty()) return status = CodigosTSPK::TOKEN_NAO_DECODIFICA;
+            if ((r = CarimboPkcs7::anexarCarimboAssinatura(*mensagem, i, token)) != CodigosTSPK::SUCESSO)
+                return status = r;
+            alterada = true;
+        }
+    }
+    if (!CarimboPkcs7::assinaturasCarimbadas(*mensagem)) return CodigosTSPK::CMS_FALHOU;
+    try {
+        mensagemBytes = mensagem->encode();
+    } catch (const std::bad_alloc&) {
+        return CodigosTSPK::SEM_MEMORIA;
+    } catch (...) {
+        return CodigosTSPK::CMS_FALHOU;
+    }
+    return CodigosTSPK::SUCESSO;
+}
+
+int Protocolador::carimbarArquivoPkcs7(const std::string& arquivo) {
+    if (!ArquivoSaida::existeArquivo(arquivo)) return CodigosTSPK::ARQUIVO_INEXISTENTE;
+    Bytes mensagem;
+    const int lido = ArquivoSaida::lerArquivo(arquivo, mensagem);
+    if (lido == CodigosTSPK::SEM_MEMORIA) return lido;
+    if (lido != CodigosTSPK::SUCESSO) return CodigosTSPK::ARQUIVO_NAO_LIDO;
+    if (mensagem.empty()) return CodigosTSPK::ENTRADA_VAZIA;
+    bool alterada = false;
+    const int r = carimbarMensagemPkcs7(mensagem, alterada);
+    if (r != CodigosTSPK::SUCESSO) return r;
+    // Written once, after every signer succeeded, through a temporary file
+    // and a rename; a file that needed nothing keeps its bytes untouched.
+    if (!alterada) return CodigosTSPK::SUCESSO;
+    return SaidaTspk::substituir(arquivo, mensagem);
+}
+
+int Protocolador::carimbarMemoriaPkcs7(const std::string& blocoHex, std::int32_t tamanho) {
+    // A failed run leaves no stamped block that could pass for its result.
+    memoriaCarimbada_.clear();
+    const std::size_t caracteres =
+        std::min<std::size_t>(tamanho > 0 ? static_cast<std::size_t>(tamanho) : 0, blocoHex.size());
+    if (caracteres == 0) return CodigosTSPK::ENTRADA_VAZIA;
+    Bytes mensagem;
+    if (orv::certlib::hexParaBinario(std::string_view(blocoHex).substr(0, caracteres), mensagem) < 0)
+        return CodigosTSPK::NAO_HEXADECIMAL;
+    bool alterada = false;
+    const int r = carimbarMensagemPkcs7(mensagem, alterada);
+    if (r != CodigosTSPK::SUCESSO) return r;
+    memoriaCarimbada_ = orv::certlib::binarioParaHex(mensagem);
+    return CodigosTSPK::SUCESSO;
+}
 
 int Protocolador::verificaTST(const std::string& tokenHex, const std::string& hashHex) {
     recibo_.reset();

@@ -20,8 +20,11 @@
 // chain to a "ROOT" store or lacks the time-stamping purpose, whatever the
 // usage-check setting: such a token proves no time.
 //
-// Stamping PKCS#7 signatures answers CodigosTSPK::NAO_DISPONIVEL without
-// sending or writing anything.
+// Stamping a PKCS#7 signature gives every signer without a token its token
+// (id-aa-timeStampToken, stored byte for byte as received) over the digest of
+// its signature value; the file is rewritten through a temporary file and a
+// rename only after every signer succeeded, and left untouched when every
+// signer already had one.
 //
 // Not thread-safe: one engine belongs to one COM object and its thread.
 
@@ -176,6 +179,9 @@ private:
     int conferirResposta(std::span<const std::uint8_t> resposta, std::span<const std::uint8_t> hash, std::int32_t nonce,
                          std::span<const std::uint8_t> documento);
     int resultadoCarimbo(int verificacao) const;
+    // Stamps every signer of the DER message without a token; on 50001 the
+    // bytes are the new message (`alterada` false: untouched, nothing was needed).
+    int carimbarMensagemPkcs7(std::vector<std::uint8_t>& mensagem, bool& alterada);
     // -50454 unless the current response's signer is a trusted authority.
     int conferirAutoridadeRecibo(std::span<const std::uint8_t> resposta, bool assinaturaDestacada) const;
     int verificarResposta(std::span<const std::uint8_t> resposta, const std::string& documentoArquivo,

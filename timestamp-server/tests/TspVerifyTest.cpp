@@ -271,13 +271,5 @@ std::vector<Caminho> caminhos() {
 INSTANTIATE_TEST_SUITE_P(TspOperacoes, TspUsoCarimboCaminhos, ::testing::ValuesIn(caminhos()),
                          [](const auto& i) { return std::string(i.param.nome); });
 
-// The operations of the next build answer their own code and send nothing.
-TEST_F(TspMotor, TspOperacoesAindaNaoDisponiveis) {
-    ASSERT_EQ(motor->protocolaMemoria("abc", 3), CodigosTSPK::CONCEDIDO);
-    EXPECT_EQ(motor->carimbarArquivoPkcs7((pasta / "x.p7s").string()), CodigosTSPK::NAO_DISPONIVEL);
-    EXPECT_EQ(motor->carimbarMemoriaPkcs7("3000", 4), CodigosTSPK::NAO_DISPONIVEL);
-    EXPECT_EQ(tsa->requestCount(), 1u);
-}
-
 }  // namespace
 }  // namespace orv::tspk::test
