@@ -164,7 +164,9 @@ TEST_F(TspOutPkcs7, TspOutEntradasRecusadas) {
         const fs::path p = pasta / c.arquivo;
         if (c.conteudo != "!") gravarTexto(p, c.conteudo);
         EXPECT_EQ(motor->carimbarArquivoPkcs7(p.string()), c.esperado) << c.nome;
-        if (c.conteudo != "!") EXPECT_EQ(lerBytes(p), Bytes(c.conteudo.begin(), c.conteudo.end())) << c.nome;
+        if (c.conteudo != "!") {
+            EXPECT_EQ(lerBytes(p), Bytes(c.conteudo.begin(), c.conteudo.end())) << c.nome;
+        }
     }
     // Output kind 2 asks for a detached signature, which is no token: nothing attached.
     const fs::path p7s = assinar("tipo2.p7s", {"ee-person"});

@@ -34,8 +34,10 @@ void zipPorPython(const fs::path& destino, const std::vector<std::pair<std::stri
 }
 
 Bytes comMagica(const Bytes& zip) {
-    Bytes b{'O', 'r', 'v', 'T', 'S', 'P', 'K', '#', '#'};
-    b.insert(b.end(), zip.begin(), zip.end());
+    const std::string magica = "OrvTSPK##";
+    Bytes b(magica.size() + zip.size());
+    std::copy(magica.begin(), magica.end(), b.begin());
+    std::copy(zip.begin(), zip.end(), b.begin() + static_cast<std::ptrdiff_t>(magica.size()));
     return b;
 }
 
