@@ -32,14 +32,18 @@ std::string nomeGravado(const std::string& nome, std::size_t outroTamanho) {
 
 }  // namespace
 
+bool PacoteTspk::nomeAceito(const std::string& nomeDocumento) {
+    return orv::zip::isSafeEntryName(nomeDocumento) &&
+           orv::zip::isSafeEntryName(nomeDocumento + std::string(EXTENSAO_TSR));
+}
+
 int PacoteTspk::gravarPacote(const std::string& pacote, const std::string& nomeDocumento,
                              std::span<const std::uint8_t> documento, std::span<const std::uint8_t> resposta) {
     if (ArquivoSaida::existeNome(pacote)) return CodigosTSPK::TSPK_EXISTE;
     const std::string& entrada = nomeDocumento;
     const std::string entradaResposta = entrada + std::string(EXTENSAO_TSR);
     // A package this server writes must be one it can read back.
-    if (!orv::zip::isSafeEntryName(entrada) || !orv::zip::isSafeEntryName(entradaResposta))
-        return CodigosTSPK::ARQUIVO_NAO_COMPACTADO;
+    if (!nomeAceito(entrada)) return CodigosTSPK::ARQUIVO_NAO_COMPACTADO;
 
     PastaTemporaria temporaria;
     if (!temporaria.criar()) return CodigosTSPK::PASTA_TEMPORARIA_FALHOU;

@@ -38,6 +38,10 @@ public:
     static int gravarPacote(const std::string& pacote, const std::string& nomeDocumento,
                             std::span<const std::uint8_t> documento, std::span<const std::uint8_t> resposta);
 
+    // True when a document of this name (base name and extension) can be
+    // packed: readers take only one safe file name per entry.
+    static bool nomeAceito(const std::string& nomeDocumento);
+
     // 50001; -50017 not a package (fewer than 9 bytes or another beginning);
     // -50018 cannot be opened.
     static int lerCabecalhoTSPK(const std::string& pacote);

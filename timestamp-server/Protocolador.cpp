@@ -130,6 +130,9 @@ int Protocolador::protocolaArquivo(const std::string& documento) {
     Bytes bytesDocumento;
     int r = CodigosTSPK::SUCESSO;
     if (tipoSaida_ == 0) {
+        // A package that could not be read back is refused before anything is sent.
+        if (!PacoteTspk::nomeAceito(orv::certlib::nomeDoArquivo(documento) + orv::certlib::extensaoDoArquivo(documento)))
+            return CodigosTSPK::ARQUIVO_NAO_COMPACTADO;
         // The package holds the very bytes that were digested: a document
         // changed meanwhile cannot end up beside a token for other bytes.
         if ((r = ArquivoSaida::lerArquivo(documento, bytesDocumento)) != CodigosTSPK::SUCESSO)

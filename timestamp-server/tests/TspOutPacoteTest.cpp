@@ -268,6 +268,15 @@ TEST_F(TspOutPacote, TspOutArquivosQueNaoSaoPacotes) {
     EXPECT_EQ(motor->verificaTSPK((pasta / "nada.tspk").string()), CodigosTSPK::ARQUIVO_INEXISTENTE);
 }
 
+// A document whose name no reader would take is refused before anything is sent.
+TEST_F(TspOutPacote, TspOutDocumentoDeNomeRecusado) {
+    const fs::path d = documento("linha\nquebrada.pdf");
+    EXPECT_EQ(motor->protocolaArquivo(d.string()), CodigosTSPK::ARQUIVO_NAO_COMPACTADO);
+    EXPECT_EQ(tsa->requestCount(), 0u);
+    EXPECT_TRUE(fs::is_empty(saida()));
+    EXPECT_TRUE(sobrasTemporarias().empty());
+}
+
 TEST(TspOutNomes, TspOutNomesDeEntradaSeguros) {
     orv::testing::TempStateTree arvore;
     struct {
