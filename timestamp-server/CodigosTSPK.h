@@ -49,10 +49,8 @@ struct CodigosTSPK {
     static constexpr int ENTRADA_VAZIA = -50025;
     static constexpr int SEM_ASSINANTES = -50026;
     static constexpr int ASSINANTE_SEM_CARIMBO = -50027;
-    // Operations whose outputs are not part of this build yet (the .tspk
-    // package, its verification, stamping PKCS#7 signatures, verifying a bare
-    // token). They answer this code and touch nothing: no request is sent and
-    // no file is written.
+    // Given by earlier builds for operations they did not have yet; no
+    // operation gives it now. Kept so that the number keeps its meaning.
     static constexpr int NAO_DISPONIVEL = -50099;
 
     // --- -501xx request, token and engine
