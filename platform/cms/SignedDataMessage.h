@@ -138,11 +138,11 @@ public:
     // not add the certificate: call addCertificate, as with CryptoAPI.
     // Throws CmsError(KeyMismatch) when the key is not the certificate's,
     // CmsError(Unsupported) for a key type other than RSA and EC.
-    void addSigner(const SignerSpec& spec);
+    void addSigner(const SignerSpec& signerSpec);
     // Adds a signer over content given apart (a detached message); the
     // message stays detached. CmsError(InvalidArgument) when the message holds
     // its own content.
-    void addSigner(const SignerSpec& spec, const ContentSource& detachedContent);
+    void addSigner(const SignerSpec& signerSpec, const ContentSource& detachedContent);
 
     // Appended after the ones there; the same certificate twice is allowed.
     // The bytes must be one well-formed element (CmsError(InvalidArgument)).
@@ -183,7 +183,7 @@ private:
 
     SignerVerification verify(std::size_t index, X509* given, const ContentSource* detached) const;
     const ContentSource* contentFor(const ContentSource* detached) const;
-    void addSignerOver(const SignerSpec& spec, const ContentSource& content);
+    void addSignerOver(const SignerSpec& signerSpec, const ContentSource& content);
 
     std::shared_ptr<const Bytes> input_;  // the decoded bytes; content views point into it
     int version_ = 1;

@@ -53,13 +53,13 @@ std::string nomeDocumentoCoAssinado(const std::string& assinatura) {
 
 // Adds the signer and, when the message lacks them, its certificate and (with
 // the path option) the certificates of its path; the path's CRLs are added.
-void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerSpec& spec,
+void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerSpec& signerSpec,
                          const ContentSource* conteudoSeparado, const CertificateContext& certificado,
                          const std::vector<CertificateContext>& caminho,
                          const std::vector<orv::crypt::CrlContext>& crls) {
     std::vector<CertificateContext> presentes = Signer::certificadosDaMensagem(mensagem);
-    if (conteudoSeparado) mensagem.addSigner(spec, *conteudoSeparado);
-    else mensagem.addSigner(spec);
+    if (conteudoSeparado) mensagem.addSigner(signerSpec, *conteudoSeparado);
+    else mensagem.addSigner(signerSpec);
     std::vector<CertificateContext> aAdicionar{certificado};
     aAdicionar.insert(aAdicionar.end(), caminho.begin(), caminho.end());
     for (const CertificateContext& c : aAdicionar) {

@@ -58,7 +58,7 @@ struct CodigoStatus {
 };
 
 // Every code the server reports, in the order of the families.
-inline constexpr std::array<CodigoStatus, 93> TABELA_CODIGOS_STATUS = {{
+inline constexpr std::array<CodigoStatus, 94> TABELA_CODIGOS_STATUS = {{
     {-1, FamiliaStatus::Geral, "memory cannot be allocated"},
     {-2, FamiliaStatus::Geral, "index outside the certification path; certificate not evaluated"},
     {-201, FamiliaStatus::Repositorio, "a certificate store cannot be opened"},
@@ -149,9 +149,10 @@ inline constexpr std::array<CodigoStatus, 93> TABELA_CODIGOS_STATUS = {{
     {-30043, FamiliaStatus::Assinatura, "the signature carries its content"},
     {-30044, FamiliaStatus::Assinatura, "the signature data cannot be opened for decoding"},
     {-30047, FamiliaStatus::Assinatura, "the number of signers cannot be read"},
-    {-30048, FamiliaStatus::Assinatura, "the token's nonce is longer than 8 bytes"},
-    {-30049, FamiliaStatus::Assinatura, "the token's serial number is longer than 8 bytes"},
+    {-30048, FamiliaStatus::Assinatura, "the token's nonce is longer than 20 bytes"},
+    {-30049, FamiliaStatus::Assinatura, "the token's serial number is longer than 20 bytes"},
     {-30050, FamiliaStatus::Assinatura, "the token's information is not version 1"},
+    {-30051, FamiliaStatus::Assinatura, "the time-stamping authority is not trusted (no chain to a ROOT store or no time-stamping purpose)"},
 }};
 
 // The row of `codigo`, or null for a code the server never produces.

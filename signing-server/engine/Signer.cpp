@@ -87,14 +87,14 @@ std::vector<CertificateContext> certificadosDoCaminho(const CertificateContext& 
 
 orv::cms::SignerSpec especificacao(const orv::crypt::PrivateKey& chave, const CertificateContext& certificado,
                                    std::chrono::sys_seconds horario, std::vector<Attribute> atributos) {
-    orv::cms::SignerSpec spec;
-    spec.privateKey = chave.evp();
-    spec.certificate = certificado.x509();
-    spec.digest = orv::cms::DigestAlgorithm::Sha1;
-    spec.identifier = orv::cms::SignerIdentifier::Kind::IssuerAndSerialNumber;
-    spec.signingTime = horario;
-    spec.extraSignedAttributes = std::move(atributos);
-    return spec;
+    orv::cms::SignerSpec signerSpec;
+    signerSpec.privateKey = chave.evp();
+    signerSpec.certificate = certificado.x509();
+    signerSpec.digest = orv::cms::DigestAlgorithm::Sha1;
+    signerSpec.identifier = orv::cms::SignerIdentifier::Kind::IssuerAndSerialNumber;
+    signerSpec.signingTime = horario;
+    signerSpec.extraSignedAttributes = std::move(atributos);
+    return signerSpec;
 }
 
 }  // namespace passos
@@ -179,9 +179,9 @@ int Signer::assineArquivo(const std::string& documento, const std::string& camin
             separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
         for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
         for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
-        const orv::cms::SignerSpec spec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
-        if (separada) mensagem.addSigner(spec, conteudo);
-        else mensagem.addSigner(spec);
+        const orv::cms::SignerSpec signerSpec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
+        if (separada) mensagem.addSigner(signerSpec, conteudo);
+        else mensagem.addSigner(signerSpec);
 
         const std::string_view extensao = extensaoAssinatura(separada);
         const std::string saida =
@@ -225,9 +225,9 @@ int Signer::assineMem(const std::string& dados, const std::string& descricao, co
             separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
         for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
         for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
-        const orv::cms::SignerSpec spec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
-        if (separada) mensagem.addSigner(spec, conteudo);
-        else mensagem.addSigner(spec);
+        const orv::cms::SignerSpec signerSpec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
+        if (separada) mensagem.addSigner(signerSpec, conteudo);
+        else mensagem.addSigner(signerSpec);
         ultima_.guardarBytes(mensagem.encode(), formato_);
         return status::SUCESSO;
     } catch (...) {

@@ -121,11 +121,11 @@ fs::path assinarComNome(const fs::path& pasta, const std::string& nome, const st
         PEM_read_bio_PrivateKey(bioKey.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
     EXPECT_TRUE(cert && key);
     auto m = orv::cms::SignedDataMessage::createAttached(bytesDe(conteudo));
-    orv::cms::SignerSpec spec;
-    spec.privateKey = key.get();
-    spec.certificate = cert.get();
-    spec.extraSignedAttributes = {atributoNomeDocumento(nome)};
-    m.addSigner(spec);
+    orv::cms::SignerSpec signerSpec;
+    signerSpec.privateKey = key.get();
+    signerSpec.certificate = cert.get();
+    signerSpec.extraSignedAttributes = {atributoNomeDocumento(nome)};
+    m.addSigner(signerSpec);
     m.addCertificate(cert.get());
     const fs::path sig = pasta / "hostil.p7s";
     m.encodeToFile(sig);

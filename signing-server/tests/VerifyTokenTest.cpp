@@ -255,11 +255,11 @@ TEST(VerifyToken, AuthorityIsTheTokensSignerNotTheFirstCertificate) {
     auto token = orv::cms::SignedDataMessage::createAttached(lerArquivo(pasta / "tst.der"), "1.2.840.113549.1.9.16.1.4");
     token.addCertificate(orv::cms::ByteView(lerArquivo(pki("ee-company.der"))));
     token.addCertificate(tsa.get());
-    orv::cms::SignerSpec spec;
-    spec.privateKey = chave.get();
-    spec.certificate = tsa.get();
-    spec.digest = orv::cms::DigestAlgorithm::Sha256;
-    token.addSigner(spec);
+    orv::cms::SignerSpec signerSpec;
+    signerSpec.privateKey = chave.get();
+    signerSpec.certificate = tsa.get();
+    signerSpec.digest = orv::cms::DigestAlgorithm::Sha256;
+    token.addSigner(signerSpec);
     anexarCarimbo(a.assinatura, 0, token.encode());
 
     Verifier v;

@@ -100,19 +100,19 @@ TEST_P(CmsSign, OpensslVerifiesAndTheMessageReadsBack) {
     const std::vector<Bytes> crls{readFile(pki("intermediate-ca.crl")), readFile(pki("root-ca.crl"))};
     for (const Bytes& crl : crls) m.addCrl(ByteView(crl));
 
-    SignerSpec spec;
-    spec.privateKey = key_.get();
-    spec.certificate = cert_.get();
-    spec.digest = c.digest;
-    spec.identifier = c.identifier;
-    spec.signingTime = sys_days(2010y / March / 15) + 12h;
-    spec.extraSignedAttributes = {Attribute::make(kDocumentName, {utf16le("contrato.pdf")}),
+    SignerSpec signerSpec;
+    signerSpec.privateKey = key_.get();
+    signerSpec.certificate = cert_.get();
+    signerSpec.digest = c.digest;
+    signerSpec.identifier = c.identifier;
+    signerSpec.signingTime = sys_days(2010y / March / 15) + 12h;
+    signerSpec.extraSignedAttributes = {Attribute::make(kDocumentName, {utf16le("contrato.pdf")}),
                                   Attribute::make(kDocumentDescription, {utf16le("Descricao do documento")})};
     if (c.detached) {
-        if (c.fromFile) m.addSigner(spec, ContentSource::fromFile(document_));
-        else m.addSigner(spec, ContentSource::fromOwnedBytes(readFile(document_)));
+        if (c.fromFile) m.addSigner(signerSpec, ContentSource::fromFile(document_));
+        else m.addSigner(signerSpec, ContentSource::fromOwnedBytes(readFile(document_)));
     } else {
-        m.addSigner(spec);
+        m.addSigner(signerSpec);
     }
     const fs::path out = dir_ / (c.detached ? "contrato.pdf.p7d" : "contrato.pdf.p7s");
     m.encodeToFile(out);
@@ -251,9 +251,9 @@ TEST_F(CmsSignMisuse, EachMisuseHasItsCode) {
 
 TEST_F(CmsSignMisuse, SigningTimeOutsideUtcTimeYearsIsGeneralizedTime) {
     SignedDataMessage m = SignedDataMessage::createAttached(bytesOf("abc"));
-    SignerSpec spec = spec_;
-    spec.signingTime = sys_days(2050y / January / 1);
-    m.addSigner(spec);
+    SignerSpec signerSpec = spec_;
+    signerSpec.signingTime = sys_days(2050y / January / 1);
+    m.addSigner(signerSpec);
     m.addCertificate(person_.get());
     const SignedDataMessage back = SignedDataMessage::decode(m.encode());
     EXPECT_EQ(back.signer(0).findSignedAttribute(oids::kSigningTime)->values.at(0).at(0), 0x18);

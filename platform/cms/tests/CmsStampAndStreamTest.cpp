@@ -61,11 +61,11 @@ TEST_F(CmsStamp, TokenIsReadAndAddedToEachSigner) {
     // A second signer of our own, to stamp both.
     const X509Ptr company = loadCertificate(pki("ee-company.pem"));
     const PkeyPtr companyKey = loadKey(pki("ee-company.key"));
-    SignerSpec spec;
-    spec.privateKey = companyKey.get();
-    spec.certificate = company.get();
-    spec.digest = DigestAlgorithm::Sha1;
-    m.addSigner(spec);
+    SignerSpec signerSpec;
+    signerSpec.privateKey = companyKey.get();
+    signerSpec.certificate = company.get();
+    signerSpec.digest = DigestAlgorithm::Sha1;
+    m.addSigner(signerSpec);
     m.addCertificate(company.get());
 
     std::vector<Bytes> tokens;

@@ -164,10 +164,10 @@ TEST(CmsVerifyUnsorted, SignedAttributesAreVerifiedAsHeld) {
 
     const X509Ptr company = loadCertificate(pki("ee-company.pem"));
     const PkeyPtr companyKey = loadKey(pki("ee-company.key"));
-    SignerSpec spec;
-    spec.privateKey = companyKey.get();
-    spec.certificate = company.get();
-    m.addSigner(spec);
+    SignerSpec signerSpec;
+    signerSpec.privateKey = companyKey.get();
+    signerSpec.certificate = company.get();
+    m.addSigner(signerSpec);
     m.addCertificate(company.get());
     const Bytes cosigned = m.encode();
     EXPECT_NE(find(ByteView(cosigned), ByteView(signerInfo)), std::string::npos);

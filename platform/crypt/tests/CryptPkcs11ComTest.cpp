@@ -147,9 +147,10 @@ TEST_P(CryptPkcs11ComFailure, NoSignatureFileIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CryptPkcs11ComFailure,
-    ::testing::Values(FailureCase{"WrongPin", false, std::string("0000"), 0},
-                      FailureCase{"CancelledPin", false, std::nullopt, 0},
-                      // The signing key is not available (-30006).
+    // A wrong PIN and a removed token leave the signing key unavailable
+    // (-30006); a cancelled prompt is a failed call (-30007).
+    ::testing::Values(FailureCase{"WrongPin", false, std::string("0000"), -30006},
+                      FailureCase{"CancelledPin", false, std::nullopt, -30007},
                       FailureCase{"TokenRemoved", true, std::string(TokenPin), -30006}),
     [](const auto& info) { return std::string(info.param.name); });
 
