@@ -166,22 +166,8 @@ int Signer::assineArquivo(const std::string& documento, const std::string& camin
         const std::chrono::sys_seconds horario = consumirHorario();
         if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
 
-        etapa = EtapaAssinatura::CaminhoCertificacao;
-        std::vector<orv::crypt::CrlContext> crls;
-        const std::vector<CertificateContext> certificados =
-            passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
-
-        etapa = EtapaAssinatura::ObterChave;
-        const auto chave = credenciais_.chave(certificado);
-
-        etapa = EtapaAssinatura::Assinar;
         SignedDataMessage mensagem =
-            separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
-        for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
-        for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
-        const orv::cms::SignerSpec signerSpec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
-        if (separada) mensagem.addSigner(signerSpec, conteudo);
-        else mensagem.addSigner(signerSpec);
+            novaMensagem(certificado, conteudo, separada, opcaoCaminho, horario, std::move(atributos), etapa);
 
         const std::string_view extensao = extensaoAssinatura(separada);
         const std::string saida =
@@ -212,22 +198,8 @@ int Signer::assineMem(const std::string& dados, const std::string& descricao, co
         const std::chrono::sys_seconds horario = consumirHorario();
         if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
 
-        etapa = EtapaAssinatura::CaminhoCertificacao;
-        std::vector<orv::crypt::CrlContext> crls;
-        const std::vector<CertificateContext> certificados =
-            passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
-
-        etapa = EtapaAssinatura::ObterChave;
-        const auto chave = credenciais_.chave(certificado);
-
-        etapa = EtapaAssinatura::Assinar;
         SignedDataMessage mensagem =
-            separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
-        for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
-        for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
-        const orv::cms::SignerSpec signerSpec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
-        if (separada) mensagem.addSigner(signerSpec, conteudo);
-        else mensagem.addSigner(signerSpec);
+            novaMensagem(certificado, conteudo, separada, opcaoCaminho, horario, std::move(atributos), etapa);
         ultima_.guardarBytes(mensagem.encode(), formato_);
         return status::SUCESSO;
     } catch (...) {
@@ -301,6 +273,27 @@ bool Signer::certificadoPresente(const std::vector<CertificateContext>& certific
     for (const CertificateContext& c : certificados)
         if (X509_issuer_and_serial_cmp(c.x509(), certificado.x509()) == 0) return true;
     return false;
+}
+
+SignedDataMessage Signer::novaMensagem(const CertificateContext& certificado, const ContentSource& conteudo,
+                                       bool separada, int opcaoCaminho, std::chrono::sys_seconds horario,
+                                       std::vector<Attribute> atributos, EtapaAssinatura& etapa) {
+    etapa = EtapaAssinatura::CaminhoCertificacao;
+    std::vector<orv::crypt::CrlContext> crls;
+    const std::vector<CertificateContext> certificados = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
+
+    etapa = EtapaAssinatura::ObterChave;
+    const auto chave = credenciais_.chave(certificado);
+
+    etapa = EtapaAssinatura::Assinar;
+    SignedDataMessage mensagem =
+        separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
+    for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
+    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
+    const orv::cms::SignerSpec signerSpec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
+    if (separada) mensagem.addSigner(signerSpec, conteudo);
+    else mensagem.addSigner(signerSpec);
+    return mensagem;
 }
 
 }  // namespace orv::signing

@@ -25,11 +25,14 @@
 #include <vector>
 
 #include "platform/cms/Bytes.h"
+#include "platform/cms/ContentSource.h"
+#include "platform/cms/SignedDataMessage.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/os/FileTime.h"
 #include "signing-server/engine/AssinaturaGuardada.h"
 #include "signing-server/engine/CredenciaisAssinatura.h"
 #include "signing-server/engine/DadosMemoria.h"
+#include "signing-server/engine/TabelaErrosAssinatura.h"
 
 namespace orv::cms {
 class SignedDataMessage;
@@ -89,6 +92,13 @@ private:
     std::chrono::sys_seconds consumirHorario();
     orv::cms::Bytes decodificarDadosAssinar(const std::string& dados) const;
     void gravarEGuardar(const orv::cms::SignedDataMessage& mensagem, const std::string& saida);
+    // A new signature of `conteudo` by `certificado`, carrying the certificates
+    // and CRLs that the path option asks for; `etapa` follows the steps so a
+    // failure is reported with the step's code.
+    orv::cms::SignedDataMessage novaMensagem(const orv::crypt::CertificateContext& certificado,
+                                             const orv::cms::ContentSource& conteudo, bool separada,
+                                             int opcaoCaminho, std::chrono::sys_seconds horario,
+                                             std::vector<orv::cms::Attribute> atributos, EtapaAssinatura& etapa);
 
     CredenciaisAssinatura credenciais_;
     AssinaturaGuardada ultima_;

@@ -130,7 +130,9 @@ TEST_F(TspTeste, TspTcpEnvioAUmParQueFechouSemSigpipe) {
     ASSERT_EQ(sigaction(SIGPIPE, &novo, &antigo), 0);
     sinaisSigpipe = 0;
     LoopbackTcpServer servidor([](LoopbackTcpServer::Peer& p) { p.reset(); });
-    ConexaoSocket socket(2s);
+    // Generous: under a loaded parallel test run the connect itself can take
+    // seconds; the reset is what is being tested.
+    ConexaoSocket socket(20s);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(socket.conectar("127.0.0.1", servidor.port()), 0);
         std::this_thread::sleep_for(50ms);
