@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   softhsm2 opensc libp11-dev libp11-kit-dev p11-kit-modules
-  python3
+  python3 unzip
 )
 
 missing=()
