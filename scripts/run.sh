@@ -75,6 +75,15 @@ else
   # The demo root goes into the user's "Root" store through the trust gate,
   # confirmed here on the user's behalf; the root's key is thrown away.
   "$certutil" import ROOT "$work/root.pem" --yes-trust-root >/dev/null
+  # An empty CRL of the demo root, so that the revocation check of the demo
+  # signer has an answer; it goes into the user's "CA" store.
+  : >"$work/index.txt"
+  echo 01 >"$work/crlnumber"
+  printf '%s\n' "[ca]" "default_ca = demo" "[demo]" "database = $work/index.txt" \
+    "crlnumber = $work/crlnumber" "default_md = sha256" "default_crl_days = 3650" >"$work/ca.cnf"
+  openssl ca -batch -gencrl -config "$work/ca.cnf" -keyfile "$work/root.key" -cert "$work/root.pem" \
+    -out "$work/root.crl" 2>/dev/null
+  "$certutil" import-crl CA "$work/root.crl" >/dev/null
   thumbprint="$("$certutil" import MY "$work/signer.p12" --password-file "$work/password" | awk -F'\t' '$2 == "MY" { print $1; exit }')"
   umask 022
   [ -n "$thumbprint" ] || { echo "run.sh: the demo certificate could not be imported" >&2; exit 1; }
