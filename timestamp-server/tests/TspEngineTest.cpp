@@ -266,9 +266,11 @@ TEST_P(TspArquivoRecusas, NadaEnviadoNadaEscrito) {
         const Bytes b = lerBytes(saida() / existente);
         EXPECT_EQ(std::string(b.begin(), b.end()), "anterior");
     }
-    for (const char* ext : {".tsr", ".p7d", ".tspk"})
-        if (existente.empty() || existente.find(ext) == std::string::npos)
+    for (const char* ext : {".tsr", ".p7d", ".tspk"}) {
+        if (existente.empty() || existente.find(ext) == std::string::npos) {
             EXPECT_FALSE(fs::exists(saida() / (doc.filename().string() + ext))) << ext;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
