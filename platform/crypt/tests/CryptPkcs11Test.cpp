@@ -627,7 +627,23 @@ bool memoryHolds(const MaskedPin& pin, std::string* where) {
     return found;
 }
 
+// AddressSanitizer reserves terabytes of shadow memory as writable mappings
+// and keeps freed blocks in quarantine, so a scan of the whole process is
+// neither finishable nor meaningful there; the plain build runs it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 TEST(CryptPkcs11Pin, PinLeavesNoCopyInMemoryAfterSigning) {
+    if (kUnderAddressSanitizer) GTEST_SKIP() << "process memory scan is not possible under AddressSanitizer";
     orv::testing::TempStateTree tree;
     const MaskedPin pin;
     CertificateContext cert;
