@@ -78,6 +78,9 @@ struct CodigosTSPK {
     static constexpr int IMPRINT_VAZIO = -50122;
     // (stamp result of one signer) the signer already carried a token.
     static constexpr int ASSINANTE_JA_CARIMBADO = -50123;
+    // The classes Repositorio and Certificado: the object holds no store
+    // engine or no certificate yet (inicialize was not called or failed).
+    static constexpr int OBJETO_NAO_INICIALIZADO = -50126;
 
     // --- -502xx TCP transport
     static constexpr int TCP_CONEXAO_FALHOU = -50201;
@@ -115,6 +118,14 @@ struct CodigosTSPK {
 
     // --- -505xx stores
     static constexpr int REPOSITORIO_MY_NAO_ABRE = -50501;
+    // A certificate cannot be added to a store: bytes that are not one
+    // certificate, hexadecimal text that is not, a store that cannot be
+    // opened or written, or a "Root" add the trust confirmation refused.
+    static constexpr int CERTIFICADO_NAO_ADICIONADO = -50502;
+    // A record of a certificate record file is not closed by ">".
+    static constexpr int REGISTRO_NAO_FECHADO = -50503;
+    // A record names a store word other than "root", "ca" and "normal".
+    static constexpr int PALAVRA_REPOSITORIO_INVALIDA = -50504;
     static constexpr int REPOSITORIO_MY_USUARIO_NAO_ABRE = -50505;
 
     // --- -506xx CMS
