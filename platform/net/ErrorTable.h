@@ -46,6 +46,7 @@ enum class Condition : long {
     NoOpenRequest,               // send or read before open, or after close
     NoResponse,                  // status or header queried before a response
     HeaderMissing,               // the queried response header is absent
+    HeadCutShort,                // the connection closed inside the response head (before its blank line)
 };
 
 struct ErrorMapping {
@@ -208,6 +209,9 @@ inline constexpr std::array kErrorTable = {
                  "nothing was received yet"},
     ErrorMapping{ErrorSource::Condition, static_cast<long>(Condition::HeaderMissing), error::kHeaderNotFound,
                  "HttpQueryInfo's answer for an absent header"},
+    ErrorMapping{ErrorSource::Condition, static_cast<long>(Condition::HeadCutShort), error::kConnectionAborted,
+                 "a receive that broke off: libcurl takes a close inside the head for the end of the "
+                 "response, but a head without its blank line is no answer"},
 };
 
 // The row for (source, code), if any.

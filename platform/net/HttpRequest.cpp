@@ -466,8 +466,17 @@ NetError HttpRequest::send(std::string_view body) {
 
     d->failure = d->errorBuffer;
     if (!receiveTimedOut && result == CURLE_OK) {
-        d->complete = true;
-        return error::kSuccess;
+        if (d->haveResponse && d->headersComplete) {
+            d->complete = true;
+            return error::kSuccess;
+        }
+        // libcurl ends the transfer without an error when the peer closes
+        // after the status line or inside the headers. Without the blank line
+        // the head may lack any header (a Content-Length, a Location), so it
+        // is no answer: the receive broke off.
+        d->clearResponse();
+        d->failure = "the connection closed inside the response head";
+        return d->fail(Condition::HeadCutShort);
     }
 
     long connectCode = 0;

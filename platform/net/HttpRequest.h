@@ -69,6 +69,10 @@ public:
     // POST always carries Content-Length). Returns 0 once a response's status
     // and headers have arrived, whatever the status; a transfer that breaks
     // while the body arrives still returns 0, and read() reports the break.
+    // A head cut short (the connection closes after the status line or inside
+    // the headers, before the blank line) fails with kConnectionAborted, as a
+    // broken receive; no status is kept then. A server that closes before a
+    // whole status line gives kInvalidServerResponse.
     // A proxy that refuses a tunnel answers with its own status (407).
     // May be called again; each send replaces the previous response.
     NetError send(std::string_view body = {});

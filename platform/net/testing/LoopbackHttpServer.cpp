@@ -62,6 +62,13 @@ Response Response::silent() {
     return r;
 }
 
+Response Response::raw(std::string bytes) {
+    Response r;
+    r.body = std::move(bytes);
+    r.framing = Framing::Raw;
+    return r;
+}
+
 std::string basicAuthorization(const std::string& user, const std::string& password) {
     return "Basic " + detail::base64(user + ":" + password);
 }
@@ -193,6 +200,10 @@ struct LoopbackHttpServer::Impl {
     void respond(Stream& stream, const Response& r) {
         using F = Response::Framing;
         if (r.framing == F::Close) return;
+        if (r.framing == F::Raw) {
+            stream.writeAll(r.body);
+            return;
+        }
         if (r.framing == F::Silent) {
             listener->waitForStop();
             return;

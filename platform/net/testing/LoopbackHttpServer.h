@@ -55,6 +55,7 @@ struct Response {
         Silent,          // read the request and never answer (until the server stops)
         SilentBody,      // send the headers (with Content-Length), then nothing
         Close,           // close without answering
+        Raw,             // send `body` as it is (status line and headers included), then close
     };
 
     int status = 200;
@@ -72,6 +73,8 @@ struct Response {
     static Response chunked(std::string body, std::size_t chunkSize);
     static Response truncated(std::string body, std::uint64_t declaredLength);
     static Response silent();
+    // Bytes sent as they are, for heads cut short or otherwise broken.
+    static Response raw(std::string bytes);
     Response& header(std::string name, std::string value) {
         headers.emplace_back(std::move(name), std::move(value));
         return *this;

@@ -38,7 +38,7 @@ TEST(NetErrorTable, EveryCurlFailureIsAFailure) {
 
 TEST(NetErrorTable, EveryConditionHasARow) {
     orv::testing::TempStateTree tree;
-    for (long c = static_cast<long>(Condition::ReceiveTimedOut); c <= static_cast<long>(Condition::HeaderMissing); ++c)
+    for (long c = static_cast<long>(Condition::ReceiveTimedOut); c <= static_cast<long>(Condition::HeadCutShort); ++c)
         EXPECT_NE(findErrorMapping(ErrorSource::Condition, c), nullptr) << "condition " << c;
 }
 
@@ -125,6 +125,7 @@ TEST(NetErrorTable, ConditionsGiveTheirNumbers) {
     EXPECT_EQ(mapCondition(Condition::HeaderRejected), 12153u);
     EXPECT_EQ(mapCondition(Condition::HttpsToHttpRedirect), 12040u);
     EXPECT_EQ(mapCondition(Condition::NameNotResolved), 12007u);
+    EXPECT_EQ(mapCondition(Condition::HeadCutShort), 12030u) << "the number of a broken receive";
 }
 
 }  // namespace
