@@ -49,6 +49,15 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Replaces a held password with `incoming`: the old text is wiped first (the
+// assignment may reuse or free its buffer), and so is the caller's copy
+// handed over by value.
+void replaceSecret(std::string& held, std::string& incoming) {
+    wipeSecret(held);
+    held = incoming;
+    wipeSecret(incoming);
+}
+
 struct SlistFree {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -106,16 +115,30 @@ struct HttpRequest::Private {
     bool sizeExceeded = false;
     bool certificateRequested = false;
 
+    // The passwords held here (the connection's, the request's own copies)
+    // are wiped when replaced and when the request is destroyed; the
+    // session wipes its proxy password itself.
     Private(HttpSession s, HttpConnection c) : session(std::move(s)), connection(std::move(c)) {
-        user = connection.user;
-        password = connection.password;
-        proxyUser = session.proxy().user;
-        proxyPassword = session.proxy().password;
+        wipeSecret(c.password);
+        resetCredentials();
     }
 
     ~Private() {
         if (easy) curl_easy_cleanup(easy);
         if (multi) curl_multi_cleanup(multi);
+        wipeSecret(password);
+        wipeSecret(proxyPassword);
+        wipeSecret(connection.password);
+    }
+
+    // The credentials of the connection and of the session's proxy.
+    void resetCredentials() {
+        user = connection.user;
+        wipeSecret(password);
+        password = connection.password;
+        proxyUser = session.proxy().user;
+        wipeSecret(proxyPassword);
+        proxyPassword = session.proxy().password;
     }
 
     NetError fail(NetError e) {
@@ -361,6 +384,7 @@ struct HttpRequest::Private {
 
 HttpRequest::HttpRequest(HttpSession session, HttpConnection connection)
     : d(std::make_unique<Private>(std::move(session), std::move(connection))) {
+    wipeSecret(connection.password);
     globalInit();
 }
 
@@ -423,14 +447,14 @@ NetError HttpRequest::addHeader(std::string_view line) {
 NetError HttpRequest::setCredentials(std::string user, std::string password) {
     if (!d->open) return d->fail(Condition::NoOpenRequest);
     d->user = std::move(user);
-    d->password = std::move(password);
+    replaceSecret(d->password, password);
     return error::kSuccess;
 }
 
 NetError HttpRequest::setProxyCredentials(std::string user, std::string password) {
     if (!d->open) return d->fail(Condition::NoOpenRequest);
     d->proxyUser = std::move(user);
-    d->proxyPassword = std::move(password);
+    replaceSecret(d->proxyPassword, password);
     return error::kSuccess;
 }
 
@@ -566,10 +590,7 @@ void HttpRequest::close() {
     d->open = false;
     d->headers.clear();
     d->credential = ClientCredential();
-    d->user = d->connection.user;
-    d->password = d->connection.password;
-    d->proxyUser = d->session.proxy().user;
-    d->proxyPassword = d->session.proxy().password;
+    d->resetCredentials();
     d->clearResponse();
     d->sendBody.clear();
 }

@@ -51,7 +51,8 @@ public:
     NetError addHeader(std::string_view line);
 
     // Credentials for the server (basic or digest when it asks). Replace
-    // those of the connection.
+    // those of the connection. The request's password copies are wiped when
+    // replaced (here, by close()) and when the request is destroyed.
     NetError setCredentials(std::string user, std::string password);
     // Credentials for the proxy only; replace those of the session's proxy
     // settings.

@@ -2,6 +2,8 @@
 // What WinInet keeps on an Internet handle: the user agent, the proxy, plus
 // what TLS trusts and how long a receive may stay silent. A small value:
 // requests copy it when opened, so later changes affect later requests only.
+// The proxy password held here is wiped when replaced and when the session
+// is destroyed.
 
 #include <chrono>
 #include <cstddef>
@@ -17,13 +19,49 @@ namespace orv::net {
 class HttpSession {
 public:
     explicit HttpSession(std::string agent = {}, ProxySettings proxy = ProxySettings::fromEnvironment())
-        : agent_(std::move(agent)), proxy_(std::move(proxy)), receiveTimeout_(NetOptions::receiveTimeout()) {}
+        : agent_(std::move(agent)), proxy_(std::move(proxy)), receiveTimeout_(NetOptions::receiveTimeout()) {
+        wipeSecret(proxy.password);  // what a short password leaves in the moved-from text
+    }
+    ~HttpSession() { wipeSecret(proxy_.password); }
+    HttpSession(const HttpSession&) = default;
+    HttpSession(HttpSession&& other) noexcept
+        : agent_(std::move(other.agent_)),
+          proxy_(std::move(other.proxy_)),
+          trust_(std::move(other.trust_)),
+          receiveTimeout_(other.receiveTimeout_),
+          maxResponseBytes_(other.maxResponseBytes_) {
+        wipeSecret(other.proxy_.password);
+    }
+    HttpSession& operator=(const HttpSession& other) {
+        if (this != &other) {
+            HttpSession copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    HttpSession& operator=(HttpSession&& other) noexcept {
+        if (this != &other) {
+            // Wiped before the assignment, which may reuse or free the buffer.
+            wipeSecret(proxy_.password);
+            agent_ = std::move(other.agent_);
+            proxy_ = std::move(other.proxy_);
+            trust_ = std::move(other.trust_);
+            receiveTimeout_ = other.receiveTimeout_;
+            maxResponseBytes_ = other.maxResponseBytes_;
+            wipeSecret(other.proxy_.password);
+        }
+        return *this;
+    }
 
     const std::string& agent() const { return agent_; }
     void setAgent(std::string agent) { agent_ = std::move(agent); }
 
     const ProxySettings& proxy() const { return proxy_; }
-    void setProxy(ProxySettings proxy) { proxy_ = std::move(proxy); }
+    void setProxy(ProxySettings proxy) {
+        wipeSecret(proxy_.password);
+        proxy_ = std::move(proxy);
+        wipeSecret(proxy.password);
+    }
 
     // Certificate authorities trusted besides the system bundle (null: none).
     const std::shared_ptr<const TrustSource>& trustSource() const { return trust_; }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include <openssl/crypto.h>
+
 namespace orv::net {
 
 namespace {
@@ -41,6 +43,14 @@ ResolvedProxy resolveProxy(const ProxySettings& s, bool secureScheme) {
     }
     }
     return r;
+}
+
+void wipeSecret(std::string& text) noexcept {
+    // Growing to the capacity never reallocates, so the bytes cleansed are
+    // the buffer's own.
+    text.resize(text.capacity());
+    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
 }
 
 }  // namespace orv::net

@@ -58,4 +58,11 @@ struct ResolvedProxy {
 };
 ResolvedProxy resolveProxy(const ProxySettings& settings, bool secureScheme);
 
+// Overwrites the whole buffer of a text that held a password (OPENSSL_cleanse,
+// past the current length too: a shorter text assigned earlier leaves the
+// longer one's tail behind), then empties it. The sessions and requests of
+// this layer call it on their copies when a password is replaced and when
+// they are destroyed.
+void wipeSecret(std::string& text) noexcept;
+
 }  // namespace orv::net
