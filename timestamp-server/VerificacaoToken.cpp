@@ -1,36 +1,17 @@
 #include "timestamp-server/VerificacaoToken.h"
 
-#include <openssl/x509v3.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <new>
 #include <vector>
 
 #include "certificate-library/Codificacao.h"
 #include "platform/cms/SignedDataMessage.h"
-#include "platform/crypt/ChainEngine.h"
-#include "platform/crypt/TrustStatus.h"
+#include "platform/crypt/TimeStampAuthority.h"
 #include "platform/os/FileTime.h"
 #include "timestamp-server/CodigosTSPK.h"
 #include "timestamp-server/Recibo.h"
 
 namespace orv::tspk {
-
-namespace {
-
-constexpr const char* OID_FINALIDADE_CARIMBO = "1.3.6.1.5.5.7.3.8";
-
-// The generation time's six leading numbers (fractions and "Z" ignored).
-std::optional<orv::os::FileTime> horaGeracao(const std::string& genTime) {
-    orv::os::CalendarTime t;
-    if (std::sscanf(genTime.c_str(), "%4d%2d%2d%2d%2d%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                    &t.second) != 6)
-        return std::nullopt;
-    return orv::os::FileTime::fromCalendar(t);
-}
-
-}  // namespace
 
 int VerificacaoToken::conferirAutoridade(const orv::certlib::Certificate* certificado,
                                          std::span<const std::uint8_t> mensagemCms,
@@ -38,28 +19,20 @@ int VerificacaoToken::conferirAutoridade(const orv::certlib::Certificate* certif
     constexpr int recusa = CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
     try {
         if (!certificado) return recusa;
-        const orv::crypt::CertificateContext& contexto = certificado->getContexto();
-        X509* x = contexto.x509();
-        if (!x) return recusa;
-        if (!(X509_get_extension_flags(x) & EXFLAG_XKUSAGE)) return recusa;
-        if (!(X509_get_extended_key_usage(x) & XKU_TIMESTAMP)) return recusa;
-
-        orv::crypt::ChainParameters parametros;
+        std::optional<orv::os::FileTime> momento;  // absent: now
         if (dataGeracao) {
-            parametros.time = horaGeracao(*dataGeracao);
+            momento = orv::crypt::readGenerationTime(*dataGeracao);
             // A generation time that cannot be read proves no time.
-            if (!parametros.time) return recusa;
+            if (!momento) return recusa;
         }
-        parametros.revocation = orv::crypt::RevocationCheck::None;
-        parametros.requiredUsages = {OID_FINALIDADE_CARIMBO};
+        std::vector<orv::crypt::CertificateContext> carregados;
         if (!mensagemCms.empty()) {
             try {
                 const auto mensagem = orv::cms::SignedDataMessage::decode(orv::cms::ByteView(mensagemCms));
                 for (std::size_t k = 0; k < mensagem.certificateCount(); ++k) {
                     if (!mensagem.isX509Certificate(k)) continue;
                     try {
-                        parametros.extraCertificates.push_back(
-                            orv::crypt::CertificateContext::fromDer(mensagem.certificate(k)));
+                        carregados.push_back(orv::crypt::CertificateContext::fromDer(mensagem.certificate(k)));
                     } catch (...) {
                         // an unreadable extra certificate is no intermediate
                     }
@@ -70,11 +43,9 @@ int VerificacaoToken::conferirAutoridade(const orv::certlib::Certificate* certif
                 // the fixed-layout form carries no certificates to offer
             }
         }
-        const orv::crypt::ChainResult cadeia = orv::crypt::ChainEngine::build(contexto, parametros);
-        if (cadeia.elements.empty()) return recusa;
-        const std::uint32_t ignorados =
-            orv::crypt::trust::RevocationStatusUnknown | orv::crypt::trust::OfflineRevocation;
-        return (cadeia.errorStatus & ~ignorados) == 0 ? CodigosTSPK::SUCESSO : recusa;
+        return orv::crypt::isTrustedTimeStampAuthority(certificado->getContexto(), carregados, momento)
+                   ? CodigosTSPK::SUCESSO
+                   : recusa;
     } catch (...) {
         return recusa;
     }

@@ -6,7 +6,10 @@
 // has already passed its own checks: the signer certificate must carry the
 // time-stamping purpose (id-kp-timeStamping) and chain to a "ROOT" store at
 // the token's generation time, the token's own certificates serving only as
-// intermediates. A token signed by any other key proves no time.
+// intermediates. A token signed by any other key proves no time. The rule
+// itself is platform/crypt's (TimeStampAuthority.h), the same one the
+// signing server applies; this class reads the token for it and maps its
+// answer onto the engine's codes.
 //
 // verificar checks a bare token given as hexadecimal text against the
 // digest it should stamp (for a signature time stamp, the digest of the

@@ -1,15 +1,11 @@
 #include "signing-server/engine/CarimboTempo.h"
 
-#include <openssl/x509v3.h>
-
-#include <cstdio>
 #include <exception>
 
 #include "platform/cms/CmsError.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "platform/crypt/CertificateStore.h"
-#include "platform/crypt/ChainEngine.h"
-#include "platform/crypt/TrustStatus.h"
+#include "platform/crypt/TimeStampAuthority.h"
 #include "platform/os/FileTime.h"
 #include "signing-server/engine/CodigosStatus.h"
 #include "signing-server/engine/CodigosVerificacao.h"
@@ -17,39 +13,6 @@
 namespace orv::signing {
 
 namespace {
-
-// The generation time's six leading numbers (fractions and "Z" ignored).
-std::optional<orv::os::FileTime> horaGeracao(const std::string& genTime) {
-    orv::os::CalendarTime t;
-    if (std::sscanf(genTime.c_str(), "%4d%2d%2d%2d%2d%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
-                    &t.second) != 6)
-        return std::nullopt;
-    return orv::os::FileTime::fromCalendar(t);
-}
-
-// The authority is trusted when its certificate carries id-kp-timeStamping
-// and chains to a "ROOT" store at the generation time. Certificates the
-// token carries may serve as intermediates; they are never trusted by being
-// there.
-bool carimbadoraConfiavel(const orv::crypt::CertificateContext& certificado,
-                          const std::vector<orv::crypt::CertificateContext>& carregados,
-                          const std::optional<orv::os::FileTime>& momento) {
-    X509* x = certificado.x509();
-    if (!x) return false;
-    if (!(X509_get_extension_flags(x) & EXFLAG_XKUSAGE)) return false;
-    if (!(X509_get_extended_key_usage(x) & XKU_TIMESTAMP)) return false;
-    if (!momento) return false;
-
-    orv::crypt::ChainParameters parametros;
-    parametros.time = momento;
-    parametros.revocation = orv::crypt::RevocationCheck::None;
-    parametros.extraCertificates = carregados;
-    parametros.requiredUsages = {OID_FINALIDADE_CARIMBO};
-    const orv::crypt::ChainResult cadeia = orv::crypt::ChainEngine::build(certificado, parametros);
-    if (cadeia.elements.empty()) return false;
-    const std::uint32_t ignorados = orv::crypt::trust::RevocationStatusUnknown | orv::crypt::trust::OfflineRevocation;
-    return (cadeia.errorStatus & ~ignorados) == 0;
-}
 
 void guardarNoAddressBook(const orv::crypt::CertificateContext& certificado) {
     try {
@@ -132,7 +95,10 @@ int CarimboTempo::verificarToken() {
         const int walk = info_->getStatus();
         if (walk != 1) return walk;
 
-        if (!signatario || !carimbadoraConfiavel(signatario, carregados, horaGeracao(info_->getHora())))
+        // The authority is judged at the generation time, never at another
+        // moment: a time that cannot be read proves nothing.
+        const auto geracao = orv::crypt::readGenerationTime(info_->getHora());
+        if (!signatario || !geracao || !orv::crypt::isTrustedTimeStampAuthority(signatario, carregados, geracao))
             return status::ERRO_CARIMBADORA_NAO_CONFIAVEL;
         return 1;
     } catch (const std::exception&) {
@@ -144,7 +110,7 @@ int CarimboTempo::formatarDatas() {
     try {
         dataUTC_.clear();
         dataCalculada_.clear();
-        const auto utc = horaGeracao(info_ ? info_->getHora() : std::string());
+        const auto utc = orv::crypt::readGenerationTime(info_ ? info_->getHora() : std::string());
         if (!utc) return 1;
         dataUTC_ = utc->toText();
         // The offset in force on the generation date, daylight saving included.
