@@ -208,4 +208,74 @@ constexpr int codigoDoStatusHttp(int status) {
     return CodigosTSPK::HTTP_ENVIO_FALHOU;
 }
 
+// ---- The class Certificado: the certificate library's status codes as this
+// server reports them. The library (shared with the signing server) gives
+// 1 for success and its own negative codes; the class Certificado of this
+// server reports each code of the left column as the right one. Codes not
+// in the table (-1201 to -1206 and -1208 to -1214: the CRL download's HTTP
+// statuses and other WinInet errors) are reported unchanged.
+struct CodigosCertificadoTSPK {
+    // -1: memory cannot be allocated (also any allocation failure in the class).
+    static constexpr int SEM_MEMORIA = -50127;
+    // -2: an index outside the certification path.
+    static constexpr int INDICE_INVALIDO = -50128;
+    // -606: the certificate cannot be loaded (also any other failure the
+    // library raises instead of answering with a code).
+    static constexpr int CERTIFICADO_NAO_CARREGADO = -50406;
+};
+
+struct TraducaoCodigoCertificado {
+    int biblioteca;
+    int tspk;
+};
+
+inline constexpr std::array<TraducaoCodigoCertificado, 37> TABELA_CODIGOS_CERTIFICADO = {{
+    {1, 50001},           // success
+    {-1, -50127},         // memory cannot be allocated
+    {-2, -50128},         // index outside the certification path (or the elements)
+    {-201, -50501},       // a system store cannot be opened
+    {-202, -50401},       // the object holds no certificate
+    {-502, -50402},       // the certificate viewer is not available
+    {-601, -50414},       // CRL distribution points
+    {-602, -50418},       // purposes
+    {-603, -50419},       // key usage
+    {-604, -50403},       // thumbprint
+    {-605, -50404},       // validity dates
+    {-606, -50406},       // certificate not loaded
+    {-608, -50410},       // issuer not in the stores
+    {-609, -50405},       // certificate not loaded
+    {-610, -50452},       // ICP-Brasil alternative name fields
+    {-611, -50453},       // certificate policies
+    {-612, -50443},       // extended key usage
+    {-613, -50444},       // basic constraints
+    {-701, -50421},       // CRL download
+    {-702, -50423},       // CRL download, WinInet error without a code of its own
+    {-703, -50411},       // CRL not yet valid
+    {-704, -50412},       // CRL expired
+    {-705, -50413},       // no CRL of the issuer
+    {-706, -50420},       // CRL download
+    {-707, -50422},       // CRL download
+    {-708, -50424},       // CRL download
+    {-709, -50425},       // certification path cannot be built
+    {-801, -50115},       // bad hexadecimal text
+    {-802, -50116},       // serial number
+    {-901, -50415},       // revoked
+    {-902, -50408},       // not yet valid
+    {-903, -50409},       // expired
+    {-1207, -50206},      // CRL download: WinInet time-out (12002)
+    {-1215, -50449},      // subject name object
+    {-1216, -50450},      // issuer name object
+    {-30026, -50451},     // date not valid
+    {-30031, -50126},     // object not initialised
+}};
+
+// The time-stamp server's code for the certificate library's `codigo`;
+// codes not in the table unchanged.
+constexpr int codigoDoCertificado(int codigo) {
+    for (const auto& t : TABELA_CODIGOS_CERTIFICADO)
+        if (t.biblioteca == codigo) return t.tspk;
+    return codigo;
+}
+// ---- end of the class Certificado's codes
+
 }  // namespace orv::tspk
