@@ -1,0 +1,294 @@
+#include "timestamp-server/com/ArmazenamentoCertificados.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+
+#include "certificate-library/Codificacao.h"
+#include "certificate-library/RepositorioCertificados.h"
+#include "platform/com/Bstr.h"
+#include "platform/crypt/CryptError.h"
+#include "timestamp-server/CodigosTSPK.h"
+
+namespace orv::tspk::com {
+
+namespace crypt = orv::crypt;
+namespace certlib = orv::certlib;
+
+namespace {
+
+using C = CodigosTSPK;
+constexpr int OK = 1;
+
+constexpr std::uint32_t kMascaraLocalizacao = 0x00FF0000;
+
+// Closes a descriptor when the reading ends, whichever way.
+class Descritor {
+public:
+    explicit Descritor(int fd) : fd_(fd) {}
+    ~Descritor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descritor(const Descritor&) = delete;
+    Descritor& operator=(const Descritor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Reads the whole file at `caminho` into `saida`: 1, or -50018 when it cannot
+// be opened, is not a regular file (a FIFO or a device would block or never
+// end), its size cannot be read, it is larger than `limite`, or reading
+// fails. The file is opened without blocking and without becoming a
+// controlling terminal; a file that grows while being read is refused at the
+// cap, never read past it.
+int lerArquivo(const std::string& caminho, std::size_t limite, std::vector<std::uint8_t>& saida) {
+    saida.clear();
+    if (caminho.empty() || caminho.find('\0') != std::string::npos) return C::ARQUIVO_NAO_ABRE;
+    const Descritor fd(::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) return C::ARQUIVO_NAO_ABRE;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return C::ARQUIVO_NAO_ABRE;
+    if (static_cast<std::uintmax_t>(st.st_size) > limite) return C::ARQUIVO_NAO_ABRE;
+    saida.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t lidos = 0;
+    for (;;) {
+        if (lidos == saida.size()) {
+            if (saida.size() >= limite) {
+                // At the cap: one more byte means the file is too large.
+                std::uint8_t extra = 0;
+                ssize_t n;
+                do {
+                    n = ::read(fd.get(), &extra, 1);
+                } while (n < 0 && errno == EINTR);
+                if (n != 0) {
+                    saida.clear();
+                    return C::ARQUIVO_NAO_ABRE;
+                }
+                break;
+            }
+            // The file grew since fstat: read on, in steps, up to the cap.
+            saida.resize(std::min(limite, saida.size() + 65536));
+        }
+        const ssize_t n = ::read(fd.get(), saida.data() + lidos, saida.size() - lidos);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            saida.clear();
+            return C::ARQUIVO_NAO_ABRE;
+        }
+        if (n == 0) break;
+        lidos += static_cast<std::size_t>(n);
+    }
+    saida.resize(lidos);
+    return OK;
+}
+
+bool digitoHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Hexadecimal DER to bytes: only an even number of hexadecimal digits is
+// accepted (a lone digit, a blank or any other character makes the text no
+// certificate), and the bytes are exactly half the digits, so nothing is
+// ever read or written beyond the text or the buffer. nullopt for a text
+// that is not hexadecimal. May throw std::bad_alloc and std::length_error.
+std::optional<std::vector<std::uint8_t>> derDoHex(std::string_view texto) {
+    if (texto.size() % 2 != 0) return std::nullopt;
+    for (const char c : texto)
+        if (!digitoHex(c)) return std::nullopt;
+    std::vector<std::uint8_t> der;
+    der.reserve(texto.size() / 2);
+    if (certlib::hexParaBinario(texto, der) != static_cast<int>(texto.size() / 2)) return std::nullopt;
+    return der;
+}
+
+// CertAddEncodedCertificateToStore with "add always": 1, or -50502 when the
+// bytes are not exactly one certificate or the store refuses it (read-only,
+// file system, or a "Root" add without the user's confirmation).
+int adicionarCodificado(crypt::CertificateStore& loja, const std::vector<std::uint8_t>& der) {
+    try {
+        loja.add(crypt::CertificateContext::fromDer(der), crypt::AddDisposition::Always);
+        return OK;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return C::CERTIFICADO_NAO_ADICIONADO;
+    }
+}
+
+}  // namespace
+
+bool ArmazenamentoCertificados::nomeAceito(std::string_view nome) {
+    try {
+        if (nome.size() > kMaxNomeLargo * 4) return false;  // more UTF-16 units than that, surely
+        if (orv::com::utf16FromUtf8(nome).size() > kMaxNomeLargo) return false;
+        return crypt::CertificateStore::isValidName(nome);
+    } catch (...) {
+        return false;
+    }
+}
+
+ArmazenamentoCertificados::ArmazenamentoCertificados(const std::string& nome, std::uint32_t localizacao)
+    : nome_(nome), localizacao_(localizacao) {
+    std::optional<crypt::StoreScope> escopo;
+    switch (localizacao & kMascaraLocalizacao) {
+    case certlib::CERT_SYSTEM_STORE_CURRENT_USER: escopo = crypt::StoreScope::CurrentUser; break;
+    case certlib::CERT_SYSTEM_STORE_LOCAL_MACHINE: escopo = crypt::StoreScope::LocalMachine; break;
+    default: return;
+    }
+    try {
+        // Opened (and made, when missing) as CertOpenStore opens a system
+        // store; the store layer refuses names that would leave its root.
+        armazenamento_ = crypt::CertificateStore::open(*escopo, nome_);
+    } catch (...) {
+        armazenamento_.reset();
+    }
+}
+
+ArmazenamentoCertificados::~ArmazenamentoCertificados() = default;
+
+std::vector<std::string> ArmazenamentoCertificados::listarHashes() const {
+    std::vector<std::string> hashes;
+    if (!armazenamento_) return hashes;
+    std::vector<crypt::CertificateContext> certificados;
+    try {
+        certificados = armazenamento_->certificates();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return hashes;  // a store that cannot be read lists nothing
+    }
+    hashes.reserve(certificados.size());
+    for (const auto& certificado : certificados) {
+        try {
+            hashes.push_back(certlib::binarioParaHex(certificado.sha1()));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // A certificate whose thumbprint cannot be read is skipped.
+        }
+    }
+    return hashes;
+}
+
+int ArmazenamentoCertificados::adicionar(const std::string& certificado, int flag) {
+    try {
+        if (!armazenamento_) return C::REPOSITORIO_MY_NAO_ABRE;
+        std::vector<std::uint8_t> der;
+        switch (flag) {
+        case ADICIONAR_HEXADECIMAL: {
+            auto bytes = derDoHex(certificado);
+            if (!bytes) return C::CERTIFICADO_NAO_ADICIONADO;
+            der = std::move(*bytes);
+            break;
+        }
+        case ADICIONAR_ARQUIVO: {
+            const int lido = lerArquivo(certificado, kLimiteArquivoDer, der);
+            if (lido != OK) return lido;
+            break;
+        }
+        default:
+            // No other kind of text: it is never taken as a memory block.
+            return C::CERTIFICADO_NAO_ADICIONADO;
+        }
+        return adicionarCodificado(*armazenamento_, der);
+    } catch (const std::bad_alloc&) {
+        return C::SEM_MEMORIA;
+    } catch (...) {
+        return C::CERTIFICADO_NAO_ADICIONADO;
+    }
+}
+
+std::optional<std::string> ArmazenamentoCertificados::armazenamentoDaPalavra(std::string_view palavra) {
+    if (palavra == "root") return std::string("Root");
+    if (palavra == "ca") return std::string("CA");
+    if (palavra == "normal") return std::string("MY");
+    return std::nullopt;
+}
+
+int ArmazenamentoCertificados::adicionarNoArmazenamentoNomeado(std::string_view certificadoHex,
+                                                                std::string_view palavra) {
+    try {
+        const auto nome = armazenamentoDaPalavra(palavra);
+        if (!nome) return C::PALAVRA_REPOSITORIO_INVALIDA;
+        std::optional<crypt::CertificateStore> loja;
+        try {
+            loja = crypt::CertificateStore::open(crypt::StoreScope::CurrentUser, *nome);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            return C::CERTIFICADO_NAO_ADICIONADO;
+        }
+        std::optional<std::vector<std::uint8_t>> der;
+        try {
+            der = derDoHex(certificadoHex);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            return C::NAO_HEXADECIMAL;
+        }
+        if (!der) return C::CERTIFICADO_NAO_ADICIONADO;
+        return adicionarCodificado(*loja, *der);
+    } catch (const std::bad_alloc&) {
+        return C::SEM_MEMORIA;
+    } catch (...) {
+        return C::CERTIFICADO_NAO_ADICIONADO;
+    }
+}
+
+std::string ArmazenamentoCertificados::lerCampo(std::string_view texto, std::size_t& posicao) {
+    std::string campo;
+    const std::size_t abre = posicao < texto.size() ? texto.find('<', posicao) : std::string_view::npos;
+    if (abre == std::string_view::npos) {
+        posicao = texto.size();
+        return campo;
+    }
+    const std::size_t fecha = texto.find('>', abre + 1);
+    if (fecha == std::string_view::npos) {
+        posicao = texto.size();
+        return campo;
+    }
+    campo.reserve(fecha - abre - 1);
+    for (std::size_t i = abre + 1; i < fecha; ++i)
+        if (texto[i] != '\r' && texto[i] != '\n') campo.push_back(texto[i]);
+    posicao = fecha + 1;
+    return campo;
+}
+
+int ArmazenamentoCertificados::adicionarDoArquivo(const std::string& caminho) {
+    try {
+        std::vector<std::uint8_t> bytes;
+        const int lido = lerArquivo(caminho, kLimiteArquivoRegistros, bytes);
+        if (lido != OK) return lido;
+        // A text file: it ends at its first zero byte.
+        std::string_view texto(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        texto = texto.substr(0, texto.find('\0'));
+
+        std::size_t posicao = 0;
+        for (;;) {
+            const std::size_t inicio = texto.find('<', posicao);
+            if (inicio == std::string_view::npos) return OK;
+            posicao = inicio + 1;
+            const std::string palavra = lerCampo(texto, posicao);
+            (void)lerCampo(texto, posicao);  // the second field is not used
+            const std::string certificadoHex = lerCampo(texto, posicao);
+            const int r = adicionarNoArmazenamentoNomeado(certificadoHex, palavra);
+            if (r != OK) return r;
+            const std::size_t fim = posicao < texto.size() ? texto.find('>', posicao) : std::string_view::npos;
+            if (fim == std::string_view::npos) return C::REGISTRO_NAO_FECHADO;
+            posicao = fim + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        return C::SEM_MEMORIA;
+    } catch (...) {
+        return C::ARQUIVO_NAO_ABRE;
+    }
+}
+
+}  // namespace orv::tspk::com

@@ -1,0 +1,116 @@
+#include "timestamp-server/com/CRepositorio.h"
+
+#include <new>
+
+#include "certificate-library/Certificate.h"
+#include "certificate-library/RepositorioCertificados.h"
+#include "platform/com/Bstr.h"
+#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/com/CCertificado.h"
+
+namespace orv::tspk::com {
+
+namespace certlib = orv::certlib;
+
+namespace {
+
+using C = CodigosTSPK;
+
+// A BSTR argument as text (a null BSTR is the empty text).
+std::string textoDe(BSTR texto) { return orv::com::utf8FromBstr(texto); }
+
+// Runs `operacao` (which gives a status) into *status; an exception that
+// escapes it gives -50101 for memory and `falha` for anything else.
+template <class Operacao>
+HRESULT comStatus(INT* status, int falha, Operacao&& operacao) noexcept {
+    if (!status) return orv::com::E_POINTER;
+    try {
+        *status = operacao();
+    } catch (const std::bad_alloc&) {
+        *status = C::SEM_MEMORIA;
+    } catch (...) {
+        *status = falha;
+    }
+    return orv::com::S_OK;
+}
+
+}  // namespace
+
+HRESULT CRepositorio::inicialize(BSTR __local, INT __armazenamento) {
+    try {
+        std::uint32_t localizacao = 0;
+        if (__armazenamento == 0)
+            localizacao = certlib::CERT_SYSTEM_STORE_CURRENT_USER;
+        else if (__armazenamento == 1)
+            localizacao = certlib::CERT_SYSTEM_STORE_LOCAL_MACHINE;
+        else
+            return orv::com::S_OK;  // no other location: nothing is made or listed
+        // The name is held in 100 wide characters: a longer one is refused
+        // before it is converted, never cut to another store's name.
+        if (orv::com::SysStringLen(__local) > ArmazenamentoCertificados::kMaxNomeLargo) return orv::com::S_OK;
+        const std::string nome = textoDe(__local);
+        if (!ArmazenamentoCertificados::nomeAceito(nome)) return orv::com::S_OK;
+
+        auto motor = std::make_unique<ArmazenamentoCertificados>(nome, localizacao);
+        std::vector<std::string> hashes = motor->listarHashes();
+        // Appended after the thumbprints of an earlier inicialize; the list
+        // and the engine change together or not at all.
+        hashes_.reserve(hashes_.size() + hashes.size());
+        hashes_.insert(hashes_.end(), std::make_move_iterator(hashes.begin()), std::make_move_iterator(hashes.end()));
+        motor_ = std::move(motor);
+    } catch (...) {
+        // Out of memory: the object keeps what it had.
+    }
+    return orv::com::S_OK;
+}
+
+HRESULT CRepositorio::finalize() {
+    hashes_.clear();
+    motor_.reset();
+    return orv::com::S_OK;
+}
+
+HRESULT CRepositorio::adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) {
+    return comStatus(__retorno, C::CERTIFICADO_NAO_ADICIONADO, [&]() -> int {
+        if (!motor_) return C::OBJETO_NAO_INICIALIZADO;
+        // The thumbprint list is not refreshed: it shows the store as it was
+        // when inicialize read it.
+        return motor_->adicionar(textoDe(__certificado), __FLAG);
+    });
+}
+
+HRESULT CRepositorio::adicionarDoArquivo(BSTR __arquivo, INT* __retorno) {
+    return comStatus(__retorno, C::ARQUIVO_NAO_ABRE, [&]() -> int {
+        return ArmazenamentoCertificados::adicionarDoArquivo(textoDe(__arquivo));
+    });
+}
+
+HRESULT CRepositorio::getCountCertificados(INT* __retorno) {
+    return comStatus(__retorno, 0, [this]() -> int { return static_cast<int>(hashes_.size()); });
+}
+
+const std::string* CRepositorio::hashEm(INT i) const {
+    if (i < 0 || static_cast<std::size_t>(i) >= hashes_.size()) return nullptr;
+    const std::string& hash = hashes_[static_cast<std::size_t>(i)];
+    return hash.empty() ? nullptr : &hash;
+}
+
+HRESULT CRepositorio::getCertificado(INT __i, ICertificado** __certificado) {
+    if (!__certificado) return orv::com::E_POINTER;
+    *__certificado = nullptr;
+    try {
+        const std::string* hash = hashEm(__i);
+        if (!hash) return orv::com::S_OK;
+        // A new Certificado initialised with the thumbprint: the certificate
+        // is looked up across the user's stores ("MY" of both locations
+        // first), as Certificado's inicialize does.
+        if (orv::com::FAILED(criarCertificado(
+                std::make_unique<certlib::Certificate>(*hash, certlib::Certificate::TEXTO_HASH), __certificado)))
+            *__certificado = nullptr;
+    } catch (...) {
+        *__certificado = nullptr;
+    }
+    return orv::com::S_OK;
+}
+
+}  // namespace orv::tspk::com
