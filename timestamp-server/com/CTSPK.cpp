@@ -1,0 +1,315 @@
+#include "timestamp-server/com/CTSPK.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/com/Bstr.h"
+#include "timestamp-server/CodigosTSPK.h"
+
+namespace orv::tspk::com {
+
+namespace {
+
+// A BSTR argument as UTF-8, its whole prefixed length (null gives "").
+std::string textoDe(BSTR texto) { return orv::com::utf8FromBstr(texto); }
+
+// The first `caracteres` UTF-16 units of a BSTR as UTF-8, never reading past
+// the string: a count larger than the string takes the whole string, a
+// negative one takes nothing. A count that splits a surrogate pair leaves
+// U+FFFD in its place.
+std::string prefixoDe(BSTR texto, INT caracteres) {
+    const orv::com::UINT tamanho = orv::com::SysStringLen(texto);
+    if (!texto || caracteres <= 0 || tamanho >= orv::com::kMaxConvertibleBstrLength) return {};
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(caracteres), tamanho);
+    return orv::com::utf8FromUtf16(std::u16string_view(texto, n));
+}
+
+// A new BSTR of `texto`; null when memory runs out (callers read null as "").
+BSTR novoTexto(const std::string& texto) noexcept {
+    try {
+        return orv::com::bstrFromUtf8(texto);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// The status an exception that escaped an operation stands for.
+INT statusDaExcecao(std::exception_ptr excecao) noexcept {
+    try {
+        std::rethrow_exception(std::move(excecao));
+    } catch (const std::bad_alloc&) {
+        return CodigosTSPK::SEM_MEMORIA;
+    } catch (...) {
+        return CodigosTSPK::FALHA_INTERNA;
+    }
+}
+
+}  // namespace
+
+template <class Operacao>
+HRESULT CTSPK::status(INT* resultado, Operacao&& operacao) noexcept {
+    if (!resultado) return orv::com::E_POINTER;
+    if (!motor_) {
+        *resultado = CodigosTSPK::NAO_INICIALIZADO;
+        return orv::com::S_OK;
+    }
+    try {
+        *resultado = std::forward<Operacao>(operacao)(*motor_);
+    } catch (...) {
+        *resultado = statusDaExcecao(std::current_exception());
+    }
+    return orv::com::S_OK;
+}
+
+template <class Operacao>
+HRESULT CTSPK::texto(BSTR* resultado, Operacao&& operacao) noexcept {
+    if (!resultado) return orv::com::E_POINTER;
+    *resultado = nullptr;
+    std::string valor;
+    try {
+        if (motor_) valor = std::forward<Operacao>(operacao)(static_cast<const Protocolador&>(*motor_));
+    } catch (...) {
+        valor.clear();
+    }
+    // An empty BSTR rather than null: some clients read the length prefix.
+    *resultado = novoTexto(valor);
+    return orv::com::S_OK;
+}
+
+template <class Operacao>
+HRESULT CTSPK::ajuste(Operacao&& operacao) noexcept {
+    if (!motor_) return orv::com::S_OK;
+    try {
+        std::forward<Operacao>(operacao)(*motor_);
+    } catch (...) {
+        // A setter reports nothing; the setting keeps its earlier value.
+    }
+    return orv::com::S_OK;
+}
+
+// ---- lifecycle -----------------------------------------------------------------
+
+HRESULT CTSPK::inicialize() {
+    // The engine an earlier call made is destroyed first, so that a failed
+    // allocation never leaves it in use.
+    motor_.reset();
+    try {
+        motor_ = std::make_unique<Protocolador>();
+    } catch (...) {
+        motor_.reset();
+    }
+    return orv::com::S_OK;
+}
+
+HRESULT CTSPK::finalize() {
+    motor_.reset();
+    return orv::com::S_OK;
+}
+
+// ---- settings ------------------------------------------------------------------
+
+HRESULT CTSPK::setServidor(BSTR __url) {
+    return ajuste([&](Protocolador& m) { m.setServidor(textoDe(__url)); });
+}
+
+HRESULT CTSPK::setCaminhoArqSaida(BSTR __caminhoArqSaida) {
+    return ajuste([&](Protocolador& m) { m.setCaminhoArqSaida(textoDe(__caminhoArqSaida)); });
+}
+
+HRESULT CTSPK::setPoliticaRequisicao(BSTR __oidMetodo) {
+    return ajuste([&](Protocolador& m) { m.setPoliticaRequisicao(textoDe(__oidMetodo)); });
+}
+
+HRESULT CTSPK::setPorta(INT __porta) {
+    return ajuste([&](Protocolador& m) { m.setPorta(__porta); });
+}
+
+HRESULT CTSPK::setTipoArqSaida(INT __tipoArqSaida) {
+    return ajuste([&](Protocolador& m) { m.setTipoArqSaida(__tipoArqSaida); });
+}
+
+HRESULT CTSPK::setOperacao(INT __operacao) {
+    return ajuste([&](Protocolador& m) { m.setOperacao(__operacao); });
+}
+
+HRESULT CTSPK::setExtrairSobreescrevendo(INT __sobreescrever) {
+    return ajuste([&](Protocolador& m) { m.setExtrairSobreescrevendo(__sobreescrever); });
+}
+
+HRESULT CTSPK::setVerificaOIDTimestamp(INT __verifica) {
+    return ajuste([&](Protocolador& m) { m.setVerificaOIDTimestamp(__verifica); });
+}
+
+HRESULT CTSPK::setCertificadoAutenticacao(BSTR __certificado) {
+    return ajuste([&](Protocolador& m) { m.setCertificadoAutenticacao(textoDe(__certificado)); });
+}
+
+HRESULT CTSPK::setReqAutenticada(INT __reqAutenticada) {
+    return ajuste([&](Protocolador& m) { m.setReqAutenticada(__reqAutenticada); });
+}
+
+HRESULT CTSPK::setAlgoritmo(INT __alg) {
+    return ajuste([&](Protocolador& m) { m.setAlgoritmo(__alg); });
+}
+
+HRESULT CTSPK::incluirCertificado(INT _incluir) {
+    return ajuste([&](Protocolador& m) { m.incluirCertificado(_incluir); });
+}
+
+// ---- settings read back ----------------------------------------------------------
+
+HRESULT CTSPK::getServidor(BSTR* __retorno) {
+    return texto(__retorno, [](const Protocolador& m) { return m.getServidor(); });
+}
+
+HRESULT CTSPK::getCaminhoArqSaida(BSTR* __retorno) {
+    return texto(__retorno, [](const Protocolador& m) { return m.getCaminhoArqSaida(); });
+}
+
+HRESULT CTSPK::getPoliticaRequisicao(BSTR* __retorno) {
+    return texto(__retorno, [](const Protocolador& m) { return m.getPoliticaRequisicao(); });
+}
+
+HRESULT CTSPK::getNomeArqSaida(BSTR* __retorno) {
+    return texto(__retorno, [](const Protocolador& m) { return m.getNomeArqSaida(); });
+}
+
+HRESULT CTSPK::getPorta(INT* __retorno) {
+    return status(__retorno, [](const Protocolador& m) { return m.getPorta(); });
+}
+
+HRESULT CTSPK::getTipoArqSaida(INT* __retorno) {
+    return status(__retorno, [](const Protocolador& m) { return m.getTipoArqSaida(); });
+}
+
+HRESULT CTSPK::getOperacao(INT* __retorno) {
+    return status(__retorno, [](const Protocolador& m) { return m.getOperacao(); });
+}
+
+HRESULT CTSPK::getExtrairSobreescrevendo(INT* __retorno) {
+    return status(__retorno, [](const Protocolador& m) { return m.getExtrairSobreescrevendo(); });
+}
+
+HRESULT CTSPK::getReqAutenticada(INT* __reqAutenticada) {
+    return status(__reqAutenticada, [](const Protocolador& m) { return m.getReqAutenticada(); });
+}
+
+HRESULT CTSPK::getMemoriaProtocolada(BSTR* __retorno) {
+    return texto(__retorno, [](const Protocolador& m) { return m.getMemoriaProtocolada(); });
+}
+
+HRESULT CTSPK::getMemCarimbada(BSTR* __memCarimbada) {
+    return texto(__memCarimbada, [](const Protocolador& m) { return m.getMemCarimbada(); });
+}
+
+HRESULT CTSPK::getCountAssinaturas(INT* _retorno) {
+    return status(_retorno, [](const Protocolador& m) { return m.getCountAssinaturas(); });
+}
+
+// The engine checks the index against its list (-50111 outside it).
+HRESULT CTSPK::getStatusCarimbo(INT __indice, INT* __retorno) {
+    return status(__retorno, [&](const Protocolador& m) { return m.getStatusCarimbo(__indice); });
+}
+
+// ---- operations ------------------------------------------------------------------
+
+HRESULT CTSPK::protocolaArquivo(BSTR __arquivo, INT* __retorno) {
+    return status(__retorno, [&](Protocolador& m) { return m.protocolaArquivo(textoDe(__arquivo)); });
+}
+
+HRESULT CTSPK::verificaTSPK(BSTR __recibo, INT* __retorno) {
+    return status(__retorno, [&](Protocolador& m) { return m.verificaTSPK(textoDe(__recibo)); });
+}
+
+HRESULT CTSPK::verificaTSR(BSTR __protocolo, BSTR __arqOriginal, INT* __retorno) {
+    return status(__retorno,
+                  [&](Protocolador& m) { return m.verificaTSR(textoDe(__protocolo), textoDe(__arqOriginal)); });
+}
+
+HRESULT CTSPK::mostrarCertificadoTSA(INT* __retorno) {
+    return status(__retorno, [](Protocolador& m) { return m.mostrarCertificadoTSA(); });
+}
+
+// The byte count is checked by the engine against the converted text: a
+// count beyond it gives -50113 and nothing is read past the text.
+HRESULT CTSPK::protocolaMemoria(BSTR __blocoMemoria, INT __tamBlocoMemoria, INT* __retorno) {
+    return status(__retorno,
+                  [&](Protocolador& m) { return m.protocolaMemoria(textoDe(__blocoMemoria), __tamBlocoMemoria); });
+}
+
+// The engine takes at most the text's own characters of the response and
+// refuses a document count beyond the converted document (-50113).
+HRESULT CTSPK::verificaProtocolacaoMemoria(BSTR __blocoTSR, INT __tamBlocoTSR, BSTR __blocoOriginal,
+                                           INT __tamBlocoOriginal, INT* __retorno) {
+    return status(__retorno, [&](Protocolador& m) {
+        return m.verificaProtocolacaoMemoria(textoDe(__blocoTSR), __tamBlocoTSR, textoDe(__blocoOriginal),
+                                             __tamBlocoOriginal);
+    });
+}
+
+HRESULT CTSPK::protocolaHash(BSTR __hash, INT* __retorno) {
+    return status(__retorno, [&](Protocolador& m) { return m.protocolaHash(textoDe(__hash)); });
+}
+
+HRESULT CTSPK::CarimbarArquivoPkcs7(BSTR __arquivo, INT* __intRetorno) {
+    return status(__intRetorno, [&](Protocolador& m) { return m.carimbarArquivoPkcs7(textoDe(__arquivo)); });
+}
+
+// __tamBlocoMemoria counts UTF-16 characters of the BSTR. Only the
+// characters the string holds are converted (a larger count takes the whole
+// string, a negative one nothing), and the engine gets the converted text
+// with its own length: a caller's count never makes anyone read past the
+// string.
+HRESULT CTSPK::CarimbarMemoriaPkcs7(BSTR __blocoMemoria, INT __tamBlocoMemoria, INT* __retorno) {
+    return status(__retorno, [&](Protocolador& m) {
+        const std::string bloco = prefixoDe(__blocoMemoria, __tamBlocoMemoria);
+        const auto tamanho = static_cast<std::int32_t>(std::min<std::size_t>(bloco.size(), std::size_t{INT32_MAX}));
+        return m.carimbarMemoriaPkcs7(bloco, tamanho);
+    });
+}
+
+HRESULT CTSPK::verificaTST(BSTR __bloco, BSTR __BlocoAssinatura, INT* __retorno) {
+    return status(__retorno,
+                  [&](Protocolador& m) { return m.verificaTST(textoDe(__bloco), textoDe(__BlocoAssinatura)); });
+}
+
+// ---- field readers of the current response ------------------------------------------
+
+#define ORV_TSPK_LEITOR(nome)                                                         \
+    HRESULT CTSPK::nome(BSTR* __retorno) {                                            \
+        return texto(__retorno, [](const Protocolador& m) { return m.nome(); });      \
+    }
+
+ORV_TSPK_LEITOR(getVersaoRecibo)
+ORV_TSPK_LEITOR(getPoliticaRecibo)
+ORV_TSPK_LEITOR(getHashRecibo)
+ORV_TSPK_LEITOR(getNumeroSerieRecibo)
+ORV_TSPK_LEITOR(getDataRecibo)
+ORV_TSPK_LEITOR(getPrecisaoSegundosRecibo)
+ORV_TSPK_LEITOR(getPrecisaoMilisegundosRecibo)
+ORV_TSPK_LEITOR(getPrecisaoMicrosegundosRecibo)
+ORV_TSPK_LEITOR(getOrderingRecibo)
+ORV_TSPK_LEITOR(getNonceRecibo)
+ORV_TSPK_LEITOR(getTSACN)
+ORV_TSPK_LEITOR(getTSAOU)
+ORV_TSPK_LEITOR(getTSAO)
+ORV_TSPK_LEITOR(getTSAL)
+ORV_TSPK_LEITOR(getTSAS)
+ORV_TSPK_LEITOR(getTSAC)
+ORV_TSPK_LEITOR(getTSAE)
+ORV_TSPK_LEITOR(getTSAHash)
+ORV_TSPK_LEITOR(getStatusRecibo)
+ORV_TSPK_LEITOR(getFailureInfoRecibo)
+ORV_TSPK_LEITOR(getOIDExtensaoAlvara)
+ORV_TSPK_LEITOR(getValorExtensaoAlvara)
+ORV_TSPK_LEITOR(getCriticaExtensaoAlvara)
+ORV_TSPK_LEITOR(getTSAAssunto)
+
+#undef ORV_TSPK_LEITOR
+
+}  // namespace orv::tspk::com

@@ -1,0 +1,66 @@
+// The frame of OrvTSPKCom: its class table, its registration script and its
+// type library ORVTSPKCOMLib, turned into the four exports of an in-process
+// server. The table lists the classes in the server's order: TSPK, then
+// Repositorio and Certificado; each entry shares the one script below.
+
+#include <string_view>
+
+#include "platform/com/ServerExports.h"
+#include "platform/com/ServerModule.h"
+#include "timestamp-server/com/CTSPK.h"
+#include "timestamp-server/interfaces/ITSPK.h"
+#include "timestamp-server/interfaces/OrvTSPKComIds.h"
+
+namespace orv::tspk::com {
+
+namespace {
+
+// Every class registers the same keys under HKEY_CLASSES_ROOT: both ProgIDs
+// (the version-independent one with CurVer) and the CLSID key, which
+// unregistration removes whole while leaving HKCR\CLSID itself. TypeLib
+// names ORVTSPKCOMLib.
+constexpr std::string_view kScriptRegistro = R"(
+HKCR
+{
+    '%PROGID%' = s '%DESCRIPTION%'
+    {
+        CLSID = s '%CLSID%'
+    }
+    '%VIPROGID%' = s '%DESCRIPTION%'
+    {
+        CLSID = s '%CLSID%'
+        CurVer = s '%PROGID%'
+    }
+    NoRemove CLSID
+    {
+        ForceRemove '%CLSID%' = s '%DESCRIPTION%'
+        {
+            ProgID = s '%PROGID%'
+            VersionIndependentProgID = s '%VIPROGID%'
+            Programmable
+            InprocServer32 = s '%MODULE%'
+            {
+                val ThreadingModel = s '%THREADINGMODEL%'
+            }
+            TypeLib = s '%LIBID%'
+        }
+    }
+}
+)";
+
+const orv::com::ServerModule& moduloOrvTSPKCom() {
+    using orv::com::ClassEntry;
+    static const orv::com::ServerModule modulo(
+        {
+            ClassEntry{CLSID_TSPK, "OrvTSPKCom.TSPK.1", "OrvTSPKCom.TSPK", "TSPK Class", "Apartment",
+                       &CTSPK::createInstance, kScriptRegistro},
+        },
+        orv::com::TypeLibraryInfo{LIBID_ORVTSPKCOMLib, 1, 0, kTypeLibraryHelpString, {&ITSPK::typeInfo}});
+    return modulo;
+}
+
+}  // namespace
+
+}  // namespace orv::tspk::com
+
+ORV_COM_SERVER_EXPORTS(orv::tspk::com::moduloOrvTSPKCom())

@@ -1,0 +1,93 @@
+// TSPK from the script host `orv-script` run as a process: created by ProgID
+// and called by method names through IDispatch, one object for the whole
+// run, stamping against the loopback authority. The .tsr written is checked
+// by `openssl ts -verify`.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "TspkComSupport.h"
+
+namespace orv::tspk::comtest {
+namespace {
+
+class TspkScript : public TspkTeste {
+protected:
+    // Runs orv-script; the `name=value` lines it printed, in order.
+    std::vector<std::pair<std::string, std::string>> script(const std::vector<std::string>& argumentos,
+                                                            int* codigo = nullptr) {
+        std::vector<std::string> argv{ORV_SCRIPT};
+        argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+        const Saida r = ferramenta(argv, pasta);
+        if (codigo) *codigo = r.codigo;
+        else EXPECT_EQ(r.codigo, 0) << r.texto;
+        std::vector<std::pair<std::string, std::string>> linhas;
+        std::istringstream in(r.texto);
+        for (std::string linha; std::getline(in, linha);) {
+            const auto igual = linha.find('=');
+            if (igual != std::string::npos && linha.rfind("orv-script:", 0) != 0)
+                linhas.emplace_back(linha.substr(0, igual), linha.substr(igual + 1));
+        }
+        return linhas;
+    }
+
+    using Linhas = std::vector<std::pair<std::string, std::string>>;
+};
+
+TEST_F(TspkScript, ProtocolaArquivoPeloHostDeScript) {
+    confiarRaizTeste();
+    LoopbackTsa tsa(TsaOptions::defaults(pki("")));
+    const fs::path doc = pasta / "peticao.txt";
+    gravarTexto(doc, "peticao inicial pelo script\n");
+    const fs::path saida = pasta / "saida";
+    fs::create_directories(saida);
+    const fs::path tsr = saida / "peticao.txt.tsr";
+
+    const Linhas linhas = script({"OrvTSPKCom.TSPK", "getPorta", "--", "inicialize", "--", "setServidor",
+                                  tsa.httpUrl(), "--", "getServidor", "--", "setTipoArqSaida", "1", "--",
+                                  "setCaminhoArqSaida", saida.string(), "--", "protocolaArquivo", doc.string(), "--",
+                                  "getNomeArqSaida", "--", "verificaTSR", tsr.string(), doc.string(), "--", "getTSACN",
+                                  "--", "finalize", "--", "getServidor"});
+    const Linhas esperadas = {
+        {"__retorno", "-50111"},                     // getPorta before inicialize
+        {"__retorno", tsa.httpUrl()},                // getServidor
+        {"__retorno", "0"},                          // protocolaArquivo: granted
+        {"__retorno", tsr.string()},                 // getNomeArqSaida
+        {"__retorno", "10"},                         // verificaTSR: valid and matching
+        {"__retorno", "ACT Carimbo do Tempo Teste Orv"},  // getTSACN
+        {"__retorno", ""},                           // getServidor after finalize
+    };
+    EXPECT_EQ(linhas, esperadas);
+    EXPECT_EQ(tsa.requestCount(), 1u);
+
+    const Saida v = openssl({"ts", "-verify", "-data", doc.string(), "-in", tsr.string(), "-CAfile",
+                             pki("root-ca.pem").string(), "-untrusted", pki("chain.pem").string()});
+    EXPECT_NE(v.texto.find("Verification: OK"), std::string::npos) << v.texto;
+}
+
+// verificaTST has no direction attributes and no return value in the type
+// library: the host passes all three arguments by reference and prints them
+// back; the status comes back through the third.
+TEST_F(TspkScript, VerificaTstDevolvePeloTerceiroArgumento) {
+    const Linhas linhas = script({"OrvTSPKCom.TSPK.1", "verificaTST", "\"00\"", "\"00\"", "0", "--", "inicialize",
+                                  "--", "verificaTST", "\"\"", "\"\"", "0", "--", "setReqAutenticada", "2", "--",
+                                  "getReqAutenticada", "--", "setExtrairSobreescrevendo", "5", "--",
+                                  "getExtrairSobreescrevendo"});
+    const Linhas esperadas = {
+        {"__bloco", "00"},
+        {"__BlocoAssinatura", "00"},
+        {"__retorno", "-50111"},        // no engine yet
+        {"__bloco", ""},
+        {"__BlocoAssinatura", ""},
+        {"__retorno", "-50025"},        // empty token
+        {"__reqAutenticada", "0"},      // 2 clears the flag
+        {"__retorno", "1"},             // non-zero is stored as 1
+    };
+    EXPECT_EQ(linhas, esperadas);
+}
+
+}  // namespace
+}  // namespace orv::tspk::comtest
