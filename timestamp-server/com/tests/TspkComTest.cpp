@@ -122,6 +122,52 @@ TEST_F(TspkRegistro, OModuloSoDescarregaSemObjetosVivos) {
     ::dlclose(modulo);
 }
 
+// An outer object that aggregates TSPK: it hands out TSPK's interfaces and
+// counts every reference taken on them.
+class Externo final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** objeto) override {
+        if (!objeto) return E_POINTER;
+        *objeto = nullptr;
+        if (iid == IUnknown::kIid) {
+            *objeto = static_cast<IUnknown*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return interno ? interno->QueryInterface(iid, objeto) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++referencias; }
+    ULONG Release() override { return --referencias; }
+
+    ULONG referencias = 1;
+    IUnknown* interno = nullptr;
+};
+
+TEST_F(TspkRegistro, PodeSerAgregado) {
+    Externo externo;
+    void* p = nullptr;
+    // Aggregated, creation must ask for IUnknown.
+    EXPECT_EQ(CoCreateInstance(CLSID_TSPK, &externo, CLSCTX_INPROC_SERVER, ITSPK::kIid, &p), CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(CoCreateInstance(CLSID_TSPK, &externo, CLSCTX_INPROC_SERVER, IUnknown::kIid, &p), S_OK);
+    externo.interno = static_cast<IUnknown*>(p);
+    ITSPK* tspk = nullptr;
+    ASSERT_EQ(externo.QueryInterface(ITSPK::kIid, reinterpret_cast<void**>(&tspk)), S_OK);
+    EXPECT_EQ(externo.referencias, 2u);  // counted on the outer object
+    // Its own QueryInterface gives the outer identity.
+    IUnknown* identidade = nullptr;
+    ASSERT_EQ(tspk->QueryInterface(IUnknown::kIid, reinterpret_cast<void**>(&identidade)), S_OK);
+    EXPECT_EQ(identidade, static_cast<IUnknown*>(&externo));
+    identidade->Release();
+    ASSERT_EQ(tspk->inicialize(), S_OK);
+    ASSERT_EQ(tspk->setPorta(318), S_OK);
+    EXPECT_EQ(lerInteiro([&](INT* r) { return tspk->getPorta(r); }), 318);
+    tspk->Release();
+    EXPECT_EQ(externo.referencias, 1u);
+    // The outer object's release of the inner unknown ends TSPK and its engine.
+    externo.interno = nullptr;
+    static_cast<IUnknown*>(p)->Release();
+}
+
 // ---- the interface's table -------------------------------------------------------
 
 struct Metodo {
