@@ -71,24 +71,39 @@ bool isTextoUnicode(std::span<const std::uint8_t> bytes) {
     return (baixoPrimeiro >= limiar && altoPrimeiro == 0) || (altoPrimeiro >= limiar && baixoPrimeiro == 0);
 }
 
+std::string estreitarTextoUnicode(std::span<const std::uint8_t> bytes) {
+    const std::size_t unidades = bytes.size() / 2;  // a lone last byte is not read
+    std::size_t i = 0;
+    bool altoPrimeiro = false;
+    if (unidades >= 1 && bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        i = 1;
+    } else if (unidades >= 1 && bytes[0] == 0xFE && bytes[1] == 0xFF) {
+        altoPrimeiro = true;
+        i = 1;
+    } else {
+        std::size_t asciiBaixoPrimeiro = 0, asciiAltoPrimeiro = 0;
+        for (std::size_t u = 0; u < unidades; ++u) {
+            const std::uint8_t a = bytes[2 * u], b = bytes[2 * u + 1];
+            if (a != 0 && b == 0) ++asciiBaixoPrimeiro;
+            else if (a == 0 && b != 0) ++asciiAltoPrimeiro;
+        }
+        altoPrimeiro = asciiAltoPrimeiro > asciiBaixoPrimeiro;
+    }
+    std::string texto;
+    texto.reserve(unidades - i);
+    for (; i < unidades; ++i) {
+        const std::uint8_t a = bytes[2 * i], b = bytes[2 * i + 1];
+        const std::uint8_t alto = altoPrimeiro ? a : b;
+        const std::uint8_t baixo = altoPrimeiro ? b : a;
+        texto.push_back(alto == 0 ? static_cast<char>(baixo) : '?');
+    }
+    return texto;
+}
+
 BlocoDados lerArquivoCRL(const std::string& caminho) {
     BlocoDados lido = lerArquivoBinario(caminho);
     if (lido.vazio()) return {};
-    const auto bytes = lido.bytes();
-    if (isTextoUnicode(bytes)) {
-        // Keep every non-zero byte in order: a byte-order mark stays as its
-        // two bytes and each ASCII character keeps its low byte. The text
-        // never grows past half the file, so it stays within its block.
-        const std::size_t tamanho = bytes.size() / 2;
-        std::vector<std::uint8_t> texto(tamanho, 0);
-        std::size_t n = 0;
-        for (std::uint8_t b : bytes) {
-            if (b == 0) continue;
-            if (n == tamanho) break;
-            texto[n++] = b;
-        }
-        lido = BlocoDados(std::move(texto));
-    }
+    if (isTextoUnicode(lido.bytes())) lido = BlocoDados(std::string_view(estreitarTextoUnicode(lido.bytes())));
     return decodificarTextoBase64(lido);
 }
 

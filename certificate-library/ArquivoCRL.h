@@ -37,7 +37,8 @@ inline constexpr const char* MENSAGEM_ERRO_CABECALHO_LCR = "Erro ao extraindo ca
 // file or has no bytes. std::bad_alloc is passed on.
 BlocoDados lerArquivoBinario(const std::string& caminho);
 
-// The file read as Base64 text (8-bit or UTF-16) and decoded; empty when it
+// The file read as Base64 text (8-bit, or UTF-16 narrowed by
+// estreitarTextoUnicode) and decoded; empty when it
 // cannot be opened or has no bytes. Throws std::runtime_error with
 // MENSAGEM_ERRO_CABECALHO_LCR for broken armour (see decodificarTextoBase64).
 BlocoDados lerArquivoCRL(const std::string& caminho);
@@ -60,6 +61,19 @@ std::string retirarMarcadoresCRL(std::string_view texto);
 
 // The UTF-16 test described above.
 bool isTextoUnicode(std::span<const std::uint8_t> bytes);
+
+// UTF-16 text as 8-bit text, one character per 16-bit unit, so that the
+// text keeps all its characters, the last one included:
+//   - a leading byte-order mark (FF FE little-endian, FE FF big-endian) sets
+//     the byte order and is not a character;
+//   - without one, the order is the one in which most units read as ASCII
+//     (a zero high byte), little-endian when neither order shows it;
+//   - a unit up to 00FF gives that byte (0000 gives a zero byte, where text
+//     read as a C string ends); any other unit gives '?', a character that
+//     neither Base64 nor armour lines hold;
+//   - the lone last byte of an odd count is not read.
+// Both the CRL file reader and the signature file reader narrow through it.
+std::string estreitarTextoUnicode(std::span<const std::uint8_t> bytes);
 
 // The private temporary folder (orv::os::privateTempDir, mode 0700, made on
 // first use) with a trailing "/". Throws std::system_error when it cannot be

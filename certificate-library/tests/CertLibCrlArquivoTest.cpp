@@ -217,6 +217,88 @@ TEST_F(CertLibCrlArquivo, Utf16BeyondAsciiStaysWithinHalfTheSize) {
     });
 }
 
+// UTF-16 narrowing: one character per unit, the byte-order mark skipped and
+// deciding the order, the last character kept, a lone odd byte never read.
+TEST_F(CertLibCrlArquivo, Utf16NarrowingKeepsEveryCharacter) {
+    struct Caso {
+        const char* nome;
+        Bytes bytes;
+        std::string texto;
+    };
+    Bytes impar = utf16("AB", false, true);
+    impar.push_back('C');
+    Bytes imparBe = utf16("AB", true, false);
+    imparBe.push_back(0);
+    Bytes nul = utf16("AB", false, true);
+    nul.insert(nul.begin() + 4, {0, 0});
+    Bytes marcaNoMeio = utf16("AB", false, false);
+    marcaNoMeio.insert(marcaNoMeio.begin() + 2, {0xFF, 0xFE});
+    const std::vector<Caso> casos = {
+        {"le-mark", utf16("MIIB-", false, true), "MIIB-"},
+        {"be-mark", utf16("MIIB-", true, true), "MIIB-"},
+        {"le-no-mark", utf16("MIIB-", false, false), "MIIB-"},
+        {"be-no-mark", utf16("MIIB-", true, false), "MIIB-"},
+        {"le-mark-crlf", utf16("a\r\nb\r\n", false, true), "a\r\nb\r\n"},
+        {"mark-only-le", Bytes{0xFF, 0xFE}, ""},
+        {"mark-only-be", Bytes{0xFE, 0xFF}, ""},
+        {"one-character", utf16("=", false, true), "="},
+        {"empty", Bytes{}, ""},
+        {"odd-length-with-mark", impar, "AB"},
+        {"odd-length-be", imparBe, "AB"},
+        {"one-byte", Bytes{'A'}, ""},
+        {"latin1-unit", Bytes{0xFF, 0xFE, 0xE3, 0x00, 'a', 0x00}, "\xE3" "a"},
+        {"unit-beyond-latin1", Bytes{0xFF, 0xFE, 0x41, 0x4E, 'a', 0x00}, "?a"},
+        {"be-unit-beyond-latin1", Bytes{0xFE, 0xFF, 0x4E, 0x41, 0x00, 'a'}, "?a"},
+        {"nul-unit", nul, std::string("A\0B", 3)},
+        {"mark-after-the-start", marcaNoMeio, "A?B"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(estreitarTextoUnicode(c.bytes), c.texto);
+    }
+}
+
+// A UTF-16 CRL file whose text ends without a line break: the closing
+// marker's last "-" and the last Base64 character survive the narrowing, in
+// either byte order, with or without a mark.
+TEST_F(CertLibCrlArquivo, Utf16TextKeepsItsLastCharacter) {
+    const Bytes referencia = derDeReferencia();
+    std::string pem = textoDe(lerBytes(pki("intermediate-ca.crl.pem")));
+    while (!pem.empty() && (pem.back() == '\n' || pem.back() == '\r')) pem.pop_back();
+    ASSERT_EQ(pem.back(), '-');
+    std::string bare = corpoBase64(pem);
+    while (!bare.empty() && bare.back() == '\n') bare.pop_back();
+    struct Caso {
+        const char* nome;
+        Bytes conteudo;
+    };
+    const std::vector<Caso> casos = {
+        {"le-mark-pem", utf16(pem, false, true)},
+        {"be-mark-pem", utf16(pem, true, true)},
+        {"le-mark-pem-crlf", utf16(comCrLf(pem), false, true)},
+        {"le-no-mark-pem", utf16(pem, false, false)},
+        {"be-no-mark-pem", utf16(pem, true, false)},
+        {"le-mark-bare", utf16(bare, false, true)},
+        {"be-mark-bare", utf16(bare, true, true)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        BlocoDados lido;
+        ASSERT_NO_THROW(lido = lerArquivoCRL(escrever(c.nome, c.conteudo).string()));
+        EXPECT_EQ(Bytes(lido.bytes().begin(), lido.bytes().end()), referencia);
+    }
+}
+
+// An odd byte count is never UTF-16 text: such a file is read as 8-bit
+// text, and nothing past its end is touched.
+TEST_F(CertLibCrlArquivo, OddLengthUtf16LikeFileIsNotNarrowed) {
+    Bytes bytes = utf16("-----BEGIN X509 CRL-----", false, true);
+    bytes.push_back('-');
+    const fs::path p = escrever("impar.crl", bytes);
+    EXPECT_FALSE(isTextoUnicode(bytes));
+    EXPECT_NO_THROW((void)lerArquivoCRL(p.string()));
+}
+
 TEST_F(CertLibCrlArquivo, FilesThatGiveNothing) {
     const fs::path vazio = escrever("vazio.crl", {});
     const fs::path fifo = arvore_.root() / "fila";

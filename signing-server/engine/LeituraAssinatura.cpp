@@ -23,19 +23,6 @@ constexpr std::string_view kInicioArmadura = "-----BEGIN ";
 constexpr std::string_view kFimRotulo = "-----";
 constexpr std::array<std::string_view, 4> kRotulosAceitos = {"CMS", "PKCS7", "PKCS #7 SIGNED DATA", "X509 CRL"};
 
-// UTF-16 text to 8-bit: the non-zero bytes in order, at most half the count
-// (the text's characters are ASCII when it is Base64).
-std::string narrow(std::span<const std::uint8_t> bytes) {
-    std::string texto;
-    texto.reserve(bytes.size() / 2);
-    for (std::uint8_t b : bytes) {
-        if (b == 0) continue;
-        if (texto.size() >= bytes.size() / 2) break;
-        texto.push_back(static_cast<char>(b));
-    }
-    return texto;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> lerArquivoAssinatura(const std::string& caminho) {
@@ -64,8 +51,10 @@ std::vector<std::uint8_t> lerArquivoAssinatura(const std::string& caminho) {
 bool temArmaduraPem(std::string_view texto) { return texto.find(kInicioArmadura) != std::string_view::npos; }
 
 std::vector<std::uint8_t> decodificarTextoAssinatura(std::span<const std::uint8_t> arquivo) {
+    // UTF-16 text is narrowed one character per unit, its byte-order mark
+    // skipped, as the CRL reader does.
     std::string texto = orv::certlib::isTextoUnicode(arquivo)
-                            ? narrow(arquivo)
+                            ? orv::certlib::estreitarTextoUnicode(arquivo)
                             : std::string(reinterpret_cast<const char*>(arquivo.data()), arquivo.size());
     // The text as C strings read it: up to the first zero byte.
     if (const auto zero = texto.find('\0'); zero != std::string::npos) texto.resize(zero);

@@ -361,16 +361,11 @@ std::optional<SignedDataMessage> Verifier::abrirArquivo(const std::string& camin
         return SignedDataMessage::decode(orv::cms::ByteView(bytes));
     } catch (const orv::cms::CmsError&) {
     }
-    // Read again as text: Base64, bare or armoured, 8-bit or UTF-16.
-    // A UTF-16 byte-order mark is not text: the narrowing reader would count
-    // it as two characters and drop the text's last one.
-    std::span<const std::uint8_t> texto(bytes);
-    if (texto.size() >= 2 && texto.size() % 2 == 0 &&
-        ((texto[0] == 0xFF && texto[1] == 0xFE) || (texto[0] == 0xFE && texto[1] == 0xFF)))
-        texto = texto.subspan(2);
+    // Read again as text: Base64, bare or armoured, 8-bit or UTF-16 (with
+    // or without a byte-order mark).
     std::vector<std::uint8_t> decodificados;
     try {
-        decodificados = decodificarTextoAssinatura(texto);
+        decodificados = decodificarTextoAssinatura(bytes);
     } catch (const FalhaAssinatura&) {
         *codigo = status::ERRO_DECODIFICAR_CMS;
         return std::nullopt;

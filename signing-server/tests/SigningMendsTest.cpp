@@ -9,6 +9,7 @@
 
 #include "SigningTestSupport.h"
 #include "certificate-library/Codificacao.h"
+#include "signing-server/engine/LeituraAssinatura.h"
 #include "signing-server/engine/Signer.h"
 
 namespace orv::signing::testing {
@@ -147,11 +148,13 @@ TEST(SigningMends, ADocumentBeyondTheSigned32BitLengthIsRefused) {
     EXPECT_EQ(std::distance(fs::directory_iterator(grande.parent_path()), fs::directory_iterator()), 1);
 }
 
+enum class Escrita { Oito, Utf16Le, Utf16Be };
+
 struct CasoArmadura {
     const char* nome;
     const char* inicio;
     const char* fim;
-    bool utf16;
+    Escrita escrita;
 };
 
 class SigningMendsArmour : public ::testing::TestWithParam<CasoArmadura> {};
@@ -170,14 +173,16 @@ TEST_P(SigningMendsArmour, SignatureTextIsReadInAnyArmour) {
 
     std::string texto = std::string(c.inicio) + orv::certlib::codificarBase64(der) + c.fim;
     Bytes arquivo;
-    if (c.utf16) {
-        arquivo = {0xFF, 0xFE};
-        for (char ch : texto) {
-            arquivo.push_back(static_cast<std::uint8_t>(ch));
-            arquivo.push_back(0);
-        }
-    } else {
+    if (c.escrita == Escrita::Oito) {
         arquivo = bytesDe(texto);
+    } else {
+        const bool be = c.escrita == Escrita::Utf16Be;
+        arquivo = be ? Bytes{0xFE, 0xFF} : Bytes{0xFF, 0xFE};
+        for (char ch : texto) {
+            if (be) arquivo.push_back(0);
+            arquivo.push_back(static_cast<std::uint8_t>(ch));
+            if (!be) arquivo.push_back(0);
+        }
     }
     const fs::path assinatura = arvore.pasta() / "texto.p7s";
     gravarArquivo(assinatura, arquivo);
@@ -189,14 +194,66 @@ TEST_P(SigningMendsArmour, SignatureTextIsReadInAnyArmour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Armaduras, SigningMendsArmour, ::testing::Values(
-    CasoArmadura{"bare", "", "", false},
-    CasoArmadura{"cms", "-----BEGIN CMS-----\r\n", "\r\n-----END CMS-----\r\n", false},
-    CasoArmadura{"pkcs7", "-----BEGIN PKCS7-----\n", "\n-----END PKCS7-----\n", false},
-    CasoArmadura{"pkcs7_signed_data", "-----BEGIN PKCS #7 SIGNED DATA-----\n", "\n-----END PKCS #7 SIGNED DATA-----\n", false},
-    CasoArmadura{"crl_markers", "-----BEGIN X509 CRL-----\n", "\n-----END X509 CRL-----\n", false},
-    CasoArmadura{"cms_utf16", "-----BEGIN CMS-----\r\n", "\r\n-----END CMS-----\r\n", true},
-    CasoArmadura{"bare_utf16", "", "", true}),
+    CasoArmadura{"bare", "", "", Escrita::Oito},
+    CasoArmadura{"cms", "-----BEGIN CMS-----\r\n", "\r\n-----END CMS-----\r\n", Escrita::Oito},
+    CasoArmadura{"pkcs7", "-----BEGIN PKCS7-----\n", "\n-----END PKCS7-----\n", Escrita::Oito},
+    CasoArmadura{"pkcs7_signed_data", "-----BEGIN PKCS #7 SIGNED DATA-----\n", "\n-----END PKCS #7 SIGNED DATA-----\n", Escrita::Oito},
+    CasoArmadura{"crl_markers", "-----BEGIN X509 CRL-----\n", "\n-----END X509 CRL-----\n", Escrita::Oito},
+    CasoArmadura{"cms_utf16", "-----BEGIN CMS-----\r\n", "\r\n-----END CMS-----\r\n", Escrita::Utf16Le},
+    CasoArmadura{"bare_utf16", "", "", Escrita::Utf16Le},
+    // The text ends with the armour's last "-": the byte-order mark must not
+    // cost the text its last character.
+    CasoArmadura{"cms_utf16_no_final_break", "-----BEGIN CMS-----\r\n", "\r\n-----END CMS-----", Escrita::Utf16Le},
+    CasoArmadura{"pkcs7_utf16be_no_final_break", "-----BEGIN PKCS7-----\n", "\n-----END PKCS7-----", Escrita::Utf16Be},
+    CasoArmadura{"bare_utf16be", "", "", Escrita::Utf16Be}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// Signature text written as UTF-16 decodes to the same bytes as its 8-bit
+// twin: the byte-order mark is skipped (little- and big-endian), and the last
+// character survives, be it the armour's closing "-" or the last Base64
+// character of a body without padding. An odd byte count is not UTF-16 text.
+TEST(SigningMends, Utf16SignatureTextKeepsItsLastCharacter) {
+    orv::testing::TempStateTree arvore;
+    Bytes der;
+    for (int i = 0; i < 30; ++i) der.push_back(static_cast<std::uint8_t>(0x30 + 7 * i));  // no padding
+    std::string base64 = orv::certlib::codificarBase64(der);
+    while (!base64.empty() && (base64.back() == '\n' || base64.back() == '\r')) base64.pop_back();
+    ASSERT_NE(base64.back(), '=');
+    auto utf16 = [](const std::string& texto, bool be, bool marca) {
+        Bytes out;
+        if (marca) out = be ? Bytes{0xFE, 0xFF} : Bytes{0xFF, 0xFE};
+        for (char ch : texto) {
+            if (be) out.push_back(0);
+            out.push_back(static_cast<std::uint8_t>(ch));
+            if (!be) out.push_back(0);
+        }
+        return out;
+    };
+    const std::string textos[] = {
+        base64,
+        "-----BEGIN CMS-----\n" + base64 + "\n-----END CMS-----",
+        "-----BEGIN PKCS7-----\r\n" + base64 + "\r\n-----END PKCS7-----\r\n",
+        "-----BEGIN X509 CRL-----\n" + base64 + "\n-----END X509 CRL-----",
+    };
+    for (const std::string& texto : textos) {
+        for (bool be : {false, true}) {
+            for (bool marca : {true, false}) {
+                SCOPED_TRACE(texto.substr(0, 20) + (be ? " BE" : " LE") + (marca ? " mark" : " no mark"));
+                std::vector<std::uint8_t> lido;
+                ASSERT_NO_THROW(lido = decodificarTextoAssinatura(utf16(texto, be, marca)));
+                EXPECT_EQ(lido, der);
+            }
+        }
+        EXPECT_EQ(decodificarTextoAssinatura(bytesDe(texto)), der) << "the 8-bit twin";
+    }
+    // An odd count: read as 8-bit text, which stops at its first zero byte.
+    Bytes impar = utf16(textos[1], false, true);
+    impar.push_back('-');
+    EXPECT_TRUE(decodificarTextoAssinatura(impar).empty());
+    Bytes imparBe = utf16(base64, true, true);
+    imparBe.pop_back();
+    EXPECT_TRUE(decodificarTextoAssinatura(imparBe).empty());
+}
 
 // Armour of another kind, or broken armour, is "not decodable" (-30002) and
 // nothing is written; the same text in memory too.

@@ -80,6 +80,14 @@ const CasoEntrada kEntradas[] = {
          gravarArquivo(p / "ata.u16.p7s", utf16DeTexto(orv::certlib::codificarBase64(lerArquivo(s)), true));
          return p / "ata.u16.p7s";
      }, 1, 1},
+    {"utf16_pem_with_bom_ending_in_its_last_dash", [](const fs::path& p) {
+         const fs::path s = assinaturaValida(p);
+         std::string base64 = orv::certlib::codificarBase64(lerArquivo(s));
+         while (!base64.empty() && (base64.back() == '\n' || base64.back() == '\r')) base64.pop_back();
+         gravarArquivo(p / "ata.u16.p7s",
+                       utf16DeTexto("-----BEGIN CMS-----\r\n" + base64 + "\r\n-----END CMS-----", true));
+         return p / "ata.u16.p7s";
+     }, 1, 1},
     {"utf16_base64_without_bom", [](const fs::path& p) {
          const fs::path s = assinaturaValida(p);
          gravarArquivo(p / "ata.u16.p7s", utf16DeTexto(orv::certlib::codificarBase64(lerArquivo(s)), false));
