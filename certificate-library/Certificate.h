@@ -282,6 +282,11 @@ private:
     struct Emissor;
     Emissor buscarEmissor(const std::vector<orv::crypt::CertificateContext>& candidatos) const;
     bool crlServe(const OrvX509CRL& crl) const;
+    // The issuer's CRL from the user's "CA" store, for a check now: the
+    // issuer (buscarEmissor), its complete CRL, and that CRL's time validity.
+    // 1 with `*crl` set, else the first failing code (-703/-704 for a CRL
+    // outside its time, SEM_CRL when there is none).
+    int crlDoRepositorio(std::optional<orv::crypt::CrlContext>* crl) const;
     int testeRevogacao(const OrvX509CRL& crl);
     void limparRevogacao();
 

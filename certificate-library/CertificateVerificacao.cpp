@@ -177,16 +177,23 @@ bool Certificate::crlServe(const OrvX509CRL& crl) const {
     }
 }
 
-int Certificate::existeCRL() {
-    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+int Certificate::crlDoRepositorio(std::optional<CrlContext>* crl) const {
     const auto emissor = buscarEmissor({});
     if (emissor.status != StatusCertificado::OK) return emissor.status;
     const FileTime agora = FileTime::now();
-    const auto achada = buscarCrlDoEmissor(emissor.certificado, contexto_, agora);
+    auto achada = buscarCrlDoEmissor(emissor.certificado, contexto_, agora);
     if (achada.status != StatusCertificado::OK) return achada.status;
-    const auto& escolhida = achada.crl;
-    if (!escolhida) return StatusCertificado::SEM_CRL;
-    return validadeTemporalCRL(*escolhida, agora);
+    if (!achada.crl) return StatusCertificado::SEM_CRL;
+    const int tempo = validadeTemporalCRL(*achada.crl, agora);
+    if (tempo != StatusCertificado::OK) return tempo;
+    *crl = std::move(achada.crl);
+    return StatusCertificado::OK;
+}
+
+int Certificate::existeCRL() {
+    if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
+    std::optional<CrlContext> crl;
+    return crlDoRepositorio(&crl);
 }
 
 // ---- revocation ------------------------------------------------------------
@@ -233,15 +240,8 @@ int Certificate::verificarCRL() {
         return testeRevogacao(*crl_);
     }
 
-    const auto emissor = buscarEmissor({});
-    if (emissor.status != StatusCertificado::OK) return emissor.status;
-    const FileTime agora = FileTime::now();
-    const auto achada = buscarCrlDoEmissor(emissor.certificado, contexto_, agora);
-    if (achada.status != StatusCertificado::OK) return achada.status;
-    const auto& escolhida = achada.crl;
-    if (!escolhida) return StatusCertificado::SEM_CRL;
-    const int tempo = validadeTemporalCRL(*escolhida, agora);
-    if (tempo != StatusCertificado::OK) return tempo;
+    std::optional<CrlContext> escolhida;
+    if (const int achada = crlDoRepositorio(&escolhida); achada != StatusCertificado::OK) return achada;
     try {
         crl_ = std::make_unique<OrvX509CRL>(*escolhida);
     } catch (const std::exception&) {
