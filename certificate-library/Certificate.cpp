@@ -14,6 +14,8 @@
 #include <system_error>
 #include <utility>
 
+#include <openssl/crypto.h>
+
 #include "certificate-library/BuscaCertificado.h"
 #include "certificate-library/Codificacao.h"
 #include "certificate-library/StatusCertificado.h"
@@ -22,6 +24,14 @@
 #include "platform/crypt/KeyProvider.h"
 
 namespace orv::certlib {
+
+void interno::apagarSegredo(std::string& texto) noexcept {
+    // Growing to the capacity never reallocates: the bytes cleansed are the
+    // buffer's own.
+    texto.resize(texto.capacity());
+    if (!texto.empty()) OPENSSL_cleanse(texto.data(), texto.size());
+    texto.clear();
+}
 
 namespace {
 
@@ -101,7 +111,10 @@ Certificate::Certificate(CertificateContext contexto) : contexto_(std::move(cont
     carregarInicial();
 }
 
-Certificate::~Certificate() = default;
+Certificate::~Certificate() {
+    interno::apagarSegredo(senhaProxy_);
+    interno::apagarSegredo(loginProxy_);
+}
 
 void Certificate::carregarInicial() {
     if (!contexto_) return;
@@ -113,12 +126,18 @@ void Certificate::carregarInicial() {
     }
 }
 
+// The old text is overwritten before the new one is copied in: the
+// assignment may reuse its buffer (leaving a longer old tail) or free it.
 int Certificate::setLoginProxy(const std::string& login) {
+    if (&login == &loginProxy_) return StatusCertificado::OK;
+    interno::apagarSegredo(loginProxy_);
     loginProxy_ = login;
     return StatusCertificado::OK;
 }
 
 int Certificate::setSenhaProxy(const std::string& senha) {
+    if (&senha == &senhaProxy_) return StatusCertificado::OK;
+    interno::apagarSegredo(senhaProxy_);
     senhaProxy_ = senha;
     return StatusCertificado::OK;
 }
@@ -161,8 +180,8 @@ void Certificate::limpar() {
     hash_.clear();
     email_.clear();
     dataVerifica_.clear();
-    senhaProxy_.clear();
-    loginProxy_.clear();
+    interno::apagarSegredo(senhaProxy_);
+    interno::apagarSegredo(loginProxy_);
     icp_.limpar();
     motivoRevogacao_.clear();
     serial_.clear();

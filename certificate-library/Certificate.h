@@ -47,6 +47,13 @@
 
 namespace orv::certlib {
 
+namespace interno {
+// Overwrites a credential text's whole buffer (OPENSSL_cleanse, past its
+// length too: a shorter text assigned earlier leaves the longer one's tail
+// behind), then empties it. Declared here for the tests.
+void apagarSegredo(std::string& texto) noexcept;
+}  // namespace interno
+
 class Certificate {
 public:
     // Kinds of text the text constructor takes.
@@ -147,7 +154,9 @@ public:
     // The moment of the checks: UTC "dd/mm/yyyy hh:mm:ss"; empty means now.
     void setDataVerifica(const std::string& data) { dataVerifica_ = data; }
     std::string getDataVerifica() const { return dataVerifica_; }
-    // Credentials for the CRL download's proxy; both give 1.
+    // Credentials for the CRL download's proxy; both give 1. The texts held
+    // are overwritten (interno::apagarSegredo) when replaced, by limpar() and
+    // when the object is destroyed.
     int setLoginProxy(const std::string& login);
     int setSenhaProxy(const std::string& senha);
     std::string getLoginProxy() const { return loginProxy_; }

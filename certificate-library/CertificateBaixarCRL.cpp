@@ -27,8 +27,6 @@
 #include <string_view>
 #include <vector>
 
-#include <openssl/crypto.h>
-
 #include "certificate-library/Certificate.h"
 #include "certificate-library/Codificacao.h"
 #include "certificate-library/StatusCertificado.h"
@@ -121,9 +119,7 @@ int precisaAutenticacao(const net::HttpRequest& requisicao) {
 // The password copy is wiped when the call ends.
 struct SenhaCopiada {
     std::string texto;
-    ~SenhaCopiada() {
-        if (!texto.empty()) OPENSSL_cleanse(texto.data(), texto.size());
-    }
+    ~SenhaCopiada() { interno::apagarSegredo(texto); }
 };
 
 // Where the two requests go: the URL's host, its explicit port (else the
@@ -226,6 +222,7 @@ int Certificate::baixarCRL() {
             proxy.password = senha.texto;
         }
         net::HttpSession sessao(std::string(kAgente), std::move(proxy));
+        net::wipeSecret(proxy.password);  // what a short password leaves in the moved-from text
         sessao.setTrustSource(std::make_shared<net::RootStoreTrustSource>());
         net::HttpRequest requisicao(std::move(sessao), conexaoDe(*partes));
         if (requisicao.open("GET", partes->objectName()) != net::error::kSuccess) return erroInternet();

@@ -343,5 +343,42 @@ TEST_P(CertLibEntradaRuim, SemCertificadoETodoCodigoDaMenos202) {
 INSTANTIATE_TEST_SUITE_P(Casos, CertLibEntradaRuim, ::testing::ValuesIn(casosEntradaRuim()),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+// The proxy credentials: replaced texts read back as the last ones given,
+// limpar() empties them, and the wipe behind them overwrites a text's whole
+// buffer, the tail left by a longer earlier text included.
+TEST(CertLibCertificadoCredenciais, ProxyCredentialsAreReplacedAndCleared) {
+    orv::testing::TempStateTree arvore;
+    Certificate c{orv::crypt::CertificateContext()};
+    EXPECT_EQ(c.getLoginProxy(), "");
+    EXPECT_EQ(c.getSenhaProxy(), "");
+    EXPECT_EQ(c.setLoginProxy(std::string(80, 'u')), 1);
+    EXPECT_EQ(c.setSenhaProxy(std::string(80, 's')), 1);
+    EXPECT_EQ(c.getSenhaProxy(), std::string(80, 's'));
+    EXPECT_EQ(c.setLoginProxy("ana"), 1);
+    EXPECT_EQ(c.setSenhaProxy("pw"), 1);
+    EXPECT_EQ(c.getLoginProxy(), "ana");
+    EXPECT_EQ(c.getSenhaProxy(), "pw") << "nothing of the longer text before";
+    EXPECT_EQ(c.setSenhaProxy(""), 1);
+    EXPECT_EQ(c.getSenhaProxy(), "");
+    c.setSenhaProxy("de novo");
+    c.limpar();
+    EXPECT_EQ(c.getLoginProxy(), "");
+    EXPECT_EQ(c.getSenhaProxy(), "");
+}
+
+TEST(CertLibCertificadoCredenciais, TheWipeOverwritesTheWholeBuffer) {
+    orv::testing::TempStateTree arvore;
+    for (const std::string& curto : {std::string(), std::string("pw")}) {
+        std::string segredo(300, 'k');
+        if (!curto.empty()) segredo = curto;  // leaves the longer text's tail behind
+        const char* dados = segredo.data();
+        const std::size_t capacidade = segredo.capacity();
+        interno::apagarSegredo(segredo);
+        EXPECT_TRUE(segredo.empty());
+        ASSERT_EQ(segredo.data(), dados) << "the same buffer";
+        EXPECT_TRUE(std::all_of(dados, dados + capacidade, [](char ch) { return ch == 0; }));
+    }
+}
+
 }  // namespace
 }  // namespace orv::certlib

@@ -256,6 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
                          return r;
                      },
                      -1210, ""},
+        // A head without its blank line is a broken receive, never a 200.
+        CasoResposta{"HeadCutShort",
+                     [] { return Response::raw("HTTP/1.1 200 OK\r\nContent-Type: application/pkix-crl\r\n"); },
+                     -1212, ""},
+        CasoResposta{"StatusLineOnly", [] { return Response::raw("HTTP/1.1 200 OK\r\n"); }, -1212, ""},
         CasoResposta{"Silence", [] { return Response::silent(); }, -1207, ""},
         CasoResposta{"SilenceAfterHeaders",
                      [] {
@@ -509,6 +514,17 @@ TEST_F(CertLibCrlDownloadProxy, CredentialsTypedIntoTheDialogServeTheSecondReque
     });
     EXPECT_EQ(c.baixarCRL(), 1);
     EXPECT_EQ(origem.requestCount(), 1u) << "the first request stopped at the proxy";
+    semCredenciaisNaOrigem();
+}
+
+TEST_F(CertLibCrlDownloadProxy, ReplacedCredentialsAreTheOnesSent) {
+    Certificate c = titular();
+    c.setLoginProxy("um-usuario-bem-mais-comprido-que-o-certo");
+    c.setSenhaProxy(std::string(60, 'x'));
+    c.setLoginProxy("ana");
+    c.setSenhaProxy("senha-do-proxy");
+    ErrorDialog::setHandler([](const ErrorDialog::Context&) { return orv::net::error::kCancelled; });
+    EXPECT_EQ(c.baixarCRL(), 1);
     semCredenciaisNaOrigem();
 }
 
