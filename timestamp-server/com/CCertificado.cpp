@@ -1,9 +1,9 @@
 #include "timestamp-server/com/CCertificado.h"
 
-#include <charconv>
 #include <new>
 #include <stdexcept>
 
+#include "certificate-library/TipoIcpBrasil.h"
 #include "platform/com/Bstr.h"
 
 namespace orv::tspk::com {
@@ -33,22 +33,15 @@ orv::com::BSTR ConvencaoCertificadoTSPK::novoTexto(const std::string& texto) noe
 }
 
 int ConvencaoCertificadoTSPK::tipoICPBrasilDaPolitica(const std::string& oid) noexcept {
-    constexpr int kSemTipo = -1;
-    // Cut at the last "."; the arc before it is the type's number
-    // (2.16.76.1.2.<type>.<version>).
-    const auto ultimo = oid.rfind('.');
-    if (ultimo == std::string::npos || ultimo == 0) return kSemTipo;
-    const auto inicio = oid.rfind('.', ultimo - 1);
-    const std::size_t de = inicio == std::string::npos ? 0 : inicio + 1;
-    if (de >= ultimo) return kSemTipo;
-    int arco = 0;
-    const char* primeiro = oid.data() + de;
-    const char* fim = oid.data() + ultimo;
-    const auto [p, ec] = std::from_chars(primeiro, fim, arco);
-    if (ec != std::errc() || p != fim) return kSemTipo;
-    if (arco >= 1 && arco <= 4) return arco;            // A1-A4
-    if (arco >= 101 && arco <= 104) return arco - 96;   // S1-S4 as 5-8
-    return kSemTipo;
+    // The library reads the second-to-last arc (2.16.76.1.2.<type>.<version>)
+    // and also knows the time-stamp types T3 and T4 (9 and 10); this server
+    // reports only A1-A4 (1-4) and S1-S4 (5-8).
+    try {
+        const int tipo = orv::certlib::tipoIcpBrasil(oid);
+        return tipo >= 1 && tipo <= 8 ? tipo : -1;
+    } catch (...) {
+        return -1;
+    }
 }
 
 int ConvencaoCertificadoTSPK::tipoICPBrasil(const Certificate& certificado) {
