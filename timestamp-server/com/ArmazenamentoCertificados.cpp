@@ -100,6 +100,9 @@ bool digitoHex(char c) {
 // that is not hexadecimal. May throw std::bad_alloc and std::length_error.
 std::optional<std::vector<std::uint8_t>> derDoHex(std::string_view texto) {
     if (texto.size() % 2 != 0) return std::nullopt;
+    // No certificate is larger than the store layer accepts: a longer text
+    // is refused before anything is allocated for it.
+    if (texto.size() / 2 > crypt::CertificateContext::MaxEncodedSize) return std::nullopt;
     for (const char c : texto)
         if (!digitoHex(c)) return std::nullopt;
     std::vector<std::uint8_t> der;

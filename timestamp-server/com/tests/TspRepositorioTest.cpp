@@ -349,6 +349,7 @@ std::vector<TextoRuim> textosRuins() {
         {"Vazio", "", 1},
         {"SoUmDigito", "3", 1},
         {"NaoCertificado", "3003020101", 1},
+        {"LongoDemais", std::string(2 * (crypt::CertificateContext::MaxEncodedSize + 1), '0'), 1},
         {"FlagDois", hex, 2},
         {"FlagMenosUm", hex, -1},
         {"FlagGrande", hex, INT_MAX},
