@@ -2,8 +2,9 @@
 # Command 1: install what the build needs, build, install the programs and
 # libraries into a prefix, register the in-process servers into the user's
 # registry hive, then run the suite's main job: sign a sample document through
-# OrvSignerCOM.Assinador with the script host and check the signature with
-# openssl.
+# OrvSignerCOM.Assinador with the script host, check the signature with
+# openssl and OrvSignerCOM.Verificador, time-stamp it through OrvTSPKCom.TSPK
+# at a demo time-stamping authority on 127.0.0.1, and check it again.
 #   scripts/run.sh                      (prefix: ~/.local/opt/orvsigner)
 #   ORV_PREFIX=/some/where scripts/run.sh
 #   ORV_SKIP_BUILD=1 scripts/run.sh     (use what is already installed in the prefix)
@@ -11,12 +12,33 @@
 # When the user's "MY" store holds no demo signing certificate, the main job
 # makes one: "CN=OrvSigner Demo Signer", issued by its own "CN=OrvSigner Demo
 # Root", which goes into the user's "Root" store (confirmed on the command
-# line: this is a demo root the user asked for by running this script). Later
-# runs reuse that certificate. Neither is an ICP-Brasil certificate.
+# line: this is a demo root the user asked for by running this script). The
+# same root issues "CN=OrvSigner Demo TSA", the certificate of the demo
+# time-stamping authority (orv-demo-tsa, started for the time of the run on a
+# free port of 127.0.0.1 and stopped on every way out). Later runs reuse these
+# certificates; a demo made before the authority existed is made again. None
+# of them is an ICP-Brasil certificate.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORV_BUILD_DIR:-$here/build-release}"
 prefix="${ORV_PREFIX:-$HOME/.local/opt/orvsigner}"
+
+# What must not outlive the run: the demo authority and the temporary folders.
+work=""
+tsa_dir=""
+tsa_pid=""
+cleanup() {
+  if [ -n "$tsa_pid" ]; then
+    kill -TERM "$tsa_pid" 2>/dev/null || true
+    wait "$tsa_pid" 2>/dev/null || true
+    tsa_pid=""
+  fi
+  if [ -n "$work" ]; then rm -rf "$work"; fi
+  if [ -n "$tsa_dir" ]; then rm -rf "$tsa_dir"; fi
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
 
 if [ "${ORV_SKIP_BUILD:-0}" != 1 ]; then
   bash "$here/scripts/install-deps.sh"
@@ -46,18 +68,22 @@ mkdir -p "$demo"
 chmod 700 "$config" "$demo"
 
 demo_subject="OrvSigner Demo Signer"
-# The demo certificate of an earlier run, when it is still in "MY".
+tsa_subject="OrvSigner Demo TSA"
+# The demo certificate of an earlier run, when it is still in "MY" and the
+# demo authority's certificate and key are beside it.
 thumbprint=""
-if [ -f "$demo/thumbprint" ] && [ -f "$demo/demo-root.pem" ]; then
+if [ -f "$demo/thumbprint" ] && [ -f "$demo/demo-root.pem" ] && [ -f "$demo/demo-tsa.pem" ] &&
+    [ -f "$demo/demo-tsa.key" ]; then
   thumbprint="$(cat "$demo/thumbprint")"
   "$certutil" list MY | awk -F'\t' -v t="$thumbprint" '$1 == t { found = 1 } END { exit !found }' || thumbprint=""
+elif [ -f "$demo/thumbprint" ]; then
+  echo "The demo of an earlier run has no time-stamping authority; it is made again."
 fi
 if [ -n "$thumbprint" ]; then
   echo "Reusing the demo signing certificate $thumbprint from your \"MY\" store."
 else
   echo "Making a demo signing certificate (\"CN=$demo_subject\") for this run and later ones."
   work="$(mktemp -d)"
-  trap 'rm -rf "$work"' EXIT
   umask 077
   openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 3650 \
     -subj "/O=OrvSigner Demo/CN=OrvSigner Demo Root" \
@@ -69,6 +95,15 @@ else
     "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" >"$work/signer.ext"
   openssl x509 -req -in "$work/signer.csr" -CA "$work/root.pem" -CAkey "$work/root.key" -CAcreateserial \
     -days 1825 -sha256 -extfile "$work/signer.ext" -out "$work/signer.pem" 2>/dev/null
+  # The demo time-stamping authority: the purpose marked critical, as RFC 3161
+  # asks of an authority's certificate.
+  openssl req -new -newkey rsa:2048 -nodes -subj "/O=OrvSigner Demo/CN=$tsa_subject" \
+    -keyout "$work/tsa.key" -out "$work/tsa.csr" 2>/dev/null
+  printf '%s\n' "basicConstraints=critical,CA:FALSE" "keyUsage=critical,digitalSignature,nonRepudiation" \
+    "extendedKeyUsage=critical,timeStamping" "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" \
+    >"$work/tsa.ext"
+  openssl x509 -req -in "$work/tsa.csr" -CA "$work/root.pem" -CAkey "$work/root.key" -CAcreateserial \
+    -days 1825 -sha256 -extfile "$work/tsa.ext" -out "$work/tsa.pem" 2>/dev/null
   openssl rand -hex 16 >"$work/password"
   openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -name "$demo_subject" \
     -passout "file:$work/password" -out "$work/signer.p12"
@@ -85,11 +120,17 @@ else
     -out "$work/root.crl" 2>/dev/null
   "$certutil" import-crl CA "$work/root.crl" >/dev/null
   thumbprint="$("$certutil" import MY "$work/signer.p12" --password-file "$work/password" | awk -F'\t' '$2 == "MY" { print $1; exit }')"
-  umask 022
   [ -n "$thumbprint" ] || { echo "run.sh: the demo certificate could not be imported" >&2; exit 1; }
+  # The authority's key stays in the demo folder (0600 in a 0700 folder): the
+  # demo authority needs it on every run. The thumbprint file is written last,
+  # so that an interrupted run leaves no demo that looks complete.
+  cp "$work/tsa.key" "$demo/demo-tsa.key"
+  cp "$work/tsa.pem" "$demo/demo-tsa.pem"
+  umask 022
   cp "$work/root.pem" "$demo/demo-root.pem"
   printf '%s\n' "$thumbprint" >"$demo/thumbprint"
   echo "Demo certificate $thumbprint is in your \"MY\" store; its root is in your \"Root\" store."
+  echo "Demo time-stamping authority: \"CN=$tsa_subject\", $demo/demo-tsa.pem"
 fi
 
 document="$demo/documento-exemplo.txt"
@@ -111,42 +152,116 @@ if [ "$status" != 1 ]; then
 fi
 echo "Signed $document"
 echo "Signature: $signature"
-if openssl cms -verify -binary -inform DER -in "$signature" -CAfile "$demo/demo-root.pem" -purpose any \
-    -out /dev/null 2>"$demo/verify.log"; then
-  echo "openssl cms -verify: Verification successful"
-else
-  echo "run.sh: openssl cms -verify refused the signature:" >&2
-  cat "$demo/verify.log" >&2
-  exit 1
-fi
+# The signature checked by openssl, against the demo root only.
+check_with_openssl() {
+  if openssl cms -verify -binary -inform DER -in "$signature" -CAfile "$demo/demo-root.pem" -purpose any \
+      -out /dev/null 2>"$demo/verify.log"; then
+    echo "openssl cms -verify: Verification successful"
+  else
+    echo "run.sh: openssl cms -verify refused the signature:" >&2
+    cat "$demo/verify.log" >&2
+    exit 1
+  fi
+}
 
-# ---- Verification step: the same signature verified through
-# OrvSignerCOM.Verificador with the script host, signer by signer.
-verify_output="$("$script" OrvSignerCOM.Verificador verifiqueAssinatura "$signature" -- getCountAssinaturas)"
-verify_status="$(printf '%s\n' "$verify_output" | awk -F= '$1 == "__status" { print $2 }')"
-signers="$(printf '%s\n' "$verify_output" | awk -F= '$1 == "__num" { print $2 }')"
-if [ "$verify_status" != 1 ]; then
-  echo "run.sh: OrvSignerCOM.Verificador could not read the signature (status ${verify_status:-?})" >&2
-  printf '%s\n' "$verify_output" >&2
+# ---- Verification step: the signature verified through
+# OrvSignerCOM.Verificador with the script host, signer by signer. Sets
+# `signers`; with "stamped", every signer must carry a valid time stamp.
+verify_with_verificador() {
+  local expect_stamp="${1:-}"
+  local verify_output verify_status values token i all_valid=1 unstamped=""
+  verify_output="$("$script" OrvSignerCOM.Verificador verifiqueAssinatura "$signature" -- getCountAssinaturas)"
+  verify_status="$(printf '%s\n' "$verify_output" | awk -F= '$1 == "__status" { print $2 }')"
+  signers="$(printf '%s\n' "$verify_output" | awk -F= '$1 == "__num" { print $2 }')"
+  if [ "$verify_status" != 1 ]; then
+    echo "run.sh: OrvSignerCOM.Verificador could not read the signature (status ${verify_status:-?})" >&2
+    printf '%s\n' "$verify_output" >&2
+    exit 1
+  fi
+  echo "OrvSignerCOM.Verificador: $signers signer(s) in $signature"
+  for ((i = 0; i < signers; i++)); do
+    # One object per signer: the results belong to the verification run on it.
+    values="$("$script" OrvSignerCOM.Verificador verifiqueAssinatura "$signature" -- \
+      getStatusAssinatura "$i" -- getStatusCertificado "$i" -- getStatusCadeia "$i" -- \
+      getStatusCarimboTempo "$i" -- getHash "$i" -- getDataUTC "$i" -- getDataCarimboTempo "$i" |
+      awk 'NR > 1 { print substr($0, index($0, "=") + 1) }')"
+    mapfile -t v <<<"$values"
+    token="${v[3]}"
+    [ "$token" = -30018 ] && token="none"
+    echo "  signer $i: signature ${v[0]}, certificate ${v[1]}, path ${v[2]}, time stamp $token," \
+      "certificate ${v[4]}, signed at ${v[5]} UTC"
+    if [ "${v[3]}" = 1 ]; then
+      echo "  signer $i: time-stamp token valid, time of the token ${v[6]} (local time)"
+    fi
+    if [ "${v[0]}" != 1 ] || [ "${v[1]}" != 1 ] || [ "${v[2]}" != 0 ]; then all_valid=0; fi
+    if [ "${v[3]}" != 1 ]; then unstamped+=" $i"; fi
+  done
+  if [ "$all_valid" = 1 ]; then
+    echo "OrvSignerCOM.Verificador: every signature is valid"
+  else
+    echo "OrvSignerCOM.Verificador: not every signature is valid (see the statuses above)"
+  fi
+  if [ "$expect_stamp" = stamped ] && [ -n "$unstamped" ]; then
+    # The stamping step said it succeeded: a signer without a valid token now
+    # is a failure of the run.
+    echo "run.sh: no valid time-stamp token after stamping for signer(s)$unstamped" >&2
+    exit 1
+  fi
+}
+# ---- end of the verification step
+
+check_with_openssl
+verify_with_verificador
+
+# ---- Time-stamping step: the demo authority on 127.0.0.1 gives every
+# signer its token through OrvTSPKCom.TSPK, as a script would; the stamped
+# signature is then checked again.
+tsa_bin="$prefix/libexec/orvsigner/orv-demo-tsa"
+tspk_modules=("$prefix"/lib*/orvsigner/OrvTSPKCom.so)
+if [ "${#tspk_modules[@]}" = 0 ]; then
+  echo "Time stamping skipped: the time-stamp server OrvTSPKCom is not installed in $prefix."
+  exit 0
+fi
+[ -x "$tsa_bin" ] || { echo "run.sh: $tsa_bin is missing" >&2; exit 1; }
+
+tsa_dir="$(mktemp -d)"
+"$tsa_bin" --cert "$demo/demo-tsa.pem" --key "$demo/demo-tsa.key" --certs "$demo/demo-root.pem" \
+  --port-file "$tsa_dir/port" >/dev/null 2>"$demo/tsa.log" &
+tsa_pid=$!
+for ((i = 0; i < 100; i++)); do
+  [ -s "$tsa_dir/port" ] && break
+  if ! kill -0 "$tsa_pid" 2>/dev/null; then
+    tsa_pid=""
+    echo "run.sh: the demo time-stamping authority did not start:" >&2
+    cat "$demo/tsa.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+[ -s "$tsa_dir/port" ] || { echo "run.sh: the demo time-stamping authority gave no port" >&2; exit 1; }
+tsa_url="http://127.0.0.1:$(cat "$tsa_dir/port")/"
+echo "Demo time-stamping authority (\"CN=$tsa_subject\") listening on $tsa_url"
+
+# One object for the whole run: the per-signer results live in its engine.
+# The loopback address never goes through a proxy.
+stamp_calls=(inicialize -- setServidor "$tsa_url" -- CarimbarArquivoPkcs7 "$signature" -- getCountAssinaturas)
+for ((i = 0; i < signers; i++)); do stamp_calls+=(-- getStatusCarimbo "$i"); done
+stamp_calls+=(-- finalize)
+stamp_output="$(no_proxy="127.0.0.1${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1${NO_PROXY:+,$NO_PROXY}" \
+  "$script" OrvTSPKCom.TSPK "${stamp_calls[@]}")"
+mapfile -t stamp <<<"$(printf '%s\n' "$stamp_output" | awk '{ print substr($0, index($0, "=") + 1) }')"
+stamp_status="${stamp[0]:-}"
+if [ "$stamp_status" != 50001 ]; then
+  echo "run.sh: OrvTSPKCom.TSPK could not time-stamp the signature (status ${stamp_status:-?})" >&2
+  printf '%s\n' "$stamp_output" >&2
+  cat "$demo/tsa.log" >&2
   exit 1
 fi
-echo "OrvSignerCOM.Verificador: $signers signer(s) in $signature"
-all_valid=1
-for ((i = 0; i < signers; i++)); do
-  # One object per signer: the results belong to the verification run on it.
-  values="$("$script" OrvSignerCOM.Verificador verifiqueAssinatura "$signature" -- \
-    getStatusAssinatura "$i" -- getStatusCertificado "$i" -- getStatusCadeia "$i" -- \
-    getStatusCarimboTempo "$i" -- getHash "$i" -- getDataUTC "$i" | awk -F= 'NR > 1 { print $2 }')"
-  mapfile -t v <<<"$values"
-  token="${v[3]}"
-  [ "$token" = -30018 ] && token="none"
-  echo "  signer $i: signature ${v[0]}, certificate ${v[1]}, path ${v[2]}, time stamp $token," \
-    "certificate ${v[4]}, signed at ${v[5]} UTC"
-  if [ "${v[0]}" != 1 ] || [ "${v[1]}" != 1 ] || [ "${v[2]}" != 0 ]; then all_valid=0; fi
+echo "OrvTSPKCom.TSPK: CarimbarArquivoPkcs7 $stamp_status, ${stamp[1]:-0} signer result(s)"
+for ((i = 0; i < ${stamp[1]:-0}; i++)); do
+  echo "  signer $i: getStatusCarimbo ${stamp[$((i + 2))]:-?}"
 done
-if [ "$all_valid" = 1 ]; then
-  echo "OrvSignerCOM.Verificador: every signature is valid"
-else
-  echo "OrvSignerCOM.Verificador: not every signature is valid (see the statuses above)"
-fi
-# ---- end of the verification step
+echo "Time-stamped $signature"
+
+check_with_openssl
+verify_with_verificador stamped
