@@ -309,7 +309,8 @@ struct MemberTraits<HRESULT (C::*)(A...)> {
                         HRESULT* callResult, std::index_sequence<K...>) {
         std::tuple<typename ArgTraits<A>::Holder...> holders;
         HRESULT hr = S_OK;
-        auto prepare = [&](auto& holder, std::size_t k) {
+        // Both stay unused for a method without parameters.
+        [[maybe_unused]] auto prepare = [&](auto& holder, std::size_t k) {
             if (FAILED(hr)) return;
             hr = holder.prepare(params[k], slots[k]);
             if (FAILED(hr)) *failed = k;
@@ -317,7 +318,7 @@ struct MemberTraits<HRESULT (C::*)(A...)> {
         (prepare(std::get<K>(holders), K), ...);
         if (FAILED(hr)) return hr;
         *callResult = (self->*F)(std::get<K>(holders).get()...);
-        const bool ok = SUCCEEDED(*callResult);
+        [[maybe_unused]] const bool ok = SUCCEEDED(*callResult);
         (std::get<K>(holders).finish(ok, params[K], slots[K]), ...);
         return S_OK;
     }
