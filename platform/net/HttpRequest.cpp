@@ -445,14 +445,20 @@ NetError HttpRequest::addHeader(std::string_view line) {
 }
 
 NetError HttpRequest::setCredentials(std::string user, std::string password) {
-    if (!d->open) return d->fail(Condition::NoOpenRequest);
+    if (!d->open) {
+        wipeSecret(password);
+        return d->fail(Condition::NoOpenRequest);
+    }
     d->user = std::move(user);
     replaceSecret(d->password, password);
     return error::kSuccess;
 }
 
 NetError HttpRequest::setProxyCredentials(std::string user, std::string password) {
-    if (!d->open) return d->fail(Condition::NoOpenRequest);
+    if (!d->open) {
+        wipeSecret(password);
+        return d->fail(Condition::NoOpenRequest);
+    }
     d->proxyUser = std::move(user);
     replaceSecret(d->proxyPassword, password);
     return error::kSuccess;
