@@ -7,7 +7,11 @@
 
 #include "platform/com/ServerExports.h"
 #include "platform/com/ServerModule.h"
+#include "timestamp-server/com/CCertificado.h"
+#include "timestamp-server/com/CRepositorio.h"
 #include "timestamp-server/com/CTSPK.h"
+#include "timestamp-server/interfaces/ICertificado.h"
+#include "timestamp-server/interfaces/IRepositorio.h"
 #include "timestamp-server/interfaces/ITSPK.h"
 #include "timestamp-server/interfaces/OrvTSPKComIds.h"
 
@@ -54,8 +58,13 @@ const orv::com::ServerModule& moduloOrvTSPKCom() {
         {
             ClassEntry{CLSID_TSPK, "OrvTSPKCom.TSPK.1", "OrvTSPKCom.TSPK", "TSPK Class", "Apartment",
                        &CTSPK::createInstance, kScriptRegistro},
+            ClassEntry{CLSID_Repositorio, "OrvTSPKCom.Repositorio.1", "OrvTSPKCom.Repositorio", "Repositorio Class",
+                       "Apartment", &CRepositorio::createInstance, kScriptRegistro},
+            ClassEntry{CLSID_Certificado, "OrvTSPKCom.Certificado.1", "OrvTSPKCom.Certificado", "Certificado Class",
+                       "Apartment", &CCertificado::createInstance, kScriptRegistro},
         },
-        orv::com::TypeLibraryInfo{LIBID_ORVTSPKCOMLib, 1, 0, kTypeLibraryHelpString, {&ITSPK::typeInfo}});
+        orv::com::TypeLibraryInfo{LIBID_ORVTSPKCOMLib, 1, 0, kTypeLibraryHelpString,
+                                  {&ITSPK::typeInfo, &IRepositorio::typeInfo, &ICertificado::typeInfo}});
     return modulo;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // Shared by the tests of OrvTSPKCom: a fixture that registers the module
 // into the test's own state tree with orv-regsvr and initialises COM, and
-// the helpers to create TSPK and read its strings.
+// the helpers to create TSPK, run the script host and read its strings.
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
@@ -36,6 +39,26 @@ protected:
         const orv::com::HRESULT hr = orv::com::createInstance(progId, objeto);
         EXPECT_EQ(hr, orv::com::S_OK) << progId << ": " << orv::com::describeHResult(hr);
         return objeto;
+    }
+
+    using Linhas = std::vector<std::pair<std::string, std::string>>;
+
+    // Runs the script host orv-script as a process; the `name=value` lines
+    // it printed, in order. Without `codigo` the run must succeed.
+    Linhas script(const std::vector<std::string>& argumentos, int* codigo = nullptr) {
+        std::vector<std::string> argv{ORV_SCRIPT};
+        argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+        const Saida r = ferramenta(argv, pasta);
+        if (codigo) *codigo = r.codigo;
+        else EXPECT_EQ(r.codigo, 0) << r.texto;
+        Linhas linhas;
+        std::istringstream in(r.texto);
+        for (std::string linha; std::getline(in, linha);) {
+            const auto igual = linha.find('=');
+            if (igual != std::string::npos && linha.rfind("orv-script:", 0) != 0)
+                linhas.emplace_back(linha.substr(0, igual), linha.substr(igual + 1));
+        }
+        return linhas;
     }
 };
 

@@ -5,37 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <utility>
-#include <vector>
-
 #include "TspkComSupport.h"
 
 namespace orv::tspk::comtest {
 namespace {
 
-class TspkScript : public TspkTeste {
-protected:
-    // Runs orv-script; the `name=value` lines it printed, in order.
-    std::vector<std::pair<std::string, std::string>> script(const std::vector<std::string>& argumentos,
-                                                            int* codigo = nullptr) {
-        std::vector<std::string> argv{ORV_SCRIPT};
-        argv.insert(argv.end(), argumentos.begin(), argumentos.end());
-        const Saida r = ferramenta(argv, pasta);
-        if (codigo) *codigo = r.codigo;
-        else EXPECT_EQ(r.codigo, 0) << r.texto;
-        std::vector<std::pair<std::string, std::string>> linhas;
-        std::istringstream in(r.texto);
-        for (std::string linha; std::getline(in, linha);) {
-            const auto igual = linha.find('=');
-            if (igual != std::string::npos && linha.rfind("orv-script:", 0) != 0)
-                linhas.emplace_back(linha.substr(0, igual), linha.substr(igual + 1));
-        }
-        return linhas;
-    }
-
-    using Linhas = std::vector<std::pair<std::string, std::string>>;
-};
+class TspkScript : public TspkTeste {};
 
 TEST_F(TspkScript, ProtocolaArquivoPeloHostDeScript) {
     confiarRaizTeste();
