@@ -415,8 +415,9 @@ TEST_P(CertComCertificado, GettersAgreeWithOpenssl) {
     EXPECT_EQ(numero(o, &ICertificado::isAC), ac ? 1 : 0);
     const auto caminho = restricoes.empty() ? std::string::npos : restricoes[0].find("pathlen:");
     EXPECT_EQ(numero(o, &ICertificado::isRestricaoCaminho), caminho != std::string::npos ? 1 : 0);
-    if (caminho != std::string::npos)
+    if (caminho != std::string::npos) {
         EXPECT_EQ(numero(o, &ICertificado::getTamanhoRestricaoCaminho), std::stoi(restricoes[0].substr(caminho + 8)));
+    }
 
     // Authority key identifier.
     const auto aki = extensaoOpenssl(t, "X509v3 Authority Key Identifier");

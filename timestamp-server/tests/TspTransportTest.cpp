@@ -224,7 +224,9 @@ TEST_P(TspHttpRespostas, CodigoDentroDoTempoLimite) {
     const int r = internet.trocar(servidor.url("/tsa"), Bytes{0x30, 0x00}, resposta);
     EXPECT_EQ(r, GetParam().esperado);
     EXPECT_LT(Relogio::now() - inicio, 4s);
-    if (r != CodigosTSPK::SUCESSO) EXPECT_TRUE(resposta.empty());
+    if (r != CodigosTSPK::SUCESSO) {
+        EXPECT_TRUE(resposta.empty());
+    }
     servidor.stop();
 }
 
