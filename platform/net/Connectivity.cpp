@@ -1,6 +1,5 @@
 #include "platform/net/Connectivity.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,17 +7,19 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include "process/ProcessSettings.h"
+
+// The override lives in the process library (process/ProcessSettings.h), so
+// that the host's answer holds in every in-process server too.
+
 namespace orv::net {
 
-namespace {
-// -1 none, 0 not connected, 1 connected.
-std::atomic<int> gOverride{-1};
-}  // namespace
-
-void Connectivity::setOverride(std::optional<bool> connected) { gOverride = connected ? (*connected ? 1 : 0) : -1; }
+void Connectivity::setOverride(std::optional<bool> connected) {
+    process::setConnectivityOverride(connected ? (*connected ? 1 : 0) : -1);
+}
 
 bool Connectivity::isConnected() {
-    int o = gOverride.load();
+    const int o = process::connectivityOverride();
     if (o >= 0) return o == 1;
     if (const char* env = std::getenv("ORVSIGNER_NET_CONNECTED")) {
         if (std::strcmp(env, "0") == 0) return false;

@@ -1,27 +1,23 @@
 #include "platform/net/ErrorDialog.h"
 
-#include <mutex>
+#include <utility>
 
 #include "platform/net/HttpRequest.h"
+#include "process/ProcessSettings.h"
+
+// The handler lives in the process library (process/ProcessSettings.h): the
+// desktop installs it once, and a request made by an in-process server's own
+// copy of this code must find it.
 
 namespace orv::net {
 
-namespace {
-std::mutex gMutex;
-ErrorDialog::Handler gHandler;
-}  // namespace
-
 void ErrorDialog::setHandler(Handler handler) {
-    std::lock_guard lock(gMutex);
-    gHandler = std::move(handler);
+    // The replaced handler is destroyed here, outside the process library's lock.
+    Handler previous = process::exchangeErrorDialogHandler(std::move(handler));
 }
 
 NetError ErrorDialog::show(HttpRequest* request, NetError error, unsigned flags) {
-    Handler handler;
-    {
-        std::lock_guard lock(gMutex);
-        handler = gHandler;
-    }
+    const Handler handler = process::errorDialogHandler();
     if (!handler) return error::kCancelled;
     Context ctx{request, error, request ? request->statusCode() : 0, flags};
     return handler(ctx);

@@ -26,6 +26,7 @@
 #include <mutex>
 #include <span>
 #include <unistd.h>
+#include <utility>
 
 #include <libp11.h>
 #include <openssl/crypto.h>
@@ -61,6 +62,34 @@ void setPassphrasePrompt(PassphrasePrompt prompt) {
 PassphrasePrompt passphrasePrompt() {
     std::lock_guard lock(promptMutex);
     return promptSlot();
+}
+
+// ---- the ROOT confirmation -----------------------------------------------
+
+namespace {
+std::mutex confirmationMutex;
+// Never destroyed: a server's copy may still ask the gate while the
+// process's static objects are being destroyed at exit.
+TrustGate::Confirmation& confirmationSlot() {
+    static auto* confirmation = new TrustGate::Confirmation;
+    return *confirmation;
+}
+}  // namespace
+
+TrustGate::Confirmation exchangeRootConfirmation(TrustGate::Confirmation confirmation) {
+    std::lock_guard lock(confirmationMutex);
+    std::swap(confirmationSlot(), confirmation);
+    return confirmation;
+}
+
+TrustGate::Confirmation rootConfirmation() {
+    std::lock_guard lock(confirmationMutex);
+    return confirmationSlot();
+}
+
+bool hasRootConfirmation() {
+    std::lock_guard lock(confirmationMutex);
+    return static_cast<bool>(confirmationSlot());
 }
 
 // ---- tokens ---------------------------------------------------------------

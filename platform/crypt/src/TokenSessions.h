@@ -10,7 +10,9 @@
 //   the module would finalize it under each other's keys. The EVP_PKEY of a
 //   token key frees its session through an ex_data callback that OpenSSL
 //   calls for every EVP_PKEY it frees, so that callback must live in code
-//   that is never unloaded.
+//   that is never unloaded;
+// - the confirmation of TrustGate. The host (the desktop, a tool, a test)
+//   registers it, and a "Root" add made by a server's copy must reach it.
 //
 // The functions here never throw: they give an Outcome that the static
 // library turns into a CryptError.
@@ -26,6 +28,7 @@
 
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/KeyProvider.h"
+#include "platform/crypt/TrustGate.h"
 
 namespace orv::crypt::process {
 
@@ -33,6 +36,15 @@ namespace orv::crypt::process {
 
 void setPassphrasePrompt(PassphrasePrompt prompt);
 PassphrasePrompt passphrasePrompt();
+
+// ---- the ROOT confirmation -----------------------------------------------
+
+// Installs `confirmation` (empty: none) and gives back the one it replaces,
+// so that the caller destroys that outside the lock.
+TrustGate::Confirmation exchangeRootConfirmation(TrustGate::Confirmation confirmation);
+// A copy of the current callback, to be called without holding any lock.
+TrustGate::Confirmation rootConfirmation();
+bool hasRootConfirmation();
 
 // ---- tokens ---------------------------------------------------------------
 
