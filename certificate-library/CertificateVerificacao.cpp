@@ -51,9 +51,9 @@ bool emiteCertificado(const CertificateContext& candidato, const CertificateCont
 
 
 // The issuer's CRL in the user's "CA" store (which also shows the machine's):
-// among the complete CRLs whose signature verifies with `emissor`'s key and
-// that name `certificado`'s issuer, one valid at `agora` is preferred, then
-// the newest.
+// among the CRLs whose signature verifies with `emissor`'s key, that name
+// `certificado`'s issuer and that are complete proof for it (crlCovers), one
+// valid at `agora` is preferred, then the newest.
 // The store gives only CRLs that verify; that is checked again here because a
 // "not revoked" read from an unverified list would be a false verdict.
 struct CrlDoEmissor {
@@ -73,9 +73,12 @@ CrlDoEmissor buscarCrlDoEmissor(const CertificateContext& emissor, const Certifi
     }
     for (const auto& crl : crls) {
         try {
-            // A delta list names only the changes since its base; read alone
-            // it would call a certificate revoked in the base "not revoked".
-            if (crl.isDelta() || !crl.isSignedBy(emissor) || !(crl.issuer() == certificado.issuer()))
+            // A list that is not complete proof for the certificate (a delta,
+            // a list for another part of the issuer's certificates, one with
+            // a critical extension we do not understand) would call a revoked
+            // certificate it does not speak for "not revoked".
+            if (!orv::crypt::crlCovers(crl, certificado) || !crl.isSignedBy(emissor) ||
+                !(crl.issuer() == certificado.issuer()))
                 continue;
             if (!r.crl) {
                 r.crl = crl;
@@ -168,9 +171,10 @@ Certificate::Emissor Certificate::buscarEmissor(const std::vector<CertificateCon
 bool Certificate::crlServe(const OrvX509CRL& crl) const {
     if (crl.vazia()) return false;
     try {
-        // A complete list only (see buscarCrlDoEmissor), whose issuer name has
-        // the same encoding as the certificate's (CertCompareCertificateName).
-        if (crl.getContexto().isDelta()) return false;
+        // A list that is complete proof for this certificate only (see
+        // buscarCrlDoEmissor), whose issuer name has the same encoding as the
+        // certificate's (CertCompareCertificateName).
+        if (!orv::crypt::crlCovers(crl.getContexto(), contexto_)) return false;
         return crl.getContexto().issuer() == contexto_.issuer();
     } catch (const std::exception&) {
         return false;

@@ -60,6 +60,8 @@ Veredito vereditoOpenssl(int erro) {
         {11, Veredito::CrlAindaNaoValida},  // CRL is not yet valid
         {3, Veredito::SemCrl},              // unable to get certificate CRL
         {8, Veredito::SemCrl},              // CRL signature failure: no usable CRL
+        {36, Veredito::SemCrl},             // unhandled critical CRL extension: no usable CRL
+        {44, Veredito::SemCrl},             // different CRL scope: no CRL for this certificate
     };
     const auto it = tabela.find(erro);
     return it == tabela.end() ? Veredito::Outro : it->second;
@@ -128,6 +130,21 @@ const CasoCadeia kCasosCadeia[] = {
     // The store refuses the forged list, so there is no CRL to use; openssl
     // reports its bad signature.
     {"crlForjada", "ee-person", {"intermediate-ca"}, "intermediate-ca-forged", Veredito::SemCrl, S::SEM_CRL},
+    // Lists for part of the issuer's certificates: only one whose scope takes
+    // in the certificate is used; any other is as no CRL, never "not revoked".
+    {"crlSoDeUsuariosRevogado", "ee-revoked", {"intermediate-ca"}, "intermediate-ca-idp-user", Veredito::Revogado,
+     S::OK},
+    {"crlSoDeUsuariosValido", "ee-person", {"intermediate-ca"}, "intermediate-ca-idp-user", Veredito::Valido, S::OK},
+    {"crlDoPontoRevogado", "ee-revoked", {"intermediate-ca"}, "intermediate-ca-idp-dp", Veredito::Revogado, S::OK},
+    {"crlSoDeAcs", "ee-revoked", {"intermediate-ca"}, "intermediate-ca-idp-ca-empty", Veredito::SemCrl, S::SEM_CRL},
+    {"crlDeOutroPonto", "ee-revoked", {"intermediate-ca"}, "intermediate-ca-idp-otherdp-empty", Veredito::SemCrl,
+     S::SEM_CRL},
+    {"crlPorMotivos", "ee-revoked", {"intermediate-ca"}, "intermediate-ca-idp-reasons-empty", Veredito::SemCrl,
+     S::SEM_CRL},
+    {"crlIndireta", "ee-person", {"intermediate-ca"}, "intermediate-ca-idp-indirect-empty", Veredito::SemCrl,
+     S::SEM_CRL},
+    {"crlComExtensaoCriticaDesconhecida", "ee-revoked", {"intermediate-ca"}, "intermediate-ca-unknown-critical-empty",
+     Veredito::SemCrl, S::SEM_CRL},
 };
 
 class CertLibCadeia : public ::testing::TestWithParam<CasoCadeia> {
@@ -520,6 +537,107 @@ TEST_F(CertLibCrlDaLoja, ListaDeltaSozinhaNaoServe) {
     adicionarCrl("intermediate-ca");
     Certificate deNovo(certificadoPki("ee-revoked"));
     EXPECT_EQ(deNovo.verificarCRL(), S::REVOGADO);
+}
+
+// ---- lists for part of the issuer's certificates --------------------------------
+
+// Each scoped list of the test PKI comes twice: listing ee-revoked and, as
+// <stem>-empty, listing nothing. A list that covers the certificate gives the
+// usual verdict (revoked, or not revoked); any other is as no CRL at all:
+// setCRL refuses it (-710) and the revocation check answers -705.
+struct CasoEscopo {
+    const char* crl;
+    const char* stem;
+    bool serve;
+};
+
+const CasoEscopo kCasosEscopo[] = {
+    {"intermediate-ca-idp-user", "ee-revoked", true},
+    {"intermediate-ca-idp-user", "ee-person", true},
+    {"intermediate-ca-idp-dp", "ee-revoked", true},
+    {"intermediate-ca-idp-dp", "ee-person", true},
+    {"intermediate-ca-idp-ca", "ee-revoked", false},
+    {"intermediate-ca-idp-ca", "ee-person", false},
+    {"intermediate-ca-idp-reasons", "ee-revoked", false},
+    {"intermediate-ca-idp-indirect", "ee-revoked", false},
+    {"intermediate-ca-idp-attr", "ee-revoked", false},
+    {"intermediate-ca-idp-otherdp", "ee-revoked", false},
+    {"intermediate-ca-idp-otherdp", "ee-person", false},
+    {"intermediate-ca-idp-relative", "ee-revoked", false},
+    {"intermediate-ca-unknown-critical", "ee-revoked", false},
+    {"intermediate-ca-unknown-critical", "ee-person", false},
+};
+
+class CertLibCrlEscopo : public ::testing::TestWithParam<CasoEscopo> {
+protected:
+    orv::testing::TempStateTree arvore_;
+    void SetUp() override {
+        adicionar("Root", "root-ca");
+        adicionar("CA", "intermediate-ca");
+    }
+    // What the list must answer for the certificate when it serves.
+    static int esperado(const std::string& crl, const std::string& stem) {
+        const bool lista = crl.find("-empty") == std::string::npos;
+        return lista && stem == "ee-revoked" ? S::REVOGADO : S::OK;
+    }
+};
+
+TEST_P(CertLibCrlEscopo, AnexadaAoCertificado) {
+    const auto& c = GetParam();
+    for (const std::string& crl : {std::string(c.crl), std::string(c.crl) + "-empty"}) {
+        for (const std::string& data : {std::string(), std::string("01/06/2030 00:00:00")}) {
+            Certificate cert(certificadoPki(c.stem));
+            cert.setDataVerifica(data);
+            EXPECT_EQ(cert.setCRL(OrvX509CRL(lerBytes(pki(crl + ".crl")))), c.serve ? S::OK : S::CRL_NAO_SERVE)
+                << crl << " " << data;
+            EXPECT_EQ(cert.getCRL() != nullptr, c.serve) << crl;
+            EXPECT_EQ(cert.verificarCRL(), c.serve ? esperado(crl, c.stem) : S::SEM_CRL) << crl << " " << data;
+            if (!c.serve) {
+                EXPECT_EQ(cert.getDataRevogacao(), "") << crl;
+            }
+        }
+    }
+}
+
+TEST_P(CertLibCrlEscopo, NaLojaDoUsuario) {
+    const auto& c = GetParam();
+    for (const std::string& crl : {std::string(c.crl), std::string(c.crl) + "-empty"}) {
+        adicionarCrl(crl);
+        Certificate cert(certificadoPki(c.stem));
+        EXPECT_EQ(cert.existeCRL(), c.serve ? S::OK : S::SEM_CRL) << crl;
+        EXPECT_EQ(cert.verificarCRL(), c.serve ? esperado(crl, c.stem) : S::SEM_CRL) << crl;
+        EXPECT_EQ(cert.status(), c.serve ? esperado(crl, c.stem) : S::SEM_CRL) << crl;
+        ASSERT_TRUE(repositorio("CA").removeCrl(crlPki(crl).sha1()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pki, CertLibCrlEscopo, ::testing::ValuesIn(kCasosEscopo), [](const auto& info) {
+    std::string n = std::string(info.param.crl).substr(std::string("intermediate-ca-").size()) + "_" +
+                    info.param.stem;
+    for (auto& ch : n)
+        if (ch == '-') ch = '_';
+    return n;
+});
+
+// Beside lists that do not cover it, the one that does is chosen, whatever
+// the order or the dates.
+TEST_F(CertLibCrlDaLoja, ListaQueCobreEscolhidaEntreOutras) {
+    adicionar("Root", "root-ca");
+    adicionar("CA", "intermediate-ca");
+    for (const char* s : {"intermediate-ca-idp-ca-empty", "intermediate-ca-idp-otherdp-empty",
+                          "intermediate-ca-unknown-critical-empty", "intermediate-ca-idp-reasons-empty",
+                          "intermediate-ca-idp-indirect-empty", "intermediate-ca-idp-attr-empty"})
+        adicionarCrl(s);
+    Certificate semLista(certificadoPki("ee-revoked"));
+    EXPECT_EQ(semLista.verificarCRL(), S::SEM_CRL);
+    adicionarCrl("intermediate-ca-idp-user");
+    Certificate revogado(certificadoPki("ee-revoked"));
+    EXPECT_EQ(revogado.verificarCRL(), S::REVOGADO);
+    EXPECT_EQ(revogado.getMotivoRevogacao(), "01");
+    ASSERT_NE(revogado.getCRL(), nullptr);
+    EXPECT_EQ(revogado.getCRL()->getContexto().thumbprint(), crlPki("intermediate-ca-idp-user").thumbprint());
+    Certificate bom(certificadoPki("ee-person"));
+    EXPECT_EQ(bom.verificarCRL(), S::OK);
 }
 
 // ---- store side effects of building a chain ----------------------------------

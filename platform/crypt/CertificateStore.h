@@ -39,7 +39,7 @@ namespace orv::crypt {
 // CertAddCertificateContextToStore / CertAddCRLContextToStore dispositions,
 // numbered as CryptoAPI numbers them. A matching certificate has the same
 // thumbprint; a matching CRL has the same issuer (and is of the same kind,
-// base or delta).
+// base or delta, for the same issuingDistributionPoint or none).
 enum class AddDisposition : int {
     New = 1,                 // fail with Exists when a match is stored
     UseExisting = 2,         // keep the stored one; add the new one's properties to it
@@ -131,6 +131,14 @@ public:
     std::optional<CrlContext> findCrlIssuedBy(const CertificateContext& issuer) const;
     // Every such CRL, in enumeration order.
     std::vector<CrlContext> findCrlsIssuedBy(const CertificateContext& issuer) const;
+    // The CRL to judge `cert` by: among findCrlsIssuedBy(issuer), those that
+    // also name `cert`'s issuer and are complete proof for it (crlCovers: no
+    // delta, no list for another part of the issuer's certificates, no
+    // critical extension we do not understand); one valid at `at` is
+    // preferred, then the latest thisUpdate. nullopt when none covers it:
+    // the certificate then has no CRL, whatever the store holds.
+    std::optional<CrlContext> findCrlFor(const CertificateContext& cert, const CertificateContext& issuer,
+                                         orv::os::FileTime at) const;
     bool removeCrl(const Sha1Hash& sha1);
 
     struct Impl;

@@ -32,6 +32,30 @@ struct RevokedEntry {
     std::vector<Extension> extensions;
 };
 
+// Whether a CRL is complete proof of a certificate's revocation status: a
+// certificate it does not list is then not revoked. Anything but Covers means
+// the list says nothing about the certificate, which must be treated as
+// having no CRL at all (never as "not revoked").
+enum class CrlCoverage {
+    Covers,
+    Delta,                          // a delta CRL lists only changes since its base
+    UnknownCriticalExtension,       // a critical CRL extension we do not understand
+    UnknownCriticalEntryExtension,  // a critical entry extension we do not understand
+    IndirectEntries,                // an entry names another issuer (certificateIssuer)
+    UnreadableScope,                // the issuingDistributionPoint does not decode
+    AttributeCertificatesOnly,      // onlyContainsAttributeCerts
+    Indirect,                       // indirectCRL: other issuers' certificates, not supported
+    SomeReasonsOnly,                // onlySomeReasons: a partition by revocation reason
+    UserCertificatesOnly,           // onlyContainsUserCerts and the certificate is a CA
+    CaCertificatesOnly,             // onlyContainsCACerts and the certificate is not a CA
+    UnknownCertificateKind,         // a user/CA partition and the certificate's basicConstraints do not decode
+    RelativeDistributionPoint,      // nameRelativeToCRLIssuer: not supported
+    OtherDistributionPoint,         // the list's point is none of the certificate's CRL distribution points
+};
+
+// A short English word for logs and test names ("covers", "delta", ...).
+const char* crlCoverageName(CrlCoverage coverage);
+
 class CrlContext {
 public:
     // CRLs of large CAs run to megabytes; anything over this is refused.
@@ -71,6 +95,21 @@ public:
     std::optional<AuthorityKeyIdentifier> authorityKeyIdentifier() const;
     // True for a delta CRL (2.5.29.27 present).
     bool isDelta() const;
+    // The issuingDistributionPoint (2.5.29.28), nullopt when absent or malformed.
+    std::optional<IssuingDistributionPoint> issuingDistributionPoint() const;
+
+    // Whether this list is complete proof for `cert` (see CrlCoverage). The
+    // list's issuer and signature are not looked at here: callers pick lists
+    // of the certificate's issuer whose signature verifies, then ask this.
+    // Rules: no delta; every critical extension of the list and of its
+    // entries understood, no certificateIssuer entry; and, under an
+    // issuingDistributionPoint: not indirect, not for attribute
+    // certificates, no onlySomeReasons, onlyContainsUserCerts only for a
+    // certificate that is not a CA (basicConstraints cA), onlyContainsCACerts
+    // only for one that is, and a named point (fullName) only when one of
+    // the certificate's CRL distribution points has a fullName holding one
+    // of the same names, byte for byte.
+    CrlCoverage coverageOf(const CertificateContext& cert) const;
 
     std::size_t revokedCount() const;
     std::vector<RevokedEntry> revokedEntries() const;
@@ -94,5 +133,8 @@ private:
     const Data& data() const;
     std::shared_ptr<Data> d_;
 };
+
+// The list is complete proof for the certificate (coverageOf gives Covers).
+bool crlCovers(const CrlContext& crl, const CertificateContext& cert);
 
 }  // namespace orv::crypt

@@ -35,6 +35,8 @@ public:
     static std::vector<std::string> enhancedKeyUsage(ByteView value);
     // 2.5.29.20 CRLNumber: the INTEGER's content bytes, big-endian.
     static Bytes crlNumber(ByteView value);
+    // 2.5.29.28 IssuingDistributionPoint (a CRL extension).
+    static IssuingDistributionPoint issuingDistributionPoint(ByteView value);
     // 2.5.29.21 CRLReason: the reason code (0 unspecified, 1 keyCompromise...).
     static int crlReason(ByteView value);
 };

@@ -44,6 +44,9 @@ struct GeneralName {
     std::optional<DistinguishedName> directoryName;   // DirectoryName
     std::optional<OtherName> otherName;                // OtherName
     Bytes raw;   // IpAddress: the address bytes; X400/EdiParty: the DER
+    // The whole GeneralName as encoded (tag, length, content): two names are
+    // the same name when these bytes are equal.
+    Bytes encoded;
 };
 
 struct DistributionPoint {
@@ -51,6 +54,18 @@ struct DistributionPoint {
     std::optional<RelativeDistinguishedName> relativeName;  // nameRelativeToCRLIssuer
     std::optional<std::uint16_t> reasons;               // ReasonFlags bits as encoded, first byte high
     std::vector<GeneralName> crlIssuer;
+};
+
+// 2.5.29.28 IssuingDistributionPoint of a CRL: which of its issuer's
+// certificates (and which revocation reasons) the list speaks for.
+struct IssuingDistributionPoint {
+    std::vector<GeneralName> fullName;                  // distributionPoint fullName
+    std::optional<RelativeDistinguishedName> relativeName;  // nameRelativeToCRLIssuer
+    bool onlyContainsUserCerts = false;
+    bool onlyContainsCACerts = false;
+    std::optional<std::uint16_t> onlySomeReasons;       // ReasonFlags bits as encoded, first byte high
+    bool indirectCRL = false;
+    bool onlyContainsAttributeCerts = false;
 };
 
 struct UserNotice {

@@ -26,7 +26,9 @@ CaminhoCertificacao CaminhoCertificacao::doSignatario(const CertificateContext& 
         std::optional<CertificateContext> emissor = ca.findIssuerOf(elemento.certificate);
         if (!emissor) emissor = raiz.findIssuerOf(elemento.certificate);
         if (!emissor) continue;
-        const std::optional<orv::crypt::CrlContext> crl = ca.findCrlIssuedBy(*emissor);
+        // The list that is complete proof for this element (not merely the
+        // first list of its issuer: that could be a delta or a partition).
+        const std::optional<orv::crypt::CrlContext> crl = ca.findCrlFor(elemento.certificate, *emissor, agora);
         if (crl && crl->compareTimeValidity(agora) == 0 && caminho.crls.size() < MAXIMO_ENTRADAS)
             caminho.crls.push_back(*crl);
     }

@@ -629,12 +629,21 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
     std::uint32_t h = hashOf(X509_CRL_get_issuer(crl.x509Crl()));
     bool delta = crl.isDelta();
 
+    // Lists of one issuer for different parts of its certificates (another
+    // issuingDistributionPoint) are different lists: a partition never
+    // replaces, nor is refused for, the complete list or another partition.
+    auto scopeOf = [](const CrlContext& c) {
+        auto idp = c.findExtension("2.5.29.28");
+        return idp ? std::optional<Bytes>(idp->value) : std::nullopt;
+    };
+    const std::optional<Bytes> scope = scopeOf(crl);
     std::vector<std::size_t> matches;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         if (!e.isCrl || e.nameHash != h || e.delta != delta) continue;
         try {
-            if (loadCrl(folder, e).issuer().equalsCanonical(crl.issuer())) matches.push_back(i);
+            auto stored = loadCrl(folder, e);
+            if (stored.issuer().equalsCanonical(crl.issuer()) && scopeOf(stored) == scope) matches.push_back(i);
         } catch (const CryptError&) {
         }
     }
@@ -750,6 +759,26 @@ std::optional<CrlContext> CertificateStore::findCrlIssuedBy(const CertificateCon
     auto all = findCrlsIssuedBy(issuer);
     if (all.empty()) return std::nullopt;
     return all.front();
+}
+
+std::optional<CrlContext> CertificateStore::findCrlFor(const CertificateContext& cert, const CertificateContext& issuer,
+                                                       orv::os::FileTime at) const {
+    std::optional<CrlContext> best;
+    for (auto& crl : findCrlsIssuedBy(issuer)) {
+        try {
+            if (!crl.issuer().equalsCanonical(cert.issuer()) || !crlCovers(crl, cert)) continue;
+            if (!best) {
+                best = std::move(crl);
+                continue;
+            }
+            const bool valid = crl.compareTimeValidity(at) == 0;
+            const bool bestValid = best->compareTimeValidity(at) == 0;
+            if ((valid && !bestValid) || (valid == bestValid && best->thisUpdate() < crl.thisUpdate()))
+                best = std::move(crl);
+        } catch (const CryptError&) {
+        }
+    }
+    return best;
 }
 
 bool CertificateStore::removeCrl(const Sha1Hash& sha1) {

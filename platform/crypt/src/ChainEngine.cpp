@@ -186,6 +186,28 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
     int top = static_cast<int>(result.elements.size()) - 1;
     bool topSelfSigned = result.elements.back().certificate.isSelfSigned();
 
+    // OpenSSL reports a CRL out of the certificate's scope (or with a critical
+    // extension it does not handle) and, the error being passed over, still
+    // looks the certificate up in it. Such a list says nothing about the
+    // certificate: a listing there is not taken as its revocation either, and
+    // the element stays undecided, as with no CRL at all.
+    auto revokedByNonCovering = [&](int depth) {
+        auto r = collected.revokingCrl.find(depth);
+        if (r == collected.revokingCrl.end() || depth < 0 || depth > top) return false;
+        auto crl = crlByPointer.find(r->second);
+        return crl == crlByPointer.end() ||
+               !crlCovers(crl->second, result.elements[static_cast<std::size_t>(depth)].certificate);
+    };
+    for (auto& [depth, listed] : collected.errorsByDepth) {
+        if (!revokedByNonCovering(depth)) continue;
+        std::vector<int> kept;
+        for (int err : listed)
+            if (err != X509_V_ERR_CERT_REVOKED) kept.push_back(err);
+        if (kept.empty()) kept.push_back(X509_V_ERR_UNABLE_TO_GET_CRL);
+        listed = std::move(kept);
+        collected.revokingCrl.erase(depth);
+    }
+
     for (auto& [depth, errors] : collected.errorsByDepth) {
         int d = std::clamp(depth, 0, top);
         auto& e = result.elements[static_cast<std::size_t>(d)];
@@ -226,7 +248,12 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
             if (parameters.revocation == RevocationCheck::ChainExceptRoot && i == top && topSelfSigned) checked = false;
             const CrlContext* best = nullptr;
             for (const auto& crl : crls) {
-                if (!checked || !crl.issuer().equalsCanonical(issuer->subject()) || !crl.isSignedBy(*issuer)) continue;
+                // Only a list that is complete proof for this certificate is
+                // reported as the one it was judged with (OpenSSL applies the
+                // same scope rules when it picks its CRL).
+                if (!checked || !crl.issuer().equalsCanonical(issuer->subject()) || !crl.isSignedBy(*issuer) ||
+                    !crlCovers(crl, c))
+                    continue;
                 bool valid = crl.compareTimeValidity(at) == 0;
                 bool bestValid = best && best->compareTimeValidity(at) == 0;
                 if (!best || (valid && !bestValid) ||

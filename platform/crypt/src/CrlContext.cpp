@@ -1,7 +1,9 @@
 #include "platform/crypt/CrlContext.h"
 
 #include <openssl/err.h>
+#include <openssl/objects.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include "FileRead.h"
 #include "Ossl.h"
@@ -19,6 +21,12 @@ struct CrlContext::Data {
     orv::os::FileTime thisUpdate;
     std::optional<orv::os::FileTime> nextUpdate;
     std::vector<Extension> extensions;
+    // Read once, when the list is decoded (see coverageOf).
+    std::optional<IssuingDistributionPoint> idp;
+    bool idpUnreadable = false;
+    bool unknownCritical = false;
+    bool unknownCriticalEntry = false;
+    bool indirectEntries = false;
     mutable PropertyBag properties;
 };
 
@@ -53,7 +61,73 @@ RevokedEntry toEntry(const X509_REVOKED* r) {
     return e;
 }
 
+// CRL extensions whose meaning we apply (or that do not narrow what the list
+// says): a critical one of these does not stop the list from being used.
+bool knownCrlExtension(std::string_view oid) {
+    return oid == "2.5.29.28"            // issuingDistributionPoint
+        || oid == "2.5.29.27"            // deltaCRLIndicator (a delta is never complete)
+        || oid == "2.5.29.20"            // cRLNumber
+        || oid == "2.5.29.35"            // authorityKeyIdentifier
+        || oid == "2.5.29.46"            // freshestCRL
+        || oid == "2.5.29.18"            // issuerAltName
+        || oid == "1.3.6.1.5.5.7.1.1";   // authorityInfoAccess
+}
+
+// Entry extensions likewise. certificateIssuer (2.5.29.29) is not among
+// them: it moves the entries that follow to another issuer.
+bool knownEntryExtension(int nid) {
+    return nid == NID_crl_reason || nid == NID_invalidity_date || nid == NID_hold_instruction_code;
+}
+
+bool isCaCertificate(const CertificateContext& cert, bool* readable) {
+    *readable = true;
+    auto bc = cert.findExtension("2.5.29.19");
+    if (!bc) return false;
+    try {
+        return ExtensionDecoder::basicConstraints(bc->value).ca;
+    } catch (const CryptError&) {
+        *readable = false;
+        return false;
+    }
+}
+
+bool sharesDistributionPoint(const IssuingDistributionPoint& idp, const CertificateContext& cert) {
+    auto cdp = cert.findExtension("2.5.29.31");
+    if (!cdp) return false;
+    std::vector<DistributionPoint> points;
+    try {
+        points = ExtensionDecoder::crlDistributionPoints(cdp->value);
+    } catch (const CryptError&) {
+        return false;
+    }
+    for (const auto& point : points)
+        for (const auto& name : point.fullName)
+            for (const auto& listed : idp.fullName)
+                if (name.encoded == listed.encoded) return true;
+    return false;
+}
+
 }  // namespace
+
+const char* crlCoverageName(CrlCoverage coverage) {
+    switch (coverage) {
+    case CrlCoverage::Covers: return "covers";
+    case CrlCoverage::Delta: return "delta";
+    case CrlCoverage::UnknownCriticalExtension: return "unknown critical extension";
+    case CrlCoverage::UnknownCriticalEntryExtension: return "unknown critical entry extension";
+    case CrlCoverage::IndirectEntries: return "entries of another issuer";
+    case CrlCoverage::UnreadableScope: return "unreadable issuing distribution point";
+    case CrlCoverage::AttributeCertificatesOnly: return "attribute certificates only";
+    case CrlCoverage::Indirect: return "indirect";
+    case CrlCoverage::SomeReasonsOnly: return "some reasons only";
+    case CrlCoverage::UserCertificatesOnly: return "user certificates only";
+    case CrlCoverage::CaCertificatesOnly: return "CA certificates only";
+    case CrlCoverage::UnknownCertificateKind: return "unknown certificate kind";
+    case CrlCoverage::RelativeDistributionPoint: return "relative distribution point";
+    case CrlCoverage::OtherDistributionPoint: return "other distribution point";
+    }
+    return "unknown";
+}
 
 CrlContext CrlContext::fromDer(ByteView der) {
     if (der.size() > MaxEncodedSize) throw CryptError(CryptErrc::TooLarge, "CRL larger than 64 MiB");
@@ -73,10 +147,28 @@ CrlContext CrlContext::fromDer(ByteView der) {
     if (const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl.get())) d->nextUpdate = ossl::toFileTime(next);
     for (int i = 0, n = X509_CRL_get_ext_count(crl.get()); i < n; ++i)
         d->extensions.push_back(ossl::toExtension(X509_CRL_get_ext(crl.get(), i)));
+    for (const auto& e : d->extensions) {
+        if (e.critical && !knownCrlExtension(e.oid)) d->unknownCritical = true;
+        if (e.oid != "2.5.29.28") continue;
+        try {
+            d->idp = ExtensionDecoder::issuingDistributionPoint(e.value);
+        } catch (const CryptError&) {
+            d->idpUnreadable = true;
+        }
+    }
     // Every entry must read now, so that later lookups cannot fail half-way.
     const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(crl.get());
-    for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i)
-        ossl::toFileTime(X509_REVOKED_get0_revocationDate(sk_X509_REVOKED_value(revoked, i)));
+    for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i) {
+        const X509_REVOKED* entry = sk_X509_REVOKED_value(revoked, i);
+        ossl::toFileTime(X509_REVOKED_get0_revocationDate(entry));
+        const STACK_OF(X509_EXTENSION)* exts = X509_REVOKED_get0_extensions(entry);
+        for (int j = 0; j < sk_X509_EXTENSION_num(exts); ++j) {
+            X509_EXTENSION* ext = sk_X509_EXTENSION_value(exts, j);
+            const int nid = OBJ_obj2nid(X509_EXTENSION_get_object(ext));
+            if (nid == NID_certificate_issuer) d->indirectEntries = true;
+            else if (X509_EXTENSION_get_critical(ext) && !knownEntryExtension(nid)) d->unknownCriticalEntry = true;
+        }
+    }
     d->crl = std::move(crl);
     return CrlContext(std::move(d));
 }
@@ -147,6 +239,36 @@ std::optional<AuthorityKeyIdentifier> CrlContext::authorityKeyIdentifier() const
 }
 
 bool CrlContext::isDelta() const { return findExtension("2.5.29.27").has_value(); }
+
+std::optional<IssuingDistributionPoint> CrlContext::issuingDistributionPoint() const { return data().idp; }
+
+CrlCoverage CrlContext::coverageOf(const CertificateContext& cert) const {
+    const Data& d = data();
+    if (isDelta()) return CrlCoverage::Delta;
+    if (d.unknownCritical) return CrlCoverage::UnknownCriticalExtension;
+    if (d.unknownCriticalEntry) return CrlCoverage::UnknownCriticalEntryExtension;
+    if (d.indirectEntries) return CrlCoverage::IndirectEntries;
+    if (d.idpUnreadable) return CrlCoverage::UnreadableScope;
+    if (!d.idp) return CrlCoverage::Covers;
+    const IssuingDistributionPoint& idp = *d.idp;
+    if (idp.onlyContainsAttributeCerts) return CrlCoverage::AttributeCertificatesOnly;
+    if (idp.indirectCRL) return CrlCoverage::Indirect;
+    if (idp.onlySomeReasons) return CrlCoverage::SomeReasonsOnly;
+    if (idp.onlyContainsUserCerts || idp.onlyContainsCACerts) {
+        bool readable = true;
+        const bool ca = isCaCertificate(cert, &readable);
+        if (!readable) return CrlCoverage::UnknownCertificateKind;
+        if (idp.onlyContainsUserCerts && ca) return CrlCoverage::UserCertificatesOnly;
+        if (idp.onlyContainsCACerts && !ca) return CrlCoverage::CaCertificatesOnly;
+    }
+    if (idp.relativeName) return CrlCoverage::RelativeDistributionPoint;
+    if (!idp.fullName.empty() && !sharesDistributionPoint(idp, cert)) return CrlCoverage::OtherDistributionPoint;
+    return CrlCoverage::Covers;
+}
+
+bool crlCovers(const CrlContext& crl, const CertificateContext& cert) {
+    return crl.coverageOf(cert) == CrlCoverage::Covers;
+}
 
 std::size_t CrlContext::revokedCount() const {
     int n = sk_X509_REVOKED_num(X509_CRL_get_REVOKED(x509Crl()));  // -1 for a CRL without entries

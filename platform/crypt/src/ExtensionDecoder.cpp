@@ -12,6 +12,7 @@ namespace der {
 
 GeneralName generalName(const Tlv& t) {
     GeneralName g;
+    g.encoded.assign(t.whole.begin(), t.whole.end());
     auto text = [&] { return utf8OrLatin1(t.content); };
     switch (t.tag) {
     case 0xA0: {  // otherName: type-id OID, value [0] EXPLICIT ANY
@@ -89,6 +90,57 @@ std::optional<std::string> displayText(const der::Tlv& t) {
     return der::stringToUtf8(t.tag, t.content);
 }
 
+// distributionPoint [0] DistributionPointName, a CHOICE (so explicitly
+// tagged): fullName [0] GeneralNames or nameRelativeToCRLIssuer [1] RDN.
+void distributionPointName(const der::Tlv& name, std::vector<GeneralName>& fullName,
+                           std::optional<RelativeDistinguishedName>& relativeName) {
+    der::Reader choice(name.content);
+    auto inner = choice.read();
+    choice.expectEnd("DistributionPointName");
+    if (inner.tag == 0xA0) {
+        fullName = der::generalNames(inner.content);
+    } else if (inner.tag == 0xA1) {
+        // nameRelativeToCRLIssuer: an RDN, decoded through a one-RDN name
+        Bytes wrapped{0x30};
+        Bytes set{0x31};
+        auto lengthBytes = [](std::size_t n) {
+            Bytes l;
+            if (n < 0x80) { l.push_back(static_cast<std::uint8_t>(n)); return l; }
+            Bytes digits;
+            while (n) { digits.insert(digits.begin(), static_cast<std::uint8_t>(n & 0xFF)); n >>= 8; }
+            l.push_back(static_cast<std::uint8_t>(0x80 | digits.size()));
+            l.insert(l.end(), digits.begin(), digits.end());
+            return l;
+        };
+        auto setLen = lengthBytes(inner.content.size());
+        set.insert(set.end(), setLen.begin(), setLen.end());
+        set.insert(set.end(), inner.content.begin(), inner.content.end());
+        auto seqLen = lengthBytes(set.size());
+        wrapped.insert(wrapped.end(), seqLen.begin(), seqLen.end());
+        wrapped.insert(wrapped.end(), set.begin(), set.end());
+        auto dn = DistinguishedName::fromDer(wrapped);
+        if (!dn.rdns().empty()) relativeName = dn.rdns().front();
+    } else {
+        throw CryptError(CryptErrc::Malformed, "malformed DER: DistributionPointName");
+    }
+}
+
+// ReasonFlags (an implicitly tagged BIT STRING): its first two bytes, first high.
+std::uint16_t reasonFlags(const der::Tlv& reasons) {
+    if (reasons.content.empty())
+        throw CryptError(CryptErrc::Malformed, "malformed DER: empty ReasonFlags");
+    std::uint16_t bits = 0;
+    if (reasons.content.size() > 1) bits = static_cast<std::uint16_t>(reasons.content[1] << 8);
+    if (reasons.content.size() > 2) bits |= reasons.content[2];
+    return bits;
+}
+
+// An implicitly tagged BOOLEAN.
+bool booleanValue(const der::Tlv& t) {
+    if (t.content.size() != 1) throw CryptError(CryptErrc::Malformed, "malformed DER: BOOLEAN");
+    return t.content[0] != 0;
+}
+
 }  // namespace
 
 std::vector<DistributionPoint> ExtensionDecoder::crlDistributionPoints(ByteView value) {
@@ -100,46 +152,9 @@ std::vector<DistributionPoint> ExtensionDecoder::crlDistributionPoints(ByteView 
         auto dp = points.read(der::Sequence, "DistributionPoint");
         der::Reader r(dp.content);
         DistributionPoint point;
-        if (auto name = r.readOptional(0xA0)) {
-            // distributionPoint [0] DistributionPointName (a CHOICE: explicit)
-            der::Reader choice(name->content);
-            auto inner = choice.read();
-            choice.expectEnd("DistributionPointName");
-            if (inner.tag == 0xA0) {
-                point.fullName = der::generalNames(inner.content);
-            } else if (inner.tag == 0xA1) {
-                // nameRelativeToCRLIssuer: an RDN, decoded through a one-RDN name
-                Bytes wrapped{0x30};
-                Bytes set{0x31};
-                auto lengthBytes = [](std::size_t n) {
-                    Bytes l;
-                    if (n < 0x80) { l.push_back(static_cast<std::uint8_t>(n)); return l; }
-                    Bytes digits;
-                    while (n) { digits.insert(digits.begin(), static_cast<std::uint8_t>(n & 0xFF)); n >>= 8; }
-                    l.push_back(static_cast<std::uint8_t>(0x80 | digits.size()));
-                    l.insert(l.end(), digits.begin(), digits.end());
-                    return l;
-                };
-                auto setLen = lengthBytes(inner.content.size());
-                set.insert(set.end(), setLen.begin(), setLen.end());
-                set.insert(set.end(), inner.content.begin(), inner.content.end());
-                auto seqLen = lengthBytes(set.size());
-                wrapped.insert(wrapped.end(), seqLen.begin(), seqLen.end());
-                wrapped.insert(wrapped.end(), set.begin(), set.end());
-                auto dn = DistinguishedName::fromDer(wrapped);
-                if (!dn.rdns().empty()) point.relativeName = dn.rdns().front();
-            } else {
-                throw CryptError(CryptErrc::Malformed, "malformed DER: DistributionPointName");
-            }
-        }
-        if (auto reasons = r.readOptional(0x81)) {
-            if (reasons->content.empty())
-                throw CryptError(CryptErrc::Malformed, "malformed DER: empty ReasonFlags");
-            std::uint16_t bits = 0;
-            if (reasons->content.size() > 1) bits = static_cast<std::uint16_t>(reasons->content[1] << 8);
-            if (reasons->content.size() > 2) bits |= reasons->content[2];
-            point.reasons = bits;
-        }
+        if (auto name = r.readOptional(0xA0))
+            distributionPointName(*name, point.fullName, point.relativeName);
+        if (auto reasons = r.readOptional(0x81)) point.reasons = reasonFlags(*reasons);
         if (auto issuer = r.readOptional(0xA2)) point.crlIssuer = der::generalNames(issuer->content);
         r.expectEnd("DistributionPoint");
         out.push_back(std::move(point));
@@ -273,6 +288,26 @@ Bytes ExtensionDecoder::crlNumber(ByteView value) {
     auto t = der::readSingle(value, der::Integer, "CRLNumber");
     if (t.content.empty()) throw CryptError(CryptErrc::Malformed, "malformed DER: empty INTEGER");
     return Bytes(t.content.begin(), t.content.end());
+}
+
+IssuingDistributionPoint ExtensionDecoder::issuingDistributionPoint(ByteView value) {
+    checkSize(value);
+    auto seq = der::readSingle(value, der::Sequence, "IssuingDistributionPoint");
+    der::Reader r(seq.content);
+    IssuingDistributionPoint idp;
+    if (auto name = r.readOptional(0xA0)) {
+        distributionPointName(*name, idp.fullName, idp.relativeName);
+        // A named point must name something: read as no point it would widen the list's scope.
+        if (idp.fullName.empty() && !idp.relativeName)
+            throw CryptError(CryptErrc::Malformed, "malformed DER: empty distributionPoint");
+    }
+    if (auto b = r.readOptional(0x81)) idp.onlyContainsUserCerts = booleanValue(*b);
+    if (auto b = r.readOptional(0x82)) idp.onlyContainsCACerts = booleanValue(*b);
+    if (auto reasons = r.readOptional(0x83)) idp.onlySomeReasons = reasonFlags(*reasons);
+    if (auto b = r.readOptional(0x84)) idp.indirectCRL = booleanValue(*b);
+    if (auto b = r.readOptional(0x85)) idp.onlyContainsAttributeCerts = booleanValue(*b);
+    r.expectEnd("IssuingDistributionPoint");
+    return idp;
 }
 
 int ExtensionDecoder::crlReason(ByteView value) {
