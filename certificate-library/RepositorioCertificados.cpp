@@ -36,30 +36,37 @@ std::optional<std::vector<std::uint8_t>> bytesDoHex(const std::string& texto) {
     return bytes;
 }
 
-// CertAddEncodedCertificateToStore with "add always": 1, or -1001 when the
-// bytes are not one certificate or the store refuses it (a refused "Root"
-// confirmation included).
+// 1, or -1001 when the bytes are not one certificate or the store refuses
+// them (a refused "Root" confirmation included).
 int adicionarCodificado(crypt::CertificateStore& loja, const std::vector<std::uint8_t>& der) {
-    try {
-        loja.add(crypt::CertificateContext::fromDer(der), crypt::AddDisposition::Always);
-        return OK;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return ERRO_ADICIONAR;
-    }
+    return adicionarCertificadoDer(loja, der) ? OK : ERRO_ADICIONAR;
 }
 
 }  // namespace
 
+std::optional<crypt::StoreScope> escopoDaLocalizacao(std::uint32_t localizacao) {
+    switch (localizacao & MASCARA_LOCALIZACAO) {
+    case CERT_SYSTEM_STORE_CURRENT_USER: return crypt::StoreScope::CurrentUser;
+    case CERT_SYSTEM_STORE_LOCAL_MACHINE: return crypt::StoreScope::LocalMachine;
+    default: return std::nullopt;
+    }
+}
+
+bool adicionarCertificadoDer(crypt::CertificateStore& loja, const std::vector<std::uint8_t>& der) {
+    try {
+        loja.add(crypt::CertificateContext::fromDer(der), crypt::AddDisposition::Always);
+        return true;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 RepositorioCertificados::RepositorioCertificados(const std::string& nome, std::uint32_t localizacao)
     : nome_(nome), localizacao_(localizacao) {
-    std::optional<crypt::StoreScope> escopo;
-    switch (localizacao & MASCARA_LOCALIZACAO) {
-    case CERT_SYSTEM_STORE_CURRENT_USER: escopo = crypt::StoreScope::CurrentUser; break;
-    case CERT_SYSTEM_STORE_LOCAL_MACHINE: escopo = crypt::StoreScope::LocalMachine; break;
-    default: return;  // a location we do not keep: no store
-    }
+    const std::optional<crypt::StoreScope> escopo = escopoDaLocalizacao(localizacao);
+    if (!escopo) return;  // a location we do not keep: no store
     crypt::StoreOpenOptions opcoes;
     opcoes.readOnly = (localizacao & CERT_STORE_READONLY_FLAG) != 0;
     opcoes.openExisting = (localizacao & CERT_STORE_OPEN_EXISTING_FLAG) != 0;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/crypt/CertificateStore.h"
 
@@ -31,6 +32,17 @@ inline constexpr std::uint32_t CERT_SYSTEM_STORE_CURRENT_USER = 0x00010000;
 inline constexpr std::uint32_t CERT_SYSTEM_STORE_LOCAL_MACHINE = 0x00020000;
 inline constexpr std::uint32_t CERT_STORE_OPEN_EXISTING_FLAG = 0x00004000;
 inline constexpr std::uint32_t CERT_STORE_READONLY_FLAG = 0x00008000;
+
+// The store scope of a location word (its bits 16-23): the current user's or
+// the local machine's stores; nullopt for any other location, which opens
+// no store.
+std::optional<orv::crypt::StoreScope> escopoDaLocalizacao(std::uint32_t localizacao);
+
+// CertAddEncodedCertificateToStore with "add always": whether `der` was
+// added; false when the bytes are not exactly one certificate or the store
+// refuses it (read-only, file system, or a "Root" add without the user's
+// confirmation). Throws std::bad_alloc only.
+bool adicionarCertificadoDer(orv::crypt::CertificateStore& loja, const std::vector<std::uint8_t>& der);
 
 // Kinds of text RepositorioCertificados::adicionar takes.
 enum TipoAdicao : int {

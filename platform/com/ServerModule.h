@@ -22,7 +22,9 @@
 //
 // Symbols available to every class script: MODULE (full path of the shared
 // object), MODULEDIR, CLSID, PROGID, VIPROGID, DESCRIPTION, THREADINGMODEL,
-// and LIBID when there is a type library.
+// and LIBID when there is a type library. A class that brings no script of its own
+// gets the standard one (standardClassScript), which servers whose classes all
+// register the same keys use rather than writing it out again.
 
 #include <optional>
 #include <string>
@@ -57,6 +59,12 @@ struct TypeLibraryInfo {
     std::string_view helpString;  // "OrvSignerCOM 2.0.15.1 Type Library"
     // The library's interfaces: registered under HKCR\Interface with their names.
     std::vector<InterfaceInfoSource> interfaces;
+    // How the class keys' TypeLib value (the LIBID symbol of the class
+    // scripts) spells the library's id, for a server that has always written
+    // it otherwise than Guid::toString does; empty for that usual spelling.
+    // It must name `libid` itself: registration fails with SELFREG_E_CLASS
+    // rather than write another id.
+    std::string_view libidInClassKeys = {};
 };
 
 class ServerModule {
@@ -81,7 +89,8 @@ public:
     // VersionIndependentProgID, Programmable, InprocServer32 = module path
     // with ThreadingModel, and TypeLib when the module has a type library.
     static std::string standardClassScript(const ClassEntry& entry, bool withTypeLibrary);
-    // The symbols a class's script is read with.
+    // The symbols a class's script is read with. Throws std::logic_error when
+    // the type library's libidInClassKeys names another id.
     RegistrationScript::Symbols symbolsFor(const ClassEntry& entry, const std::string& modulePath) const;
     // The full path of the shared object this module is linked into.
     static std::string modulePath();

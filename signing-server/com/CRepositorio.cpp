@@ -2,6 +2,7 @@
 
 #include "certificate-library/CartaoLeitora.h"
 #include "certificate-library/Certificate.h"
+#include "certificate-library/com/RepositorioCom.h"
 #include "certificate-library/Codificacao.h"
 #include "platform/crypt/Bytes.h"
 #include "signing-server/com/CCertificado.h"
@@ -66,27 +67,10 @@ HRESULT CRepositorio::adicionarDoArquivo(BSTR __arquivo, INT* __retorno) {
     });
 }
 
-const std::string* CRepositorio::hashEm(INT i) const {
-    if (i < 0 || static_cast<std::size_t>(i) >= hashes_.size()) return nullptr;
-    const std::string& hash = hashes_[static_cast<std::size_t>(i)];
-    return hash.empty() ? nullptr : &hash;
-}
+const std::string* CRepositorio::hashEm(INT i) const { return certlib::com::hashNaPosicao(hashes_, i); }
 
 HRESULT CRepositorio::getCertificado(INT __i, ICertificado** __certificado) {
-    if (!__certificado) return orv::com::E_POINTER;
-    *__certificado = nullptr;
-    try {
-        const std::string* hash = hashEm(__i);
-        if (!hash) return orv::com::S_OK;
-        // Looked up by thumbprint across the user's stores ("MY" first), not
-        // in this object's store; handed out whatever the lookup found.
-        if (orv::com::FAILED(criarCertificado(
-                std::make_unique<certlib::Certificate>(*hash, certlib::Certificate::TEXTO_HASH), __certificado)))
-            *__certificado = nullptr;
-    } catch (...) {
-        *__certificado = nullptr;
-    }
-    return orv::com::S_OK;
+    return certlib::com::certificadoDoHash(hashEm(__i), __certificado, &criarCertificado);
 }
 
 HRESULT CRepositorio::getCountCertificados(INT* __retorno) {

@@ -1,5 +1,5 @@
 // The frame of OrvSignerCOM: its class table (six classes, in this order),
-// its registration script and its type library ORVSIGNERCOMLib, turned into
+// its registration and its type library ORVSIGNERCOMLib, turned into
 // the four exports of an in-process server.
 
 #include <string_view>
@@ -18,59 +18,35 @@ namespace orv::signing::com {
 
 namespace {
 
-// Every class registers the same keys under HKEY_CLASSES_ROOT: both ProgIDs
-// (the version-independent one with CurVer) and the CLSID key, which
+// Every class registers the standard keys under HKEY_CLASSES_ROOT (no
+// script of its own; ServerModule::standardClassScript): both ProgIDs (the
+// version-independent one with CurVer) and the CLSID key, which
 // unregistration removes whole while leaving HKCR\CLSID itself. The TypeLib
-// value keeps the spelling the server has always written.
-constexpr std::string_view kScriptRegistro = R"(
-HKCR
-{
-    '%PROGID%' = s '%DESCRIPTION%'
-    {
-        CLSID = s '%CLSID%'
-    }
-    '%VIPROGID%' = s '%DESCRIPTION%'
-    {
-        CLSID = s '%CLSID%'
-        CurVer = s '%PROGID%'
-    }
-    NoRemove CLSID
-    {
-        ForceRemove '%CLSID%' = s '%DESCRIPTION%'
-        {
-            ProgID = s '%PROGID%'
-            VersionIndependentProgID = s '%VIPROGID%'
-            Programmable
-            InprocServer32 = s '%MODULE%'
-            {
-                val ThreadingModel = s '%THREADINGMODEL%'
-            }
-            TypeLib = s '{6A8AD962-44DD-4f00-97EB-E82C8FEAC5E5}'
-        }
-    }
-}
-)";
+// value of the CLSID keys keeps the spelling the server has always written.
+constexpr std::string_view kLibidNasClasses = "{6A8AD962-44DD-4f00-97EB-E82C8FEAC5E5}";
+static_assert(orv::com::Guid::parse(kLibidNasClasses) == LIBID_ORVSIGNERCOMLib);
 
 const orv::com::ServerModule& moduloOrvSignerCom() {
     using orv::com::ClassEntry;
     static const orv::com::ServerModule modulo(
         {
             ClassEntry{CLSID_CRL, "OrvSignerCOM.CRL.1", "OrvSignerCOM.CRL", "CRL Class", "Apartment",
-                       &CCRL::createInstance, kScriptRegistro},
+                       &CCRL::createInstance},
             ClassEntry{CLSID_Carimbo, "OrvSignerCOM.Carimbo.1", "OrvSignerCOM.Carimbo", "Carimbo Class", "Apartment",
-                       &CCarimbo::createInstance, kScriptRegistro},
+                       &CCarimbo::createInstance},
             ClassEntry{CLSID_Certificado, "OrvSignerCOM.Certificado.1", "OrvSignerCOM.Certificado",
-                       "Certificado Class", "Apartment", &CCertificado::createInstance, kScriptRegistro},
+                       "Certificado Class", "Apartment", &CCertificado::createInstance},
             ClassEntry{CLSID_Repositorio, "OrvSignerCOM.Repositorio.1", "OrvSignerCOM.Repositorio",
-                       "Repositorio Class", "Apartment", &CRepositorio::createInstance, kScriptRegistro},
+                       "Repositorio Class", "Apartment", &CRepositorio::createInstance},
             ClassEntry{CLSID_Assinador, "OrvSignerCOM.Assinador.1", "OrvSignerCOM.Assinador", "Assinador Class",
-                       "Apartment", &CAssinador::createInstance, kScriptRegistro},
+                       "Apartment", &CAssinador::createInstance},
             ClassEntry{CLSID_Verificador, "OrvSignerCOM.Verificador.1", "OrvSignerCOM.Verificador",
-                       "Verificador Class", "Apartment", &CVerificador::createInstance, kScriptRegistro},
+                       "Verificador Class", "Apartment", &CVerificador::createInstance},
         },
         orv::com::TypeLibraryInfo{LIBID_ORVSIGNERCOMLib, 1, 0, kTypeLibraryHelpString,
                                   {&ICRL::typeInfo, &ICarimbo::typeInfo, &ICertificado::typeInfo,
-                                   &IRepositorio::typeInfo, &IAssinador::typeInfo, &IVerificador::typeInfo}});
+                                   &IRepositorio::typeInfo, &IAssinador::typeInfo, &IVerificador::typeInfo},
+                                  kLibidNasClasses});
     return modulo;
 }
 

@@ -5,13 +5,18 @@
 // its chain, its validity and revocation checks and the download of its CRLs.
 // Dual interface of ORVSIGNERCOMLib, 88 methods in slots 7-94. DISPIDs count
 // from 1 in slot order with 32 left unused: slot n has DISPID n - 6 up to
-// slot 37 and n - 5 from slot 38 on.
+// slot 37 and n - 5 from slot 38 on. Slots 7-85 are OrvTSPKCom's too:
+// their late-bound descriptions come from one list that both servers use
+// (certificate-library/com/DescricaoCertificado.h).
 //
 // Every method returns S_OK; `inicialize`, `InicializeCertBase64` and
 // `finalize` give nothing back, the others their value in the [out,retval]
 // parameter. While no certificate is held, integer methods give -30031, text
 // methods an empty text, `isAutoAssinada` 0 and `getLCR` null.
 
+#include <utility>
+
+#include "certificate-library/com/DescricaoCertificado.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/InterfaceInfo.h"
 #include "signing-server/interfaces/ICRL.h"
@@ -120,96 +125,22 @@ public:
         using namespace orv::com::param;
         using orv::com::method;
         using orv::com::VT_INT;
-        static const orv::com::InterfaceInfo info = orv::com::describeInterface<ICertificado>("ICertificado", {
-            method<&ICertificado::inicialize>("inicialize", 1, in("__strHash")),
-            method<&ICertificado::finalize>("finalize", 2),
-            method<&ICertificado::getDataTermino>("getDataTermino", 3, retval("__retorno")),
-            method<&ICertificado::mostrarCertificado>("mostrarCertificado", 4, retval("__retorno", VT_INT)),
-            method<&ICertificado::getIdCertificado>("getIdCertificado", 5, retval("__retorno")),
-            method<&ICertificado::getAssunto>("getAssunto", 6, retval("__retorno")),
-            method<&ICertificado::getAssuntoCN>("getAssuntoCN", 7, retval("__retorno")),
-            method<&ICertificado::getAssuntoO>("getAssuntoO", 8, retval("__retorno")),
-            method<&ICertificado::getAssuntoOU>("getAssuntoOU", 9, retval("__retorno")),
-            method<&ICertificado::getAssuntoL>("getAssuntoL", 10, retval("__retorno")),
-            method<&ICertificado::getAssuntoS>("getAssuntoS", 11, retval("__retorno")),
-            method<&ICertificado::getAssuntoC>("getAssuntoC", 12, retval("__retorno")),
-            method<&ICertificado::getAssuntoE>("getAssuntoE", 13, retval("__retorno")),
-            method<&ICertificado::getEmissor>("getEmissor", 14, retval("__retorno")),
-            method<&ICertificado::getEmissorCN>("getEmissorCN", 15, retval("__retorno")),
-            method<&ICertificado::getEmissorO>("getEmissorO", 16, retval("__retorno")),
-            method<&ICertificado::getEmissorOU>("getEmissorOU", 17, retval("__retorno")),
-            method<&ICertificado::getEmissorL>("getEmissorL", 18, retval("__retorno")),
-            method<&ICertificado::getEmissorS>("getEmissorS", 19, retval("__retorno")),
-            method<&ICertificado::getEmissorC>("getEmissorC", 20, retval("__retorno")),
-            method<&ICertificado::getEmissorE>("getEmissorE", 21, retval("__retorno")),
-            method<&ICertificado::getNumeroSerial>("getNumeroSerial", 22, retval("__retorno")),
-            method<&ICertificado::getDataInicio>("getDataInicio", 23, retval("__retorno")),
-            method<&ICertificado::existeExtensao>("existeExtensao", 24, in("__OID"), retval("__retorno")),
-            method<&ICertificado::existeFinalidade>("existeFinalidade", 25, in("__OID"), retval("__retorno")),
-            method<&ICertificado::existeUsoChave>("existeUsoChave", 26, in("__OID"), retval("__retorno")),
-            method<&ICertificado::baixarCRL>("baixarCRL", 27, retval("__retorno", VT_INT)),
-            method<&ICertificado::existeCRL>("existeCRL", 28, retval("__retorno", VT_INT)),
-            method<&ICertificado::verificarCRL>("verificarCRL", 29, retval("__retorno", VT_INT)),
-            method<&ICertificado::verificarValidade>("verificarValidade", 30, retval("__retorno", VT_INT)),
-            method<&ICertificado::status>("status", 31, retval("__retorno", VT_INT)),
-            method<&ICertificado::getCountCRL>("getCountCRL", 33, retval("__retorno", VT_INT)),
-            method<&ICertificado::getCountUsoChaves>("getCountUsoChaves", 34, retval("__retorno", VT_INT)),
-            method<&ICertificado::getCountFinalidades>("getCountFinalidades", 35, retval("__retorno", VT_INT)),
-            method<&ICertificado::getCountExtensoes>("getCountExtensoes", 36, retval("__retorno", VT_INT)),
-            method<&ICertificado::getEndCRL>("getEndCRL", 37, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::getUsoChaves>("getUsoChaves", 38, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::getFinalidades>("getFinalidades", 39, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::getExtensaoValor>("getExtensaoValor", 40, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::getExtensaoOID>("getExtensaoOID", 41, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::getExtensaoCritica>("getExtensaoCritica", 42, in("__posicao", VT_INT), retval("__retorno", VT_INT)),
-            method<&ICertificado::getCountCertificadosCadeia>("getCountCertificadosCadeia", 43, retval("__retorno", VT_INT)),
-            method<&ICertificado::getStatusCadeiaCertificacao>("getStatusCadeiaCertificacao", 44, in("__posicao", VT_INT), retval("__retorno", VT_INT)),
-            method<&ICertificado::getErrorCadeiaCertificacao>("getErrorCadeiaCertificacao", 45, in("__posicao", VT_INT), retval("__retorno", VT_INT)),
-            method<&ICertificado::getHashCadeiaCertificacao>("getHashCadeiaCertificacao", 46, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::verificarCadeiaCertificacao>("verificarCadeiaCertificacao", 47, retval("__retorno", VT_INT)),
-            method<&ICertificado::existeChavePrivada>("existeChavePrivada", 48, retval("_retorno")),
-            method<&ICertificado::setSenhaProxy>("setSenhaProxy", 49, in("__senha"), retval("__retorno", VT_INT)),
-            method<&ICertificado::setLoginProxy>("setLoginProxy", 50, in("__login"), retval("__retorno", VT_INT)),
-            method<&ICertificado::getCPF>("getCPF", 51, retval("__retorno")),
-            method<&ICertificado::getRG>("getRG", 52, retval("__retorno")),
-            method<&ICertificado::getDataNascimentoTitular>("getDataNascimentoTitular", 53, retval("__retorno")),
-            method<&ICertificado::getNIS>("getNIS", 54, retval("__retorno")),
-            method<&ICertificado::getOrgaoExpedidor>("getOrgaoExpedidor", 55, retval("__retorno")),
-            method<&ICertificado::getCEIPF>("getCEIPF", 56, retval("__retorno")),
-            method<&ICertificado::getCEIPJ>("getCEIPJ", 57, retval("__retorno")),
-            method<&ICertificado::getCNPJ>("getCNPJ", 58, retval("__retorno")),
-            method<&ICertificado::getNomeResponsavel>("getNomeResponsavel", 59, retval("__retorno")),
-            method<&ICertificado::getTituloEleitor>("getTituloEleitor", 60, retval("__retorno")),
-            method<&ICertificado::getZonaEleitoral>("getZonaEleitoral", 61, retval("__retorno")),
-            method<&ICertificado::getSecaoEleitoral>("getSecaoEleitoral", 62, retval("__retorno")),
-            method<&ICertificado::getMunicipioUF>("getMunicipioUF", 63, retval("__retorno")),
-            method<&ICertificado::getCountPoliticas>("getCountPoliticas", 64, retval("__retorno", VT_INT)),
-            method<&ICertificado::getPoliticaOID>("getPoliticaOID", 65, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::getPoliticaCPS>("getPoliticaCPS", 66, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::InicializeCertBase64>("InicializeCertBase64", 67, in("__strCert64")),
-            method<&ICertificado::getRFC822Name>("getRFC822Name", 68, retval("__retorno")),
-            method<&ICertificado::setDataVerifica>("setDataVerifica", 69, in("__dataVerifica"), retval("__retorno", VT_INT)),
-            method<&ICertificado::getUsoExtendidoChaves>("getUsoExtendidoChaves", 70, in("__posicao", VT_INT), retval("__retorno")),
-            method<&ICertificado::getCountUsoExtendidoChaves>("getCountUsoExtendidoChaves", 71, retval("__retorno", VT_INT)),
-            method<&ICertificado::isAC>("isAC", 72, retval("__retorno", VT_INT)),
-            method<&ICertificado::isRestricaoCaminho>("isRestricaoCaminho", 73, retval("__retorno", VT_INT)),
-            method<&ICertificado::getTamanhoRestricaoCaminho>("getTamanhoRestricaoCaminho", 74, retval("__retorno", VT_INT)),
-            method<&ICertificado::getTipoICPBrasil>("getTipoICPBrasil", 75, retval("__retorno", VT_INT)),
-            method<&ICertificado::getHashIdentificadorAutoridade>("getHashIdentificadorAutoridade", 76, retval("__retorno")),
-            method<&ICertificado::getCountAssuntoOU>("getCountAssuntoOU", 77, retval("retorno", VT_INT)),
-            method<&ICertificado::getMultiplosAssuntoOU>("getMultiplosAssuntoOU", 78, in("__indice", VT_INT), retval("__retorno")),
-            method<&ICertificado::getCountEmissorOU>("getCountEmissorOU", 79, retval("__retorno", VT_INT)),
-            method<&ICertificado::getMultiplosEmissorOU>("getMultiplosEmissorOU", 80, in("__indice", VT_INT), retval("__retorno")),
-            method<&ICertificado::setCRL>("setCRL", 81, in("__crl"), retval("__retorno", VT_INT)),
-            method<&ICertificado::getLCR>("getLCR", 82, retval("__crl")),
-            method<&ICertificado::getMotivoRevogacao>("getMotivoRevogacao", 83, retval("__retorno")),
-            method<&ICertificado::getDataRevogacao>("getDataRevogacao", 84, retval("__retorno")),
-            method<&ICertificado::isAutoAssinada>("isAutoAssinada", 85, retval("_retorno")),
-            method<&ICertificado::getCountEndCRL>("getCountEndCRL", 86, retval("__quantidade", VT_INT)),
-            method<&ICertificado::getTamanhoChave>("getTamanhoChave", 87, retval("__tamnho")),
-            method<&ICertificado::getCountOIDSubjectAlternativeName>("getCountOIDSubjectAlternativeName", 88, retval("__retorno")),
-            method<&ICertificado::getOIDSubjectAlternativeName>("getOIDSubjectAlternativeName", 89, in("indice"), retval("oid")),
-        });
+        static const orv::com::InterfaceInfo info = [] {
+            // Slots 7-85 as both servers describe them, then this interface's own.
+            auto metodos = orv::certlib::com::metodosCertificadoComuns<ICertificado>();
+            metodos.insert(metodos.end(), {
+                method<&ICertificado::setCRL>("setCRL", 81, in("__crl"), retval("__retorno", VT_INT)),
+                method<&ICertificado::getLCR>("getLCR", 82, retval("__crl")),
+                method<&ICertificado::getMotivoRevogacao>("getMotivoRevogacao", 83, retval("__retorno")),
+                method<&ICertificado::getDataRevogacao>("getDataRevogacao", 84, retval("__retorno")),
+                method<&ICertificado::isAutoAssinada>("isAutoAssinada", 85, retval("_retorno")),
+                method<&ICertificado::getCountEndCRL>("getCountEndCRL", 86, retval("__quantidade", VT_INT)),
+                method<&ICertificado::getTamanhoChave>("getTamanhoChave", 87, retval("__tamnho")),
+                method<&ICertificado::getCountOIDSubjectAlternativeName>("getCountOIDSubjectAlternativeName", 88, retval("__retorno")),
+                method<&ICertificado::getOIDSubjectAlternativeName>("getOIDSubjectAlternativeName", 89, in("indice"), retval("oid")),
+            });
+            return orv::com::describeInterface<ICertificado>("ICertificado", std::move(metodos));
+        }();
         return info;
     }
 

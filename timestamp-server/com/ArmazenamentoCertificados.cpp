@@ -25,8 +25,6 @@ namespace {
 using C = CodigosTSPK;
 constexpr int OK = 1;
 
-constexpr std::uint32_t kMascaraLocalizacao = 0x00FF0000;
-
 // Closes a descriptor when the reading ends, whichever way.
 class Descritor {
 public:
@@ -115,14 +113,7 @@ std::optional<std::vector<std::uint8_t>> derDoHex(std::string_view texto) {
 // bytes are not exactly one certificate or the store refuses it (read-only,
 // file system, or a "Root" add without the user's confirmation).
 int adicionarCodificado(crypt::CertificateStore& loja, const std::vector<std::uint8_t>& der) {
-    try {
-        loja.add(crypt::CertificateContext::fromDer(der), crypt::AddDisposition::Always);
-        return OK;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return C::CERTIFICADO_NAO_ADICIONADO;
-    }
+    return certlib::adicionarCertificadoDer(loja, der) ? OK : C::CERTIFICADO_NAO_ADICIONADO;
 }
 
 }  // namespace
@@ -139,12 +130,8 @@ bool ArmazenamentoCertificados::nomeAceito(std::string_view nome) {
 
 ArmazenamentoCertificados::ArmazenamentoCertificados(const std::string& nome, std::uint32_t localizacao)
     : nome_(nome), localizacao_(localizacao) {
-    std::optional<crypt::StoreScope> escopo;
-    switch (localizacao & kMascaraLocalizacao) {
-    case certlib::CERT_SYSTEM_STORE_CURRENT_USER: escopo = crypt::StoreScope::CurrentUser; break;
-    case certlib::CERT_SYSTEM_STORE_LOCAL_MACHINE: escopo = crypt::StoreScope::LocalMachine; break;
-    default: return;
-    }
+    const std::optional<crypt::StoreScope> escopo = certlib::escopoDaLocalizacao(localizacao);
+    if (!escopo) return;
     try {
         // Opened (and made, when missing) as CertOpenStore opens a system
         // store; the store layer refuses names that would leave its root.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "certificate-library/Certificate.h"
+#include "certificate-library/com/RepositorioCom.h"
 #include "certificate-library/RepositorioCertificados.h"
 #include "platform/com/Bstr.h"
 #include "timestamp-server/CodigosTSPK.h"
@@ -89,28 +90,10 @@ HRESULT CRepositorio::getCountCertificados(INT* __retorno) {
     return comStatus(__retorno, 0, [this]() -> int { return static_cast<int>(hashes_.size()); });
 }
 
-const std::string* CRepositorio::hashEm(INT i) const {
-    if (i < 0 || static_cast<std::size_t>(i) >= hashes_.size()) return nullptr;
-    const std::string& hash = hashes_[static_cast<std::size_t>(i)];
-    return hash.empty() ? nullptr : &hash;
-}
+const std::string* CRepositorio::hashEm(INT i) const { return certlib::com::hashNaPosicao(hashes_, i); }
 
 HRESULT CRepositorio::getCertificado(INT __i, ICertificado** __certificado) {
-    if (!__certificado) return orv::com::E_POINTER;
-    *__certificado = nullptr;
-    try {
-        const std::string* hash = hashEm(__i);
-        if (!hash) return orv::com::S_OK;
-        // A new Certificado initialised with the thumbprint: the certificate
-        // is looked up across the user's stores ("MY" of both locations
-        // first), as Certificado's inicialize does.
-        if (orv::com::FAILED(criarCertificado(
-                std::make_unique<certlib::Certificate>(*hash, certlib::Certificate::TEXTO_HASH), __certificado)))
-            *__certificado = nullptr;
-    } catch (...) {
-        *__certificado = nullptr;
-    }
-    return orv::com::S_OK;
+    return certlib::com::certificadoDoHash(hashEm(__i), __certificado, &criarCertificado);
 }
 
 }  // namespace orv::tspk::com

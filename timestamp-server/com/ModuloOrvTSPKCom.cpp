@@ -1,7 +1,11 @@
-// The frame of OrvTSPKCom: its class table, its registration script and its
+// The frame of OrvTSPKCom: its class table, its registration and its
 // type library ORVTSPKCOMLib, turned into the four exports of an in-process
 // server. The table lists the classes in the server's order: TSPK, then
-// Repositorio and Certificado; each entry shares the one script below.
+// Repositorio and Certificado. None brings a script of its own: each
+// registers the standard keys under HKEY_CLASSES_ROOT
+// (ServerModule::standardClassScript): both ProgIDs (the version-independent
+// one with CurVer) and the CLSID key, which unregistration removes whole
+// while leaving HKCR\CLSID itself, with TypeLib naming ORVTSPKCOMLib.
 
 #include <string_view>
 
@@ -19,49 +23,16 @@ namespace orv::tspk::com {
 
 namespace {
 
-// Every class registers the same keys under HKEY_CLASSES_ROOT: both ProgIDs
-// (the version-independent one with CurVer) and the CLSID key, which
-// unregistration removes whole while leaving HKCR\CLSID itself. TypeLib
-// names ORVTSPKCOMLib.
-constexpr std::string_view kScriptRegistro = R"(
-HKCR
-{
-    '%PROGID%' = s '%DESCRIPTION%'
-    {
-        CLSID = s '%CLSID%'
-    }
-    '%VIPROGID%' = s '%DESCRIPTION%'
-    {
-        CLSID = s '%CLSID%'
-        CurVer = s '%PROGID%'
-    }
-    NoRemove CLSID
-    {
-        ForceRemove '%CLSID%' = s '%DESCRIPTION%'
-        {
-            ProgID = s '%PROGID%'
-            VersionIndependentProgID = s '%VIPROGID%'
-            Programmable
-            InprocServer32 = s '%MODULE%'
-            {
-                val ThreadingModel = s '%THREADINGMODEL%'
-            }
-            TypeLib = s '%LIBID%'
-        }
-    }
-}
-)";
-
 const orv::com::ServerModule& moduloOrvTSPKCom() {
     using orv::com::ClassEntry;
     static const orv::com::ServerModule modulo(
         {
             ClassEntry{CLSID_TSPK, "OrvTSPKCom.TSPK.1", "OrvTSPKCom.TSPK", "TSPK Class", "Apartment",
-                       &CTSPK::createInstance, kScriptRegistro},
+                       &CTSPK::createInstance},
             ClassEntry{CLSID_Repositorio, "OrvTSPKCom.Repositorio.1", "OrvTSPKCom.Repositorio", "Repositorio Class",
-                       "Apartment", &CRepositorio::createInstance, kScriptRegistro},
+                       "Apartment", &CRepositorio::createInstance},
             ClassEntry{CLSID_Certificado, "OrvTSPKCom.Certificado.1", "OrvTSPKCom.Certificado", "Certificado Class",
-                       "Apartment", &CCertificado::createInstance, kScriptRegistro},
+                       "Apartment", &CCertificado::createInstance},
         },
         orv::com::TypeLibraryInfo{LIBID_ORVTSPKCOMLib, 1, 0, kTypeLibraryHelpString,
                                   {&ITSPK::typeInfo, &IRepositorio::typeInfo, &ICertificado::typeInfo}});

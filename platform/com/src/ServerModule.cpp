@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 
 #include <dlfcn.h>
 
@@ -136,7 +138,18 @@ RegistrationScript::Symbols ServerModule::symbolsFor(const ClassEntry& entry, co
     symbols["VIPROGID"] = std::string(entry.versionIndependentProgId);
     symbols["DESCRIPTION"] = std::string(entry.description);
     symbols["THREADINGMODEL"] = std::string(entry.threadingModel);
-    if (typeLibrary_) symbols["LIBID"] = typeLibrary_->libid.toString();
+    if (typeLibrary_) {
+        const std::string_view spelling = typeLibrary_->libidInClassKeys;
+        if (spelling.empty()) {
+            symbols["LIBID"] = typeLibrary_->libid.toString();
+        } else {
+            // A spelling that names another id would register the classes
+            // against a type library that is not there.
+            if (Guid::fromString(spelling) != typeLibrary_->libid)
+                throw std::logic_error("the class keys' TypeLib spelling is not the library's id");
+            symbols["LIBID"] = std::string(spelling);
+        }
+    }
     return symbols;
 }
 
