@@ -2,7 +2,9 @@
 // The confirmation that stands where Windows asks the user before a
 // certificate goes into a ROOT store. One process-wide callback, registered
 // by the desktop (a dialog), by orv-certutil (--yes-trust-root) or by tests.
-// Without a callback every ROOT add is refused.
+// Without a callback every ROOT add is refused. The callback is kept once per
+// process (liborvcryptprocess.so), so the one a host program registers is
+// the one asked by every in-process server's own copy of this library.
 
 #include <functional>
 

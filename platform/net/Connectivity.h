@@ -6,7 +6,8 @@
 // given server can be reached.
 //
 // Tests override the answer with setOverride, or with the environment
-// variable ORVSIGNER_NET_CONNECTED=0 or 1 (the setter wins).
+// variable ORVSIGNER_NET_CONNECTED=0 or 1 (the setter wins). The override is
+// kept once per process (liborvnetprocess.so), in-process servers included.
 
 #include <optional>
 

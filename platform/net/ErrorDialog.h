@@ -6,6 +6,9 @@
 // and the call returns kCancelled at once, so a process without a display
 // (a server, a test, the CRL updater at log-on) never blocks here.
 //
+// The handler is kept once per process (liborvnetprocess.so): the one the
+// host program installs also answers for the in-process servers.
+//
 // A handler may change the request before answering kForceRetry, for
 // instance setting credentials with setCredentials or setProxyCredentials;
 // sending again is the caller's decision.

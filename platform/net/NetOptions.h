@@ -2,7 +2,9 @@
 // Process-wide network settings, as WinInet keeps options set on no handle:
 // the connect time-out that the HTTP client object sets for the whole process,
 // and the default receive time-out of new sessions. Safe to use from any
-// thread; a change applies to transfers started afterwards.
+// thread; a change applies to transfers started afterwards. The values are
+// kept once per process (liborvnetprocess.so), so the host program and every
+// in-process server, each with its own copy of this library, share them.
 
 #include <chrono>
 
