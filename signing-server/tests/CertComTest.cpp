@@ -22,6 +22,7 @@
 #include "platform/com/Object.h"
 #include "platform/com/Runtime.h"
 #include "platform/com/Variant.h"
+#include "platform/com/testing/ChamadasCom.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "signing-server/interfaces/ICRL.h"
 #include "signing-server/interfaces/ICertificado.h"
@@ -31,6 +32,10 @@ namespace orv::signing::testing {
 namespace {
 
 using namespace orv::com;
+using orv::testing::numero;
+using orv::testing::Texto;
+using orv::testing::texto;
+using orv::testing::tomar;
 
 constexpr int kNaoInicializado = -30031;
 
@@ -54,39 +59,6 @@ ComPtr<I> criar(std::string_view progId) {
     const HRESULT hr = createInstance(progId, objeto);
     EXPECT_EQ(hr, S_OK) << progId << ": " << describeHResult(hr);
     return objeto;
-}
-
-// A BSTR argument that frees itself.
-class Texto {
-public:
-    explicit Texto(std::string_view s) : b_(bstrFromUtf8(s)) {}
-    ~Texto() { SysFreeString(b_); }
-    Texto(const Texto&) = delete;
-    Texto& operator=(const Texto&) = delete;
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
-
-std::string tomar(BSTR b) {
-    std::string s = b ? utf8FromBstr(b) : std::string();
-    SysFreeString(b);
-    return s;
-}
-
-// Calls a method whose last parameter is the [out,retval] value.
-template <class I, class... P, class... A>
-std::string texto(I* o, HRESULT (I::*m)(P...), A... a) {
-    BSTR b = nullptr;
-    EXPECT_EQ((o->*m)(a..., &b), S_OK);
-    return tomar(b);
-}
-template <class I, class... P, class... A>
-int numero(I* o, HRESULT (I::*m)(P...), A... a) {
-    std::int32_t v = 12345;
-    EXPECT_EQ((o->*m)(a..., &v), S_OK);
-    return v;
 }
 
 // One record of a certificate bundle: "<", the store word, a free text and

@@ -1,13 +1,9 @@
 #include "SigningTestSupport.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "certificate-library/Hash.h"
 #include "platform/crypt/CertificateContext.h"
@@ -16,6 +12,7 @@
 #include "platform/crypt/Pkcs12Importer.h"
 #include "platform/crypt/Secret.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/os/testing/Executar.h"
 
 namespace orv::signing::testing {
 
@@ -40,35 +37,8 @@ void gravarTexto(const fs::path& caminho, const std::string& texto) { gravarArqu
 Bytes bytesDe(const std::string& texto) { return Bytes(texto.begin(), texto.end()); }
 
 Resultado executar(const std::vector<std::string>& argv) {
-    int canal[2];
-    if (::pipe2(canal, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        const int nulo = ::open("/dev/null", O_RDONLY);
-        ::dup2(nulo, 0);
-        ::dup2(canal[1], 1);
-        ::dup2(canal[1], 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(canal[1]);
-    Resultado r;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(canal[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        r.saida.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(canal[0]);
-    int estado = 0;
-    ::waitpid(pid, &estado, 0);
-    r.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
-    return r;
+    orv::testing::ResultadoProcesso r = orv::testing::executarProcesso(argv);
+    return Resultado{r.codigo, std::move(r.saida)};
 }
 
 ArvoreComPki::ArvoreComPki() {

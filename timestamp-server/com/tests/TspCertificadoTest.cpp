@@ -7,12 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,6 +28,8 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/com/testing/ChamadasCom.h"
+#include "platform/os/testing/Executar.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "signing-server/interfaces/ICertificado.h"
 #include "timestamp-server/CodigosTSPK.h"
@@ -47,6 +44,13 @@ using namespace orv::com;
 using orv::certlib::com::METODOS_CERTIFICADO;
 using orv::certlib::com::Resposta;
 using orv::certlib::Certificate;
+using orv::testing::numero;
+using orv::testing::Texto;
+using orv::testing::texto;
+using orv::testing::tomar;
+using Saida = orv::testing::ResultadoProcesso;
+
+Saida executar(const std::vector<std::string>& argv) { return orv::testing::executarProcesso(argv); }
 
 constexpr int kNaoInicializado = -50126;
 
@@ -59,45 +63,6 @@ std::string lerArquivo(const fs::path& caminho) {
     std::ifstream in(caminho, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + caminho.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a program with an argument vector (no shell); its exit status and
-// its output (stdout and stderr).
-struct Saida {
-    int codigo = -1;
-    std::string texto;
-};
-Saida executar(const std::vector<std::string>& argv) {
-    int canal[2];
-    if (::pipe2(canal, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork");
-    if (pid == 0) {
-        const int nulo = ::open("/dev/null", O_RDONLY);
-        ::dup2(nulo, 0);
-        ::dup2(canal[1], 1);
-        ::dup2(canal[1], 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(canal[1]);
-    Saida s;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(canal[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        s.texto.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(canal[0]);
-    int estado = 0;
-    while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-    }
-    s.codigo = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
-    return s;
 }
 
 // The stems of the test PKI's certificates, from its manifest.
@@ -120,39 +85,6 @@ std::string digitalDaPki(const std::string& stem) {
         return linha.substr(inicio, linha.find('\t', inicio) - inicio);
     }
     return {};
-}
-
-// A BSTR argument that frees itself.
-class Texto {
-public:
-    explicit Texto(std::string_view s) : b_(bstrFromUtf8(s)) {}
-    ~Texto() { SysFreeString(b_); }
-    Texto(const Texto&) = delete;
-    Texto& operator=(const Texto&) = delete;
-    operator BSTR() const { return b_; }
-
-private:
-    BSTR b_;
-};
-
-std::string tomar(BSTR b) {
-    std::string s = b ? utf8FromBstr(b) : std::string();
-    SysFreeString(b);
-    return s;
-}
-
-// Calls a method whose last parameter is the [out,retval] value.
-template <class I, class... P, class... A>
-std::string texto(I* o, HRESULT (I::*m)(P...), A... a) {
-    BSTR b = nullptr;
-    EXPECT_EQ((o->*m)(a..., &b), S_OK);
-    return tomar(b);
-}
-template <class I, class... P, class... A>
-int numero(I* o, HRESULT (I::*m)(P...), A... a) {
-    std::int32_t v = 12345;
-    EXPECT_EQ((o->*m)(a..., &v), S_OK);
-    return v;
 }
 
 std::string base64De(const fs::path& der) {
@@ -193,7 +125,7 @@ public:
     ComPtr<orv::signing::ICertificado> doAssinador(const fs::path& der) {
         if (!registrado_) {
             const Saida r = executar({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});
-            if (r.codigo != 0) throw std::runtime_error("orv-regsvr failed: " + r.texto);
+            if (r.codigo != 0) throw std::runtime_error("orv-regsvr failed: " + r.saida);
             registrado_ = true;
         }
         ComPtr<orv::signing::ICertificado> c;
@@ -612,7 +544,7 @@ protected:
                 argv.push_back(std::string("certificatePolicies=") + caso.politica);
             }
             const Saida r = executar(argv);
-            ASSERT_EQ(r.codigo, 0) << r.texto;
+            ASSERT_EQ(r.codigo, 0) << r.saida;
         }
     }
     static void TearDownTestSuite() {
