@@ -1,19 +1,34 @@
 #pragma once
 // What the Repositorio classes of both servers (OrvSignerCOM.Repositorio and
-// OrvTSPKCom.Repositorio) do alike with the thumbprints they list from their
-// store at inicialize: find one by position, and hand out a Certificado
-// object for it through the server's own Certificado interface.
+// OrvTSPKCom.Repositorio) do alike: read the store location inicialize names
+// by number, find a thumbprint they listed from their store by position, and
+// hand out a Certificado object for it through the server's own Certificado
+// interface.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "certificate-library/Certificate.h"
+#include "certificate-library/RepositorioCertificados.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/HResult.h"
 
 namespace orv::certlib::com {
+
+// The location word of the store that Repositorio's inicialize names by
+// number: 0 the current user's stores, 1 the local machine's; nullopt for
+// any other number (no store is opened).
+inline std::optional<std::uint32_t> localizacaoDoArmazenamento(orv::com::INT armazenamento) {
+    switch (armazenamento) {
+    case 0: return CERT_SYSTEM_STORE_CURRENT_USER;
+    case 1: return CERT_SYSTEM_STORE_LOCAL_MACHINE;
+    default: return std::nullopt;
+    }
+}
 
 // The thumbprint at position `i` of `hashes`; null for a position outside the
 // list and for an empty thumbprint.

@@ -1,5 +1,8 @@
 #include "signing-server/com/CRepositorio.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "certificate-library/CartaoLeitora.h"
 #include "certificate-library/Certificate.h"
 #include "certificate-library/com/RepositorioCom.h"
@@ -29,14 +32,9 @@ HRESULT CRepositorio::inicialize(BSTR __local, INT __armazenamento) {
     try {
         const std::string nome = textoDe(__local);
         if (nome.empty()) return orv::com::S_OK;
-        std::uint32_t localizacao = 0;
-        if (__armazenamento == 0)
-            localizacao = certlib::CERT_SYSTEM_STORE_CURRENT_USER;
-        else if (__armazenamento == 1)
-            localizacao = certlib::CERT_SYSTEM_STORE_LOCAL_MACHINE;
-        else
-            return orv::com::S_OK;  // no other location: the object stays uninitialised
-        auto motor = std::make_unique<certlib::RepositorioCertificados>(nome, localizacao);
+        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(__armazenamento);
+        if (!localizacao) return orv::com::S_OK;  // no other location: the object stays uninitialised
+        auto motor = std::make_unique<certlib::RepositorioCertificados>(nome, *localizacao);
         // A store that cannot be opened gives an empty list; the object
         // still counts as initialised.
         std::vector<std::string> hashes;

@@ -1,6 +1,8 @@
 #include "timestamp-server/com/CRepositorio.h"
 
+#include <cstdint>
 #include <new>
+#include <optional>
 
 #include "certificate-library/Certificate.h"
 #include "certificate-library/com/RepositorioCom.h"
@@ -39,20 +41,15 @@ HRESULT comStatus(INT* status, int falha, Operacao&& operacao) noexcept {
 
 HRESULT CRepositorio::inicialize(BSTR __local, INT __armazenamento) {
     try {
-        std::uint32_t localizacao = 0;
-        if (__armazenamento == 0)
-            localizacao = certlib::CERT_SYSTEM_STORE_CURRENT_USER;
-        else if (__armazenamento == 1)
-            localizacao = certlib::CERT_SYSTEM_STORE_LOCAL_MACHINE;
-        else
-            return orv::com::S_OK;  // no other location: nothing is made or listed
+        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(__armazenamento);
+        if (!localizacao) return orv::com::S_OK;  // no other location: nothing is made or listed
         // The name is held in 100 wide characters: a longer one is refused
         // before it is converted, never cut to another store's name.
         if (orv::com::SysStringLen(__local) > ArmazenamentoCertificados::kMaxNomeLargo) return orv::com::S_OK;
         const std::string nome = textoDe(__local);
         if (!ArmazenamentoCertificados::nomeAceito(nome)) return orv::com::S_OK;
 
-        auto motor = std::make_unique<ArmazenamentoCertificados>(nome, localizacao);
+        auto motor = std::make_unique<ArmazenamentoCertificados>(nome, *localizacao);
         std::vector<std::string> hashes = motor->listarHashes();
         // Appended after the thumbprints of an earlier inicialize; the list
         // and the engine change together or not at all.
