@@ -134,7 +134,14 @@ TEST_F(TspTeste, TspTcpEnvioAUmParQueFechouSemSigpipe) {
     // seconds; the reset is what is being tested.
     ConexaoSocket socket(20s);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(socket.conectar("127.0.0.1", servidor.port()), 0);
+        // A connect refused by a machine busy with the rest of the suite is
+        // tried again: only the send into the reset is under test.
+        int conexao = socket.conectar("127.0.0.1", servidor.port());
+        for (int tentativa = 0; conexao != 0 && tentativa < 5; ++tentativa) {
+            std::this_thread::sleep_for(200ms);
+            conexao = socket.conectar("127.0.0.1", servidor.port());
+        }
+        ASSERT_EQ(conexao, 0);
         std::this_thread::sleep_for(50ms);
         const Bytes grande(8 << 20, 0x30);
         EXPECT_EQ(socket.enviar(grande), CodigosTSPK::TCP_ENVIO_INCOMPLETO);
