@@ -963,8 +963,8 @@ TEST(CertComRepositorio, AddsFromFileHexBase64AndBundle) {
     EXPECT_TRUE(achou);
 }
 
-// Adding to "Root" goes through the trust gate: nobody in the server's
-// process can confirm, so the store refuses and stays as it was.
+// Adding to "Root" goes through the trust gate: with no confirmation
+// registered by the host, the store refuses and stays as it was.
 TEST(CertComRepositorio, RootNeedsTheConfirmationGate) {
     Servidor<orv::testing::TempStateTree> servidor;
     auto r = criar<IRepositorio>("OrvSignerCOM.Repositorio");
