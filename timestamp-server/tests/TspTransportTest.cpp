@@ -129,19 +129,18 @@ TEST_F(TspTeste, TspTcpEnvioAUmParQueFechouSemSigpipe) {
     sigemptyset(&novo.sa_mask);
     ASSERT_EQ(sigaction(SIGPIPE, &novo, &antigo), 0);
     sinaisSigpipe = 0;
-    LoopbackTcpServer servidor([](LoopbackTcpServer::Peer& p) { p.reset(); });
+    // The peer resets only once the send has begun: a reset straight after
+    // accept can reach the client before its connect has seen the
+    // handshake finish, and the connect would then fail instead of the send.
+    LoopbackTcpServer servidor([](LoopbackTcpServer::Peer& p) {
+        p.readExact(1);
+        p.reset();
+    });
     // Generous: under a loaded parallel test run the connect itself can take
     // seconds; the reset is what is being tested.
     ConexaoSocket socket(20s);
     for (int i = 0; i < 3; ++i) {
-        // A connect refused by a machine busy with the rest of the suite is
-        // tried again: only the send into the reset is under test.
-        int conexao = socket.conectar("127.0.0.1", servidor.port());
-        for (int tentativa = 0; conexao != 0 && tentativa < 5; ++tentativa) {
-            std::this_thread::sleep_for(200ms);
-            conexao = socket.conectar("127.0.0.1", servidor.port());
-        }
-        ASSERT_EQ(conexao, 0);
+        ASSERT_EQ(socket.conectar("127.0.0.1", servidor.port()), 0);
         std::this_thread::sleep_for(50ms);
         const Bytes grande(8 << 20, 0x30);
         EXPECT_EQ(socket.enviar(grande), CodigosTSPK::TCP_ENVIO_INCOMPLETO);
