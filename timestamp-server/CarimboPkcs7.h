@@ -10,13 +10,14 @@
 #include <span>
 #include <vector>
 
+#include "platform/cms/CmsOids.h"
 #include "platform/cms/SignedDataMessage.h"
 
 namespace orv::tspk {
 
 class CarimboPkcs7 {
 public:
-    static constexpr const char* OID_CARIMBO_TEMPO = "1.2.840.113549.1.9.16.2.14";
+    static constexpr const char* OID_CARIMBO_TEMPO = orv::cms::oids::kTimeStampToken;
 
     // True when signer `indice` carries the token attribute.
     static bool assinanteCarimbado(const orv::cms::SignedDataMessage& mensagem, std::size_t indice);

@@ -28,12 +28,14 @@
 #include <vector>
 
 #include "certificate-library/Certificate.h"
+#include "platform/cms/CmsOids.h"
+#include "platform/crypt/TimeStampAuthority.h"
 #include "signing-server/engine/InfoCarimbo.h"
 
 namespace orv::signing {
 
-inline constexpr const char* OID_CARIMBO_TEMPO = "1.2.840.113549.1.9.16.2.14";
-inline constexpr const char* OID_FINALIDADE_CARIMBO = "1.3.6.1.5.5.7.3.8";
+inline constexpr const char* OID_CARIMBO_TEMPO = orv::cms::oids::kTimeStampToken;
+inline constexpr const char* OID_FINALIDADE_CARIMBO = orv::crypt::OID_TIME_STAMPING;
 
 class CarimboTempo {
 public:
