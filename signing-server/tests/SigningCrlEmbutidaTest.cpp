@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "SigningTestSupport.h"
@@ -35,6 +35,9 @@ struct CasoCrl {
     // The list the signature must carry for ee-person; nullptr for none.
     const char* embutida;
 };
+
+// Failure messages name the case rather than dump its bytes.
+void PrintTo(const CasoCrl& c, std::ostream* os) { *os << c.nome; }
 
 // A state tree like ArvoreComPki's, but with only the intermediate's lists
 // the case names (and the root's, so the rest of the path is as usual).
