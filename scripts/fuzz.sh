@@ -51,7 +51,10 @@ for t in "${targets[@]}"; do
   if [ -z "$exe" ]; then echo "fuzz.sh: $t was not built" >&2; failed+=("$t"); continue; fi
   rel="$(dirname "${exe#"$build"/}")"
   seeds=()
-  for d in "$build/fuzz-corpus/$t" "$here/$rel/fuzz/corpus/$t" "$here/$rel/fuzz/corpus"; do
+  # The target sits in its module's build folder or in the module's fuzz/
+  # folder; its seeds sit beside its sources either way.
+  for d in "$build/fuzz-corpus/$t" "$here/$rel/fuzz/corpus/$t" "$here/$rel/fuzz/corpus" \
+           "$here/$rel/corpus/$t" "$here/$rel/corpus"; do
     if [ -d "$d" ]; then seeds=("$d"); break; fi
   done
   work="$build/fuzz-runs/$t"
