@@ -32,6 +32,7 @@ namespace orv::signing::testing {
 namespace {
 
 using namespace orv::com;
+using orv::testing::criar;
 using orv::testing::numero;
 using orv::testing::Texto;
 using orv::testing::texto;
@@ -52,14 +53,6 @@ public:
     FusoUtc fuso;
     Arvore arvore;
 };
-
-template <class I>
-ComPtr<I> criar(std::string_view progId) {
-    ComPtr<I> objeto;
-    const HRESULT hr = createInstance(progId, objeto);
-    EXPECT_EQ(hr, S_OK) << progId << ": " << describeHResult(hr);
-    return objeto;
-}
 
 // One record of a certificate bundle: "<", the store word, a free text and
 // the DER in hexadecimal, each between "<" and ">", then ">".

@@ -13,6 +13,7 @@
 #include "platform/com/RegistryKey.h"
 #include "platform/com/Runtime.h"
 #include "platform/com/ServerExports.h"
+#include "platform/com/testing/ChamadasCom.h"
 #include "platform/crypt/KeyProvider.h"
 #include "platform/crypt/Pkcs12Importer.h"
 #include "platform/crypt/Secret.h"
@@ -41,13 +42,7 @@ public:
     ArvoreComPki arvore;
 };
 
-template <class I>
-ComPtr<I> criar(std::string_view progId) {
-    ComPtr<I> objeto;
-    const HRESULT hr = createInstance(progId, objeto);
-    EXPECT_EQ(hr, S_OK) << progId << ": " << describeHResult(hr);
-    return objeto;
-}
+using orv::testing::criar;
 
 struct Classe {
     const char* nome;

@@ -170,4 +170,23 @@ Bytes utf16le(const std::u16string& texto) {
     return b;
 }
 
+std::string semEscapes(const std::string& texto) {
+    std::string out;
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] != '\\' || i + 1 == texto.size()) {
+            out += texto[i];
+            continue;
+        }
+        const char c = texto[++i];
+        if (c == 'r') out += '\r';
+        else if (c == 'n') out += '\n';
+        else if (c == 't') out += '\t';
+        else if (c == 'x' && i + 2 < texto.size()) {
+            out += static_cast<char>(std::stoi(texto.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else out += c;
+    }
+    return out;
+}
+
 }  // namespace orv::signing::testing

@@ -82,4 +82,8 @@ Instantaneo instantaneo(const fs::path& pasta);
 // UTF-16LE of ASCII/UTF-8 text, for comparing attribute values.
 Bytes utf16le(const std::u16string& texto);
 
+// A value printed by the script host orv-script with its escapes undone
+// (\\, \r, \n, \t, \xHH).
+std::string semEscapes(const std::string& texto);
+
 }  // namespace orv::signing::testing

@@ -13,6 +13,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
+#include "platform/com/testing/ChamadasCom.h"
 #include "signing-server/interfaces/ICRL.h"
 #include "signing-server/interfaces/ICarimbo.h"
 #include "signing-server/interfaces/ICertificado.h"
@@ -22,6 +23,7 @@ namespace orv::signing::testing {
 namespace {
 
 using namespace orv::com;
+using orv::testing::criar;
 
 class VerifyCom : public ::testing::Test {
 protected:
@@ -31,13 +33,6 @@ protected:
         CoInitialize(nullptr);
     }
     void TearDown() override { CoUninitialize(); }
-
-    template <class I>
-    ComPtr<I> criar(std::string_view progId) {
-        ComPtr<I> objeto;
-        EXPECT_EQ(createInstance(progId, objeto), S_OK) << progId;
-        return objeto;
-    }
 
     // Two signers (ee-company, ee-person) over one document, the CRLs inside, and a token from the test authority on signer 1.
     fs::path assinaturaComCarimbo() {

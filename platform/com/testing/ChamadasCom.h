@@ -1,6 +1,7 @@
 #pragma once
 // Test helper: calling interface methods through the vtable with text
-// arguments and [out,retval] results, for the tests of every COM server.
+// arguments and [out,retval] results, and creating objects by ProgID, for the
+// tests of every COM server.
 //
 //   EXPECT_EQ(texto(cert.get(), &ICertificado::getAssuntoCN), "Fulano");
 //   EXPECT_EQ(numero(cert.get(), &ICertificado::getUsoChaves, 0), 1);
@@ -13,10 +14,22 @@
 #include <string_view>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/ComTypes.h"
 #include "platform/com/HResult.h"
+#include "platform/com/Runtime.h"
 
 namespace orv::testing {
+
+// A new object of a registered class by ProgID, through interface I; a
+// failed creation is a test failure that names the ProgID and the HRESULT.
+template <class I>
+orv::com::ComPtr<I> criar(std::string_view progId) {
+    orv::com::ComPtr<I> objeto;
+    const orv::com::HRESULT hr = orv::com::createInstance(progId, objeto);
+    EXPECT_EQ(hr, orv::com::S_OK) << progId << ": " << orv::com::describeHResult(hr);
+    return objeto;
+}
 
 // A BSTR argument that frees itself.
 class Texto {

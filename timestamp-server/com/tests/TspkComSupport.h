@@ -13,6 +13,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
+#include "platform/com/testing/ChamadasCom.h"
 #include "timestamp-server/interfaces/ITSPK.h"
 #include "timestamp-server/interfaces/OrvTSPKComIds.h"
 #include "timestamp-server/tests/TspMotorSupport.h"
@@ -35,10 +36,7 @@ protected:
 
     // A new TSPK through the registry, by ProgID.
     ComPtr<ITSPK> criar(std::string_view progId = "OrvTSPKCom.TSPK") {
-        ComPtr<ITSPK> objeto;
-        const orv::com::HRESULT hr = orv::com::createInstance(progId, objeto);
-        EXPECT_EQ(hr, orv::com::S_OK) << progId << ": " << orv::com::describeHResult(hr);
-        return objeto;
+        return orv::testing::criar<ITSPK>(progId);
     }
 
     using Linhas = std::vector<std::pair<std::string, std::string>>;
