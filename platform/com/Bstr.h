@@ -41,8 +41,8 @@ UINT SysStringByteLen(BSTR text);
 // UTF-8 <-> BSTR. Invalid UTF-8 sequences and unpaired surrogates become
 // U+FFFD. The results are new BSTRs owned by the caller (never null for
 // non-failing conversions: an empty text gives an empty BSTR); null only when
-// memory runs out or the text is too long to represent.
-BSTR bstrFromUtf8(std::string_view utf8);
+// memory runs out or the text is too long to represent. Never throws.
+BSTR bstrFromUtf8(std::string_view utf8) noexcept;
 // The text of a BSTR (its full prefixed length) as UTF-8; null gives "", and a
 // length of kMaxConvertibleBstrLength or more gives "" without reading the text.
 std::string utf8FromBstr(const OLECHAR* text);

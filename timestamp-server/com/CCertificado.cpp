@@ -25,11 +25,7 @@ int ConvencaoCertificadoTSPK::statusDaExcecao(std::exception_ptr erro) noexcept 
 std::string ConvencaoCertificadoTSPK::texto(orv::com::BSTR texto) { return orv::com::utf8FromBstr(texto); }
 
 orv::com::BSTR ConvencaoCertificadoTSPK::novoTexto(const std::string& texto) noexcept {
-    try {
-        return orv::com::bstrFromUtf8(texto);
-    } catch (...) {
-        return nullptr;
-    }
+    return orv::com::bstrFromUtf8(texto);
 }
 
 int ConvencaoCertificadoTSPK::tipoICPBrasilDaPolitica(const std::string& oid) noexcept {

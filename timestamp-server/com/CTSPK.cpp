@@ -29,15 +29,6 @@ std::string prefixoDe(BSTR texto, INT caracteres) {
     return orv::com::utf8FromUtf16(std::u16string_view(texto, n));
 }
 
-// A new BSTR of `texto`; null when memory runs out (callers read null as "").
-BSTR novoTexto(const std::string& texto) noexcept {
-    try {
-        return orv::com::bstrFromUtf8(texto);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
 // The status an exception that escaped an operation stands for.
 INT statusDaExcecao(std::exception_ptr excecao) noexcept {
     try {
@@ -77,7 +68,7 @@ HRESULT CTSPK::texto(BSTR* resultado, Operacao&& operacao) noexcept {
         valor.clear();
     }
     // An empty BSTR rather than null: some clients read the length prefix.
-    *resultado = novoTexto(valor);
+    *resultado = orv::com::bstrFromUtf8(valor);  // null when memory runs out, read as ""
     return orv::com::S_OK;
 }
 

@@ -151,10 +151,14 @@ std::u16string utf16FromUtf8(std::string_view utf8) {
 
 std::string utf8FromUtf16(std::u16string_view utf16) { return utf8FromUnits(utf16.data(), utf16.size()); }
 
-BSTR bstrFromUtf8(std::string_view utf8) {
-    const std::u16string units = utf16FromUtf8(utf8);
-    if (units.size() >= kMaxConvertibleBstrLength) return nullptr;
-    return SysAllocStringLen(units.data(), static_cast<UINT>(units.size()));
+BSTR bstrFromUtf8(std::string_view utf8) noexcept {
+    try {
+        const std::u16string units = utf16FromUtf8(utf8);
+        if (units.size() >= kMaxConvertibleBstrLength) return nullptr;
+        return SysAllocStringLen(units.data(), static_cast<UINT>(units.size()));
+    } catch (...) {
+        return nullptr;  // the UTF-16 copy could not be allocated
+    }
 }
 
 std::string utf8FromBstr(const OLECHAR* text) {
