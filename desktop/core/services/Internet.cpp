@@ -1,0 +1,9 @@
+#include "desktop/core/services/Internet.h"
+
+#include "platform/net/Connectivity.h"
+
+namespace orv::desktop {
+
+bool TInternet::isConectado() const { return net::Connectivity::isConnected(); }
+
+}  // namespace orv::desktop

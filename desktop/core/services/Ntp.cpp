@@ -1,0 +1,58 @@
+#include "desktop/core/services/Ntp.h"
+
+#include <thread>
+#include <utility>
+
+namespace orv::desktop {
+
+bool relogioFoiSincronizado(int resultado) { return resultado == NtpSincronizado; }
+
+Ntp::Ntp(std::unique_ptr<ClienteSntp> cliente, AjustadorRelogio& relogio, OpcoesNtp opcoes)
+    : cliente_(std::move(cliente)), relogio_(relogio), opcoes_(opcoes), ultimaHora_(std::chrono::system_clock::now()) {}
+
+void Ntp::setServidores(std::vector<std::string> servidores) { servidores_ = std::move(servidores); }
+void Ntp::setLocalizacoes(std::vector<std::string> localizacoes) { localizacoes_ = std::move(localizacoes); }
+
+TResultadoNtp Ntp::sincronizar() {
+    sincronizado_ = false;
+    localizacao_.clear();
+    if (servidores_.empty()) return NtpSemServidores;
+    TResultadoNtp resultado = NtpNenhumaResposta;
+    std::chrono::nanoseconds deslocamento{0};
+    for (std::size_t i = 0; !sincronizado_ && i < servidores_.size(); ++i) {
+        servidorAtual_ = servidores_[i];
+        RespostaHora r;
+        try {
+            r = cliente_->consultar(servidores_[i], opcoes_.porta, opcoes_.tempoLimite);
+        } catch (...) {
+            continue;  // any other error leaves the result as it was
+        }
+        switch (r.tipo) {
+            case RespostaHora::Tipo::Hora:
+                ultimaHora_ = r.hora;
+                deslocamento = r.deslocamento;
+                sincronizado_ = true;
+                localizacao_ = i < localizacoes_.size() ? localizacoes_[i] : std::string();
+                resultado = NtpSincronizado;
+                break;
+            case RespostaHora::Tipo::SemHora: resultado = NtpSemHoraValida; break;
+            case RespostaHora::Tipo::ErroSocket: resultado = NtpErroSocket; break;
+        }
+    }
+    if (sincronizado_) {
+        if (opcoes_.esperaAntesDeAjustar.count() > 0) std::this_thread::sleep_for(opcoes_.esperaAntesDeAjustar);
+        bool ajustado = false;
+        try {
+            ajustado = relogio_.ajustar(std::chrono::system_clock::now() +
+                                        std::chrono::duration_cast<std::chrono::system_clock::duration>(deslocamento));
+        } catch (...) {
+            ajustado = false;
+        }
+        // Setting the clock needs a privilege most users lack: that is a
+        // failure of its own, never reported as success.
+        if (!ajustado) resultado = NtpFalhaAjuste;
+    }
+    return resultado;
+}
+
+}  // namespace orv::desktop

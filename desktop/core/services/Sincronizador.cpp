@@ -1,0 +1,103 @@
+#include "desktop/core/services/Sincronizador.h"
+
+#include <climits>
+#include <stdexcept>
+#include <utility>
+
+namespace orv::desktop {
+
+int Sincronizador::intervaloDeMinutos(int minutos) {
+    constexpr int kMinutoMs = 60000;
+    if (minutos <= 0) return 0;
+    if (minutos > INT_MAX / kMinutoMs) return (INT_MAX / kMinutoMs) * kMinutoMs;
+    return minutos * kMinutoMs;
+}
+
+Sincronizador::Sincronizador(std::unique_ptr<FonteParametrosSincronismo> fonte, std::unique_ptr<Ntp> ntp,
+                             Temporizador& timerTentativa, Temporizador& timerPeriodo)
+    : ntp_(std::move(ntp)), fonte_(std::move(fonte)), timerTentativa_(timerTentativa), timerPeriodo_(timerPeriodo) {
+    if (!ntp_ || !fonte_) throw std::invalid_argument("Sincronizador needs its Ntp and its settings");
+    carregar();
+    aplicarModoInicial();
+}
+
+void Sincronizador::carregar() {
+    parametros_ = fonte_->ler();
+    ntp_->setServidores(parametros_.servidores);
+    ntp_->setLocalizacoes(parametros_.localizacoes);
+}
+
+void Sincronizador::aplicarModoInicial() {
+    switch (parametros_.tipo) {
+        case SincronismoAoIniciar:
+            sincronizar();
+            antesDeAssinar_ = false;
+            break;
+        case SincronismoAntesDeAssinar: antesDeAssinar_ = true; break;
+        case SincronismoPeriodico:
+            iniciarPeriodico();
+            antesDeAssinar_ = false;
+            break;
+        default: break;
+    }
+}
+
+TResultadoNtp Sincronizador::sincronizar() {
+    const TResultadoNtp r = ntp_->sincronizar();
+    ultimoResultado_ = r;
+    if (r == NtpSincronizado) {
+        timerTentativa_.setAtivo(false);
+        // The retry that succeeded hands back to the period timer; without
+        // this the periodic mode would stop after its first failure.
+        if (emNovaTentativa_) {
+            emNovaTentativa_ = false;
+            if (timerPeriodo_.intervalo() > 0) timerPeriodo_.setAtivo(true);
+        }
+    } else if (timerPeriodo_.isAtivo() && timerTentativa_.intervalo() > 0) {
+        timerPeriodo_.setAtivo(false);
+        timerTentativa_.setAtivo(true);
+        emNovaTentativa_ = true;
+    }
+    return r;
+}
+
+void Sincronizador::iniciarPeriodico() {
+    timerTentativa_.setIntervalo(intervaloDeMinutos(parametros_.tentativaMinutos));
+    timerPeriodo_.setIntervalo(intervaloDeMinutos(parametros_.periodoMinutos));
+    timerTentativa_.setAtivo(false);
+    emNovaTentativa_ = false;
+    // A timer of interval 0 fires at every turn of the event loop: never start one.
+    timerPeriodo_.setAtivo(timerPeriodo_.intervalo() > 0);
+}
+
+void Sincronizador::pararTimers() {
+    timerTentativa_.setAtivo(false);
+    timerPeriodo_.setAtivo(false);
+    emNovaTentativa_ = false;
+}
+
+void Sincronizador::recarregarConfiguracao() {
+    carregar();
+    switch (parametros_.tipo) {
+        case SincronismoNunca:
+            pararTimers();
+            antesDeAssinar_ = false;
+            break;
+        case SincronismoAoIniciar:
+            pararTimers();
+            antesDeAssinar_ = false;
+            sincronizar();
+            break;
+        case SincronismoAntesDeAssinar:
+            pararTimers();
+            antesDeAssinar_ = true;
+            break;
+        case SincronismoPeriodico:
+            iniciarPeriodico();
+            antesDeAssinar_ = false;
+            break;
+        default: break;
+    }
+}
+
+}  // namespace orv::desktop

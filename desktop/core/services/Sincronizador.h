@@ -1,0 +1,71 @@
+#pragma once
+// Sincronizador: applies the synchronisation mode of the settings with two
+// timers of the window that owns it (a retry timer and a period timer, whose
+// firing the owner connects to sincronizar).
+//
+// Mode 4 (periodic): the period timer runs; a failed run switches to the retry
+// timer until a run succeeds, and then the period timer runs again. An
+// interval of 0 minutes turns that timer off rather than letting it fire
+// without pause; with a retry interval of 0 a failed periodic run simply waits
+// for the next period.
+
+#include <memory>
+#include <string>
+
+#include "desktop/core/services/Ntp.h"
+#include "desktop/core/services/ParametrosSincronismo.h"
+#include "desktop/core/services/Temporizador.h"
+
+namespace orv::desktop {
+
+class Sincronizador {
+public:
+    // Reads the settings, hands the server lists to `ntp` and applies the
+    // mode: 2 runs at once, 3 sets the before-signing flag, 4 starts the
+    // periodic timer; other values change nothing. Raises what the settings
+    // source raises.
+    Sincronizador(std::unique_ptr<FonteParametrosSincronismo> fonte, std::unique_ptr<Ntp> ntp,
+                  Temporizador& timerTentativa, Temporizador& timerPeriodo);
+    Sincronizador(const Sincronizador&) = delete;
+    Sincronizador& operator=(const Sincronizador&) = delete;
+
+    // One run, with the timer handling above. Gives the run's result.
+    TResultadoNtp sincronizar();
+
+    bool isSincronizarAntesAssinar() const { return antesDeAssinar_; }
+    void setSincronizarAntesAssinar(bool valor) { antesDeAssinar_ = valor; }
+
+    void iniciarPeriodico();
+    void pararTimers();
+    // Reads the settings again (after the configuration window saved them):
+    // 1 timers off, flag cleared; 2 the same, then a run; 3 timers off, flag
+    // set; 4 periodic, flag cleared; other values change nothing.
+    void recarregarConfiguracao();
+
+    // The last run's result, 0 before any run.
+    int getUltimoResultado() const { return ultimoResultado_; }
+    std::string getServidorAtual() const { return ntp_->getServidorAtual(); }
+    // What the comment dialog needs: true only when the last run really set
+    // the clock from a server.
+    bool isRelogioSincronizado() const { return relogioFoiSincronizado(ultimoResultado_); }
+
+    // Minutes to a timer interval in milliseconds: 0 for 0 or less (never),
+    // capped at what a timer can hold.
+    static int intervaloDeMinutos(int minutos);
+
+private:
+    void carregar();
+    void aplicarModoInicial();
+
+    std::unique_ptr<Ntp> ntp_;
+    std::unique_ptr<FonteParametrosSincronismo> fonte_;
+    bool antesDeAssinar_ = false;
+    Temporizador& timerTentativa_;
+    Temporizador& timerPeriodo_;
+    int ultimoResultado_ = 0;
+    ParametrosSincronismo parametros_;
+    // A periodic run failed and the retry timer stands in for the period timer.
+    bool emNovaTentativa_ = false;
+};
+
+}  // namespace orv::desktop

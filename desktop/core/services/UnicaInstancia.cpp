@@ -1,0 +1,210 @@
+#include "desktop/core/services/UnicaInstancia.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include "desktop/core/services/QuadroUnicaInstancia.h"
+#include "platform/os/StateLocations.h"
+
+namespace orv::desktop {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEsperaConexaoMs = 2000;
+constexpr int kEsperaEscritaMs = 5000;
+
+// Held while this process decides whether it is the first instance.
+class TravaArquivo {
+public:
+    explicit TravaArquivo(const fs::path& caminho) {
+        fd_ = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "single-instance lock");
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                const int e = errno;
+                ::close(fd_);
+                throw std::system_error(e, std::generic_category(), "single-instance lock");
+            }
+        }
+    }
+    ~TravaArquivo() { ::close(fd_); }  // closing releases the lock
+    TravaArquivo(const TravaArquivo&) = delete;
+    TravaArquivo& operator=(const TravaArquivo&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool lerExato(QLocalSocket& socket, char* destino, qint64 n, int esperaMs) {
+    qint64 lidos = 0;
+    while (lidos < n) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(esperaMs)) return false;
+        const qint64 r = socket.read(destino + lidos, n - lidos);
+        if (r < 0) return false;
+        lidos += r;
+    }
+    return true;
+}
+
+bool escrever(QLocalSocket& socket, const std::string& bytes) {
+    if (socket.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) return false;
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(kEsperaEscritaMs)) return false;
+    return true;
+}
+
+// Sends one frame and gives the answer, or 0 when none came.
+std::int32_t pedir(QLocalSocket& socket, const std::string& quadro) {
+    if (!escrever(socket, quadro)) return 0;
+    char resposta[4];
+    if (!lerExato(socket, resposta, 4, TUnicaInstancia::kEsperaRespostaMs)) return 0;
+    return lerResposta(reinterpret_cast<const unsigned char*>(resposta));
+}
+
+// One connection of a later start: frames are read as they arrive, each
+// answered at once.
+class Conexao : public QObject {
+public:
+    Conexao(QLocalSocket* socket, TUnicaInstancia& dono,
+            std::function<std::int32_t(const CabecalhoQuadro&, const QByteArray&)> tratar)
+        : QObject(socket), socket_(socket), tratar_(std::move(tratar)) {
+        (void)dono;
+        connect(socket_, &QLocalSocket::readyRead, this, [this] { ler(); });
+        connect(socket_, &QLocalSocket::disconnected, socket_, &QObject::deleteLater);
+        ler();
+    }
+
+private:
+    void ler() {
+        buffer_.append(socket_->readAll());
+        for (;;) {
+            if (buffer_.size() < static_cast<qsizetype>(kTamanhoCabecalho)) return;
+            const CabecalhoQuadro c = lerCabecalho(reinterpret_cast<const unsigned char*>(buffer_.constData()));
+            if (c.tamanho > kTamanhoMaximoDados) {
+                // Refused before its data is buffered; the connection ends.
+                socket_->write(QByteArray::fromStdString(montarResposta(0)));
+                socket_->disconnectFromServer();
+                buffer_.clear();
+                return;
+            }
+            const qsizetype total = static_cast<qsizetype>(kTamanhoCabecalho) + c.tamanho;
+            if (buffer_.size() < total) return;
+            const QByteArray dados = buffer_.mid(kTamanhoCabecalho, c.tamanho);
+            buffer_.remove(0, total);
+            socket_->write(QByteArray::fromStdString(montarResposta(tratar_(c, dados))));
+            socket_->flush();
+        }
+    }
+
+    QLocalSocket* socket_;
+    std::function<std::int32_t(const CabecalhoQuadro&, const QByteArray&)> tratar_;
+    QByteArray buffer_;
+};
+
+}  // namespace
+
+TUnicaInstancia::TUnicaInstancia(QObject* parent) : QObject(parent) {}
+
+TUnicaInstancia::~TUnicaInstancia() = default;
+
+fs::path TUnicaInstancia::diretorioSocket() {
+    fs::path dir;
+    if (const char* v = std::getenv("ORVSIGNER_RUNTIME_DIR"); v && *v) dir = v;
+    else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) dir = fs::path(x) / "orvsigner";
+    else dir = os::userDataDir() / "run";
+    os::ensureDirectory(dir, 0700);
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), dir.string());
+    // Another user's folder, or one others may write to, could hold a socket
+    // that impersonates the running instance.
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        throw std::system_error(EPERM, std::generic_category(), "not the user's own folder: " + dir.string());
+    if ((st.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0)
+        throw std::system_error(errno, std::generic_category(), dir.string());
+    return dir;
+}
+
+fs::path TUnicaInstancia::caminhoSocket() const { return diretorioSocket() / getNomeClasse(); }
+
+bool TUnicaInstancia::isEscutando() const { return servidor_ && servidor_->isListening(); }
+
+bool TUnicaInstancia::isPrimeiraInstancia(const std::vector<std::string>& argumentos) {
+    fs::path caminho;
+    try {
+        caminho = caminhoSocket();
+    } catch (const std::exception&) {
+        return true;  // no safe place for the socket: run alone
+    }
+    const QString nome = QString::fromStdString(caminho.string());
+    try {
+        TravaArquivo trava(fs::path(caminho.string() + ".lock"));
+        QLocalSocket socket;
+        socket.connectToServer(nome);
+        if (socket.waitForConnected(kEsperaConexaoMs)) {
+            // Another instance is running. The lock is held until it has
+            // answered, so that a start at the same moment waits its turn.
+            return !ativarInstancia(socket, argumentos);
+        }
+        const auto erro = socket.error();
+        if (erro != QLocalSocket::ServerNotFoundError && erro != QLocalSocket::ConnectionRefusedError)
+            return true;  // something holds the name but does not answer: leave it be
+        // Nothing answers on the name: a socket file left by a killed instance.
+        QLocalServer::removeServer(nome);
+        auto* servidor = new QLocalServer(this);
+        servidor->setSocketOptions(QLocalServer::UserAccessOption);
+        if (!servidor->listen(nome)) {
+            delete servidor;
+            return true;
+        }
+        servidor_ = servidor;
+        connect(servidor_, &QLocalServer::newConnection, this, &TUnicaInstancia::novaConexao);
+    } catch (const std::exception&) {
+        return true;
+    }
+    return true;
+}
+
+bool TUnicaInstancia::ativarInstancia(QLocalSocket& socket, const std::vector<std::string>& argumentos) {
+    const bool aceito = argumentos.empty() ? true : enviarParametros(socket, argumentos);
+    if (aceito) pedir(socket, montarQuadro(kMensagemRestaurar, getIdentificador(), std::string()));
+    return aceito;
+}
+
+bool TUnicaInstancia::enviarParametros(QLocalSocket& socket, const std::vector<std::string>& argumentos) {
+    return pedir(socket, montarQuadro(kMensagemCopiaDados, getIdentificador(), montarDados(argumentos))) == 1;
+}
+
+void TUnicaInstancia::novaConexao() {
+    while (QLocalSocket* socket = servidor_->nextPendingConnection()) {
+        new Conexao(socket, *this, [this](const CabecalhoQuadro& c, const QByteArray& dados) -> std::int32_t {
+            if (c.mensagem == kMensagemRestaurar) {
+                emit restauracaoPedida();
+                return 1;
+            }
+            if (c.mensagem != kMensagemCopiaDados || c.identificador != getIdentificador()) return 0;
+            const auto argumentos = lerArgumentos(dados.constData(), static_cast<std::size_t>(dados.size()));
+            if (!argumentos) return 0;
+            QStringList lista;
+            for (const std::string& a : *argumentos) {
+                if (OnParametro) OnParametro(a);
+                lista << QString::fromStdString(a);
+            }
+            emit parametrosRecebidos(lista);
+            return 1;
+        });
+    }
+}
+
+}  // namespace orv::desktop

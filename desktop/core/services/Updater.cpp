@@ -1,0 +1,73 @@
+#include "desktop/core/services/Updater.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "platform/os/Process.h"
+
+namespace orv::desktop {
+
+namespace fs = std::filesystem;
+
+int converterInteiro(const std::string& texto) {
+    const auto inicio = texto.find_first_not_of(" \t");
+    const auto fim = texto.find_last_not_of(" \t");
+    if (inicio == std::string::npos) throw std::invalid_argument("'" + texto + "' is not a valid integer value");
+    const std::string s = texto.substr(inicio, fim - inicio + 1);
+    errno = 0;
+    char* resto = nullptr;
+    const long v = std::strtol(s.c_str(), &resto, 10);
+    if (resto == s.c_str() || *resto != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
+        throw std::invalid_argument("'" + texto + "' is not a valid integer value");
+    return static_cast<int>(v);
+}
+
+TUpdater::TUpdater(OpcoesUpdater opcoes, ArquivoPerfil& perfil) : opcoes_(std::move(opcoes)), perfil_(perfil) {
+    std::error_code ec;
+    const fs::path programaConf = opcoes_.pastaConfiguracao / kArquivoIniPrograma;
+    const fs::path updaterConf = opcoes_.pastaConfiguracao / kArquivoIniUpdater;
+    const bool naConfiguracao = !opcoes_.pastaConfiguracao.empty() && fs::exists(programaConf, ec) &&
+                                fs::exists(updaterConf, ec);
+    const fs::path& pasta = naConfiguracao ? opcoes_.pastaConfiguracao : opcoes_.pastaPrograma;
+    iniPrograma_ = pasta / kArquivoIniPrograma;
+    iniUpdater_ = pasta / kArquivoIniUpdater;
+    const auto tipo = perfil_.ler(iniPrograma_, "Atualizacao", "tipo");
+    tipo_ = (!tipo || tipo->empty()) ? 0 : converterInteiro(*tipo);
+}
+
+int TUpdater::checkForUpdates() {
+    if (!internet_.isConectado()) return 0;
+    const fs::path updater = opcoes_.pastaPrograma / kArquivoUpdater;
+    std::error_code ec;
+    if (!fs::exists(updater, ec)) return kUpdaterAusente;
+    try {
+        os::Process p = os::Process::start({updater.string(), "-checkforupdates", "-settingsfile", iniUpdater_.string()});
+        const auto codigo = p.waitFor(opcoes_.esperaVerificacao);
+        return codigo ? *codigo : kAindaAtivo;
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TUpdater::runUpdate() {
+    std::vector<std::string> argv{(opcoes_.pastaPrograma / kArquivoUpdater).string(), "-settingsfile",
+                                  iniUpdater_.string()};
+    if (modo_ == 1) argv.insert(argv.end(), {"-mode", "full"});
+    else if (modo_ == 2) argv.insert(argv.end(), {"-mode", "silent"});
+    try {
+        os::Process::start(argv).wait();
+    } catch (...) {
+        // The update run has no failure report.
+    }
+}
+
+void TUpdater::setLanguage(int idioma) {
+    const char* nome = idioma == 1 ? "portuguese" : idioma == 2 ? "english" : idioma == 3 ? "spanish" : nullptr;
+    if (nome) perfil_.gravar(iniUpdater_, "UPDATER", "language", nome);
+}
+
+}  // namespace orv::desktop

@@ -1,0 +1,235 @@
+// Single instance: the frame as a table, a running instance answering a raw
+// client, and two real processes started at once (with and without a socket
+// file left by a killed instance).
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "desktop/core/services/QuadroUnicaInstancia.h"
+#include "desktop/core/services/UnicaInstancia.h"
+#include "platform/os/Process.h"
+#include "platform/os/testing/TempStateTree.h"
+
+namespace orv::desktop {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- the frame ----
+
+struct CasoDados {
+    const char* nome;
+    std::string dados;
+    std::optional<std::vector<std::string>> esperado;
+};
+
+class DadosUnicaInstancia : public ::testing::TestWithParam<CasoDados> {};
+
+TEST_P(DadosUnicaInstancia, Argumentos) {
+    const CasoDados& c = GetParam();
+    EXPECT_EQ(lerArgumentos(c.dados.data(), c.dados.size()), c.esperado);
+}
+
+using V = std::vector<std::string>;
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, DadosUnicaInstancia,
+    ::testing::Values(
+        CasoDados{"CaminhoEDois", std::string("/tmp/a b.pdf\0" "2\0\0", 17), V{"/tmp/a b.pdf", "2"}},
+        CasoDados{"Nenhum", std::string("\0", 1), V{}},
+        CasoDados{"VazioEncerra", std::string("a\0\0b\0\0", 6), V{"a"}},
+        CasoDados{"SemTerminador", std::string("abc", 3), std::nullopt},
+        CasoDados{"SemNulFinal", std::string("abc\0", 4), std::nullopt},
+        CasoDados{"BlocoVazio", std::string(), std::nullopt},
+        CasoDados{"Utf8", std::string("Ação.pdf\0\0", 12), V{"Ação.pdf"}}),
+    [](const ::testing::TestParamInfo<CasoDados>& i) { return std::string(i.param.nome); });
+
+TEST(QuadroUnicaInstancia, TamanhoEOCaminhoMaisQuatro) {
+    const std::string caminho = "/home/u/contrato.pdf";
+    const std::string dados = montarDados({caminho, "2"});
+    EXPECT_EQ(dados.size(), caminho.size() + 4);
+    const std::string q = montarQuadro(kMensagemCopiaDados, 666, dados);
+    ASSERT_EQ(q.size(), kTamanhoCabecalho + dados.size());
+    const CabecalhoQuadro c = lerCabecalho(reinterpret_cast<const unsigned char*>(q.data()));
+    EXPECT_EQ(c.mensagem, 74u);
+    EXPECT_EQ(c.identificador, 666);
+    EXPECT_EQ(c.tamanho, dados.size());
+}
+
+// ---- a running instance and a raw client ----
+
+// Connects to `caminho`, sends `bytes` and reads one 4-byte answer (-1: none, the connection closed).
+std::int32_t enviarCru(const fs::path& caminho, const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, caminho.c_str(), sizeof a.sun_path - 1);
+    std::int32_t resposta = -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size())) {
+        unsigned char r[4];
+        std::size_t lidos = 0;
+        while (lidos < 4) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 10000) <= 0) break;
+            const ssize_t n = ::recv(fd, r + lidos, 4 - lidos, 0);
+            if (n <= 0) break;
+            lidos += static_cast<std::size_t>(n);
+        }
+        if (lidos == 4) resposta = lerResposta(r);
+    }
+    ::close(fd);
+    return resposta;
+}
+
+class UnicaInstanciaTest : public ::testing::Test {
+protected:
+    UnicaInstanciaTest() { arvore.set("ORVSIGNER_RUNTIME_DIR", arvore.root() / "run"); }
+    testing::TempStateTree arvore;
+};
+
+TEST_F(UnicaInstanciaTest, PrimeiraEscutaNumSocketSoDoUsuario) {
+    TOrvSignerUnicaInstancia instancia;
+    ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
+    ASSERT_TRUE(instancia.isEscutando());
+    EXPECT_EQ(instancia.caminhoSocket(), arvore.root() / "run" / "OrvSigner.UnicaInstancia.1");
+    struct stat st {};
+    ASSERT_EQ(::lstat((arvore.root() / "run").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::lstat(instancia.caminhoSocket().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+struct CasoQuadro {
+    const char* nome;
+    std::string quadro;
+    std::int32_t resposta;
+    int parametros;  // OnParametro calls expected
+};
+
+class UnicaInstanciaQuadros : public UnicaInstanciaTest, public ::testing::WithParamInterface<CasoQuadro> {};
+
+TEST_P(UnicaInstanciaQuadros, RespostaDoReceptor) {
+    const CasoQuadro& c = GetParam();
+    TOrvSignerUnicaInstancia instancia;
+    ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
+    std::vector<std::string> recebidos;
+    instancia.OnParametro = [&](const std::string& p) { recebidos.push_back(p); };
+    auto resposta = std::async(std::launch::async, [&] { return enviarCru(instancia.caminhoSocket(), c.quadro); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                15000));
+    EXPECT_EQ(resposta.get(), c.resposta);
+    EXPECT_EQ(static_cast<int>(recebidos.size()), c.parametros);
+}
+
+std::string cabecalhoGrande() {
+    std::string q = montarQuadro(kMensagemCopiaDados, 666, std::string());
+    const std::uint32_t grande = kTamanhoMaximoDados + 1;
+    std::memcpy(q.data() + 8, &grande, 4);  // little-endian host
+    return q;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, UnicaInstanciaQuadros,
+    ::testing::Values(
+        CasoQuadro{"Aceita", montarQuadro(kMensagemCopiaDados, 666, montarDados({"/tmp/x.pdf", "2"})), 1, 2},
+        CasoQuadro{"IdentificadorZeroRecusado", montarQuadro(kMensagemCopiaDados, 0, montarDados({"a"})), 0, 0},
+        CasoQuadro{"SemTerminadorRecusado", montarQuadro(kMensagemCopiaDados, 666, std::string("abc", 3)), 0, 0},
+        CasoQuadro{"VazioEncerraEAceita", montarQuadro(kMensagemCopiaDados, 666, montarDados({"a", "", "b"})), 1, 1},
+        CasoQuadro{"GrandeDemaisRecusado", cabecalhoGrande(), 0, 0},
+        CasoQuadro{"MensagemDesconhecida", montarQuadro(5, 666, std::string()), 0, 0}),
+    [](const ::testing::TestParamInfo<CasoQuadro>& i) { return std::string(i.param.nome); });
+
+TEST_F(UnicaInstanciaTest, PedidoDeRestauracaoEmiteSinal) {
+    TOrvSignerUnicaInstancia instancia;
+    ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
+    QSignalSpy espiao(&instancia, &TUnicaInstancia::restauracaoPedida);
+    auto resposta = std::async(std::launch::async, [&] {
+        return enviarCru(instancia.caminhoSocket(), montarQuadro(kMensagemRestaurar, 666, std::string()));
+    });
+    ASSERT_TRUE(espiao.wait(10000));
+    EXPECT_EQ(resposta.get(), 1);
+}
+
+// ---- two real processes ----
+
+struct Saidas {
+    std::string a, b;
+};
+
+Saidas executarDois(const std::vector<std::string>& argsA, const std::vector<std::string>& argsB) {
+    auto rodar = [](std::vector<std::string> argv) {
+        std::string saida;
+        const int codigo = os::runCapture(argv, &saida, std::chrono::seconds(60));
+        return std::to_string(codigo) + ":" + saida;
+    };
+    std::vector<std::string> a{ORV_AUXILIAR_UNICA_INSTANCIA}, b{ORV_AUXILIAR_UNICA_INSTANCIA};
+    a.insert(a.end(), argsA.begin(), argsA.end());
+    b.insert(b.end(), argsB.begin(), argsB.end());
+    auto fa = std::async(std::launch::async, rodar, a);
+    auto fb = std::async(std::launch::async, rodar, b);
+    return {fa.get(), fb.get()};
+}
+
+void verificarEntrega(const Saidas& s, const std::string& entregaDeA, const std::string& entregaDeB) {
+    // Either may win the race: exactly one is first and receives the other's arguments.
+    const bool aPrimeira = s.a.rfind("0:PRIMEIRA\n", 0) == 0;
+    const bool bPrimeira = s.b.rfind("0:PRIMEIRA\n", 0) == 0;
+    ASSERT_NE(aPrimeira, bPrimeira) << s.a << "\n---\n" << s.b;
+    const std::string& primeira = aPrimeira ? s.a : s.b;
+    const std::string& segunda = aPrimeira ? s.b : s.a;
+    EXPECT_EQ(segunda, "0:SEGUNDA\n");
+    EXPECT_EQ(primeira, "0:PRIMEIRA\n" + (aPrimeira ? entregaDeB : entregaDeA) + "RESTAURAR\n");
+}
+
+TEST_F(UnicaInstanciaTest, DoisProcessosAoMesmoTempo) {
+    const Saidas s = executarDois({"/tmp/contrato assinado.pdf", "2"}, {"/tmp/nota.xml", "1"});
+    verificarEntrega(s, "PARAM /tmp/contrato assinado.pdf\nPARAM 2\n", "PARAM /tmp/nota.xml\nPARAM 1\n");
+}
+
+TEST_F(UnicaInstanciaTest, SocketDeixadoPorProcessoMorto) {
+    // A process that listened on the name and was killed leaves its socket file behind.
+    const fs::path caminho = TOrvSignerUnicaInstancia().caminhoSocket();
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::strncpy(a.sun_path, caminho.c_str(), sizeof a.sun_path - 1);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 1) != 0) ::_exit(1);
+        ::raise(SIGKILL);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    ASSERT_TRUE(fs::exists(caminho));
+
+    const Saidas s = executarDois({"a.p7s"}, {"b.p7s"});
+    verificarEntrega(s, "PARAM a.p7s\n", "PARAM b.p7s\n");
+}
+
+TEST_F(UnicaInstanciaTest, SegundaSemArgumentosSoPedeRestauracao) {
+    const Saidas s = executarDois({}, {});
+    verificarEntrega(s, "", "");
+}
+
+}  // namespace
+}  // namespace orv::desktop
