@@ -77,10 +77,8 @@ std::int32_t pedir(QLocalSocket& socket, const std::string& quadro) {
 // answered at once.
 class Conexao : public QObject {
 public:
-    Conexao(QLocalSocket* socket, TUnicaInstancia& dono,
-            std::function<std::int32_t(const CabecalhoQuadro&, const QByteArray&)> tratar)
+    Conexao(QLocalSocket* socket, std::function<std::int32_t(const CabecalhoQuadro&, const QByteArray&)> tratar)
         : QObject(socket), socket_(socket), tratar_(std::move(tratar)) {
-        (void)dono;
         connect(socket_, &QLocalSocket::readyRead, this, [this] { ler(); });
         connect(socket_, &QLocalSocket::disconnected, socket_, &QObject::deleteLater);
         ler();
@@ -188,7 +186,7 @@ bool TUnicaInstancia::enviarParametros(QLocalSocket& socket, const std::vector<s
 
 void TUnicaInstancia::novaConexao() {
     while (QLocalSocket* socket = servidor_->nextPendingConnection()) {
-        new Conexao(socket, *this, [this](const CabecalhoQuadro& c, const QByteArray& dados) -> std::int32_t {
+        new Conexao(socket, [this](const CabecalhoQuadro& c, const QByteArray& dados) -> std::int32_t {
             if (c.mensagem == kMensagemRestaurar) {
                 emit restauracaoPedida();
                 return 1;
