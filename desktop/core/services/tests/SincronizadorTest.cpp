@@ -174,6 +174,30 @@ INSTANTIATE_TEST_SUITE_P(Modos, SincronizadorRecarga,
                                            CasoRecarga{2, false, false, true}, CasoRecarga{3, false, true, false},
                                            CasoRecarga{4, true, false, false}, CasoRecarga{7, true, true, false}));
 
+TEST(TemporizadorQt, PeriodoZeroNaoLigaOQTimer) {
+    // A QTimer of interval 0 would fire at every turn of the event loop.
+    ParametrosSincronismo p;
+    p.tipo = SincronismoPeriodico;
+    p.periodoMinutos = 0;
+    p.servidores = {"a.example"};
+    p.localizacoes = {"A"};
+    std::deque<Tipo> roteiro;
+    std::vector<std::string> pedidos;
+    RelogioFalso relogio;
+    QTimer qtTentativa, qtPeriodo;
+    TemporizadorQt tentativa(qtTentativa), periodo(qtPeriodo);
+    auto ntp = std::make_unique<Ntp>(std::make_unique<ClienteSntpRoteirizado>(&roteiro, &pedidos), relogio);
+    Sincronizador s(std::make_unique<FonteFalsa>(&p), std::move(ntp), tentativa, periodo);
+    EXPECT_FALSE(qtPeriodo.isActive());
+    EXPECT_FALSE(qtTentativa.isActive());
+    p.periodoMinutos = 60;
+    s.recarregarConfiguracao();
+    EXPECT_TRUE(qtPeriodo.isActive());
+    EXPECT_EQ(qtPeriodo.interval(), 3600000);
+    s.pararTimers();
+    EXPECT_FALSE(qtPeriodo.isActive());
+}
+
 TEST(TemporizadorQt, LigaDesligaEIntervaloDoQTimer) {
     QTimer timer;
     TemporizadorQt t(timer);
