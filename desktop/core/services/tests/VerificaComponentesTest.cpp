@@ -235,6 +235,9 @@ TEST_F(VerificaComponentesTest, RegistroRealDosServidores) {
     o.pastaPrograma = programa;
     o.pastaConfiguracao = configuracao;
     o.programaRegistro = {ORV_REGSVR};
+    // Loading a sanitizer build of a server on a busy machine can take longer
+    // than the program's 6 s; this test is about the registration, not the wait.
+    o.esperaRegistro = std::chrono::seconds(120);
     TVerificaComponentes v(o, std::make_unique<CriadorComponentesCom>());
     ASSERT_TRUE(v.verificar());
     // The imaging viewer module is not installed here.
