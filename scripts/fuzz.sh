@@ -1,47 +1,47 @@
 #!/usr/bin/env bash
-# Builds every libFuzzer target (fuzz_*) with clang and runs each for a
-# bounded time; fails when any target finds a crash, a leak, a time-out or
-# undefined behaviour, or does not build.
+# Runs every libFuzzer target (fuzz_*) for a bounded time; fails when any
+# target finds a crash, a leak, a time-out or undefined behaviour, or was not
+# built.
 #
-#   scripts/fuzz.sh                 all targets, ORV_FUZZ_SECONDS (default 20) each
+#   scripts/fuzz.sh                 all targets, ORV_FUZZ_TOTAL_SECONDS (default 180) in all
 #   scripts/fuzz.sh fuzz_crl ...    only the targets named
 #
 # Environment:
-#   ORV_FUZZ_SECONDS    seconds per target (-max_total_time), default 20
-#   ORV_FUZZ_BUILD_DIR  build folder, default build-fuzz beside the sources
+#   ORV_FUZZ_TOTAL_SECONDS  time of the whole pass, shared evenly by the targets (default 180)
+#   ORV_FUZZ_SECONDS        seconds per target instead (-max_total_time)
+#   ORV_FUZZ_BUILD_DIR      build tree, default build/ beside the sources
 #
-# Only the fuzz targets and what they link are built, so the rest of the tree
-# need not compile with clang. Every file we build is instrumented for
-# coverage (fuzzer-no-link) and checked by AddressSanitizer and
-# UndefinedBehaviorSanitizer. Seeds come from each target's corpus folder:
-# <build>/fuzz-corpus/<target>/ (made at build time), else the fuzz/corpus
-# folder beside the target's sources. Findings are kept under
+# The targets live in the checking tree that the test command builds
+# (scripts/sanitize-build.sh: clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, every library instrumented for coverage), so the
+# suite is compiled once for both; this script brings that tree up to date
+# first (nothing to do after scripts/test.sh). Seeds come from each target's
+# corpus folder: <build>/fuzz-corpus/<target>/ (made at build time), else the
+# fuzz/corpus folder beside the target's sources. Findings are kept under
 # <build>/fuzz-runs/<target>/.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ORV_FUZZ_BUILD_DIR:-$here/build-fuzz}"
-seconds="${ORV_FUZZ_SECONDS:-20}"
-case "$seconds" in ''|*[!0-9]*) echo "fuzz.sh: ORV_FUZZ_SECONDS must be a whole number" >&2; exit 2;; esac
+build="${ORV_FUZZ_BUILD_DIR:-$here/build}"
+total="${ORV_FUZZ_TOTAL_SECONDS:-180}"
+for value in "$total" "${ORV_FUZZ_SECONDS:-0}"; do
+  case "$value" in ''|*[!0-9]*) echo "fuzz.sh: ORV_FUZZ_TOTAL_SECONDS and ORV_FUZZ_SECONDS must be whole numbers" >&2; exit 2;; esac
+done
 
 command -v clang >/dev/null && command -v clang++ >/dev/null || { echo "fuzz.sh: clang not found" >&2; exit 1; }
-generator=()
-if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-if [ -f "$build/CMakeCache.txt" ]; then generator=(); fi
 mkdir -p "$build"
-cmake -S "$here" -B "$build" "${generator[@]}" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORV_FUZZ=ON -DORV_BUILD_TESTS=OFF -DORV_SANITIZE=OFF \
-  "-DCMAKE_C_FLAGS=$instrument" "-DCMAKE_CXX_FLAGS=$instrument" >"$build/configure.log" 2>&1 || {
-  cat "$build/configure.log" >&2; echo "fuzz.sh: configure failed" >&2; exit 1; }
+bash "$here/scripts/sanitize-build.sh" "$build" >"$build/fuzz-build.log" 2>&1 || {
+  tail -n 60 "$build/fuzz-build.log" >&2; echo "fuzz.sh: the checking tree does not build" >&2; exit 1; }
 
 # Every target whose name starts with fuzz_.
 mapfile -t all < <(cmake --build "$build" --target help | sed -n 's/^\(\.\.\. \)\{0,1\}\(fuzz_[A-Za-z0-9_]*\)\(:.*\)\{0,1\}$/\2/p' | sort -u)
 if [ "$#" -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
-if [ "${#targets[@]}" -eq 0 ]; then echo "fuzz.sh: no fuzz_* targets" >&2; exit 1; fi
-echo "fuzz.sh: targets: ${targets[*]}"
-cmake --build "$build" --target "${targets[@]}" -j "$(nproc)"
+if [ "${#targets[@]}" -eq 0 ]; then echo "fuzz.sh: no fuzz_* targets (is the tree built with clang?)" >&2; exit 1; fi
+seconds="${ORV_FUZZ_SECONDS:-}"
+if [ -z "$seconds" ] || [ "$seconds" = 0 ]; then
+  seconds=$(( total / ${#targets[@]} ))
+  [ "$seconds" -ge 5 ] || seconds=5
+fi
+echo "fuzz.sh: ${#targets[@]} targets, ${seconds}s each: ${targets[*]}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
