@@ -14,6 +14,8 @@
 // writes the Approved value first) defines the four functions itself with
 // ORV_COM_EXPORT and calls the module's methods from them.
 
+#include <new>
+
 #include "platform/com/Guid.h"
 #include "platform/com/HResult.h"
 
@@ -26,15 +28,44 @@ using DllCanUnloadNowFunction = HRESULT (*)();
 using DllRegisterServerFunction = HRESULT (*)();
 using DllUnregisterServerFunction = HRESULT (*)();
 
+// Runs the body of an export: its callers are C (dlsym), so no exception may
+// leave it. Exhausted memory answers `outOfMemory`, any other exception
+// `otherwise` (the export's own failure answers). The module expression is
+// evaluated inside the body, so a module table that cannot be built (its
+// first use constructs it) is caught here too.
+template <class Body>
+HRESULT guardedExport(Body&& body, HRESULT otherwise, HRESULT outOfMemory = E_OUTOFMEMORY) noexcept {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return outOfMemory;
+    } catch (...) {
+        return otherwise;
+    }
+}
+
 }  // namespace orv::com
 
-#define ORV_COM_SERVER_EXPORTS(moduleExpression)                                                       \
-    ORV_COM_EXPORT ::orv::com::HRESULT DllGetClassObject(::orv::com::REFCLSID clsid,                  \
-                                                         ::orv::com::REFIID iid, void** object) {     \
-        return (moduleExpression).getClassObject(clsid, iid, object);                                 \
-    }                                                                                                  \
-    ORV_COM_EXPORT ::orv::com::HRESULT DllCanUnloadNow() { return (moduleExpression).canUnloadNow(); } \
-    ORV_COM_EXPORT ::orv::com::HRESULT DllRegisterServer() { return (moduleExpression).registerServer(); } \
-    ORV_COM_EXPORT ::orv::com::HRESULT DllUnregisterServer() {                                        \
-        return (moduleExpression).unregisterServer();                                                  \
+// DllCanUnloadNow answers S_FALSE when it cannot tell: unloading code that is
+// still in use is the one wrong answer. DllGetClassObject clears *object
+// before anything can fail.
+#define ORV_COM_SERVER_EXPORTS(moduleExpression)                                                            \
+    ORV_COM_EXPORT ::orv::com::HRESULT DllGetClassObject(::orv::com::REFCLSID clsid, ::orv::com::REFIID iid, \
+                                                         void** object) noexcept {                          \
+        if (!object) return ::orv::com::E_POINTER;                                                          \
+        *object = nullptr;                                                                                  \
+        return ::orv::com::guardedExport([&] { return (moduleExpression).getClassObject(clsid, iid, object); }, \
+                                         ::orv::com::E_UNEXPECTED);                                         \
+    }                                                                                                       \
+    ORV_COM_EXPORT ::orv::com::HRESULT DllCanUnloadNow() noexcept {                                          \
+        return ::orv::com::guardedExport([] { return (moduleExpression).canUnloadNow(); }, ::orv::com::S_FALSE,  \
+                                         ::orv::com::S_FALSE);                                              \
+    }                                                                                                       \
+    ORV_COM_EXPORT ::orv::com::HRESULT DllRegisterServer() noexcept {                                        \
+        return ::orv::com::guardedExport([] { return (moduleExpression).registerServer(); },                \
+                                         ::orv::com::E_UNEXPECTED);                                         \
+    }                                                                                                       \
+    ORV_COM_EXPORT ::orv::com::HRESULT DllUnregisterServer() noexcept {                                      \
+        return ::orv::com::guardedExport([] { return (moduleExpression).unregisterServer(); },              \
+                                         ::orv::com::E_UNEXPECTED);                                         \
     }

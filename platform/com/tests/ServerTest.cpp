@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include <dlfcn.h>
 
@@ -192,6 +193,9 @@ public:
         return reinterpret_cast<DllGetClassObjectFunction>(::dlsym(handle_, "DllGetClassObject"))(clsid, iid, object);
     }
     bool exports(const char* symbol) const { return ::dlsym(handle_, symbol) != nullptr; }
+    HRESULT call(const char* entry) const {
+        return reinterpret_cast<DllRegisterServerFunction>(::dlsym(handle_, entry))();
+    }
 
 private:
     void* handle_;
@@ -235,6 +239,52 @@ TEST_F(ComServer, UnknownClassIsNotAvailableFromTheLibrary) {
     EXPECT_EQ(server.getClassObject(kUnknownClsid, IClassFactory::kIid, &object), CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(object, nullptr);
 }
+
+struct ExportFault {
+    const char* label;
+    const char* fault;  // ORV_TESTSERVER_FAULT
+    const char* entry;
+    HRESULT expected;
+};
+void PrintTo(const ExportFault& c, std::ostream* os) { *os << c.label; }
+
+class ComServerExportFaults : public ComServer, public ::testing::WithParamInterface<ExportFault> {
+protected:
+    void TearDown() override {
+        ::unsetenv("ORV_TESTSERVER_FAULT");
+        ComServer::TearDown();
+    }
+};
+
+// An exception inside the server never crosses the C boundary: each export
+// answers its failure code and the process goes on.
+TEST_P(ComServerExportFaults, AnswerAnErrorInsteadOfThrowing) {
+    ServerHandle server;
+    ASSERT_EQ(::setenv("ORV_TESTSERVER_FAULT", GetParam().fault, 1), 0);
+    if (std::string_view(GetParam().entry) == "DllGetClassObject") {
+        void* object = reinterpret_cast<void*>(1);
+        EXPECT_EQ(server.getClassObject(kServer1.echo, IClassFactory::kIid, &object), GetParam().expected);
+        EXPECT_EQ(object, nullptr);
+    } else {
+        EXPECT_EQ(server.call(GetParam().entry), GetParam().expected);
+    }
+    ::unsetenv("ORV_TESTSERVER_FAULT");
+    // Nothing was left half-done: the server works once the fault is gone.
+    ComPtr<IEcho> echo;
+    EXPECT_EQ(createInstance(kServer1.echo, echo), S_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ComCases, ComServerExportFaults,
+    ::testing::Values(ExportFault{"class_object_throw", "throw", "DllGetClassObject", E_UNEXPECTED},
+                      ExportFault{"class_object_memory", "memory", "DllGetClassObject", E_OUTOFMEMORY},
+                      ExportFault{"can_unload_throw", "throw", "DllCanUnloadNow", S_FALSE},
+                      ExportFault{"can_unload_memory", "memory", "DllCanUnloadNow", S_FALSE},
+                      ExportFault{"register_throw", "throw", "DllRegisterServer", E_UNEXPECTED},
+                      ExportFault{"register_memory", "memory", "DllRegisterServer", E_OUTOFMEMORY},
+                      ExportFault{"unregister_throw", "throw", "DllUnregisterServer", E_UNEXPECTED},
+                      ExportFault{"unregister_memory", "memory", "DllUnregisterServer", E_OUTOFMEMORY}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct CreateFailure {
     const char* label;

@@ -160,13 +160,37 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"wrong_argument_count", {"OrvComTest.Echo", "add", "1"}, 1, ""},
         ScriptCase{"unknown_class", {"OrvComTest.Nada", "add"}, 2, ""},
         ScriptCase{"no_method", {"OrvComTest.Echo"}, 1, ""},
-        ScriptCase{"dangling_separator", {"OrvComTest.Echo", "getName", "--"}, 1, ""}),
+        ScriptCase{"dangling_separator", {"OrvComTest.Echo", "getName", "--"}, 1, ""},
+        // Objects that methods return, kept under a name and called later.
+        ScriptCase{"named_object",
+                   {"OrvComTest.Echo", "setName", "pai", "--", "makeChild", "filho", "=f", "--", "f.getName", "--",
+                    "f.reverse", "abc", "--", "getName"},
+                   0, "__retorno=<object>\n__retorno=filho\n__valor=cba\n__retorno=pai\n"},
+        ScriptCase{"object_of_an_object",
+                   {"OrvComTest.Echo", "makeChild", "a", "=a", "--", "a.makeChild", "b", "=b", "--", "b.getName", "--",
+                    "a.getName"},
+                   0, "__retorno=<object>\n__retorno=<object>\n__retorno=b\n__retorno=a\n"},
+        ScriptCase{"named_again_replaces",
+                   {"OrvComTest.Echo", "makeChild", "um", "=x", "--", "makeChild", "dois", "=x", "--", "x.getName"}, 0,
+                   "__retorno=<object>\n__retorno=<object>\n__retorno=dois\n"},
+        ScriptCase{"state_stays_with_the_named_object",
+                   {"OrvComTest.Echo", "makeChild", "c", "=c", "--", "c.callCount", "--", "c.callCount", "--",
+                    "callCount"},
+                   0, "__retorno=<object>\n__retorno=1\n__retorno=2\n__retorno=2\n"},
+        ScriptCase{"quoted_equals_is_text", {"OrvComTest.Echo", "setName", "\"=x\"", "--", "getName"}, 0,
+                   "__retorno==x\n"},
+        ScriptCase{"name_not_yet_given", {"OrvComTest.Echo", "f.getName", "--", "makeChild", "f", "=f"}, 1, ""},
+        ScriptCase{"not_a_name", {"OrvComTest.Echo", "makeChild", "f", "=1f"}, 1, ""},
+        ScriptCase{"no_object_to_name", {"OrvComTest.Echo", "getName", "=n", "--", "n.getName"}, 4, "__retorno=\n"},
+        ScriptCase{"unknown_method_of_a_named_object",
+                   {"OrvComTest.Echo", "makeChild", "f", "=f", "--", "f.voar"}, 3, "__retorno=<object>\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ComToolsScript, HelpDescribesTheSyntax) {
     const ProcessResult r = script({"--help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("usage: orv-script <ProgID|{CLSID}> <method>"), std::string::npos);
+    EXPECT_NE(r.out.find("getCertificado 0 =cert -- cert.getAssunto"), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // orv-script: a small script host. Creates one object by ProgID (or CLSID)
 // and calls its methods by name through IDispatch, one after the other on the
-// same object, printing every output. See usage() for the syntax.
+// same object, printing every output; objects that methods return can be
+// named and called in later calls of the same run. See usage() for the syntax.
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +32,8 @@ constexpr int kCallFailed = 4;
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: orv-script <ProgID|{CLSID}> <method> [arg...] [-- <method> [arg...]]...\n"
+        "usage: orv-script <ProgID|{CLSID}> <method> [arg...] [=name]\n"
+        "                  [-- [name.]<method> [arg...] [=name]]...\n"
         "\n"
         "Creates one object of the class (through the registry, as a Windows script\n"
         "host does) and calls the methods in order on that same object, by name\n"
@@ -48,15 +52,52 @@ void usage(std::FILE* out) {
         "on its line; objects print as <object> or <null>. A method without type\n"
         "information prints its result as `result=value`.\n"
         "\n"
+        "Objects that methods return: end a call with =name to keep the object it\n"
+        "returns under that name, then call its methods in later calls as\n"
+        "name.method (as a Windows script does with Set c = v.getCertificado(0)):\n"
+        "  orv-script OrvSignerCOM.Verificador verifiqueAssinatura doc.p7s -- \\\n"
+        "    getCertificado 0 =cert -- cert.getAssunto -- cert.getEmissor\n"
+        "A name is letters, digits and _, not starting with a digit; naming again\n"
+        "replaces the object kept before. A call that returns no object (or an\n"
+        "empty one) for a name fails. Every kept object is released when the run\n"
+        "ends. To pass text that starts with = as the last argument, quote it.\n"
+        "\n"
         "Exit status: 0 all calls succeeded; 1 bad arguments; 2 the object cannot\n"
         "be created; 3 no such method; 4 a call failed (the first failure stops).\n",
         out);
 }
 
 struct Call {
+    std::string object;  // name of a kept object; empty: the object the run created
     std::string method;
     std::vector<std::string> args;
+    std::string keepAs;  // =name: keep the returned object under this name
 };
+
+// An object the script can call: the one the run created or one a method
+// returned, with its description when it has one.
+struct Target {
+    ComPtr<IDispatch> object;
+    ComPtr<ITypeInfo> typeInfo;  // keeps `info` alive
+    const InterfaceInfo* info = nullptr;
+};
+
+Target describe(ComPtr<IDispatch> object) {
+    Target t;
+    t.object = std::move(object);
+    // Parameter names and directions, when the object describes itself.
+    UINT infoCount = 0;
+    if (SUCCEEDED(t.object->GetTypeInfoCount(&infoCount)) && infoCount > 0 &&
+        SUCCEEDED(t.object->GetTypeInfo(0, 0, t.typeInfo.put())) && t.typeInfo)
+        t.typeInfo->GetInterfaceInfo(&t.info);
+    return t;
+}
+
+bool isName(std::string_view text) {
+    if (text.empty() || (text.front() >= '0' && text.front() <= '9')) return false;
+    return text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+           std::string_view::npos;
+}
 
 void setArgument(VARIANT& v, const std::string& text) {
     VariantInit(&v);
@@ -128,7 +169,15 @@ bool takesArgument(const ParamInfo& p) {
            p.direction == ParamDirection::Unmarked;
 }
 
-int runCall(IDispatch* object, const InterfaceInfo* info, const Call& call) {
+// The object a call returned, as IDispatch, for `=name`; null when it gave none.
+ComPtr<IDispatch> returnedObject(const VARIANT& result) {
+    ComPtr<IDispatch> object;
+    if ((result.vt == VT_DISPATCH || result.vt == VT_UNKNOWN) && result.punkVal)
+        result.punkVal->QueryInterface(IDispatch::kIid, object.putVoid());
+    return object;
+}
+
+int runCall(IDispatch* object, const InterfaceInfo* info, const Call& call, ComPtr<IDispatch>* kept) {
     std::u16string name = utf16FromUtf8(call.method);
     LPOLESTR names[] = {name.data()};
     DISPID id = DISPID_UNKNOWN;
@@ -196,6 +245,14 @@ int runCall(IDispatch* object, const InterfaceInfo* info, const Call& call) {
     } else if (result.vt != VT_EMPTY) {
         std::printf("result=%s\n", format(result).c_str());
     }
+    if (status == 0 && kept) {
+        *kept = returnedObject(result);
+        if (!*kept) {
+            std::fprintf(stderr, "orv-script: %s returned no object to name %s\n", call.method.c_str(),
+                         call.keepAs.c_str());
+            status = kCallFailed;
+        }
+    }
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);
@@ -205,21 +262,22 @@ int runCall(IDispatch* object, const InterfaceInfo* info, const Call& call) {
 }
 
 int run(const std::string& target, const std::vector<Call>& calls) {
-    ComPtr<IDispatch> object;
-    if (HRESULT hr = createInstance(target, object); FAILED(hr)) {
+    ComPtr<IDispatch> created;
+    if (HRESULT hr = createInstance(target, created); FAILED(hr)) {
         std::fprintf(stderr, "orv-script: cannot create %s: %s\n", target.c_str(), describeHResult(hr).c_str());
         return kCreateFailed;
     }
-    // Parameter names and directions, when the object describes itself.
-    ComPtr<ITypeInfo> typeInfo;
-    const InterfaceInfo* info = nullptr;
-    UINT infoCount = 0;
-    if (SUCCEEDED(object->GetTypeInfoCount(&infoCount)) && infoCount > 0 &&
-        SUCCEEDED(object->GetTypeInfo(0, 0, typeInfo.put())) && typeInfo)
-        typeInfo->GetInterfaceInfo(&info);
+    const Target main = describe(std::move(created));
+    // Released when the run ends, whatever way it ends.
+    std::map<std::string, Target> named;
     for (const Call& call : calls) {
-        if (int status = runCall(object.get(), info, call); status != 0) return status;
+        const Target& callee = call.object.empty() ? main : named.at(call.object);
+        ComPtr<IDispatch> returned;
+        const int status =
+            runCall(callee.object.get(), callee.info, call, call.keepAs.empty() ? nullptr : &returned);
         std::fflush(stdout);
+        if (status != 0) return status;
+        if (!call.keepAs.empty()) named[call.keepAs] = describe(std::move(returned));
     }
     return 0;
 }
@@ -255,11 +313,33 @@ int main(int argc, char** argv) {
         usage(stderr);
         return kUsage;
     }
-    for (const Call& c : calls) {
+    // Names are checked before anything runs: a misspelt one stops the run
+    // before the first call rather than halfway.
+    std::vector<std::string> known;
+    for (Call& c : calls) {
         if (c.method.empty()) {
             std::fprintf(stderr, "orv-script: a \"--\" is not followed by a method name\n");
             return kUsage;
         }
+        if (!c.args.empty() && c.args.back().size() > 1 && c.args.back().front() == '=') {
+            c.keepAs = c.args.back().substr(1);
+            c.args.pop_back();
+            if (!isName(c.keepAs)) {
+                std::fprintf(stderr, "orv-script: %s: \"%s\" is not a name (letters, digits, _)\n", c.method.c_str(),
+                             c.keepAs.c_str());
+                return kUsage;
+            }
+        }
+        if (const std::size_t dot = c.method.find('.'); dot != std::string::npos) {
+            c.object = c.method.substr(0, dot);
+            c.method = c.method.substr(dot + 1);
+            if (std::find(known.begin(), known.end(), c.object) == known.end()) {
+                std::fprintf(stderr, "orv-script: %s.%s: no object is named %s by an earlier call\n",
+                             c.object.c_str(), c.method.c_str(), c.object.c_str());
+                return kUsage;
+            }
+        }
+        if (!c.keepAs.empty()) known.push_back(c.keepAs);
     }
     CoInitialize(nullptr);
     const int status = run(target, calls);

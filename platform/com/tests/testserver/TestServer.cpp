@@ -4,7 +4,11 @@
 //            HKCR\*\ShellEx\ContextMenuHandlers, as the Explorer menu does)
 // Built twice: ORV_TESTSERVER_VARIANT 2 gives the second server of TestServerIds.h.
 
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "ICounter.h"
 #include "IEcho.h"
@@ -163,7 +167,18 @@ HKCR
 }
 )";
 
+// ORV_TESTSERVER_FAULT makes the module table fail to build, as it would when
+// memory runs out ("memory") or a constructor throws ("throw"), so that the
+// tests see what the exports answer then.
+void failWhenAsked() {
+    const char* fault = std::getenv("ORV_TESTSERVER_FAULT");
+    if (!fault) return;
+    if (std::string_view(fault) == "memory") throw std::bad_alloc();
+    if (std::string_view(fault) == "throw") throw std::runtime_error("the module table cannot be built");
+}
+
 const ServerModule& serverModule() {
+    failWhenAsked();
     static const ServerModule module(
         {
             {kIds.echo, ORV_TEST_PROGID("Echo.1"), ORV_TEST_PROGID("Echo"), "Echo Class", "Apartment",
