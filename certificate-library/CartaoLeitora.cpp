@@ -1,10 +1,11 @@
 #include "certificate-library/CartaoLeitora.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
+#include <system_error>
 #include <vector>
+
+#include <cxxabi.h>
+#include <pthread.h>
 
 #include <winscard.h>  // pcsc-lite
 
@@ -44,12 +45,64 @@ int consultarLeitoras() {
     return resultado;
 }
 
-struct Consulta {
-    std::mutex mutex;
-    std::condition_variable pronta;
-    bool feita = false;
-    int resultado = 0;
-};
+}  // namespace
+
+SondaLeitoras::SondaLeitoras(std::function<int()> consulta) : consulta_(std::move(consulta)) {}
+
+SondaLeitoras::~SondaLeitoras() {
+    std::unique_lock trava(mutex_);
+    if (!trabalhador_.joinable()) return;
+    if (emCurso_) {
+        // The worker is still blocked inside the PC/SC client, which offers no
+        // other way out (its socket reads wait in poll, a cancellation point)
+        // and which no one will ask again: the owner is going away.
+        ::pthread_cancel(trabalhador_.native_handle());
+    }
+    trava.unlock();
+    trabalhador_.join();
+}
+
+int SondaLeitoras::consultar(std::chrono::milliseconds tempoLimite) {
+    std::unique_lock trava(mutex_);
+    if (!emCurso_) {
+        // The previous worker has said its answer and is ending: joined here,
+        // so there is never more than one.
+        if (trabalhador_.joinable()) trabalhador_.join();
+        emCurso_ = true;
+        try {
+            trabalhador_ = std::thread([this] {
+                int r = 0;
+                try {
+                    r = consulta_();
+                } catch (const abi::__forced_unwind&) {
+                    throw;  // cancelled by the owner: the unwinding must go on
+                } catch (...) {
+                    r = 0;
+                }
+                std::lock_guard fim(mutex_);
+                resultado_ = r;
+                emCurso_ = false;
+                ++rodadas_;
+                pronta_.notify_all();
+            });
+        } catch (const std::system_error&) {
+            emCurso_ = false;
+            return 0;
+        }
+    }
+    // A call that finds a probe under way waits for that same probe: a PC/SC
+    // service that never answers holds one worker, not one per call.
+    const std::uint64_t alvo = rodadas_ + 1;
+    if (!pronta_.wait_for(trava, tempoLimite, [&] { return rodadas_ >= alvo; })) return 0;
+    return resultado_;
+}
+
+namespace {
+
+SondaLeitoras& sondaDoProcesso() {
+    static SondaLeitoras sonda(consultarLeitoras);
+    return sonda;
+}
 
 }  // namespace
 
@@ -57,24 +110,10 @@ int existeCartaoLeitora() { return existeCartaoLeitora(TEMPO_LIMITE_PADRAO); }
 
 int existeCartaoLeitora(std::chrono::milliseconds tempoLimite) {
     // PC/SC calls have no time-out of their own: a service that accepts the
-    // connection but never answers would block the caller for good. The
-    // calls run on a worker that owns its share of the state, so it may
-    // outlive this call.
-    auto consulta = std::make_shared<Consulta>();
-    try {
-        std::thread([consulta] {
-            const int r = consultarLeitoras();
-            std::lock_guard trava(consulta->mutex);
-            consulta->resultado = r;
-            consulta->feita = true;
-            consulta->pronta.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        return 0;
-    }
-    std::unique_lock trava(consulta->mutex);
-    if (!consulta->pronta.wait_for(trava, tempoLimite, [&] { return consulta->feita; })) return 0;
-    return consulta->resultado;
+    // connection but never answers would block the caller for good, so they
+    // run on the process's probe worker and the caller waits at most
+    // `tempoLimite`.
+    return sondaDoProcesso().consultar(tempoLimite);
 }
 
 }  // namespace orv::certlib

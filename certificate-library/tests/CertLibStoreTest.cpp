@@ -4,6 +4,7 @@
 // `openssl x509 -fingerprint`.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -430,6 +432,47 @@ TEST_F(CertLibStore, SmartCardTestAnswersZeroWithoutService) {
     ::close(fd);
     mudo.join();
     for (int c : aceitos) ::close(c);
+}
+
+// The probe worker is owned: a call that finds a probe under way waits for
+// that one (the service is asked once), and the next call joins the finished
+// worker before it starts another.
+TEST(CertLibSmartCardWorker, CallsDuringAProbeShareIt) {
+    int portao[2];
+    ASSERT_EQ(::pipe(portao), 0);
+    std::atomic<int> consultas{0};
+    {
+        SondaLeitoras sonda([&] {
+            ++consultas;
+            char c = 0;
+            return ::read(portao[0], &c, 1) >= 0 ? 1 : 0;  // blocks until the test opens the gate
+        });
+        EXPECT_EQ(sonda.consultar(std::chrono::milliseconds(20)), 0);  // no answer in time
+        EXPECT_EQ(sonda.consultar(std::chrono::milliseconds(20)), 0);
+        EXPECT_EQ(consultas.load(), 1);
+        ::close(portao[1]);  // the gate opens for good: every probe from now on answers at once
+        EXPECT_EQ(sonda.consultar(std::chrono::seconds(60)), 1);
+        EXPECT_EQ(sonda.consultar(std::chrono::seconds(60)), 1);
+        EXPECT_LE(consultas.load(), 3);
+    }
+    ::close(portao[0]);
+}
+
+// A worker still blocked when its owner goes (a service that never answers,
+// at process exit) is ended and joined: the destructor returns.
+TEST(CertLibSmartCardWorker, OwnerEndsAWorkerThatNeverReturns) {
+    int mudo[2];
+    ASSERT_EQ(::pipe(mudo), 0);
+    {
+        SondaLeitoras sonda([&] {
+            pollfd p{mudo[0], POLLIN, 0};
+            ::poll(&p, 1, -1);  // nothing is ever written
+            return 1;
+        });
+        EXPECT_EQ(sonda.consultar(std::chrono::milliseconds(20)), 0);
+    }
+    ::close(mudo[0]);
+    ::close(mudo[1]);
 }
 
 }  // namespace

@@ -6,14 +6,17 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if __has_include(<linux/close_range.h>)
@@ -143,20 +146,36 @@ Process::~Process() {
 std::optional<int> Process::waitFor(std::chrono::milliseconds timeout) {
     if (exitCode_ || pid_ <= 0) return exitCode_;
     const auto deadline = Clock::now() + timeout;
+    // The child's end is an event on its pidfd: waited for in poll, not by
+    // looking again and again. Kernels without pidfd get the polling loop.
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         int status = 0;
         const pid_t r = ::waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             exitCode_ = decodeStatus(status);
+            if (pidfd >= 0) ::close(pidfd);
             return exitCode_;
         }
-        if (r < 0 && errno != EINTR)
-            throw std::system_error(errno, std::generic_category(), "waitpid");
+        if (r < 0 && errno != EINTR) {
+            const int error = errno;
+            if (pidfd >= 0) ::close(pidfd);
+            throw std::system_error(error, std::generic_category(), "waitpid");
+        }
         const auto now = Clock::now();
-        if (now >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        if (now >= deadline) {
+            if (pidfd >= 0) ::close(pidfd);
+            return std::nullopt;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+        } else {
+            std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+            pause = std::min(pause * 2, std::chrono::milliseconds(20));
+        }
     }
 }
 
@@ -262,10 +281,20 @@ bool openDocument(const std::string& path) {
     try {
         // An absolute path cannot be mistaken for an option of xdg-open.
         Process proc = Process::start({"xdg-open", p.string()});
-        // Some handlers keep xdg-open waiting until they close: reap it aside.
-        std::thread([proc = std::move(proc)]() mutable {
-            try { proc.wait(); } catch (...) {}
-        }).detach();
+        // Some handlers keep xdg-open waiting until they close: it is kept
+        // here, not waited for, and reaped by a later call once it has ended
+        // (or by its destructor at exit), so that no thread has to watch it.
+        static std::mutex handlersMutex;
+        static std::vector<Process> handlers;
+        std::lock_guard lock(handlersMutex);
+        std::erase_if(handlers, [](Process& h) {
+            try {
+                return h.waitFor(std::chrono::milliseconds(0)).has_value();
+            } catch (const std::system_error&) {
+                return true;  // no longer our child to wait for
+            }
+        });
+        handlers.push_back(std::move(proc));
         return true;
     } catch (const std::exception&) {
         return false;
