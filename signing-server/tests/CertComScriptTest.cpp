@@ -175,5 +175,31 @@ TEST_F(CertComScript, RepositorioListsAddsAndExports) {
     EXPECT_EQ(v[7], "2");
 }
 
+// The objects that Repositorio.getCertificado and Certificado.getLCR hand
+// out, named in the script and called later in the same run.
+TEST_F(CertComScript, NamedObjectsFromRepositorioAndCertificado) {
+    const std::string crl = pki("intermediate-ca.crl.pem").string();
+    const auto v = Roteiro("OrvSignerCOM.Repositorio")
+                       .chamar("inicialize", {"MY", "0"})
+                       .chamar("getCertificado", {"0", "=cert"})
+                       .chamar("cert.getIdCertificado")
+                       .chamar("cert.verificarCRL")
+                       .chamar("cert.getLCR", {"=lcr"})
+                       .chamar("lcr.getNumeroLista")
+                       .chamar("lcr.getEmissor")
+                       .executarTodos();
+    ASSERT_EQ(v.size(), 7u);
+    EXPECT_EQ(v[0], "1");
+    EXPECT_EQ(v[1], "<object>");
+    EXPECT_EQ(v[2], semDoisPontos(valorOpenssl(
+                        openssl({"x509", "-in", pki("ee-person.pem").string(), "-noout", "-fingerprint", "-sha1"}),
+                        "sha1 Fingerprint")));
+    EXPECT_EQ(v[3], "1");
+    EXPECT_EQ(v[4], "<object>");
+    const std::string s = openssl({"crl", "-in", crl, "-noout", "-crlnumber"});
+    EXPECT_EQ(v[5], std::to_string(std::stoi(valorOpenssl(s, "crlNumber"), nullptr, 16)));
+    EXPECT_EQ(v[6], nomeOpenssl("crl", crl, "-issuer").texto());
+}
+
 }  // namespace
 }  // namespace orv::signing::testing

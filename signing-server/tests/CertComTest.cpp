@@ -23,6 +23,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/com/Variant.h"
 #include "platform/com/testing/ChamadasCom.h"
+#include "platform/os/testing/NamedPipe.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "signing-server/interfaces/ICRL.h"
 #include "signing-server/interfaces/ICertificado.h"
@@ -831,13 +832,11 @@ TEST(CertComCRLEstado, InstallsOnceAndRefusesForgeries) {
 
 TEST(CertComCRLEstado, ShowsTheListThroughTheDesktopHandler) {
     Servidor<orv::testing::TempStateTree> servidor;
-    // A stand-in for xdg-open that records its process id and the file it
-    // was given.
+    // A stand-in for xdg-open that says the file it was given.
     const fs::path bin = servidor.arvore.root() / "bin";
     fs::create_directories(bin);
-    const fs::path registro = servidor.arvore.root() / "aberto.txt";
-    gravarTexto(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n%s' \"$$\" \"$1\" > '" + registro.string() +
-                                      ".tmp' && mv '" + registro.string() + ".tmp' '" + registro.string() + "'\n");
+    orv::testing::NamedPipe aberto(servidor.arvore.root() / "aberto");
+    gravarTexto(bin / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + aberto.path().string() + "'\n");
     fs::permissions(bin / "xdg-open", fs::perms::owner_all);
     const char* pathAntes = std::getenv("PATH");
     servidor.arvore.set("PATH", bin.string() + ":" + (pathAntes ? pathAntes : "/usr/bin:/bin"));
@@ -846,21 +845,9 @@ TEST(CertComCRLEstado, ShowsTheListThroughTheDesktopHandler) {
     Texto arquivo(pki("intermediate-ca.crl").string());
     ASSERT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(arquivo)), 1);
     EXPECT_EQ(numero(crl.get(), &ICRL::visualizarLCR), 1);
-    for (int i = 0; i < 250 && !fs::exists(registro); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(fs::exists(registro));
-    const auto linhas = linhasDe([&] {
-        const Bytes b = lerArquivo(registro);
-        return std::string(b.begin(), b.end());
-    }());
-    ASSERT_EQ(linhas.size(), 2u);
-    const fs::path aberto(linhas[1]);
-    EXPECT_EQ(aberto.extension(), ".crl");
-    EXPECT_EQ(lerArquivo(aberto), lerArquivo(pki("intermediate-ca.crl")));
-    // The server reaps the handler on a thread of its own: let it finish
-    // before the module may be unloaded.
-    const pid_t pid = std::stoi(linhas[0]);
-    for (int i = 0; i < 250 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const fs::path mostrado(aberto.read(std::chrono::seconds(10)));
+    EXPECT_EQ(mostrado.extension(), ".crl");
+    EXPECT_EQ(lerArquivo(mostrado), lerArquivo(pki("intermediate-ca.crl")));
 }
 
 // ---------------------------------------------------------------------------
@@ -999,10 +986,6 @@ TEST(CertComRepositorio, LocationsAndTheCardTest) {
     EXPECT_EQ(numero(r.get(), &IRepositorio::existeCartaoLeitora), 0) << "no reader in the test machine";
     r->finalize();
     EXPECT_EQ(numero(r.get(), &IRepositorio::existeCartaoLeitora), kNaoInicializado);
-    // The card test's PC/SC worker thread runs on for a moment after the
-    // answer; the module must not be unloaded under it (a known fault of
-    // the module, outside these classes).
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 }  // namespace

@@ -218,5 +218,46 @@ TEST_F(VerifyCom, ScriptHostVerifiesAndReadsEachSigner) {
     EXPECT_EQ(valores, (std::vector<std::string>{"1", "2", "1", "1", "0", "1", "", "-30018"})) << r.saida;
 }
 
+// The objects the Verificador hands out, named in the script and called
+// later in the same run, as a script does with Set c = v.getCertificado(0):
+// the signer's certificate, a path certificate, a CRL, the signer's token and
+// the authority's certificate inside it.
+TEST_F(VerifyCom, ScriptHostCallsTheObjectsItHandsOut) {
+    const fs::path sig = assinaturaComCarimbo();
+    // What the same objects answer through their function tables.
+    std::string idCadeia;
+    {
+        auto v = criar<IVerificador>("OrvSignerCOM.Verificador");
+        ASSERT_TRUE(v);
+        Bstr caminho(Bstr::attach(bstrFromUtf8(sig.string())));
+        INT st = 0;
+        ASSERT_EQ(v->verifiqueAssinatura(caminho.get(), &st), S_OK);
+        ComPtr<ICertificado> cadeia;
+        ASSERT_EQ(v->getCertificadoCadeia(0, cadeia.put()), S_OK);
+        ASSERT_TRUE(cadeia);
+        BSTR b = nullptr;
+        cadeia->getIdCertificado(&b);
+        idCadeia = texto(b);
+    }
+    const Resultado r = executar(
+        {ORV_SCRIPT, "OrvSignerCOM.Verificador", "verifiqueAssinatura", sig.string(), "--", "getHash", "0", "--",
+         "getCertificado", "0", "=cert", "--", "cert.getIdCertificado", "--", "getCertificadoCadeia", "0", "=cadeia",
+         "--", "cadeia.getIdCertificado", "--", "getLCR", "0", "=crl", "--", "crl.getVersao", "--",
+         "getCarimboAssinatura", "1", "=carimbo", "--", "carimbo.getStatus", "--", "carimbo.getNumeroSerial", "--",
+         "carimbo.getCertificadoCarimbadora", "=tsa", "--", "tsa.getIdCertificado"});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    std::vector<std::string> valores;
+    std::istringstream linhas(r.saida);
+    for (std::string linha; std::getline(linhas, linha);)
+        if (const auto igual = linha.find('='); igual != std::string::npos) valores.push_back(linha.substr(igual + 1));
+    ASSERT_EQ(valores.size(), 13u) << r.saida;
+    const std::string hash0 = valores[1];
+    const std::string idTsa =
+        orv::certlib::Certificate::getHashContexto(orv::crypt::CertificateContext::fromFile(pki("tsa.der")));
+    EXPECT_EQ(valores, (std::vector<std::string>{"1", hash0, "<object>", hash0, "<object>", idCadeia, "<object>", "1",
+                                                 "<object>", "1", "2572", "<object>", idTsa}))
+        << r.saida;
+}
+
 }  // namespace
 }  // namespace orv::signing::testing

@@ -131,8 +131,7 @@ TEST_P(NetTcpEarlyEnd, PeerEndingBeforeTheCountGivesItsError) {
     TcpConnection c;
     ASSERT_EQ(c.connect("127.0.0.1", server.port(), 2s), 0u);
     ASSERT_EQ(c.sendAll("q", 1, 2s), 0u);
-    // Let the server finish so the close or reset is there to be seen.
-    std::this_thread::sleep_for(100ms);
+    // The close or reset follows the two bytes: the read waits for it.
     char b[10];
     EXPECT_EQ(c.receiveExact(b, sizeof b, 2s), GetParam().expected);
 }

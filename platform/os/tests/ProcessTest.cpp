@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/os/testing/NamedPipe.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace fs = std::filesystem;
@@ -121,9 +123,9 @@ protected:
         // A stand-in xdg-open records what it was asked to open.
         bin_ = tree_.root() / "bin";
         fs::create_directories(bin_);
-        log_ = tree_.root() / "opened.log";
+        said_.emplace(tree_.root() / "opened");
         const fs::path fake = bin_ / "xdg-open";
-        std::ofstream(fake) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << log_.string() << "'\n";
+        std::ofstream(fake) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << said_->path().string() << "'\n";
         fs::permissions(fake, fs::perms::owner_all);
         tree_.set("PATH", bin_.string() + ":/usr/bin:/bin");
         docs_ = tree_.root() / "docs";
@@ -135,18 +137,11 @@ protected:
         if (executable) fs::permissions(p, fs::perms::owner_exec, fs::perm_options::add);
         return p;
     }
-    std::string opened() {
-        // The stand-in runs asynchronously; give it a moment.
-        for (int i = 0; i < 200; ++i) {
-            std::ifstream in(log_);
-            std::string s((std::istreambuf_iterator<char>(in)), {});
-            if (!s.empty()) return s;
-            std::this_thread::sleep_for(10ms);
-        }
-        return {};
-    }
+    // What the stand-in was given, once it has said it (it runs on its own).
+    std::string opened() { return said_->read(10s); }
     orv::testing::TempStateTree tree_;
-    fs::path bin_, log_, docs_;
+    std::optional<orv::testing::NamedPipe> said_;
+    fs::path bin_, docs_;
 };
 
 TEST_F(PlatformOsOpenDocument, RefusesExecutableTypes) {
@@ -165,7 +160,7 @@ TEST_F(PlatformOsOpenDocument, RefusesExecutableTypes) {
     ASSERT_EQ(::mkfifo((docs_ / "pipe.txt").c_str(), 0600), 0);
     EXPECT_FALSE(orv::os::openDocument((docs_ / "pipe.txt").string()));
     // Nothing was started, so there is nothing to wait for.
-    EXPECT_FALSE(fs::exists(log_));
+    EXPECT_EQ(said_->read(0ms), "");
 }
 
 TEST_F(PlatformOsOpenDocument, OpensADocumentByAbsolutePath) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "TspkComSupport.h"
+#include "platform/crypt/CertificateStore.h"
 
 namespace orv::tspk::comtest {
 namespace {
@@ -60,6 +63,37 @@ TEST_F(TspkScript, VerificaTstDevolvePeloTerceiroArgumento) {
         {"__retorno", "-50025"},        // empty token
         {"__reqAutenticada", "0"},      // 2 clears the flag
         {"__retorno", "1"},             // non-zero is stored as 1
+    };
+    EXPECT_EQ(linhas, esperadas);
+}
+
+// The Certificado that Repositorio.getCertificado hands out, named in the
+// script and called later in the same run; its thumbprint and name are what
+// openssl reads from the same certificate.
+TEST_F(TspkScript, RepositorioHandsOutACertificadoTheScriptCalls) {
+    namespace crypt = orv::crypt;
+    crypt::CertificateStore::open(crypt::StoreScope::LocalMachine, "MY")
+        .add(crypt::CertificateContext::fromDer(lerBytes(pki("ee-person.der"))), crypt::AddDisposition::Always);
+    const Linhas linhas = script({"OrvTSPKCom.Repositorio", "inicialize", "MY", "1", "--", "getCountCertificados", "--",
+                                  "getCertificado", "0", "=cert", "--", "cert.getIdCertificado", "--",
+                                  "cert.getAssuntoCN", "--", "finalize", "--", "cert.getIdCertificado"});
+    const std::string digest =
+        openssl({"x509", "-in", pki("ee-person.pem").string(), "-noout", "-fingerprint", "-sha1"}).texto;
+    std::string impressao;
+    for (const char c : digest.substr(digest.find('=') + 1))
+        if (std::isxdigit(static_cast<unsigned char>(c))) impressao.push_back(static_cast<char>(std::toupper(c)));
+    const std::string assunto = openssl({"x509", "-in", pki("ee-person.pem").string(), "-noout", "-subject",
+                                         "-nameopt", "multiline"}).texto;
+    const auto cn = assunto.find("commonName");
+    ASSERT_NE(cn, std::string::npos) << assunto;
+    const std::string nome = assunto.substr(assunto.find("= ", cn) + 2,
+                                            assunto.find('\n', cn) - assunto.find("= ", cn) - 2);
+    const Linhas esperadas = {
+        {"__retorno", "1"},              // getCountCertificados
+        {"__certificado", "<object>"},   // getCertificado 0 =cert
+        {"__retorno", impressao},        // cert.getIdCertificado
+        {"__retorno", nome},             // cert.getAssuntoCN
+        {"__retorno", impressao},        // the object outlives finalize
     };
     EXPECT_EQ(linhas, esperadas);
 }
