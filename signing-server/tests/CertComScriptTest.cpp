@@ -183,22 +183,24 @@ TEST_F(CertComScript, NamedObjectsFromRepositorioAndCertificado) {
                        .chamar("inicialize", {"MY", "0"})
                        .chamar("getCertificado", {"0", "=cert"})
                        .chamar("cert.getIdCertificado")
+                       .chamar("cert.verificarCadeiaCertificacao")
                        .chamar("cert.verificarCRL")
                        .chamar("cert.getLCR", {"=lcr"})
                        .chamar("lcr.getNumeroLista")
                        .chamar("lcr.getEmissor")
                        .executarTodos();
-    ASSERT_EQ(v.size(), 7u);
+    ASSERT_EQ(v.size(), 8u);
     EXPECT_EQ(v[0], "1");
     EXPECT_EQ(v[1], "<object>");
     EXPECT_EQ(v[2], semDoisPontos(valorOpenssl(
                         openssl({"x509", "-in", pki("ee-person.pem").string(), "-noout", "-fingerprint", "-sha1"}),
                         "sha1 Fingerprint")));
-    EXPECT_EQ(v[3], "1");
-    EXPECT_EQ(v[4], "<object>");
+    EXPECT_EQ(v[3], "0");
+    EXPECT_EQ(v[4], "1");
+    EXPECT_EQ(v[5], "<object>");
     const std::string s = openssl({"crl", "-in", crl, "-noout", "-crlnumber"});
-    EXPECT_EQ(v[5], std::to_string(std::stoi(valorOpenssl(s, "crlNumber"), nullptr, 16)));
-    EXPECT_EQ(v[6], nomeOpenssl("crl", crl, "-issuer").texto());
+    EXPECT_EQ(v[6], std::to_string(std::stoi(valorOpenssl(s, "crlNumber"), nullptr, 16)));
+    EXPECT_EQ(v[7], nomeOpenssl("crl", crl, "-issuer").texto());
 }
 
 }  // namespace
