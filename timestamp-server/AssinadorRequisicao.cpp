@@ -25,6 +25,14 @@ using orv::crypt::CryptErrc;
 using orv::crypt::CryptError;
 using orv::crypt::StoreScope;
 
+// A wrong PIN or passphrase, and a PIN that nothing can ask, have codes of
+// their own, apart from a missing or removed token; 0 for any other failure.
+int statusDoPin(CryptErrc codigo) {
+    if (codigo == CryptErrc::BadPassphrase) return CodigosTSPK::PIN_INCORRETO;
+    if (codigo == CryptErrc::PromptUnavailable) return CodigosTSPK::PIN_SEM_PROMPT;
+    return 0;
+}
+
 struct LiberaContexto {
     void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
 };
@@ -75,6 +83,9 @@ int AssinadorRequisicao::assinarComChavePrivada(std::vector<std::uint8_t>& assin
     std::optional<orv::crypt::PrivateKey> chave;
     try {
         chave.emplace(orv::crypt::KeyProvider::acquire(*certificado));
+    } catch (const CryptError& e) {
+        if (const int pin = statusDoPin(e.code())) return pin;
+        return CodigosTSPK::SEM_CHAVE_PRIVADA;
     } catch (const std::exception&) {
         return CodigosTSPK::SEM_CHAVE_PRIVADA;
     }
@@ -150,6 +161,7 @@ int AssinadorRequisicao::assinarRequisicao(std::span<const std::uint8_t> requisi
     try {
         chave.emplace(orv::crypt::KeyProvider::acquire(*certificado));
     } catch (const CryptError& e) {
+        if (const int pin = statusDoPin(e.code())) return pin;
         return e.code() == CryptErrc::NoKeyProperty || e.code() == CryptErrc::NotFound
                    ? CodigosTSPK::CMS_SEM_PROPRIEDADE_CHAVE
                    : CodigosTSPK::CMS_FALHOU;

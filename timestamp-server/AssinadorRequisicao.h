@@ -24,8 +24,9 @@ public:
     // 20-byte digest, no DigestInfo, most significant byte first (256 bytes
     // for a 2048-bit key). Gives the signature's length, or -50505 (store
     // cannot be opened), -50401 (certificate not found), -50403 (no usable
-    // private key), -50118 (digest failed), -50120 (signing failed; also a key
-    // that is not RSA).
+    // private key), -50460 (the key's PIN or passphrase refused as wrong),
+    // -50461 (the PIN is needed and nothing can ask it), -50118 (digest
+    // failed), -50120 (signing failed; also a key that is not RSA).
     static int assinarComChavePrivada(std::vector<std::uint8_t>& assinatura, const std::string& thumbprint,
                                       const std::string& texto);
 
@@ -34,8 +35,9 @@ public:
     // -50400 (thumbprint empty, not 40 characters, or not found), -50025
     // (request empty or starting with 0), -50115 (thumbprint not hexadecimal),
     // -50501 (store cannot be opened), -50441 (no key link), -50701 (attribute
-    // cannot be encoded), -50442 (the key link leads nowhere), -50440 (any
-    // other signing failure).
+    // cannot be encoded), -50442 (the key link leads nowhere), -50460 (the
+    // key's PIN or passphrase refused as wrong), -50461 (the PIN is needed and
+    // nothing can ask it), -50440 (any other signing failure).
     static int assinarRequisicao(std::span<const std::uint8_t> requisicao, const std::string& thumbprint,
                                  std::vector<std::uint8_t>& assinada);
 };

@@ -112,6 +112,10 @@ struct CodigosTSPK {
     static constexpr int CMS_FALHOU = -50440;
     static constexpr int SEM_INFO_CHAVE = -50441;
     static constexpr int CMS_SEM_PROPRIEDADE_CHAVE = -50442;
+    // The authentication key's PIN or passphrase (told apart from a missing
+    // or removed token, -50403 / -50440).
+    static constexpr int PIN_INCORRETO = -50460;   // the token refused the PIN, or the key file the passphrase
+    static constexpr int PIN_SEM_PROMPT = -50461;  // needed, and nothing can ask it (no prompt, no pinentry, no terminal)
     // The token's signer certificate does not chain to a "ROOT" store or
     // lacks the time-stamping purpose: the token proves no time.
     static constexpr int AUTORIDADE_NAO_CONFIAVEL = -50454;

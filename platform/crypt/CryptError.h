@@ -28,6 +28,8 @@ enum class CryptErrc {
     Io,                   // the file system refused (errno text in the message)
     Internal,             // an OpenSSL call failed where it should not
     KeyUnavailable,       // the key's token is absent, blocked or failing, or its module does not load
+    PromptUnavailable,    // a PIN or passphrase is needed and nothing can ask for it (no prompt, no
+                          // pinentry, no terminal): a failure, never a cancellation
 };
 
 class CryptError : public std::runtime_error {

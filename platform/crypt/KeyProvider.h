@@ -23,15 +23,34 @@
 
 namespace orv::crypt {
 
+// What a token said about its user PIN before this ask (its CKF_USER_PIN_*
+// flags): the prompt must say so, since a wrong PIN now may block the card.
+enum class PinTriesState {
+    Unknown,   // a key file, or the token says nothing
+    CountLow,  // a wrong PIN was given since the last right one: few tries are left
+    FinalTry,  // one more wrong PIN blocks the PIN
+};
+
 struct PassphraseRequest {
     std::string keyDescription;  // the certificate's display name, or the key file name
     int attempt = 1;             // 1 for the first ask, then 2, 3 after a wrong passphrase
     std::string tokenLabel;      // a token's PIN is asked: the token's label; empty for a key file
+    std::string tokenSerial;     // the token's serial number (two cards may share a label)
+    PinTriesState triesState = PinTriesState::Unknown;
 };
+
+// The text a prompt shows for `request` (the key or token, the certificate,
+// a wrong answer before, and the token's remaining-tries state), in lines.
+std::string passphraseRequestText(const PassphraseRequest& request);
 
 // Asks for the passphrase of an encrypted key or the PIN of a token. nullopt
 // means the user cancelled (the operation then throws CryptError Cancelled,
-// never BadPassphrase). The Secret is wiped as soon as it has been used.
+// never BadPassphrase). The Secret is wiped as soon as it has been used. A
+// prompt that cannot ask at all throws CryptError PromptUnavailable.
+//
+// Every answer is tried once: an answer equal to one already refused in the
+// same operation is not tried again (it ends the operation as BadPassphrase),
+// so a prompt that keeps giving one wrong PIN spends one try of the card.
 using PassphrasePrompt = std::function<std::optional<Secret>(const PassphraseRequest&)>;
 
 class KeyProvider {
@@ -40,7 +59,8 @@ public:
     static constexpr std::size_t MaxKeyFileSize = 64 * 1024;
 
     // The process-wide prompt (the desktop's dialog). An empty function
-    // removes it. Thread-safe. It is one for the whole process, in-process
+    // removes it, and the default prompt answers again (DefaultPrompt.h: the
+    // pinentry program, else the controlling terminal). Thread-safe. It is one for the whole process, in-process
     // servers included; set it from the host program only (a function made
     // in a server's code would outlive the server's unloading).
     static void setPassphrasePrompt(PassphrasePrompt prompt);
@@ -52,9 +72,10 @@ public:
 
     // Loads the certificate's key. `prompt` overrides the process-wide one.
     // Throws NoKeyProperty (no link), NotFound (file missing; no such key on
-    // the token), KeyFileInsecure, Cancelled (prompt gave nullopt or there is
-    // no prompt for an encrypted key or a locked token), BadPassphrase (after
-    // MaxPassphraseAttempts wrong answers), Malformed (not PKCS#8),
+    // the token), KeyFileInsecure, Cancelled (prompt gave nullopt),
+    // PromptUnavailable (no prompt can ask: no host prompt, no pinentry, no
+    // terminal), BadPassphrase (after MaxPassphraseAttempts wrong answers, or
+    // an answer already refused), Malformed (not PKCS#8),
     // InvalidArgument (the key does not belong to the certificate),
     // KeyUnavailable (token absent, blocked or failing, module missing).
     static PrivateKey acquire(const CertificateContext& cert, const PassphrasePrompt* prompt = nullptr);

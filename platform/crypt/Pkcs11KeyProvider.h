@@ -12,8 +12,10 @@
 // card makers' drivers register there). A link never holds a PIN.
 //
 // The PIN is asked through the passphrase prompt (KeyProvider), with
-// PassphraseRequest::tokenLabel set. It is handed to the token's login and
-// wiped at once; it is never kept, by us or by the PKCS#11 library. A token
+// PassphraseRequest::tokenLabel, tokenSerial and triesState set. It is handed
+// to the token's login and wiped at once; it is never kept, by us or by the
+// PKCS#11 library. Each PIN typed is one login, never repeated: a card that
+// allows three tries is never blocked by one call with one wrong PIN. A token
 // stays unlocked while a key taken from its module is alive (the PrivateKey,
 // or its EVP_PKEY when a caller keeps a reference), and is logged out when
 // the last such key of the module is freed; a key taken while the token is
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/CryptError.h"
 #include "platform/crypt/KeyProvider.h"
 #include "platform/crypt/KeyProviderLink.h"
 #include "platform/crypt/PrivateKey.h"
@@ -36,6 +39,31 @@ struct TokenCertificate {
     CertificateContext certificate;  // with the key link in its properties
     KeyProviderLink keyLink;
     std::string tokenLabel;
+};
+
+// What a token scan looks at and how it unlocks the tokens.
+struct TokenScanOptions {
+    // The token to scan: its label, its serial number or a pkcs11: URI naming
+    // it (without a PIN); empty: every token of the module.
+    std::string token;
+    // A PIN given beforehand (file, standard input): tried once, on the one
+    // chosen token that needs a login; with several such tokens the scan
+    // refuses (InvalidArgument) before trying anything.
+    const Secret* pin = nullptr;
+    // Without a PIN: asks each locked token's PIN on its own
+    // (PassphraseRequest with tokenLabel and tokenSerial; keyDescription
+    // empty). Without either, a locked token shows only what it shows
+    // without a login.
+    const PassphrasePrompt* prompt = nullptr;
+};
+
+// A token the scan passed over: its PIN was not given (cancelled, wrong,
+// blocked, no prompt could ask) or it failed.
+struct SkippedToken {
+    std::string tokenLabel;
+    std::string tokenSerial;
+    CryptErrc code;
+    std::string message;
 };
 
 class Pkcs11KeyProvider {
@@ -55,11 +83,12 @@ public:
     static bool isTokenPresent(const KeyProviderLink& link) noexcept;
 
     // Takes the key on the token. `prompt` asks the PIN when the token is
-    // locked (nullptr or empty: Cancelled), at most
-    // KeyProvider::MaxPassphraseAttempts times. Throws InvalidArgument (not a
-    // Pkcs11 link or a URI refused), KeyUnavailable (module missing or not
-    // loading, no such token present, PIN blocked or expired, token failing),
-    // BadPassphrase (every PIN given was wrong), Cancelled (prompt gave
+    // locked (nullptr or empty: PromptUnavailable), at most
+    // KeyProvider::MaxPassphraseAttempts times, one login per answer.
+    // Throws InvalidArgument (not a Pkcs11 link or a URI refused),
+    // KeyUnavailable (module missing or not loading, no such token present,
+    // PIN blocked or expired, token failing), BadPassphrase (every PIN given
+    // was wrong, or a refused PIN given again), Cancelled (prompt gave
     // nullopt; an exception thrown by the prompt passes through instead),
     // NotFound (the token holds no such key), Unsupported (neither RSA nor EC).
     static PrivateKey load(const KeyProviderLink& link, const std::string& description,
@@ -67,9 +96,16 @@ public:
 
     // The certificates on the tokens of `modulePath` (absolute) that have a
     // private key of the same id holding their public key, each with the
-    // link to that key. With `pin`, tokens that need a login are unlocked
-    // with it, one try each; without it, only keys visible without a login
-    // are found. Throws KeyUnavailable, BadPassphrase, InvalidArgument.
+    // link to that key (which names the token by label, maker, model and
+    // serial, so two cards of one label stay apart). Tokens whose asked PIN
+    // is not given are passed over and listed in `skipped`. Throws
+    // KeyUnavailable (module; no token, or none matching options.token),
+    // BadPassphrase (the given PIN refused), InvalidArgument (a module path
+    // not absolute, a token URI that does not read, one PIN for several
+    // locked tokens), an exception of the prompt.
+    static std::vector<TokenCertificate> scan(const std::string& modulePath, const TokenScanOptions& options,
+                                              std::vector<SkippedToken>* skipped = nullptr);
+    // Every token, unlocked with `pin` when it needs a login (see above).
     static std::vector<TokenCertificate> scan(const std::string& modulePath, const Secret* pin = nullptr);
 
     // scan(), then adds every certificate found to the store with its key
@@ -78,6 +114,10 @@ public:
     // the stored context. Throws as scan() and CertificateStore::addAll.
     static std::vector<TokenCertificate> importCertificates(const std::string& modulePath, const Secret* pin,
                                                             StoreScope scope, std::string_view storeName);
+    static std::vector<TokenCertificate> importCertificates(const std::string& modulePath,
+                                                            const TokenScanOptions& options, StoreScope scope,
+                                                            std::string_view storeName,
+                                                            std::vector<SkippedToken>* skipped = nullptr);
 };
 
 }  // namespace orv::crypt

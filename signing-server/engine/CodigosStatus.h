@@ -35,6 +35,9 @@ inline constexpr int ERRO_ADQUIRIR_PROVEDOR = -30039;     // the key's provider 
 inline constexpr int ERRO_HEX_DOCUMENTO = -30040;         // memory co-signing: document hex text not valid
 inline constexpr int ERRO_BASE64_DOCUMENTO = -30041;      // Base64 text holds a character outside the alphabet
 inline constexpr int ERRO_HEX_DOCUMENTO_CURTO = -30042;   // memory co-signing: document hex text under one byte
+// The key's PIN or passphrase (told apart from a missing or removed token, -30006/-30039).
+inline constexpr int ERRO_PIN_INCORRETO = -30060;         // the token refused the PIN, or the key file the passphrase
+inline constexpr int ERRO_PIN_SEM_PROMPT = -30061;        // the PIN is needed and nothing can ask it (no prompt, no pinentry, no terminal)
 }  // namespace status
 
 enum class FamiliaStatus {
@@ -58,7 +61,7 @@ struct CodigoStatus {
 };
 
 // Every code the server reports, in the order of the families.
-inline constexpr std::array<CodigoStatus, 94> TABELA_CODIGOS_STATUS = {{
+inline constexpr std::array<CodigoStatus, 96> TABELA_CODIGOS_STATUS = {{
     {-1, FamiliaStatus::Geral, "memory cannot be allocated"},
     {-2, FamiliaStatus::Geral, "index outside the certification path; certificate not evaluated"},
     {-201, FamiliaStatus::Repositorio, "a certificate store cannot be opened"},
@@ -153,6 +156,8 @@ inline constexpr std::array<CodigoStatus, 94> TABELA_CODIGOS_STATUS = {{
     {-30049, FamiliaStatus::Assinatura, "the token's serial number is longer than 20 bytes"},
     {-30050, FamiliaStatus::Assinatura, "the token's information is not version 1"},
     {-30051, FamiliaStatus::Assinatura, "the time-stamping authority is not trusted (no chain to a ROOT store or no time-stamping purpose)"},
+    {-30060, FamiliaStatus::Assinatura, "the token refused the PIN (or the key file the passphrase) as wrong"},
+    {-30061, FamiliaStatus::Assinatura, "the PIN or passphrase is needed and nothing can ask for it (no prompt, no pinentry, no terminal)"},
 }};
 
 // The row of `codigo`, or null for a code the server never produces.

@@ -51,16 +51,21 @@ constexpr int cms(orv::cms::CmsErrc e) { return static_cast<int>(e); }
 inline constexpr int kQualquer = -1;
 }  // namespace detail
 
-inline constexpr std::array<LinhaErroAssinatura, 20> TABELA_ERROS_ASSINATURA = {{
+inline constexpr std::array<LinhaErroAssinatura, 24> TABELA_ERROS_ASSINATURA = {{
     // The key for a new signature: not reachable (no link, missing, unsafe,
-    // unreadable, not this certificate's, token absent, wrong passphrase or
-    // PIN) gives the unavailable-key code; a cancelled prompt is a failed call.
+    // unreadable, not this certificate's, token absent or removed) gives the
+    // unavailable-key code; a wrong PIN or passphrase, and a PIN that nothing
+    // can ask, have codes of their own; a cancelled prompt is a failed call.
     {EtapaAssinatura::ObterChave, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::NoKeyProperty), status::ERRO_SEM_PROVEDOR},
     {EtapaAssinatura::ObterChave, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::Cancelled), status::ERRO_MENSAGEM},
+    {EtapaAssinatura::ObterChave, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::BadPassphrase), status::ERRO_PIN_INCORRETO},
+    {EtapaAssinatura::ObterChave, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::PromptUnavailable), status::ERRO_PIN_SEM_PROMPT},
     {EtapaAssinatura::ObterChave, OrigemErro::Crypt, detail::kQualquer, status::ERRO_CHAVE_PRIVADA},
     // Co-signing acquires the key's provider before it reads the message.
     {EtapaAssinatura::ObterChaveCoAssinatura, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::NoKeyProperty), status::ERRO_SEM_PROVEDOR},
     {EtapaAssinatura::ObterChaveCoAssinatura, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::Cancelled), status::ERRO_MENSAGEM},
+    {EtapaAssinatura::ObterChaveCoAssinatura, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::BadPassphrase), status::ERRO_PIN_INCORRETO},
+    {EtapaAssinatura::ObterChaveCoAssinatura, OrigemErro::Crypt, detail::crypt(orv::crypt::CryptErrc::PromptUnavailable), status::ERRO_PIN_SEM_PROMPT},
     {EtapaAssinatura::ObterChaveCoAssinatura, OrigemErro::Crypt, detail::kQualquer, status::ERRO_ADQUIRIR_PROVEDOR},
     // A store that cannot be opened or read.
     {EtapaAssinatura::LocalizarCertificado, OrigemErro::Crypt, detail::kQualquer, status::ERRO_ABRIR_REPOSITORIO},

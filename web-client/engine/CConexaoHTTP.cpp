@@ -23,6 +23,7 @@
 #include "platform/net/ProxySettings.h"
 #include "platform/net/Url.h"
 #include "platform/net/store/RootStoreTrustSource.h"
+#include "platform/crypt/CryptError.h"
 #include "platform/net/store/StoreClientCredential.h"
 #include "web-client/engine/CodigosOrvHTTP.h"
 
@@ -116,8 +117,9 @@ int CConexaoHTTP::abrir(const std::string& url) {
 }
 
 std::optional<net::ClientCredential> CConexaoHTTP::buscarCertificadoCliente(const std::string& idCertificado,
-                                                                          bool* semChave) {
+                                                                          bool* semChave, int* statusChave) {
     if (semChave) *semChave = false;
+    if (statusChave) *statusChave = 0;
     try {
         if (idCertificado.size() != 40) return std::nullopt;
         std::vector<std::uint8_t> bytes;
@@ -141,6 +143,13 @@ std::optional<net::ClientCredential> CConexaoHTTP::buscarCertificadoCliente(cons
             // its key, loaded now through the store's key link.
             try {
                 return net::StoreClientCredential::load(*achado);
+            } catch (const orv::crypt::CryptError& e) {
+                if (semChave) *semChave = true;
+                // A wrong PIN and a PIN nothing can ask are told apart from a missing key.
+                if (statusChave && e.code() == orv::crypt::CryptErrc::BadPassphrase) *statusChave = C::PIN_INCORRETO;
+                if (statusChave && e.code() == orv::crypt::CryptErrc::PromptUnavailable)
+                    *statusChave = C::PIN_SEM_PROMPT;
+                return std::nullopt;
             } catch (const std::exception&) {
                 if (semChave) *semChave = true;
                 return std::nullopt;
@@ -153,9 +162,10 @@ std::optional<net::ClientCredential> CConexaoHTTP::buscarCertificadoCliente(cons
 
 int CConexaoHTTP::anexarCertificado(const std::string& idCertificado) {
     bool semChave = false;
-    certificado_ = buscarCertificadoCliente(idCertificado, &semChave);
+    int statusChave = 0;
+    certificado_ = buscarCertificadoCliente(idCertificado, &semChave, &statusChave);
     if (!requisicaoAberta()) return C::NADA;
-    if (semChave) return C::CERTIFICADO_RECUSADO;
+    if (semChave) return statusChave != 0 ? statusChave : C::CERTIFICADO_RECUSADO;
     if (!certificado_) return C::NADA;
     if (requisicao_->setClientCredential(*certificado_) != net::error::kSuccess) return C::CERTIFICADO_RECUSADO;
     return C::SUCESSO;

@@ -58,16 +58,20 @@ public:
     // finds, replacing the kept one; when a certificate is found and a request
     // is open, the certificate with its private key becomes the request's
     // client certificate: 50001, or -1226 when the key cannot be had or does
-    // not match. Otherwise 0.
+    // not match (-1227 its PIN or passphrase refused as wrong, -1228 its PIN
+    // needed and nothing can ask it). Otherwise 0.
     int anexarCertificado(const std::string& idCertificado);
 
     // The thumbprint's certificate with its private key: exactly 40
     // hexadecimal digits (either case); the stores "MY" of the user, "MY" of
     // the machine, "AddressBook", "CA" and "Root" of the user, in this order.
     // `semChave` is set when a certificate was found but its key cannot be
-    // loaded. nullopt when nothing usable is found; never throws.
+    // loaded, and `statusChave` then to -1227 when the PIN or passphrase was
+    // refused as wrong, -1228 when it is needed and nothing can ask it (else
+    // 0). nullopt when nothing usable is found; never throws.
     static std::optional<orv::net::ClientCredential> buscarCertificadoCliente(const std::string& idCertificado,
-                                                                            bool* semChave = nullptr);
+                                                                            bool* semChave = nullptr,
+                                                                            int* statusChave = nullptr);
 
     // Adds "Content-Length" (always the real body length) and the content
     // type line to the open request; a line refused by the network layer

@@ -18,6 +18,10 @@ struct CodigoOrvHTTP {
     static constexpr int SEM_REQUISICAO_LEITURA = -1224;
     static constexpr int LEITURA_FALHOU = -1225;
     static constexpr int CERTIFICADO_RECUSADO = -1226;
+    // The client certificate's key: its PIN or passphrase (told apart from a
+    // missing key or token, -1226).
+    static constexpr int PIN_INCORRETO = -1227;   // the token refused the PIN, or the key file the passphrase
+    static constexpr int PIN_SEM_PROMPT = -1228;  // needed, and nothing can ask it (no prompt, no pinentry, no terminal)
     // Sending without an open request; reading a response without Content-Length.
     static constexpr int SEM_REQUISICAO_OU_TAMANHO = -1215;
     // setCertificado: no such certificate or no open request; setUsuario,

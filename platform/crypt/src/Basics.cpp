@@ -81,6 +81,7 @@ constexpr ErrcInfo errcTable[] = {
     {CryptErrc::Io, "i/o error", 0x80004005},                         // E_FAIL
     {CryptErrc::Internal, "internal error", 0x8000FFFF},              // E_UNEXPECTED
     {CryptErrc::KeyUnavailable, "key unavailable", 0x8010000C},       // SCARD_E_NO_SMARTCARD
+    {CryptErrc::PromptUnavailable, "prompt unavailable", 0x80090022},  // NTE_SILENT_CONTEXT
 };
 const ErrcInfo& infoOf(CryptErrc code) {
     for (const auto& e : errcTable)

@@ -7,6 +7,7 @@
 #include "platform/crypt/ChainResult.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/CryptError.h"
+#include "platform/crypt/DefaultPrompt.h"
 #include "platform/crypt/DigestAlgorithm.h"
 #include "platform/crypt/DistinguishedName.h"
 #include "platform/crypt/ExtensionDecoder.h"

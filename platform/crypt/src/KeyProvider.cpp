@@ -1,6 +1,9 @@
 #include "platform/crypt/KeyProvider.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -10,9 +13,11 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
+#include <openssl/sha.h>
 #include <openssl/x509.h>
 
 #include "FileRead.h"
+#include "platform/crypt/DefaultPrompt.h"
 #include "Ossl.h"
 #include "StoreFiles.h"
 #include "TokenSessions.h"
@@ -26,10 +31,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The given prompt, else the process-wide one (possibly empty).
+// The given prompt, else the process-wide one, else the default one
+// (pinentry, the terminal, or a clear failure).
 PassphrasePrompt chosenPrompt(const PassphrasePrompt* prompt) {
     if (prompt && *prompt) return *prompt;
-    return process::passphrasePrompt();
+    if (PassphrasePrompt installed = process::passphrasePrompt()) return installed;
+    return [](const PassphraseRequest& request) { return askWithDefaultPrompt(request); };
+}
+
+// The digest of a refused answer: the same answer is not tried again.
+std::array<unsigned char, SHA256_DIGEST_LENGTH> answerDigest(const Secret& answer) {
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> d{};
+    SHA256(reinterpret_cast<const unsigned char*>(answer.view().data()), answer.size(), d.data());
+    return d;
 }
 
 bool privateMode(mode_t mode) { return (mode & 077) == 0; }
@@ -109,10 +123,25 @@ EVP_PKEY* decodeKey(ByteView der, const std::string& description, const Passphra
     }
     std::unique_ptr<X509_SIG, ossl::Deleter<X509_SIG_free>> holder(sig);
     const PassphrasePrompt chosen = chosenPrompt(prompt);
-    if (!chosen) throw CryptError(CryptErrc::Cancelled, "the key is encrypted and no passphrase prompt is set");
+    std::vector<std::array<unsigned char, SHA256_DIGEST_LENGTH>> refused;
+    struct WipeRefused {
+        std::vector<std::array<unsigned char, SHA256_DIGEST_LENGTH>>& digests;
+        ~WipeRefused() {
+            for (auto& d : digests) OPENSSL_cleanse(d.data(), d.size());
+        }
+    } wipeRefused{refused};
     for (int attempt = 1; attempt <= KeyProvider::MaxPassphraseAttempts; ++attempt) {
-        std::optional<Secret> pass = chosen(PassphraseRequest{description, attempt, {}});
+        PassphraseRequest request;
+        request.keyDescription = description;
+        request.attempt = attempt;
+        std::optional<Secret> pass = chosen(request);
         if (!pass) throw CryptError(CryptErrc::Cancelled, "the passphrase prompt was cancelled");
+        const auto digest = answerDigest(*pass);
+        const bool again = std::any_of(refused.begin(), refused.end(), [&](const auto& d) {
+            return CRYPTO_memcmp(d.data(), digest.data(), d.size()) == 0;
+        });
+        refused.push_back(digest);
+        if (again) throw CryptError(CryptErrc::BadPassphrase, "the passphrase given is the one just refused");
         PKCS8_PRIV_KEY_INFO* info = PKCS8_decrypt(holder.get(), pass->c_str(), static_cast<int>(pass->size()));
         pass->clear();
         if (info) {

@@ -1,6 +1,7 @@
 #include "platform/crypt/Pkcs11KeyProvider.h"
 
 #include <exception>
+#include <optional>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -39,12 +40,14 @@ PrivateKey Pkcs11KeyProvider::load(const KeyProviderLink& link, const std::strin
     // The token layer does not throw; an exception of the prompt waits here
     // and is thrown again once the layer has let go of the token.
     std::exception_ptr promptFailure;
-    process::PinRequest ask = [&](const std::string& tokenLabel, int attempt, std::string& pin) {
+    process::PinRequest ask = [&](const process::PinAsk& asked, std::string& pin) {
         try {
             PassphraseRequest request;
             request.keyDescription = description;
-            request.attempt = attempt;
-            request.tokenLabel = tokenLabel;
+            request.attempt = asked.attempt;
+            request.tokenLabel = asked.tokenLabel;
+            request.tokenSerial = asked.tokenSerial;
+            request.triesState = asked.triesState;
             std::optional<Secret> answer = (*prompt)(request);
             if (!answer) return false;
             pin.assign(answer->view());
@@ -66,17 +69,61 @@ PrivateKey Pkcs11KeyProvider::load(const KeyProviderLink& link, const std::strin
     return PrivateKey(key);
 }
 
-std::vector<TokenCertificate> Pkcs11KeyProvider::scan(const std::string& modulePath, const Secret* pin) {
+std::vector<TokenCertificate> Pkcs11KeyProvider::scan(const std::string& modulePath, const TokenScanOptions& options,
+                                                      std::vector<SkippedToken>* skipped) {
     std::vector<process::FoundCertificate> found;
-    process::Outcome o;
-    if (pin) {
-        std::string text(pin->view());
-        o = process::scan(modulePath, &text, found);
-        OPENSSL_cleanse(text.data(), text.size());
-    } else {
-        o = process::scan(modulePath, nullptr, found);
+    std::vector<process::SkippedToken> passedOver;
+    // The token layer never lets an exception out of a request. A prompt
+    // that cannot ask passes the token over with that reason; any other
+    // exception of the prompt is thrown again once the layer let go.
+    std::exception_ptr promptFailure;
+    std::optional<CryptError> unavailable;
+    process::PinRequest guarded = [&](const process::PinAsk& asked, std::string& pin) {
+        try {
+            PassphraseRequest request;
+            request.attempt = asked.attempt;
+            request.tokenLabel = asked.tokenLabel;
+            request.tokenSerial = asked.tokenSerial;
+            request.triesState = asked.triesState;
+            std::optional<Secret> answer = (*options.prompt)(request);
+            if (!answer) return false;
+            pin.assign(answer->view());
+            return true;
+        } catch (const CryptError& e) {
+            if (e.code() == CryptErrc::PromptUnavailable) unavailable.emplace(e);
+            else promptFailure = std::current_exception();
+            return false;
+        } catch (...) {
+            promptFailure = std::current_exception();
+            return false;
+        }
+    };
+    process::ScanRequest request;
+    request.token = options.token;
+    std::string text;
+    if (options.pin) {
+        text.reserve(options.pin->size() + 1);
+        text.assign(options.pin->view());
+        request.pin = &text;
+    } else if (options.prompt && *options.prompt) {
+        request.ask = &guarded;
     }
+    const process::Outcome o = process::scan(modulePath, request, found, passedOver);
+    if (!text.empty()) OPENSSL_cleanse(text.data(), text.size());
+    if (promptFailure) std::rethrow_exception(promptFailure);
     throwIfFailed(o);
+    if (skipped) {
+        skipped->clear();
+        for (auto& p : passedOver) {
+            // A prompt that could not ask shows as a cancellation in the token
+            // layer; its own reason is the one to tell.
+            if (p.code == CryptErrc::Cancelled && unavailable) {
+                p.code = CryptErrc::PromptUnavailable;
+                p.message = unavailable->what();
+            }
+            skipped->push_back(SkippedToken{p.tokenLabel, p.tokenSerial, p.code, p.message});
+        }
+    }
     std::vector<TokenCertificate> out;
     for (const auto& f : found) {
         TokenCertificate t;
@@ -90,15 +137,30 @@ std::vector<TokenCertificate> Pkcs11KeyProvider::scan(const std::string& moduleP
     return out;
 }
 
-std::vector<TokenCertificate> Pkcs11KeyProvider::importCertificates(const std::string& modulePath, const Secret* pin,
-                                                                    StoreScope scope, std::string_view storeName) {
-    std::vector<TokenCertificate> found = scan(modulePath, pin);
+std::vector<TokenCertificate> Pkcs11KeyProvider::scan(const std::string& modulePath, const Secret* pin) {
+    TokenScanOptions options;
+    options.pin = pin;
+    return scan(modulePath, options);
+}
+
+std::vector<TokenCertificate> Pkcs11KeyProvider::importCertificates(const std::string& modulePath,
+                                                                    const TokenScanOptions& options, StoreScope scope,
+                                                                    std::string_view storeName,
+                                                                    std::vector<SkippedToken>* skipped) {
+    std::vector<TokenCertificate> found = scan(modulePath, options, skipped);
     if (found.empty()) return found;
     std::vector<CertificateContext> certs;
     for (const auto& f : found) certs.push_back(f.certificate);
     std::vector<CertificateContext> stored = CertificateStore::open(scope, storeName).addAll(certs, AddDisposition::UseExisting);
     for (std::size_t i = 0; i < found.size() && i < stored.size(); ++i) found[i].certificate = stored[i];
     return found;
+}
+
+std::vector<TokenCertificate> Pkcs11KeyProvider::importCertificates(const std::string& modulePath, const Secret* pin,
+                                                                    StoreScope scope, std::string_view storeName) {
+    TokenScanOptions options;
+    options.pin = pin;
+    return importCertificates(modulePath, options, scope, storeName);
 }
 
 }  // namespace orv::crypt

@@ -19,6 +19,8 @@
 #include "TokenSessions.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
 #include <cstring>
 #include <dlfcn.h>
 #include <map>
@@ -32,6 +34,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/sha.h>
 #include <openssl/x509.h>
 #include <p11-kit/pkcs11.h>
 #include <p11-kit/uri.h>
@@ -438,34 +441,98 @@ Outcome tokenSession(Module& m, const PresentToken& t, CK_SESSION_INFO& info) {
     return {};
 }
 
+PinTriesState triesStateOf(CK_FLAGS flags) {
+    if (flags & CKF_USER_PIN_FINAL_TRY) return PinTriesState::FinalTry;
+    if (flags & CKF_USER_PIN_COUNT_LOW) return PinTriesState::CountLow;
+    return PinTriesState::Unknown;
+}
+
+std::string tokenName(const std::string& label, const std::string& serial) {
+    std::string text = "the token \"" + printable(label) + "\"";
+    if (!serial.empty()) text += " (serial " + printable(serial) + ")";
+    return text;
+}
+
+Outcome pinBlocked(const std::string& label, const std::string& serial) {
+    return failure(CryptErrc::KeyUnavailable,
+                   "the PIN of " + tokenName(label, serial) +
+                       " is blocked after too many wrong tries: unblock it with the card's PUK (its "
+                       "administrator PIN) in the card maker's tool before signing again");
+}
+
+// The PINs a token refused during one login, as digests: a PIN given again
+// is not tried again. Wiped when the login ends.
+struct RefusedPins {
+    std::vector<std::array<unsigned char, SHA256_DIGEST_LENGTH>> digests;
+    ~RefusedPins() {
+        for (auto& d : digests) OPENSSL_cleanse(d.data(), d.size());
+    }
+    static std::array<unsigned char, SHA256_DIGEST_LENGTH> digestOf(const std::string& pin) {
+        std::array<unsigned char, SHA256_DIGEST_LENGTH> d{};
+        SHA256(reinterpret_cast<const unsigned char*>(pin.data()), pin.size(), d.data());
+        return d;
+    }
+    bool contains(const std::array<unsigned char, SHA256_DIGEST_LENGTH>& d) const {
+        return std::any_of(digests.begin(), digests.end(),
+                           [&](const auto& x) { return CRYPTO_memcmp(x.data(), d.data(), d.size()) == 0; });
+    }
+};
+
 // Unlocks the token `t` unless it needs no login or is unlocked already. Our
 // session on the token makes the login, which lasts while the application
 // has a session there: until the module is unloaded.
+//
+// One C_Login per PIN the user gave: the token counts every refused login
+// against the card's few tries, so a PIN is never sent twice, and before each
+// ask the token's flags are read again so that the prompt can say "few tries
+// left" or "final try", and a blocked PIN is told without asking.
 Outcome ensureLogin(Module& m, const PresentToken& t, const PinRequest* ask, int maxAttempts) {
     CK_SESSION_INFO info{};
     if (Outcome o = tokenSession(m, t, info); !o) return o;
     if (!(t.info.flags & CKF_LOGIN_REQUIRED)) return {};
     const std::string label = t.label();
+    const std::string serial = trimmed(t.info.serialNumber, sizeof t.info.serialNumber);
     const CK_SESSION_HANDLE session = m.tokenSlots[t.slot].session;
     if (loggedIn(info.state)) return {};
     if (!ask || !*ask)
-        return failure(CryptErrc::Cancelled, "the token \"" + printable(label) + "\" needs its PIN and no PIN prompt is set");
+        return failure(CryptErrc::PromptUnavailable,
+                       tokenName(label, serial) + " needs its PIN and nothing can ask for it");
+    RefusedPins refused;
     for (int attempt = 1; attempt <= maxAttempts; ++attempt) {
+        CK_TOKEN_INFO now{};
+        if (CK_RV rv = m.fn->C_GetTokenInfo(t.slot, &now); rv != CKR_OK) return tokenFailure(rv, label, "reading its state");
+        if (now.flags & CKF_USER_PIN_LOCKED) return pinBlocked(label, serial);
+        PinAsk request{label, serial, attempt, triesStateOf(now.flags)};
         std::string pin;
         pin.reserve(256);
-        const bool given = (*ask)(label, attempt, pin);
+        const bool given = (*ask)(request, pin);
         if (!given) {
             wipe(pin);
-            return failure(CryptErrc::Cancelled, "the PIN prompt for the token \"" + printable(label) + "\" was cancelled");
+            return failure(CryptErrc::Cancelled, "the PIN prompt for " + tokenName(label, serial) + " was cancelled");
+        }
+        auto digest = RefusedPins::digestOf(pin);
+        if (refused.contains(digest)) {
+            wipe(pin);
+            OPENSSL_cleanse(digest.data(), digest.size());
+            return failure(CryptErrc::BadPassphrase, "the PIN given is the one " + tokenName(label, serial) +
+                                                         " has just refused; it was not tried again");
         }
         const CK_RV rv = m.fn->C_Login(session, CKU_USER, reinterpret_cast<CK_UTF8CHAR_PTR>(pin.data()),
                                        static_cast<CK_ULONG>(pin.size()));
         wipe(pin);
-        if (rv == CKR_OK || rv == CKR_USER_ALREADY_LOGGED_IN) return {};
-        if (tokenErrorCode(static_cast<std::uint32_t>(rv)) != CryptErrc::BadPassphrase)
+        if (rv == CKR_OK || rv == CKR_USER_ALREADY_LOGGED_IN) {
+            OPENSSL_cleanse(digest.data(), digest.size());
+            return {};
+        }
+        if (rv == CKR_PIN_LOCKED) return pinBlocked(label, serial);
+        if (tokenErrorCode(static_cast<std::uint32_t>(rv)) != CryptErrc::BadPassphrase) {
+            OPENSSL_cleanse(digest.data(), digest.size());
             return tokenFailure(rv, label, "logging in");
+        }
+        refused.digests.push_back(digest);
+        OPENSSL_cleanse(digest.data(), digest.size());
     }
-    return failure(CryptErrc::BadPassphrase, "the PIN does not unlock the token \"" + printable(label) + "\"");
+    return failure(CryptErrc::BadPassphrase, "the PIN does not unlock " + tokenName(label, serial));
 }
 
 // ---- keys -------------------------------------------------------------------
@@ -478,6 +545,15 @@ struct KeyHold {
     SlotList* list;
 };
 
+// A new hold, or nullptr when memory runs out (ModuleRef's copy takes the
+// registry lock; it does not allocate). Replaceable by tests through
+// keyHoldAllocationFails, to reach the failure.
+bool (*keyHoldAllocationFails)() = nullptr;
+KeyHold* newKeyHold(const ModuleRef& module, SlotList* list) noexcept {
+    if (keyHoldAllocationFails && keyHoldAllocationFails()) return nullptr;
+    return new (std::nothrow) KeyHold{module, list};
+}
+
 void freeKeyHold(void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) {
     auto* hold = static_cast<KeyHold*>(ptr);
     if (!hold) return;  // any other EVP_PKEY of the process
@@ -489,14 +565,22 @@ void freeKeyHold(void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) {
 }
 
 // EVP_PKEY_dup copies ex_data pointers; the copy gets a hold of its own.
+// Called from OpenSSL's C code, so nothing may throw: the copy is made first
+// (a failure leaves the count untouched and the duplication fails), and the
+// list's count is raised only for a hold that exists.
 int dupKeyHold(CRYPTO_EX_DATA*, const CRYPTO_EX_DATA*, void** from, int, long, void*) {
     if (!from || !*from) return 1;
     const auto* hold = static_cast<const KeyHold*>(*from);
+    KeyHold* copy = newKeyHold(hold->module, hold->list);
+    if (!copy) {
+        *from = nullptr;  // the copy must not share, and later free, the original's hold
+        return 0;
+    }
     {
         std::lock_guard lock(hold->module->mutex);
         ++hold->list->inUse;
     }
-    *from = new KeyHold{hold->module, hold->list};
+    *from = copy;
     return 1;
 }
 
@@ -559,9 +643,8 @@ std::string tokenDescription(P11KitUri* uri) {
     CK_TOKEN_INFO* wanted = p11_kit_uri_get_token_info(uri);
     std::string label = wanted ? trimmed(wanted->label, sizeof wanted->label) : std::string();
     std::string serial = wanted ? trimmed(wanted->serialNumber, sizeof wanted->serialNumber) : std::string();
-    std::string text = label.empty() ? std::string("the token") : "the token \"" + printable(label) + "\"";
-    if (!serial.empty()) text += " (serial " + printable(serial) + ")";
-    return text;
+    if (label.empty()) return serial.empty() ? std::string("the token") : "the token of serial " + printable(serial);
+    return tokenName(label, serial);
 }
 
 Outcome loadKeyIn(std::string_view text, const PinRequest* ask, int maxAttempts, EVP_PKEY** key) {
@@ -682,70 +765,143 @@ std::optional<std::string> keyUriFor(const std::string& modulePath, const Presen
     return out;
 }
 
-Outcome scanIn(const std::string& modulePath, const std::string* pin, std::vector<FoundCertificate>& found) {
+// Whether the token `t` is the one the scan was asked for: every token when
+// `wanted` is empty, else the token a pkcs11: URI names, or the one whose
+// label or serial number is `wanted`.
+struct TokenChoice {
+    std::string wanted;
+    UriHolder uri;
+    bool isUri = false;
+
+    std::optional<std::string> prepare() {
+        if (!startsWithNoCase(wanted, "pkcs11:")) return std::nullopt;
+        isUri = true;
+        if (wanted.size() > MaxUriSize) return std::string("the token's URI is too long");
+        if (!uri.uri) return std::string("out of memory");
+        const int rc = p11_kit_uri_parse(wanted.c_str(), P11_KIT_URI_FOR_TOKEN, uri.uri);
+        if (rc != P11_KIT_URI_OK) return std::string("the token's URI does not read: ") + p11_kit_uri_message(rc);
+        if (p11_kit_uri_get_pin_value(uri.uri) || p11_kit_uri_get_pin_source(uri.uri))
+            return std::string("a PIN is never given in a token's URI");
+        return std::nullopt;
+    }
+
+    bool chooses(const PresentToken& t) {
+        if (wanted.empty()) return true;
+        if (isUri) {
+            CK_TOKEN_INFO info = t.info;
+            return p11_kit_uri_match_token_info(uri.uri, &info) == 1;
+        }
+        return t.label() == wanted || trimmed(t.info.serialNumber, sizeof t.info.serialNumber) == wanted;
+    }
+};
+
+// The certificates of the unlocked (or open) token `t` that have their key.
+Outcome collectCertificates(const std::string& modulePath, const PresentToken& t, PKCS11_SLOT* slot,
+                            std::vector<FoundCertificate>& found) {
+    PKCS11_CERT* certs = nullptr;
+    unsigned certCount = 0;
+    PKCS11_KEY* keys = nullptr;
+    unsigned keyCount = 0;
+    if (PKCS11_enumerate_certs(slot->token, &certs, &certCount) != 0)
+        return tokenFailure(libp11Error(), t.label(), "listing its certificates");
+    if (PKCS11_enumerate_keys(slot->token, &keys, &keyCount) != 0)
+        return tokenFailure(libp11Error(), t.label(), "listing its keys");
+    for (unsigned c = 0; c < certCount; ++c) {
+        const PKCS11_CERT& cert = certs[c];
+        if (!cert.x509 || cert.id_len == 0) continue;
+        for (unsigned k = 0; k < keyCount; ++k) {
+            const PKCS11_KEY& key = keys[k];
+            if (!key.isPrivate || key.id_len != cert.id_len || std::memcmp(key.id, cert.id, cert.id_len) != 0)
+                continue;
+            EVP_PKEY* evp = PKCS11_get_private_key(const_cast<PKCS11_KEY*>(&key));
+            const bool belongs = evp && X509_check_private_key(cert.x509, evp) == 1;
+            EVP_PKEY_free(evp);
+            ERR_clear_error();
+            if (!belongs) continue;
+            auto uri = keyUriFor(modulePath, t, key);
+            if (!uri) continue;
+            unsigned char* der = nullptr;
+            const int len = i2d_X509(cert.x509, &der);
+            if (len <= 0) continue;
+            found.push_back(FoundCertificate{std::vector<std::uint8_t>(der, der + len), *uri, t.label()});
+            OPENSSL_free(der);
+            break;
+        }
+    }
+    return {};
+}
+
+Outcome scanIn(const std::string& modulePath, const ScanRequest& request, std::vector<FoundCertificate>& found,
+               std::vector<SkippedToken>& skipped) {
+    TokenChoice choice;
+    choice.wanted = request.token;
+    if (auto problem = choice.prepare()) return failure(CryptErrc::InvalidArgument, *problem);
     ModuleRef module;
     if (Outcome o = ModuleRef::open(modulePath, module); !o) return o;
     std::lock_guard lock(module->mutex);
+
+    std::vector<PresentToken> chosen;
+    for (const PresentToken& t : presentTokens(*module))
+        if ((t.info.flags & CKF_TOKEN_INITIALIZED) && choice.chooses(t)) chosen.push_back(t);
+    if (chosen.empty())
+        return failure(CryptErrc::KeyUnavailable,
+                       request.token.empty()
+                           ? "no token is present in the readers of the PKCS#11 module " + modulePath
+                           : "no token present matches \"" + printable(request.token) + "\"");
+    // One PIN for several locked tokens would spend a try on each card it
+    // does not belong to: the token must be chosen first.
+    if (request.pin) {
+        const auto locked = std::count_if(chosen.begin(), chosen.end(), [](const PresentToken& t) {
+            return (t.info.flags & CKF_LOGIN_REQUIRED) != 0;
+        });
+        if (locked > 1)
+            return failure(CryptErrc::InvalidArgument,
+                           std::to_string(locked) + " tokens need a PIN: choose the one this PIN belongs to with "
+                                                    "--token (its label, serial number or pkcs11: URI), or let "
+                                                    "each token's PIN be asked");
+    }
+
     ListLease lease;
     if (Outcome o = newList(*module, lease.list); !o) return o;
-
-    // One try with a given PIN: a PIN read from a file is the same at every try.
-    PinRequest ask = [pin](const std::string&, int attempt, std::string& out) {
-        if (attempt > 1) return false;
+    // A given PIN is tried once: a PIN read from a file is the same at every try.
+    const std::string* pin = request.pin;
+    PinRequest givenPin = [pin](const PinAsk&, std::string& out) {
         out.assign(*pin);
         return true;
     };
-    for (const PresentToken& t : presentTokens(*module)) {
-        if (!(t.info.flags & CKF_TOKEN_INITIALIZED)) continue;
+    for (const PresentToken& t : chosen) {
         PKCS11_SLOT* slot = librarySlotOf(*lease.list, t);
         if (!slot) continue;
-        if (Outcome o = ensureLogin(*module, t, pin ? &ask : nullptr, 1); !o) {
-            // Without a PIN a locked token simply shows fewer keys.
-            if (pin || *o.error != CryptErrc::Cancelled) return o;
-        }
-        lease.list->seen[t.slot] = module->tokenSlots[t.slot].generation;
-        PKCS11_CERT* certs = nullptr;
-        unsigned certCount = 0;
-        PKCS11_KEY* keys = nullptr;
-        unsigned keyCount = 0;
-        if (PKCS11_enumerate_certs(slot->token, &certs, &certCount) != 0)
-            return tokenFailure(libp11Error(), t.label(), "listing its certificates");
-        if (PKCS11_enumerate_keys(slot->token, &keys, &keyCount) != 0)
-            return tokenFailure(libp11Error(), t.label(), "listing its keys");
-        for (unsigned c = 0; c < certCount; ++c) {
-            const PKCS11_CERT& cert = certs[c];
-            if (!cert.x509 || cert.id_len == 0) continue;
-            for (unsigned k = 0; k < keyCount; ++k) {
-                const PKCS11_KEY& key = keys[k];
-                if (!key.isPrivate || key.id_len != cert.id_len || std::memcmp(key.id, cert.id, cert.id_len) != 0)
-                    continue;
-                EVP_PKEY* evp = PKCS11_get_private_key(const_cast<PKCS11_KEY*>(&key));
-                const bool belongs = evp && X509_check_private_key(cert.x509, evp) == 1;
-                EVP_PKEY_free(evp);
-                ERR_clear_error();
-                if (!belongs) continue;
-                auto uri = keyUriFor(modulePath, t, key);
-                if (!uri) continue;
-                unsigned char* der = nullptr;
-                const int len = i2d_X509(cert.x509, &der);
-                if (len <= 0) continue;
-                found.push_back(FoundCertificate{std::vector<std::uint8_t>(der, der + len), *uri, t.label()});
-                OPENSSL_free(der);
-                break;
+        const PinRequest* ask = request.pin ? &givenPin : request.ask;
+        const int attempts = request.pin ? 1 : KeyProvider::MaxPassphraseAttempts;
+        if (Outcome o = ensureLogin(*module, t, ask, attempts); !o) {
+            // A given PIN that fails ends the scan; without a PIN or request a
+            // locked token simply shows fewer keys; a token whose asked PIN
+            // is not given is passed over, and the others are still scanned.
+            if (request.pin) return o;
+            const bool nothingAsks = !request.ask && *o.error == CryptErrc::PromptUnavailable;
+            if (!nothingAsks) {
+                skipped.push_back(SkippedToken{t.label(), trimmed(t.info.serialNumber, sizeof t.info.serialNumber),
+                                               *o.error, o.message});
+                continue;
             }
         }
+        lease.list->seen[t.slot] = module->tokenSlots[t.slot].generation;
+        if (Outcome o = collectCertificates(modulePath, t, slot, found); !o) return o;
     }
     return {};
 }
 
 }  // namespace
 
-Outcome scan(const std::string& modulePath, const std::string* pin, std::vector<FoundCertificate>& found) noexcept {
+Outcome scan(const std::string& modulePath, const ScanRequest& request, std::vector<FoundCertificate>& found,
+             std::vector<SkippedToken>& skipped) noexcept {
     try {
         found.clear();
+        skipped.clear();
         if (modulePath.empty() || modulePath[0] != '/')
             return failure(CryptErrc::InvalidArgument, "the PKCS#11 module is given by its absolute path");
-        Outcome o = scanIn(modulePath, pin, found);
+        Outcome o = scanIn(modulePath, request, found, skipped);
         if (!o) found.clear();
         ERR_clear_error();
         return o;
@@ -755,5 +911,9 @@ Outcome scan(const std::string& modulePath, const std::string* pin, std::vector<
         return failure(CryptErrc::Internal, e.what());
     }
 }
+
+namespace testing {
+void failKeyHoldAllocations(bool (*fails)()) { keyHoldAllocationFails = fails; }
+}  // namespace testing
 
 }  // namespace orv::crypt::process

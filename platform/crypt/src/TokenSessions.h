@@ -54,10 +54,18 @@ struct Outcome {
     explicit operator bool() const { return !error; }
 };
 
-// Asks for the PIN of the token `tokenLabel`, try `attempt` (1, 2, ...).
-// Assigns the PIN to `pin` in one go and returns true; false when the user
-// cancelled. The caller of the request wipes `pin`.
-using PinRequest = std::function<bool(const std::string& tokenLabel, int attempt, std::string& pin)>;
+// One ask for the PIN of a token: which token, which ask (1, 2, ...), and
+// what the token said about its remaining tries just before.
+struct PinAsk {
+    std::string tokenLabel;
+    std::string tokenSerial;
+    int attempt = 1;
+    PinTriesState triesState = PinTriesState::Unknown;
+};
+
+// Asks for a PIN. Assigns it to `pin` in one go and returns true; false when
+// the user cancelled. The caller of the request wipes `pin`.
+using PinRequest = std::function<bool(const PinAsk& ask, std::string& pin)>;
 
 // The p11-kit proxy, which reaches every module the system registers.
 std::string defaultModulePath();
@@ -71,9 +79,12 @@ std::optional<std::string> uriProblem(std::string_view uri);
 
 // Takes the private key that `uri` names. Logs in to its token when the
 // token needs it and is not unlocked yet, asking `ask` up to `maxAttempts`
-// times (no request: Cancelled). On success `*key` is a new EVP_PKEY that
-// signs on the token and keeps the token's session open until it is freed;
-// the module stays loaded, and the token unlocked, while any such key lives.
+// times (no request: PromptUnavailable). Each PIN given is tried once: one
+// equal to a PIN the token refused in this call is not tried again, and the
+// token's flags are read before each ask (a blocked PIN asks nothing). On
+// success `*key` is a new EVP_PKEY that signs on the token and keeps the
+// token's session open until it is freed; the module stays loaded, and the
+// token unlocked, while any such key lives.
 Outcome loadKey(std::string_view uri, const PinRequest* ask, int maxAttempts, EVP_PKEY** key) noexcept;
 
 // Success when the module of `uri` loads and a token matching `uri` is
@@ -86,11 +97,39 @@ struct FoundCertificate {
     std::string tokenLabel;
 };
 
-// Every certificate on every initialized token of `modulePath` that has a
-// private key of the same CKA_ID holding the certificate's public key. With
-// `pin`, each token that needs a login is unlocked with it (one try, so a
-// wrong PIN from a file never uses up a card's tries); without it, only keys
-// visible without a login count.
-Outcome scan(const std::string& modulePath, const std::string* pin, std::vector<FoundCertificate>& found) noexcept;
+// A token the scan passed over because it could not be unlocked.
+struct SkippedToken {
+    std::string tokenLabel;
+    std::string tokenSerial;
+    CryptErrc code;
+    std::string message;
+};
+
+struct ScanRequest {
+    // Tried once on the one token that needs a login (several such tokens
+    // with one PIN: InvalidArgument, nothing tried).
+    const std::string* pin = nullptr;
+    // Else asks each token's PIN on its own; a token whose PIN is not given
+    // (cancelled, wrong, blocked) is skipped and listed.
+    const PinRequest* ask = nullptr;
+    // The token to scan: its label, its serial number or a pkcs11: URI
+    // naming it; empty for every token.
+    std::string token;
+};
+
+// Every certificate on the chosen initialized tokens of `modulePath` that has
+// a private key of the same CKA_ID holding the certificate's public key.
+// Without a PIN or a request, only keys visible without a login count.
+// Failures: the module (KeyUnavailable), no token matching `token`
+// (KeyUnavailable), the given PIN refused (BadPassphrase; one try, so a wrong
+// PIN from a file never uses up a card's tries).
+Outcome scan(const std::string& modulePath, const ScanRequest& request, std::vector<FoundCertificate>& found,
+             std::vector<SkippedToken>& skipped) noexcept;
+
+namespace testing {
+// Makes the copy of a token key's session hold (EVP_PKEY_dup) fail while
+// `fails` answers true, as when memory runs out; nullptr restores.
+void failKeyHoldAllocations(bool (*fails)());
+}  // namespace testing
 
 }  // namespace orv::crypt::process

@@ -20,7 +20,9 @@ inline constexpr const char* SoftHsmModule = "/usr/lib/softhsm/libsofthsm2.so";
 
 class SoftToken {
 public:
-    // Initializes one token labelled `label` whose user PIN is `pin`.
+    // Initializes one more token labelled `label` whose user PIN is `pin`
+    // (several tokens of one tree share SoftHSM's folder of tokens and may
+    // share a label).
     SoftToken(orv::testing::TempStateTree& tree, const std::string& label, const std::string& pin);
     ~SoftToken();  // wipes its copy of the PIN
     SoftToken(const SoftToken&) = delete;
@@ -35,18 +37,29 @@ public:
     // removing it takes the token out.
     std::filesystem::path tokenFolder() const;
     const std::string& label() const { return label_; }
+    // The token's serial number, as PKCS#11 shows it.
+    const std::string& serial() const { return serial_; }
 
 private:
-    void runWithPin(std::vector<std::string> argv) const;
+    std::string runWithPin(std::vector<std::string> argv) const;
 
     std::filesystem::path folder_;
+    std::filesystem::path tokenFolder_;
     std::string label_;
     std::string pin_;
+    std::string slot_;
+    std::string serial_;
 };
 
 // An EC P-256 key (PKCS#8 PEM) and a certificate for it issued by the test
 // PKI's intermediate CA (DER), made with openssl in `dir`. Gives {key, cert}.
 std::pair<std::filesystem::path, std::filesystem::path> makeEcKeyAndCertificate(const std::filesystem::path& dir);
+// The same for an "RSA" (2048 bits) or "EC" key with the given subject and
+// certificate serial number.
+std::pair<std::filesystem::path, std::filesystem::path> makeKeyAndCertificate(const std::filesystem::path& dir,
+                                                                              const std::string& algorithm,
+                                                                              const std::string& subject,
+                                                                              const std::string& serial);
 
 // A prompt that answers `pin` (nullopt: cancel) and records every request.
 struct RecordingPrompt {

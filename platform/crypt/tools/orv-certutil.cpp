@@ -6,16 +6,21 @@
 //   orv-certutil list [--user|--machine] <STORE>
 //   orv-certutil import-crl [--user|--machine] <STORE> <file>
 //   orv-certutil delete [--user|--machine] <STORE> <thumbprint>
-//   orv-certutil scan-token [--user|--machine] [STORE] [--module M] [--pin-file F | --pin-stdin]
+//   orv-certutil scan-token [--user|--machine] [STORE] [--module M] [--token T]
+//                           [--pin-file F | --pin-stdin]
 //
-// scan-token lists the tokens of a PKCS#11 module (default: the system's
-// p11-kit proxy) and adds to STORE (default "MY") every certificate that has
-// its private key on a token, linked to that key, as Windows shows a card's
-// certificates once it is inserted. With a PIN, tokens that need a login are
-// unlocked with it (one try each); without one, only keys a token shows
-// without a login are found.
+// scan-token looks at the tokens of a PKCS#11 module (default: the system's
+// p11-kit proxy), or only at the token T (its label, its serial number or a
+// pkcs11: URI naming it), and adds to STORE (default "MY") every certificate
+// that has its private key on a token, linked to that key, as Windows shows a
+// card's certificates once it is inserted. Each token that needs its PIN has
+// it asked on its own (pinentry, else the terminal), naming the token by label
+// and serial; a token whose PIN is not given is passed over and named. A PIN
+// from a file or standard input is tried once, on the one token that needs
+// it: with several such tokens, choose one with --token.
 //
-// Exit status: 0 success, 1 failure, 2 usage error.
+// Exit status: 0 when at least one certificate was linked, 1 failure or
+// nothing linked, 2 usage error.
 
 #include <cstdio>
 #include <ctime>
@@ -26,6 +31,7 @@
 
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CryptError.h"
+#include "platform/crypt/DefaultPrompt.h"
 #include "platform/crypt/Pkcs11KeyProvider.h"
 #include "platform/crypt/Pkcs12Importer.h"
 #include "platform/crypt/Secret.h"
@@ -42,7 +48,8 @@ constexpr const char* Usage =
     "  orv-certutil list [--user|--machine] <STORE>\n"
     "  orv-certutil import-crl [--user|--machine] <STORE> <file>\n"
     "  orv-certutil delete [--user|--machine] <STORE> <thumbprint>\n"
-    "  orv-certutil scan-token [--user|--machine] [STORE] [--module M] [--pin-file F|--pin-stdin]\n";
+    "  orv-certutil scan-token [--user|--machine] [STORE] [--module M] [--token LABEL|SERIAL|URI]\n"
+    "                          [--pin-file F|--pin-stdin]\n";
 
 struct Options {
     std::string command;
@@ -51,6 +58,7 @@ struct Options {
     std::optional<std::string> passwordFile;
     bool passwordStdin = false;
     std::optional<std::string> module;
+    std::optional<std::string> token;
     std::optional<std::string> pinFile;
     bool pinStdin = false;
     bool trustRoot = false;
@@ -158,16 +166,27 @@ int runScanToken(const Options& o) {
     std::optional<Secret> pin;
     if (o.pinFile) pin = Secret::fromFile(*o.pinFile);
     else if (o.pinStdin) pin = Secret::fromStdin();
+    // Without a PIN given, each token's PIN is asked on its own through the
+    // default prompt (no host prompt is installed in this tool).
+    const PassphrasePrompt ask = [](const PassphraseRequest& request) { return askWithDefaultPrompt(request); };
+    TokenScanOptions options;
+    options.token = o.token.value_or(std::string());
+    options.pin = pin ? &*pin : nullptr;
+    options.prompt = &ask;
+    std::vector<SkippedToken> skipped;
     // The scan comes first: a refused PIN leaves the store as it was.
-    auto found = Pkcs11KeyProvider::importCertificates(module, pin ? &*pin : nullptr, o.scope, storeName);
+    auto found = Pkcs11KeyProvider::importCertificates(module, options, o.scope, storeName, &skipped);
     pin.reset();
-    if (found.empty()) {
-        std::cerr << "orv-certutil: no certificate with its private key was found on the tokens of " << module
-                  << (o.pinFile || o.pinStdin ? "" : " (a token may need its PIN: --pin-file or --pin-stdin)") << "\n";
-        return 0;
-    }
+    for (const auto& s : skipped)
+        std::cerr << "orv-certutil: passed over the token \"" << s.tokenLabel << "\" (serial " << s.tokenSerial
+                  << "): " << s.message << "\n";
     for (const auto& f : found)
         std::cout << f.certificate.thumbprint() << "\t" << storeName << "\t" << f.tokenLabel << "\n";
+    if (found.empty()) {
+        std::cerr << "orv-certutil: no certificate with its private key was linked from the tokens of " << module
+                  << "\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -191,6 +210,7 @@ int main(int argc, char** argv) {
         else if (a == "--pin-stdin") o.pinStdin = true;
         else if (a == "--pin-file" && i + 1 < args.size()) o.pinFile = args[++i];
         else if (a == "--module" && i + 1 < args.size()) o.module = args[++i];
+        else if (a == "--token" && i + 1 < args.size()) o.token = args[++i];
         else if (a.rfind("--", 0) == 0) {
             std::cerr << "unknown option " << a << "\n" << Usage;
             return 2;

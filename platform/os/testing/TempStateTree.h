@@ -25,6 +25,10 @@ public:
         set("ORVSIGNER_CONFIG_DIR", root_ / "config");
         std::filesystem::create_directories(root_ / "tmp");
         set("TMPDIR", root_ / "tmp");
+        // No real pinentry is ever started by a test (the machine's one would
+        // wait on a user); a test that wants one puts its stand-in on PATH
+        // and sets the variable again.
+        set("ORVSIGNER_PINENTRY", "");
     }
     TempStateTree(const TempStateTree&) = delete;
     TempStateTree& operator=(const TempStateTree&) = delete;
