@@ -545,12 +545,9 @@ struct KeyHold {
     SlotList* list;
 };
 
-// A new hold, or nullptr when memory runs out (ModuleRef's copy takes the
-// registry lock; it does not allocate). Replaceable by tests through
-// keyHoldAllocationFails, to reach the failure.
-bool (*keyHoldAllocationFails)() = nullptr;
+// A new hold, or nullptr when memory runs out (copying the ModuleRef takes
+// the registry lock and allocates nothing).
 KeyHold* newKeyHold(const ModuleRef& module, SlotList* list) noexcept {
-    if (keyHoldAllocationFails && keyHoldAllocationFails()) return nullptr;
     return new (std::nothrow) KeyHold{module, list};
 }
 
@@ -567,7 +564,9 @@ void freeKeyHold(void*, void* ptr, CRYPTO_EX_DATA*, int, long, void*) {
 // EVP_PKEY_dup copies ex_data pointers; the copy gets a hold of its own.
 // Called from OpenSSL's C code, so nothing may throw: the copy is made first
 // (a failure leaves the count untouched and the duplication fails), and the
-// list's count is raised only for a hold that exists.
+// list's count is raised only for a hold that exists. (OpenSSL copies no
+// token RSA key, and libp11's EC keys share their token data with a copy, so
+// this runs only for a caller that copies an EC token key.)
 int dupKeyHold(CRYPTO_EX_DATA*, const CRYPTO_EX_DATA*, void** from, int, long, void*) {
     if (!from || !*from) return 1;
     const auto* hold = static_cast<const KeyHold*>(*from);
@@ -911,9 +910,5 @@ Outcome scan(const std::string& modulePath, const ScanRequest& request, std::vec
         return failure(CryptErrc::Internal, e.what());
     }
 }
-
-namespace testing {
-void failKeyHoldAllocations(bool (*fails)()) { keyHoldAllocationFails = fails; }
-}  // namespace testing
 
 }  // namespace orv::crypt::process

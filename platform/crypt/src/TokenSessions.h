@@ -126,10 +126,4 @@ struct ScanRequest {
 Outcome scan(const std::string& modulePath, const ScanRequest& request, std::vector<FoundCertificate>& found,
              std::vector<SkippedToken>& skipped) noexcept;
 
-namespace testing {
-// Makes the copy of a token key's session hold (EVP_PKEY_dup) fail while
-// `fails` answers true, as when memory runs out; nullptr restores.
-void failKeyHoldAllocations(bool (*fails)());
-}  // namespace testing
-
 }  // namespace orv::crypt::process

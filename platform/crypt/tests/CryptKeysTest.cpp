@@ -197,10 +197,22 @@ TEST(CryptKeys, EncryptedKeyAsksForItsPassphrase) {
         ++asked;
         return Secret(std::string("errado"));
     };
+    // The same wrong answer again is not tried again: the second ask ends it.
     EXPECT_EQ(codeOf([&] { KeyProvider::acquire(cert, &wrong); }), CryptErrc::BadPassphrase);
+    EXPECT_EQ(asked, 2);
+    asked = 0;
+    PassphrasePrompt wrongEachTime = [&](const PassphraseRequest&) -> std::optional<Secret> {
+        ++asked;
+        return Secret("errado-" + std::to_string(asked));
+    };
+    EXPECT_EQ(codeOf([&] { KeyProvider::acquire(cert, &wrongEachTime); }), CryptErrc::BadPassphrase);
     EXPECT_EQ(asked, KeyProvider::MaxPassphraseAttempts);
-    // No prompt anywhere: cancelled, never reported as a wrong passphrase.
-    EXPECT_EQ(codeOf([&] { KeyProvider::acquire(cert); }), CryptErrc::Cancelled);
+    // No prompt anywhere (no host prompt, no pinentry, no terminal): a clear
+    // failure, never a cancellation nor a wrong passphrase.
+    {
+        StdinNotATerminal noTerminal;
+        EXPECT_EQ(codeOf([&] { KeyProvider::acquire(cert); }), CryptErrc::PromptUnavailable);
+    }
     // The process-wide prompt is used when none is given.
     KeyProvider::setPassphrasePrompt([](const PassphraseRequest&) { return std::optional<Secret>(Secret(std::string("segredo"))); });
     EXPECT_NO_THROW(KeyProvider::acquire(cert));

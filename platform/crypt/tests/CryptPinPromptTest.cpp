@@ -18,8 +18,6 @@
 #include <sstream>
 #include <thread>
 
-#include <openssl/evp.h>
-
 #include "CryptTestSupport.h"
 #include "CryptTokenSupport.h"
 #include "platform/cms/SignedDataMessage.h"
@@ -28,7 +26,6 @@
 #include "platform/crypt/DefaultPrompt.h"
 #include "platform/crypt/KeyProvider.h"
 #include "platform/crypt/Pkcs11KeyProvider.h"
-#include "platform/crypt/src/TokenSessions.h"
 #include "platform/os/testing/TempStateTree.h"
 
 using namespace orv::crypt;
@@ -76,20 +73,6 @@ std::string substituted(std::string text, const std::map<std::string, std::strin
     return text;
 }
 
-// Standard input from /dev/null while it lives: the default prompt never
-// takes the terminal of whoever runs the tests.
-struct StdinNotATerminal {
-    int saved = ::dup(STDIN_FILENO);
-    StdinNotATerminal() {
-        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ::dup2(null, STDIN_FILENO);
-        ::close(null);
-    }
-    ~StdinNotATerminal() {
-        ::dup2(saved, STDIN_FILENO);
-        ::close(saved);
-    }
-};
 
 // A pinentry stand-in speaking the Assuan protocol. It reads the token's
 // serial from the description it is given and answers GETPIN with the next
@@ -443,31 +426,6 @@ INSTANTIATE_TEST_SUITE_P(Keys, CryptPinTerminal,
                          ::testing::Values(TerminalCase{"Typed", "segredo-1234\n", std::string("segredo-1234")},
                                            TerminalCase{"CtrlD", "\x04", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// ---- the hold of a token key ----------------------------------------------------
-
-// Copying a token key (EVP_PKEY_dup) when memory runs out fails cleanly and
-// gives its use of the token back: once every key is freed the module goes,
-// the card locks again, and the next key asks the PIN again.
-TEST(CryptPinKeyHold, FailedCopyGivesItsUseBack) {
-    TwoCards cards;
-    StdinNotATerminal noTerminal;
-    const CertificateContext cert = linkCard(cards, 'A');
-    cards.willType(PinA);
-    {
-        PrivateKey key = KeyProvider::acquire(cert);
-        orv::crypt::process::testing::failKeyHoldAllocations([] { return true; });
-        EVP_PKEY* copy = EVP_PKEY_dup(key.evp());
-        orv::crypt::process::testing::failKeyHoldAllocations(nullptr);
-        EXPECT_EQ(copy, nullptr);
-        EVP_PKEY_free(copy);
-        EXPECT_EQ(key.signDigest(DigestAlgorithm::Sha256, Bytes(32, 0x5A)).size(), 256u);
-    }
-    EXPECT_EQ(cards.logins(cards.a.serial()), 1u);
-    cards.willType(PinA);
-    EXPECT_NO_THROW(KeyProvider::acquire(cert));
-    EXPECT_EQ(cards.logins(cards.a.serial()), 2u);
-}
 
 // ---- two cards of one label, linked on purpose ----------------------------------------
 

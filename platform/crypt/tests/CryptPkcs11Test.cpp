@@ -278,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, CryptPkcs11Token,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the prompt answers decides the outcome; nothing is written when the
-// key cannot be taken. A wrong PIN is asked again up to the limit.
+// key cannot be taken. A wrong PIN is asked again, but the same PIN given
+// again is not tried again: the second ask ends it.
 struct PromptCase {
     const char* name;
     std::optional<std::string> answer;
@@ -312,18 +313,21 @@ TEST_P(CryptPkcs11Prompt, WrongOrCancelledPinWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CryptPkcs11Prompt,
-    ::testing::Values(PromptCase{"WrongPin", std::string("0000"), CryptErrc::BadPassphrase,
-                                 std::size_t(KeyProvider::MaxPassphraseAttempts)},
-                      PromptCase{"EmptyPin", std::string(), CryptErrc::BadPassphrase,
-                                 std::size_t(KeyProvider::MaxPassphraseAttempts)},
+    ::testing::Values(PromptCase{"WrongPin", std::string("0000"), CryptErrc::BadPassphrase, 2},
+                      PromptCase{"EmptyPin", std::string(), CryptErrc::BadPassphrase, 2},
                       PromptCase{"Cancelled", std::nullopt, CryptErrc::Cancelled, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CryptPkcs11Prompt, NoPromptIsCancelledAndPromptExceptionsPassThrough) {
+TEST(CryptPkcs11Prompt, NoPromptFailsAndPromptExceptionsPassThrough) {
     TokenFixture f;
     const CertificateContext cert = fromMy(f.linked);
     KeyProvider::setPassphrasePrompt({});
-    EXPECT_EQ(codeOf([&] { KeyProvider::acquire(cert); }), CryptErrc::Cancelled);
+    {
+        // Nothing can ask (no host prompt, no pinentry, no terminal): a
+        // failure of its own, not a cancellation.
+        StdinNotATerminal noTerminal;
+        EXPECT_EQ(codeOf([&] { KeyProvider::acquire(cert); }), CryptErrc::PromptUnavailable);
+    }
     const PassphrasePrompt throwing = [](const PassphraseRequest&) -> std::optional<Secret> {
         throw std::logic_error("dialog failed");
     };
@@ -732,7 +736,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ToolCase{"RightPin", {}, TokenPin, 0, "\tMY\tCartao ICP Teste", 2},
                       ToolCase{"OtherStore", {"Tokens"}, TokenPin, 0, "\tTokens\tCartao ICP Teste", 0},
                       ToolCase{"WrongPin", {}, "9999", 1, "the PIN does not unlock the token \"Cartao ICP Teste\"", 0},
-                      ToolCase{"NoPin", {}, nullptr, 0, "may need its PIN", 0},
+                      // Nothing can ask the PIN here (no pinentry, no terminal): the
+                      // token is passed over and, nothing linked, the tool fails.
+                      ToolCase{"NoPin", {}, nullptr, 1, "cannot be asked", 0},
                       ToolCase{"NoSuchModule", {"--module", "/nowhere/pkcs11.so"}, TokenPin, 1, "not installed", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

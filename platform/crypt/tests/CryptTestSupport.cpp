@@ -48,6 +48,17 @@ void writeFile(const fs::path& path, ByteView bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+StdinNotATerminal::StdinNotATerminal() : saved_(::dup(STDIN_FILENO)) {
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::dup2(null, STDIN_FILENO);
+    ::close(null);
+}
+
+StdinNotATerminal::~StdinNotATerminal() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+}
+
 int run(const std::vector<std::string>& argv, std::string* output, const std::string& input) {
     int outPipe[2], inPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(inPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");

@@ -32,6 +32,19 @@ void writeFile(const std::filesystem::path& path, ByteView bytes);
 // Runs argv (no shell), capturing stdout and stderr together; the exit code.
 int run(const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& input = {});
 
+// Standard input from /dev/null while it lives: the default PIN prompt never
+// takes the terminal of whoever runs the tests.
+class StdinNotATerminal {
+public:
+    StdinNotATerminal();
+    ~StdinNotATerminal();
+    StdinNotATerminal(const StdinNotATerminal&) = delete;
+    StdinNotATerminal& operator=(const StdinNotATerminal&) = delete;
+
+private:
+    int saved_;
+};
+
 // A UTC moment.
 orv::os::FileTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
 // "20200101000000Z" -> FileTime.
