@@ -377,10 +377,11 @@ TEST(SigningComAssinador, EncryptedKeyAsksTheHostsPromptOnce) {
     ASSERT_EQ(cancelado->assineArquivo(arq.get(), nullptr, nullptr, hash.get(), &status), S_OK);
     EXPECT_EQ(status, -30007);
     EXPECT_EQ(pedidos, 1);
-    // A wrong passphrase leaves the key unavailable, as a wrong PIN does.
+    // A wrong passphrase has its own code, as a wrong PIN does (apart from
+    // an unavailable key, -30006).
     resposta = "errada";
     ASSERT_EQ(cancelado->assineArquivo(arq.get(), nullptr, nullptr, hash.get(), &status), S_OK);
-    EXPECT_EQ(status, -30006);
+    EXPECT_EQ(status, -30060);
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
 
     resposta = protecao;

@@ -60,5 +60,35 @@ TEST(SigningStatusTable, TheErrorTableGivesOnlyCodesOfTheTable) {
     }
 }
 
+// The key of a signature and of a co-signature: a wrong PIN or passphrase,
+// a PIN nothing can ask, a missing or removed token and a cancelled prompt
+// each keep their own code.
+struct CasoChave {
+    const char* nome;
+    orv::crypt::CryptErrc erro;
+    int assinatura;    // at EtapaAssinatura::ObterChave
+    int coAssinatura;  // at EtapaAssinatura::ObterChaveCoAssinatura
+};
+
+void PrintTo(const CasoChave& c, std::ostream* os) { *os << c.nome; }
+
+class SigningStatusChave : public ::testing::TestWithParam<CasoChave> {};
+
+TEST_P(SigningStatusChave, EachKeyFailureKeepsItsCode) {
+    const CasoChave& c = GetParam();
+    const auto erro = std::make_exception_ptr(orv::crypt::CryptError(c.erro, "x"));
+    EXPECT_EQ(statusDaExcecao(erro, EtapaAssinatura::ObterChave), c.assinatura);
+    EXPECT_EQ(statusDaExcecao(erro, EtapaAssinatura::ObterChaveCoAssinatura), c.coAssinatura);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Erros, SigningStatusChave,
+    ::testing::Values(CasoChave{"PinErrado", orv::crypt::CryptErrc::BadPassphrase, -30060, -30060},
+                      CasoChave{"NadaPodePedirOPin", orv::crypt::CryptErrc::PromptUnavailable, -30061, -30061},
+                      CasoChave{"TokenAusenteOuRetirado", orv::crypt::CryptErrc::KeyUnavailable, -30006, -30039},
+                      CasoChave{"PedidoCancelado", orv::crypt::CryptErrc::Cancelled, -30007, -30007},
+                      CasoChave{"SemVinculo", orv::crypt::CryptErrc::NoKeyProperty, -30032, -30032}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
 }  // namespace
 }  // namespace orv::signing

@@ -4,8 +4,10 @@
 // nonce source and the policy encoder.
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
+#include "platform/crypt/KeyProvider.h"
 #include "timestamp-server/AssinadorRequisicao.h"
 #include "timestamp-server/CodificadorOID.h"
 #include "timestamp-server/CodigosTSPK.h"
@@ -259,6 +261,73 @@ INSTANTIATE_TEST_SUITE_P(
                       RecusaCms{"desconhecido", "0000000000000000000000000000000000000000", false,
                                 CodigosTSPK::CERTIFICADO_AUTENTICACAO_AUSENTE},
                       RecusaCms{"sem_chave", "<C>", false, CodigosTSPK::SEM_INFO_CHAVE}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+// An authentication key in an encrypted key file: a wrong passphrase and a
+// passphrase nothing can ask have codes of their own, apart from a key that
+// cannot be had; a cancelled prompt stays a failed signature.
+struct CasoSenha {
+    const char* nome;
+    std::optional<std::string> resposta;  // what the host's prompt answers; nullopt: cancels
+    bool promptDoHospedeiro;              // false: the host installs none (no pinentry, no terminal either)
+    int requisicao;                       // assinarRequisicao
+    int chavePrivada;                     // assinarComChavePrivada (0: a signature, its length)
+};
+void PrintTo(const CasoSenha& c, std::ostream* os) { *os << c.nome; }
+
+class TspChaveProtegida : public TspTeste, public ::testing::WithParamInterface<CasoSenha> {};
+
+TEST_P(TspChaveProtegida, ASenhaTemSeuCodigo) {
+    const orv::crypt::Secret protecao{std::string("senha da chave")};
+    const auto importado = orv::crypt::Pkcs12Importer::import(
+        lerBytes(pki("ee-person.p12")), orv::crypt::Secret(std::string("teste123")),
+        orv::crypt::StoreScope::CurrentUser, "MY", &protecao);
+    const std::string t = importado.certificate.thumbprint();
+    const auto resposta = GetParam().resposta;
+    if (GetParam().promptDoHospedeiro)
+        orv::crypt::KeyProvider::setPassphrasePrompt(
+            [resposta](const orv::crypt::PassphraseRequest&) -> std::optional<orv::crypt::Secret> {
+                if (!resposta) return std::nullopt;
+                return orv::crypt::Secret(std::string(*resposta));
+            });
+    struct Limpar {
+        int entrada = ::dup(STDIN_FILENO);
+        Limpar() {
+            // Standard input is no terminal: the default prompt asks nobody.
+            const int nulo = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ::dup2(nulo, STDIN_FILENO);
+            ::close(nulo);
+        }
+        ~Limpar() {
+            orv::crypt::KeyProvider::setPassphrasePrompt({});
+            ::dup2(entrada, STDIN_FILENO);
+            ::close(entrada);
+        }
+    } limpar;
+    const Bytes req = montar(parametros(sequencia(20), 1));
+    Bytes assinada;
+    EXPECT_EQ(AssinadorRequisicao::assinarRequisicao(req, t, assinada), GetParam().requisicao);
+    EXPECT_EQ(assinada.empty(), GetParam().requisicao != CodigosTSPK::SUCESSO);
+    std::vector<std::uint8_t> assinatura;
+    const int n = AssinadorRequisicao::assinarComChavePrivada(assinatura, t, "texto");
+    if (GetParam().chavePrivada == 0) {
+        EXPECT_GT(n, 0);
+        EXPECT_EQ(assinatura.size(), static_cast<std::size_t>(n));
+    } else {
+        EXPECT_EQ(n, GetParam().chavePrivada);
+        EXPECT_TRUE(assinatura.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TspCasos, TspChaveProtegida,
+    ::testing::Values(CasoSenha{"senha_certa", std::string("senha da chave"), true, CodigosTSPK::SUCESSO, 0},
+                      CasoSenha{"senha_errada", std::string("errada"), true, CodigosTSPK::PIN_INCORRETO,
+                                CodigosTSPK::PIN_INCORRETO},
+                      CasoSenha{"ninguem_pode_pedir", std::nullopt, false, CodigosTSPK::PIN_SEM_PROMPT,
+                                CodigosTSPK::PIN_SEM_PROMPT},
+                      CasoSenha{"cancelada", std::nullopt, true, CodigosTSPK::CMS_FALHOU,
+                                CodigosTSPK::SEM_CHAVE_PRIVADA}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // ---- nonce -------------------------------------------------------------------------

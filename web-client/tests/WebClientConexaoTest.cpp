@@ -12,9 +12,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "WebClientTestSupport.h"
+#include "platform/crypt/KeyProvider.h"
+#include "platform/crypt/Pkcs12Importer.h"
 #include "platform/net/Connectivity.h"
 #include "platform/net/ErrorDialog.h"
 #include "platform/net/HttpRequest.h"
@@ -507,6 +511,55 @@ INSTANTIATE_TEST_SUITE_P(
                                       },
                                       -1226}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// A client certificate whose key file is encrypted: a wrong passphrase and a
+// passphrase nothing can ask have codes of their own (-1227, -1228), apart
+// from a key that cannot be had (-1226); the certificate is not presented.
+struct CasoSenhaCliente {
+    const char* nome;
+    std::optional<std::string> resposta;  // the host's prompt; nullopt: none installed
+    int status;
+};
+void PrintTo(const CasoSenhaCliente& c, std::ostream* os) { *os << c.nome; }
+
+class WebClientConexaoSenhaDaChave : public WebClientConexaoCertificado,
+                                     public ::testing::WithParamInterface<CasoSenhaCliente> {};
+
+TEST_P(WebClientConexaoSenhaDaChave, HasItsOwnCode) {
+    const orv::crypt::Secret protecao{std::string("senha da chave")};
+    const std::string pfx = lerTexto(pki("ee-person.p12"));
+    const auto importado = orv::crypt::Pkcs12Importer::import(
+        orv::crypt::ByteView(reinterpret_cast<const std::uint8_t*>(pfx.data()), pfx.size()),
+        orv::crypt::Secret(std::string("teste123")), StoreScope::CurrentUser, "MY", &protecao);
+    const auto resposta = GetParam().resposta;
+    if (resposta)
+        orv::crypt::KeyProvider::setPassphrasePrompt(
+            [resposta](const orv::crypt::PassphraseRequest&) -> std::optional<orv::crypt::Secret> {
+                return orv::crypt::Secret(std::string(*resposta));
+            });
+    struct Limpar {
+        int entrada = ::dup(STDIN_FILENO);
+        Limpar() {
+            // Standard input is no terminal: the default prompt asks nobody.
+            const int nulo = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            ::dup2(nulo, STDIN_FILENO);
+            ::close(nulo);
+        }
+        ~Limpar() {
+            orv::crypt::KeyProvider::setPassphrasePrompt({});
+            ::dup2(entrada, STDIN_FILENO);
+            ::close(entrada);
+        }
+    } limpar;
+    ASSERT_EQ(conexao.abrir(servidor.url("/x")), OK);
+    EXPECT_EQ(conexao.anexarCertificado(importado.certificate.thumbprint()), GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(WebClientConexao, WebClientConexaoSenhaDaChave,
+                         ::testing::Values(CasoSenhaCliente{"RightPassphrase", std::string("senha da chave"), OK},
+                                           CasoSenhaCliente{"WrongPassphrase", std::string("errada"), -1227},
+                                           CasoSenhaCliente{"NothingCanAsk", std::nullopt, -1228}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 TEST_F(WebClientConexaoCertificado, ACertificateGivenBeforeOpeningIsNotPresented) {
     const std::string id = importar("ee-person");

@@ -118,6 +118,7 @@ struct FailureCase {
     bool removeToken;
     std::optional<std::string> pin;
     int status;  // 0: any failure (the server decides the code)
+    bool hostPrompt = true;  // false: the host installs none (no pinentry, no terminal either)
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -128,6 +129,8 @@ TEST_P(CryptPkcs11ComFailure, NoSignatureFileIsLeft) {
     TokenAndServer s;
     if (GetParam().removeToken) fs::remove_all(s.token.tokenFolder());
     s.prompt.pin = GetParam().pin;
+    if (!GetParam().hostPrompt) KeyProvider::setPassphrasePrompt({});
+    StdinNotATerminal noTerminal;
     const fs::path doc = document(s.tree.root() / "docs", "contrato.txt");
     const orv::com::Bstr arq(doc.string()), vazio(""), hash(s.thumbprint);
     INT status = 0;
@@ -147,11 +150,13 @@ TEST_P(CryptPkcs11ComFailure, NoSignatureFileIsLeft) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CryptPkcs11ComFailure,
-    // A wrong PIN and a removed token leave the signing key unavailable
-    // (-30006); a cancelled prompt is a failed call (-30007).
-    ::testing::Values(FailureCase{"WrongPin", false, std::string("0000"), -30006},
+    // A removed token leaves the signing key unavailable (-30006); a wrong
+    // PIN has its own code (-30060), and so has a PIN that nothing can ask
+    // (-30061); a cancelled prompt is a failed call (-30007).
+    ::testing::Values(FailureCase{"WrongPin", false, std::string("0000"), -30060},
                       FailureCase{"CancelledPin", false, std::nullopt, -30007},
-                      FailureCase{"TokenRemoved", true, std::string(TokenPin), -30006}),
+                      FailureCase{"TokenRemoved", true, std::string(TokenPin), -30006},
+                      FailureCase{"NothingCanAsk", false, std::string(TokenPin), -30061, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Once the server is unloaded the process goes on using OpenSSL keys and
