@@ -113,6 +113,7 @@ struct HttpRequest::Private {
     Clock::time_point lastActivity;
     curl_off_t lastUploaded = 0;
     bool sizeExceeded = false;
+    bool callbackFailed = false;
     bool certificateRequested = false;
 
     // The passwords held here (the connection's, the request's own copies)
@@ -167,7 +168,38 @@ struct HttpRequest::Private {
 
     // --- libcurl callbacks -------------------------------------------------
 
-    static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    // Every callback is noexcept with a catch-all: an exception must never
+    // unwind through libcurl's C frames. Returning a count other than the
+    // one given (or non-zero from the progress callback) aborts the
+    // transfer, which then fails as a write error.
+    static size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
+        try {
+            return onHeaderUnsafe(data, size, count, user);
+        } catch (...) {
+            static_cast<Private*>(user)->callbackFailed = true;
+            return 0;
+        }
+    }
+
+    static size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
+        try {
+            return onBodyUnsafe(data, size, count, user);
+        } catch (...) {
+            static_cast<Private*>(user)->callbackFailed = true;
+            return 0;
+        }
+    }
+
+    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) noexcept {
+        auto* d = static_cast<Private*>(user);
+        if (uploaded != d->lastUploaded) {
+            d->lastUploaded = uploaded;
+            d->lastActivity = Clock::now();
+        }
+        return 0;
+    }
+
+    static size_t onHeaderUnsafe(char* data, size_t size, size_t count, void* user) {
         auto* d = static_cast<Private*>(user);
         std::string_view line(data, size * count);
         d->lastActivity = Clock::now();
@@ -195,7 +227,7 @@ struct HttpRequest::Private {
         return size * count;
     }
 
-    static size_t onBody(char* data, size_t size, size_t count, void* user) {
+    static size_t onBodyUnsafe(char* data, size_t size, size_t count, void* user) {
         auto* d = static_cast<Private*>(user);
         size_t n = size * count;
         d->lastActivity = Clock::now();
@@ -207,25 +239,24 @@ struct HttpRequest::Private {
         return n;
     }
 
-    static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) {
-        auto* d = static_cast<Private*>(user);
-        if (uploaded != d->lastUploaded) {
-            d->lastUploaded = uploaded;
-            d->lastActivity = Clock::now();
-        }
-        return 0;
-    }
-
     // Watches the handshake: a CertificateRequest from the server tells a
     // missing or refused client certificate apart from other TLS failures.
-    static void onTlsMessage(int writeP, int, int contentType, const void* buf, size_t len, SSL* ssl, void*) {
+    static void onTlsMessage(int writeP, int, int contentType, const void* buf, size_t len, SSL* ssl, void*) noexcept {
         if (writeP || contentType != SSL3_RT_HANDSHAKE || len < 1) return;
         if (static_cast<const unsigned char*>(buf)[0] != SSL3_MT_CERTIFICATE_REQUEST) return;
         auto* d = static_cast<Private*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), sslCtxIndex()));
         if (d) d->certificateRequested = true;
     }
 
-    static CURLcode onSslContext(CURL*, void* sslCtx, void* user) {
+    static CURLcode onSslContext(CURL* curl, void* sslCtx, void* user) noexcept {
+        try {
+            return onSslContextUnsafe(curl, sslCtx, user);
+        } catch (...) {
+            return CURLE_SSL_CERTPROBLEM;
+        }
+    }
+
+    static CURLcode onSslContextUnsafe(CURL*, void* sslCtx, void* user) {
         auto* d = static_cast<Private*>(user);
         auto* ctx = static_cast<SSL_CTX*>(sslCtx);
         SSL_CTX_set_ex_data(ctx, sslCtxIndex(), d);
@@ -343,6 +374,7 @@ struct HttpRequest::Private {
         *receiveTimedOut = false;
         curl_multi_add_handle(multi, easy);
         const auto limit = session.receiveTimeout();
+        const auto deadline = session.transferDeadline();
         std::optional<Clock::time_point> connectedAt;
         CURLcode result = CURLE_OK;
         for (;;) {
@@ -369,11 +401,15 @@ struct HttpRequest::Private {
             if (connectedAt) {
                 auto since = std::max(*connectedAt, lastActivity);
                 auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - since);
-                if (idle >= limit) {
+                auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - *connectedAt);
+                // Silence since the last byte, and the whole transfer: a peer
+                // that drips a byte at a time ends at the overall deadline.
+                if (idle >= limit || elapsed >= deadline) {
                     *receiveTimedOut = true;
                     break;
                 }
                 waitMs = std::min<long>(waitMs, static_cast<long>((limit - idle).count()));
+                waitMs = std::min<long>(waitMs, static_cast<long>((deadline - elapsed).count()));
             }
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long>(waitMs, 1)), nullptr);
         }
@@ -483,6 +519,7 @@ NetError HttpRequest::send(std::string_view body) {
     d->sendBody.assign(body.data(), body.size());
     d->errorBuffer[0] = 0;
     d->sizeExceeded = false;
+    d->callbackFailed = false;
     d->certificateRequested = false;
     d->lastUploaded = 0;
     d->lastActivity = Clock::now();
@@ -530,6 +567,8 @@ NetError HttpRequest::send(std::string_view body) {
         e = mapCondition(Condition::ReceiveTimedOut);
     else if (d->sizeExceeded)
         e = mapCondition(Condition::ResponseTooLarge);
+    else if (d->callbackFailed)
+        e = error::kInternalError;
     else if (redirectRefused) {
         auto location = crackUrl(d->findHeader("Location").value_or(""));
         e = mapCondition(d->connection.secure && location && location->scheme == "http"
@@ -547,7 +586,7 @@ NetError HttpRequest::send(std::string_view body) {
     // report the break once the bytes that did arrive are consumed. Other
     // failures after a complete head (a redirect loop, a retry for
     // authentication that cannot connect) fail the send.
-    bool bodyBroke = receiveTimedOut || d->sizeExceeded || result == CURLE_PARTIAL_FILE ||
+    bool bodyBroke = receiveTimedOut || d->sizeExceeded || d->callbackFailed || result == CURLE_PARTIAL_FILE ||
                      result == CURLE_RECV_ERROR || result == CURLE_OPERATION_TIMEDOUT ||
                      result == CURLE_BAD_CONTENT_ENCODING;
     if (d->haveResponse && d->headersComplete && bodyBroke && !redirectRefused) {
@@ -556,7 +595,7 @@ NetError HttpRequest::send(std::string_view body) {
     }
     d->clearResponse();
     d->failure = d->errorBuffer;
-    if (receiveTimedOut) d->failure = "no data within the receive time-out";
+    if (receiveTimedOut) d->failure = "no data within the receive time-out, or the transfer outlasted its deadline";
     return d->fail(e);
 }
 

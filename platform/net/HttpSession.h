@@ -71,6 +71,12 @@ public:
     // process default of NetOptions.
     std::chrono::milliseconds receiveTimeout() const { return receiveTimeout_; }
     void setReceiveTimeout(std::chrono::milliseconds t) { receiveTimeout_ = t; }
+    // Longest time a whole transfer may take once connected, however the
+    // bytes trickle in: a server that sends one byte just inside every
+    // receive time-out would otherwise hold the caller for ever. It follows
+    // the receive time-out (NetOptions::transferDeadline), so one setting
+    // governs both.
+    std::chrono::milliseconds transferDeadline() const { return NetOptions::transferDeadline(receiveTimeout_); }
 
     // Bodies are held in memory; a larger one ends the transfer with
     // kInternalError. Default 64 MiB (CRLs and time-stamp responses are far

@@ -21,6 +21,17 @@ public:
     // connected. Default 60 s. Sessions copy it when made and may override it.
     static void setReceiveTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds receiveTimeout();
+
+    // The overall deadline of one transfer (HTTP or raw TCP) once connected,
+    // for a given receive time-out: that time-out times
+    // kTransferDeadlineFactor. Generous for a large CRL on a slow line, yet
+    // a peer that drips bytes ends with the time-out error in bounded time.
+    static constexpr int kTransferDeadlineFactor = 4;
+    static constexpr std::chrono::milliseconds transferDeadline(std::chrono::milliseconds receiveTimeout) {
+        // A huge time-out saturates rather than wrapping into the past.
+        constexpr auto most = std::chrono::milliseconds::max() / kTransferDeadlineFactor;
+        return (receiveTimeout > most ? most : receiveTimeout) * kTransferDeadlineFactor;
+    }
 };
 
 }  // namespace orv::net

@@ -38,13 +38,17 @@ int waitFor(int fd, short events, Clock::time_point deadline) {
 
 TcpConnection::~TcpConnection() { close(); }
 
-TcpConnection::TcpConnection(TcpConnection&& o) noexcept : fd_(o.fd_), lastErrno_(o.lastErrno_) { o.fd_ = -1; }
+TcpConnection::TcpConnection(TcpConnection&& o) noexcept
+    : fd_(o.fd_), lastErrno_(o.lastErrno_), deadline_(o.deadline_) {
+    o.fd_ = -1;
+}
 
 TcpConnection& TcpConnection::operator=(TcpConnection&& o) noexcept {
     if (this != &o) {
         close();
         fd_ = o.fd_;
         lastErrno_ = o.lastErrno_;
+        deadline_ = o.deadline_;
         o.fd_ = -1;
     }
     return *this;
@@ -53,6 +57,12 @@ TcpConnection& TcpConnection::operator=(TcpConnection&& o) noexcept {
 void TcpConnection::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    deadline_.reset();
+}
+
+Clock::time_point TcpConnection::waitEnd(std::chrono::milliseconds timeout) const {
+    const auto end = Clock::now() + timeout;
+    return deadline_ && *deadline_ < end ? *deadline_ : end;
 }
 
 NetError TcpConnection::fail(NetError e, int err) {
@@ -132,6 +142,7 @@ NetError TcpConnection::sendAll(const void* data, std::size_t size, std::chrono:
     if (fd_ < 0) return fail(mapCondition(Condition::NoOpenRequest), 0);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
+        if (deadline_ && Clock::now() >= *deadline_) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
         ssize_t n = ::send(fd_, p, size, MSG_NOSIGNAL);
         if (n > 0) {
             p += n;
@@ -140,7 +151,7 @@ NetError TcpConnection::sendAll(const void* data, std::size_t size, std::chrono:
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int w = waitFor(fd_, POLLOUT, Clock::now() + timeout);
+            int w = waitFor(fd_, POLLOUT, waitEnd(timeout));
             if (w == 0) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
             if (w < 0) return fail(mapIoErrno(errno), errno);
             continue;
@@ -156,7 +167,9 @@ NetError TcpConnection::receiveSome(void* buffer, std::size_t size, std::size_t*
     if (received) *received = 0;
     if (fd_ < 0) return fail(mapCondition(Condition::NoOpenRequest), 0);
     if (size == 0) return error::kSuccess;
-    const auto deadline = Clock::now() + timeout;
+    // Past the overall deadline nothing more is taken, even bytes already here.
+    if (deadline_ && Clock::now() >= *deadline_) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
+    const auto deadline = waitEnd(timeout);
     for (;;) {
         ssize_t n = ::recv(fd_, buffer, size, 0);
         if (n >= 0) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/net/NetError.h"
@@ -50,7 +51,9 @@ public:
 
 private:
     NetError fail(NetError e, int err);
+    std::chrono::steady_clock::time_point waitEnd(std::chrono::milliseconds timeout) const;
     int fd_ = -1;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
     int lastErrno_ = 0;
 };
 

@@ -56,6 +56,15 @@ Response Response::truncated(std::string body, std::uint64_t declaredLength) {
     return r;
 }
 
+Response Response::drip(std::uint64_t declaredLength, std::chrono::milliseconds interval) {
+    Response r;
+    r.framing = Framing::Drip;
+    r.declaredLength = declaredLength;
+    r.dripInterval = interval;
+    r.body = "0";
+    return r;
+}
+
 Response Response::silent() {
     Response r;
     r.framing = Framing::Silent;
@@ -214,6 +223,7 @@ struct LoopbackHttpServer::Impl {
         switch (r.framing) {
         case F::ContentLength:
         case F::SilentBody: head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n"; break;
+        case F::Drip:
         case F::DeclaredLength: head += "Content-Length: " + std::to_string(r.declaredLength) + "\r\n"; break;
         case F::Chunked: head += "Transfer-Encoding: chunked\r\n"; break;
         default: break;
@@ -222,6 +232,13 @@ struct LoopbackHttpServer::Impl {
         if (!stream.writeAll(head)) return;
         if (r.framing == F::SilentBody) {
             listener->waitForStop();
+            return;
+        }
+        if (r.framing == F::Drip) {
+            const std::string byte = r.body.empty() ? std::string(1, '0') : r.body.substr(0, 1);
+            for (std::uint64_t sent = 0; sent < r.declaredLength; ++sent) {
+                if (listener->waitForStop(r.dripInterval) || !stream.writeAll(byte)) return;
+            }
             return;
         }
         if (r.framing == F::Chunked) {

@@ -56,6 +56,8 @@ struct Response {
         SilentBody,      // send the headers (with Content-Length), then nothing
         Close,           // close without answering
         Raw,             // send `body` as it is (status line and headers included), then close
+        Drip,            // headers with Content-Length = declaredLength, then one byte of `body`
+                         // (repeated) every dripInterval, until the length is reached or the server stops
     };
 
     int status = 200;
@@ -66,6 +68,7 @@ struct Response {
     std::size_t chunkSize = 0;      // 0: the whole body in one chunk
     std::uint64_t declaredLength = 0;
     std::chrono::milliseconds delay{0};  // wait before answering
+    std::chrono::milliseconds dripInterval{0};  // Framing::Drip
 
     static Response ok(std::string body, std::string contentType = "application/octet-stream");
     static Response withStatus(int code, std::string body = {});
@@ -73,6 +76,8 @@ struct Response {
     static Response chunked(std::string body, std::size_t chunkSize);
     static Response truncated(std::string body, std::uint64_t declaredLength);
     static Response silent();
+    // A body that never ends in time: `declaredLength` announced, one byte every `interval`.
+    static Response drip(std::uint64_t declaredLength, std::chrono::milliseconds interval);
     // Bytes sent as they are, for heads cut short or otherwise broken.
     static Response raw(std::string bytes);
     Response& header(std::string name, std::string value) {

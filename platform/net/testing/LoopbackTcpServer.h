@@ -33,6 +33,8 @@ public:
         void reset();
         // Stays silent until the server stops.
         void waitForStop() { listener_.waitForStop(); }
+        // True when the server stopped within `limit`.
+        bool waitForStop(std::chrono::milliseconds limit) { return listener_.waitForStop(limit); }
         int fd() const { return fd_; }
 
     private:
