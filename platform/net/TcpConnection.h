@@ -44,6 +44,12 @@ public:
     // Receives what is there, at most `size` bytes, after waiting for some;
     // 0 with *received 0 when the peer closed in order.
     NetError receiveSome(void* buffer, std::size_t size, std::size_t* received, std::chrono::milliseconds timeout);
+    // An overall deadline for every later send and receive (until cleared
+    // by clearDeadline or close): each wait ends at its own time-out or at
+    // the deadline, whichever comes first, so a peer that drips a byte just
+    // inside every time-out still ends with the time-out error (12002).
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    void clearDeadline() { deadline_.reset(); }
     void close();
 
     bool isOpen() const { return fd_ >= 0; }
@@ -53,8 +59,8 @@ private:
     NetError fail(NetError e, int err);
     std::chrono::steady_clock::time_point waitEnd(std::chrono::milliseconds timeout) const;
     int fd_ = -1;
-    std::optional<std::chrono::steady_clock::time_point> deadline_;
     int lastErrno_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 }  // namespace orv::net

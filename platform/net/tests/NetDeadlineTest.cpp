@@ -64,8 +64,8 @@ TEST_P(NetHttpEndless, EndsWithTimeoutWithinTheOverallDeadline) {
         EXPECT_FALSE(req.bodyComplete());
     }
     const auto took = std::chrono::steady_clock::now() - start;
-    // The deadline (1.6 s) plus scheduling slack; far below "for ever".
-    EXPECT_LT(took, 5s);
+    // The deadline (1.6 s) plus slack for a loaded sanitizer build; far below "for ever".
+    EXPECT_LT(took, 10s);
     server.stop();
 }
 

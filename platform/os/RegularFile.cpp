@@ -1,0 +1,118 @@
+#include "platform/os/RegularFile.h"
+
+#include <cerrno>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orv::os {
+
+void FileDescriptor::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+const char* describe(FileReadError error) {
+    switch (error) {
+    case FileReadError::None: return "no error";
+    case FileReadError::CannotOpen: return "the file cannot be opened";
+    case FileReadError::NotRegular: return "not a regular file (a pipe, a device or a folder)";
+    case FileReadError::TooLarge: return "the file is too large";
+    case FileReadError::ReadFailed: return "the file cannot be read";
+    case FileReadError::Changed: return "the file changed while it was read";
+    }
+    return "unknown error";
+}
+
+OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes) {
+    OpenedFile r;
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        r.error = FileReadError::CannotOpen;
+        r.systemError = ENOENT;
+        return r;
+    }
+    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for
+    // ever; the type is checked on the descriptor, so a name swapped between
+    // a check and the open cannot slip through.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) {
+        r.error = FileReadError::CannotOpen;
+        r.systemError = errno;
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        r.error = FileReadError::CannotOpen;
+        r.systemError = errno;
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = FileReadError::NotRegular;
+        return r;
+    }
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > maxBytes) {
+        r.error = FileReadError::TooLarge;
+        return r;
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    r.size = static_cast<std::uint64_t>(st.st_size);
+    r.fd = std::move(fd);
+    return r;
+}
+
+FileReadError readExactly(int fd, std::uint64_t size, std::vector<std::uint8_t>& out, int* systemError) {
+    if (size > std::numeric_limits<std::size_t>::max()) return FileReadError::TooLarge;
+    out.assign(static_cast<std::size_t>(size), 0);
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (systemError) *systemError = errno;
+            out.clear();
+            return FileReadError::ReadFailed;
+        }
+        if (n == 0) {  // shrank
+            out.clear();
+            return FileReadError::Changed;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    for (;;) {  // grew: one more byte is there
+        std::uint8_t extra;
+        const ssize_t n = ::read(fd, &extra, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (systemError) *systemError = errno;
+            out.clear();
+            return FileReadError::ReadFailed;
+        }
+        if (n > 0) {
+            out.clear();
+            return FileReadError::Changed;
+        }
+        return FileReadError::None;
+    }
+}
+
+FileContents readRegularFile(const std::string& path, std::uint64_t maxBytes) {
+    FileContents c;
+    OpenedFile f = openRegularFile(path, maxBytes);
+    if (f.error != FileReadError::None) {
+        c.error = f.error;
+        c.systemError = f.systemError;
+        return c;
+    }
+    try {
+        c.error = readExactly(f.fd.get(), f.size, c.bytes, &c.systemError);
+    } catch (const std::bad_alloc&) {
+        c.bytes.clear();
+        c.error = FileReadError::TooLarge;
+    }
+    return c;
+}
+
+}  // namespace orv::os
