@@ -1,6 +1,7 @@
 #include "timestamp-server/ConexaoSocket.h"
 
 #include "platform/net/NetError.h"
+#include "platform/net/NetOptions.h"
 #include "timestamp-server/CodigosTSPK.h"
 
 namespace orv::tspk {
@@ -40,6 +41,9 @@ int ConexaoSocket::trocar(const std::string& host, int porta, std::span<const st
     if (requisicao.size() >= 0xFFFFFFFFu) return CodigosTSPK::TCP_ENVIO_INCOMPLETO;
     int r = conectar(host, porta);
     if (r < 0) return r;
+    // The whole exchange has an overall deadline besides each wait's time-out:
+    // an authority dripping a byte at a time ends with -50206 in bounded time.
+    conexao_.setDeadline(std::chrono::steady_clock::now() + orv::net::NetOptions::transferDeadline(tempoLimite_));
 
     const auto total = static_cast<std::uint32_t>(requisicao.size() + 1);  // the flag byte counts
     std::vector<std::uint8_t> mensagem;

@@ -14,6 +14,7 @@
 #include "Ossl.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/ExtensionDecoder.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::crypt {
 
@@ -28,41 +29,25 @@ struct CertificateContext::Data {
 };
 
 Bytes readWholeFile(const std::filesystem::path& path, std::size_t maxSize) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        int e = errno;
-        throw CryptError(e == ENOENT ? CryptErrc::NotFound : CryptErrc::Io,
-                         "cannot open " + path.string() + ": " + std::strerror(e));
-    }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    // Only a regular file, opened without blocking: a FIFO or a device named
+    // by a caller gives an error at once instead of hanging the tool.
+    auto file = orv::os::readRegularFile(path.string(), maxSize);
+    using orv::os::FileReadError;
+    switch (file.error) {
+    case FileReadError::None: break;
+    case FileReadError::CannotOpen:
+        throw CryptError(file.systemError == ENOENT ? CryptErrc::NotFound : CryptErrc::Io,
+                         "cannot open " + path.string() + ": " + std::strerror(file.systemError));
+    case FileReadError::NotRegular:
         throw CryptError(CryptErrc::Io, path.string() + " is not a regular file");
-    }
-    if (static_cast<unsigned long long>(st.st_size) > maxSize) {
-        ::close(fd);
+    case FileReadError::TooLarge:
         throw CryptError(CryptErrc::TooLarge, path.string() + " is larger than allowed");
+    case FileReadError::ReadFailed:
+        throw CryptError(CryptErrc::Io, "cannot read " + path.string() + ": " + std::strerror(file.systemError));
+    case FileReadError::Changed:
+        throw CryptError(CryptErrc::Io, path.string() + " changed while it was read");
     }
-    Bytes out;
-    out.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            throw CryptError(CryptErrc::Io, "cannot read " + path.string() + ": " + std::strerror(e));
-        }
-        if (n == 0) break;
-        if (out.size() + static_cast<std::size_t>(n) > maxSize) {
-            ::close(fd);
-            throw CryptError(CryptErrc::TooLarge, path.string() + " is larger than allowed");
-        }
-        out.insert(out.end(), buf, buf + n);
-    }
-    ::close(fd);
-    return out;
+    return std::move(file.bytes);
 }
 
 Bytes pemBlock(std::string_view pem, std::initializer_list<const char*> labels, std::size_t maxSize,
@@ -124,7 +109,10 @@ CertificateContext CertificateContext::fromEncoded(ByteView bytes) {
 }
 
 CertificateContext CertificateContext::fromFile(const std::filesystem::path& path) {
-    return fromEncoded(readWholeFile(path, MaxEncodedSize * 2));
+    const Bytes bytes = readWholeFile(path, MaxEncodedSize * 2);
+    // A plain sentence rather than the decoder's complaint about no data.
+    if (bytes.empty()) throw CryptError(CryptErrc::InvalidArgument, path.string() + " is empty");
+    return fromEncoded(bytes);
 }
 
 CertificateContext CertificateContext::fromX509(X509* cert) {

@@ -183,7 +183,10 @@ CrlContext CrlContext::fromEncoded(ByteView bytes) {
 }
 
 CrlContext CrlContext::fromFile(const std::filesystem::path& path) {
-    return fromEncoded(readWholeFile(path, MaxEncodedSize * 2));
+    const Bytes bytes = readWholeFile(path, MaxEncodedSize * 2);
+    // A plain sentence rather than the decoder's complaint about no data.
+    if (bytes.empty()) throw CryptError(CryptErrc::InvalidArgument, path.string() + " is empty");
+    return fromEncoded(bytes);
 }
 
 const CrlContext::Data& CrlContext::data() const {

@@ -1,4 +1,11 @@
 // orv-certutil from the command line, in the test's own state tree.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "CryptTestSupport.h"
@@ -70,5 +77,47 @@ TEST(CryptCertutil, UsageErrorsAndBadInput) {
     EXPECT_EQ(certutil({"import", "MY", pki("ee-person.p12").string(), "--password-stdin"}, &out, "errada\n"), 1);
     EXPECT_EQ(certutil({"import", "MY", (tree.root() / "missing.cer").string()}, &out), 1);
 }
+
+// Inputs that are no certificate file: each command answers at once with a
+// plain sentence (a FIFO used to hold import and import-crl for ever).
+struct InputCase {
+    const char* name;
+    const char* command;   // "import" or "import-crl"
+    const char* fileName;  // made in the test's tree; "" uses `device`
+    const char* kind;      // "fifo", "empty", "folder", "device"
+    const char* message;   // expected in the output
+};
+
+std::ostream& operator<<(std::ostream& os, const InputCase& c) { return os << c.name; }
+
+class CryptCertutilInput : public ::testing::TestWithParam<InputCase> {};
+
+TEST_P(CryptCertutilInput, RefusedAtOnceWithAPlainMessage) {
+    const auto& c = GetParam();
+    orv::testing::TempStateTree tree;
+    std::string path = (tree.root() / c.fileName).string();
+    const std::string kind = c.kind;
+    if (kind == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    if (kind == "empty") std::ofstream(path).close();
+    if (kind == "folder") std::filesystem::create_directories(path);
+    if (kind == "device") path = "/dev/zero";
+    std::string out;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(certutil({c.command, std::string(c.command) == "import-crl" ? "CA" : "MY", path}, &out), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "never waits on the input";
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, CryptCertutilInput,
+    ::testing::Values(InputCase{"importFifo", "import", "pipe.cer", "fifo", "not a regular file"},
+                      InputCase{"importP12Fifo", "import", "pipe.p12", "fifo", "not a regular file"},
+                      InputCase{"importCrlFifo", "import-crl", "pipe.crl", "fifo", "not a regular file"},
+                      InputCase{"importDevice", "import", "", "device", "not a regular file"},
+                      InputCase{"importCrlFolder", "import-crl", "dir.crl", "folder", "not a regular file"},
+                      InputCase{"importEmpty", "import", "empty.cer", "empty", "is empty"},
+                      InputCase{"importP12Empty", "import", "empty.pfx", "empty", "is empty"},
+                      InputCase{"importCrlEmpty", "import-crl", "empty.crl", "empty", "is empty"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,7 +22,9 @@
 // Exit status: 0 when at least one certificate was linked, 1 failure or
 // nothing linked, 2 usage error.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <optional>
@@ -36,6 +38,7 @@
 #include "platform/crypt/Pkcs12Importer.h"
 #include "platform/crypt/Secret.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/os/RegularFile.h"
 
 using namespace orv::crypt;
 
@@ -80,17 +83,30 @@ std::string utcText(orv::os::FileTime t) {
     return buf;
 }
 
+// A file named on the command line: a regular file only, opened without
+// blocking, so a FIFO or a device gives an error at once instead of waiting
+// for ever; an empty one gets a plain sentence.
+Bytes readInputFile(const std::string& path, std::uint64_t maxBytes) {
+    auto file = orv::os::readRegularFile(path, maxBytes);
+    using orv::os::FileReadError;
+    switch (file.error) {
+    case FileReadError::None: break;
+    case FileReadError::CannotOpen:
+        throw CryptError(file.systemError == ENOENT ? CryptErrc::NotFound : CryptErrc::Io,
+                         "cannot open " + path + ": " + std::strerror(file.systemError));
+    case FileReadError::TooLarge: throw CryptError(CryptErrc::TooLarge, path + " is larger than allowed");
+    default: throw CryptError(CryptErrc::Io, path + ": " + orv::os::describe(file.error));
+    }
+    if (file.bytes.empty()) throw CryptError(CryptErrc::InvalidArgument, path + " is empty");
+    return std::move(file.bytes);
+}
+
 // Every certificate of a PEM bundle, or the one DER certificate.
 std::vector<CertificateContext> readCertificates(const std::string& path) {
-    auto first = CertificateContext::fromFile(path);  // reads and checks the first one
+    const Bytes bytes = readInputFile(path, 8u << 20);
+    auto first = CertificateContext::fromEncoded(bytes);  // reads and checks the first one
     std::vector<CertificateContext> out{first};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return out;
-    std::string text;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < (8u << 20)) text.append(buf, n);
-    std::fclose(f);
+    const std::string text(bytes.begin(), bytes.end());
     const std::string marker = "-----BEGIN CERTIFICATE-----";
     std::size_t pos = text.find(marker);
     if (pos == std::string::npos) return out;
@@ -112,16 +128,7 @@ int runImport(const Options& o) {
         Secret password;
         if (o.passwordFile) password = Secret::fromFile(*o.passwordFile);
         else if (o.passwordStdin) password = Secret::fromStdin();
-        FILE* f = std::fopen(file.c_str(), "rb");
-        if (!f) throw CryptError(CryptErrc::NotFound, "cannot open " + file);
-        Bytes bytes;
-        std::uint8_t buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-            bytes.insert(bytes.end(), buf, buf + n);
-            if (bytes.size() > Pkcs12Importer::MaxFileSize) break;
-        }
-        std::fclose(f);
+        const Bytes bytes = readInputFile(file, Pkcs12Importer::MaxFileSize);
         auto result = Pkcs12Importer::import(bytes, password, o.scope, storeName);
         std::cout << result.certificate.thumbprint() << "\t" << storeName << "\n";
         for (const auto& c : result.caCertificates) std::cout << c.thumbprint() << "\tCA\n";
@@ -145,7 +152,8 @@ int runList(const Options& o) {
 int runImportCrl(const Options& o) {
     if (o.positional.size() != 2) return -1;
     auto store = CertificateStore::open(o.scope, o.positional[0]);
-    auto crl = store.addCrl(CrlContext::fromFile(o.positional[1]), AddDisposition::Newer);
+    auto crl = store.addCrl(CrlContext::fromEncoded(readInputFile(o.positional[1], CrlContext::MaxEncodedSize * 2)),
+                            AddDisposition::Newer);
     std::cout << crl.thumbprint() << "\t" << o.positional[0] << "\n";
     return 0;
 }
