@@ -10,6 +10,7 @@
 
 #include "certificate-library/Codificacao.h"
 #include "certificate-library/LeituraArquivo.h"
+#include "platform/os/RegularFile.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::certlib {
@@ -17,29 +18,10 @@ namespace orv::certlib {
 namespace interno {
 
 std::optional<std::vector<std::uint8_t>> lerArquivoInteiro(const std::string& caminho) {
-    if (caminho.empty() || caminho.find('\0') != std::string::npos) return std::nullopt;
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct Fechar {
-        int fd;
-        ~Fechar() { ::close(fd); }
-    } fechar{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (st.st_size < 0 || st.st_size >= INT32_MAX) return std::nullopt;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    std::size_t lidos = 0;
-    while (lidos < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + lidos, bytes.size() - lidos);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (n == 0) break;  // the file shrank while being read
-        lidos += static_cast<std::size_t>(n);
-    }
-    bytes.resize(lidos);
-    return bytes;
+    // The size must fit a signed 32-bit length, less the zero byte every block keeps.
+    auto arquivo = orv::os::readRegularFile(caminho, static_cast<std::uint64_t>(INT32_MAX) - 1);
+    if (!arquivo.ok()) return std::nullopt;
+    return std::move(arquivo.bytes);
 }
 
 }  // namespace interno

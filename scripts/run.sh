@@ -265,3 +265,29 @@ echo "Time-stamped $signature"
 
 check_with_openssl
 verify_with_verificador stamped
+
+# ---- The document's detached time stamp (output kind 2): the authority's
+# CMS signature over the document's digest, written as a .p7d beside it and
+# checked by openssl against the document.
+p7d_dir="$tsa_dir/p7d"
+mkdir -p "$p7d_dir"
+p7d_output="$(no_proxy="127.0.0.1${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1${NO_PROXY:+,$NO_PROXY}" \
+  "$script" OrvTSPKCom.TSPK inicialize -- setServidor "$tsa_url" -- setTipoArqSaida 2 -- setAlgoritmo 256 \
+  -- setCaminhoArqSaida "$p7d_dir" -- protocolaArquivo "$document" -- finalize)"
+p7d_status="$(printf '%s\n' "$p7d_output" | awk 'NR == 1 { print substr($0, index($0, "=") + 1) }')"
+p7d="$p7d_dir/$(basename "$document").p7d"
+if [ "$p7d_status" != 0 ] || [ ! -s "$p7d" ]; then
+  echo "run.sh: OrvTSPKCom.TSPK could not write the detached time stamp (status ${p7d_status:-?})" >&2
+  printf '%s\n' "$p7d_output" >&2
+  cat "$demo/tsa.log" >&2
+  exit 1
+fi
+if openssl cms -verify -binary -inform DER -in "$p7d" -content "$document" -CAfile "$demo/demo-root.pem" \
+    -purpose any -out /dev/null 2>"$demo/verify.log"; then
+  cp "$p7d" "$demo/"
+  echo "Detached time stamp $demo/$(basename "$p7d"): openssl cms -verify: Verification successful"
+else
+  echo "run.sh: openssl cms -verify refused the detached time stamp:" >&2
+  cat "$demo/verify.log" >&2
+  exit 1
+fi

@@ -14,6 +14,7 @@
 
 #include "certificate-library/Codificacao.h"
 #include "timestamp-server/CodigosTSPK.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::tspk {
 
@@ -96,33 +97,13 @@ int ArquivoSaida::gravarExclusivo(const std::string& caminho, std::span<const st
 }
 
 int ArquivoSaida::lerArquivo(const std::string& caminho, std::vector<std::uint8_t>& bytes) {
+    auto arquivo = orv::os::readRegularFile(caminho, INT_MAX);
     bytes.clear();
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return CodigosTSPK::ARQUIVO_NAO_ABRE;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT_MAX) {
-        ::close(fd);
-        return CodigosTSPK::ARQUIVO_NAO_ABRE;
-    }
-    try {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return CodigosTSPK::SEM_MEMORIA;
-    }
-    std::size_t lidos = 0;
-    while (lidos < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + lidos, bytes.size() - lidos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        lidos += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    // A file that shrank while it was read is not what was asked for.
-    if (lidos != bytes.size()) {
-        bytes.clear();
-        return CodigosTSPK::ARQUIVO_NAO_ABRE;
-    }
+    if (arquivo.error == orv::os::FileReadError::NoMemory) return CodigosTSPK::SEM_MEMORIA;
+    // A FIFO, a device, a file too large or one that changed while read is
+    // not what was asked for.
+    if (!arquivo.ok()) return CodigosTSPK::ARQUIVO_NAO_ABRE;
+    bytes = std::move(arquivo.bytes);
     return CodigosTSPK::SUCESSO;
 }
 

@@ -82,6 +82,10 @@ struct CodigosTSPK {
     // engine or no certificate yet (inicialize was not called or failed).
     static constexpr int OBJETO_NAO_INICIALIZADO = -50126;
 
+    // The token's imprint names a digest other than SHA-1, SHA-224, SHA-256
+    // and SHA-512, so the document cannot be checked against it.
+    static constexpr int ALGORITMO_IMPRINT_DESCONHECIDO = -50124;
+
     // --- -502xx TCP transport
     static constexpr int TCP_CONEXAO_FALHOU = -50201;
     static constexpr int TCP_NAO_INICIADO = -50202;

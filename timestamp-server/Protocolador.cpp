@@ -1,12 +1,17 @@
 #include "timestamp-server/Protocolador.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <optional>
 
 #include "certificate-library/Arquivo.h"
 #include "certificate-library/Codificacao.h"
+#include "platform/cms/ContentSource.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/os/RegularFile.h"
 #include "timestamp-server/ArquivoSaida.h"
 #include "timestamp-server/AssinadorRequisicao.h"
 #include "timestamp-server/CarimboPkcs7.h"
@@ -28,6 +33,31 @@ using Vista = std::span<const std::uint8_t>;
 
 Vista bytesDe(const std::string& texto, std::size_t n) {
     return Vista(reinterpret_cast<const std::uint8_t*>(texto.data()), n);
+}
+
+// The engine's digest code of a token's imprint algorithm; nullopt for one
+// outside SHA-1, SHA-224, SHA-256 and SHA-512.
+std::optional<std::int32_t> codigoDoAlgoritmo(std::string_view oid) {
+    struct Par {
+        std::string_view oid;
+        std::int32_t codigo;
+    };
+    static constexpr Par pares[] = {
+        {"1.3.14.3.2.26", 1},
+        {"2.16.840.1.101.3.4.2.4", 224},
+        {"2.16.840.1.101.3.4.2.1", 256},
+        {"2.16.840.1.101.3.4.2.3", 512},
+    };
+    for (const auto& p : pares)
+        if (p.oid == oid) return p.codigo;
+    return std::nullopt;
+}
+
+// An INTEGER's content without its leading zero bytes.
+Vista semZerosIniciais(Vista v) {
+    std::size_t i = 0;
+    while (i < v.size() && v[i] == 0) ++i;
+    return v.subspan(i);
 }
 
 }  // namespace
@@ -66,6 +96,21 @@ void Protocolador::novoRecibo() {
     recibo_ = std::make_unique<Recibo>(verificaUsoCarimbo_);
 }
 
+int Protocolador::fonteDoDocumento(const std::string& documento, std::optional<orv::cms::ContentSource>& fonte) {
+    // Checked through the bounded reader first: a FIFO or a device is refused at once.
+    if (orv::os::openRegularFile(documento, std::numeric_limits<std::uint64_t>::max()).error !=
+        orv::os::FileReadError::None)
+        return CodigosTSPK::ARQUIVO_NAO_ABRE;
+    try {
+        fonte.emplace(orv::cms::ContentSource::fromFile(documento));
+    } catch (const std::bad_alloc&) {
+        return CodigosTSPK::SEM_MEMORIA;
+    } catch (const std::exception&) {
+        return CodigosTSPK::ARQUIVO_NAO_ABRE;
+    }
+    return CodigosTSPK::SUCESSO;
+}
+
 // ---- one exchange -------------------------------------------------------------
 
 int Protocolador::enviarRequisicao(Vista hash, std::int32_t& nonce, Bytes& resposta, bool& porTcp) {
@@ -96,10 +141,24 @@ int Protocolador::enviarRequisicao(Vista hash, std::int32_t& nonce, Bytes& respo
 int Protocolador::conferirResposta(Vista resposta, Vista hash, std::int32_t nonce, Vista documento) {
     int r = recibo_->verificar(resposta, tipoSaida_, documento, tipoSaida_ != 2);
     if (!CodigosTSPK::sucesso(r)) return r;
-    if (tipoSaida_ == 2) return r;
-    if (conferirHashRecibo(hash) != CodigosTSPK::SUCESSO) r = CodigosTSPK::HASH_DIFERENTE;
-    if (conferirNonceRecibo(nonce) != CodigosTSPK::SUCESSO) r = CodigosTSPK::NONCE_DIFERENTE;
-    return r;
+    if (tipoSaida_ != 2) {
+        if (conferirHashRecibo(hash) != CodigosTSPK::SUCESSO) r = CodigosTSPK::HASH_DIFERENTE;
+        if (conferirNonceRecibo(nonce) != CodigosTSPK::SUCESSO) r = CodigosTSPK::NONCE_DIFERENTE;
+        if (!CodigosTSPK::sucesso(r)) return r;
+    }
+    const int confianca = conferirConfiancaCarimbo(resposta, tipoSaida_ == 2);
+    return confianca == CodigosTSPK::SUCESSO ? r : confianca;
+}
+
+int Protocolador::conferirConfiancaCarimbo(Vista resposta, bool assinaturaDestacada) const {
+    // The rule the verifying operations apply, applied before anything is
+    // written or embedded: the suite never keeps a token it would refuse.
+    if (conferirAutoridadeRecibo(resposta, assinaturaDestacada) == CodigosTSPK::SUCESSO) return CodigosTSPK::SUCESSO;
+    // With the usage check on, a signer without the purpose keeps its own code.
+    if (verificaUsoCarimbo_ != 0 && recibo_ &&
+        Recibo::verificarUsoCarimbo(recibo_->certificado()) != CodigosTSPK::SUCESSO)
+        return CodigosTSPK::SEM_USO_CARIMBO;
+    return CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
 }
 
 int Protocolador::resultadoCarimbo(int verificacao) const {
@@ -148,12 +207,18 @@ int Protocolador::protocolaArquivo(const std::string& documento) {
     bool porTcp = false;
     if ((r = enviarRequisicao(hash, nonce, resposta, porTcp)) != CodigosTSPK::SUCESSO) return r;
 
-    Bytes conteudo;
     if (tipoSaida_ == 2) {
-        // The detached signature is checked against the document's bytes.
-        if ((r = ArquivoSaida::lerArquivo(documento, conteudo)) != CodigosTSPK::SUCESSO) return r;
+        // The detached signature is checked against the document's bytes, streamed.
+        std::optional<orv::cms::ContentSource> fonte;
+        if ((r = fonteDoDocumento(documento, fonte)) != CodigosTSPK::SUCESSO) return r;
+        r = recibo_->verificarDestacada(resposta, *fonte);
+        if (CodigosTSPK::sucesso(r)) {
+            const int confianca = conferirConfiancaCarimbo(resposta, true);
+            if (confianca != CodigosTSPK::SUCESSO) r = confianca;
+        }
+    } else {
+        r = conferirResposta(resposta, hash, nonce, Vista());
     }
-    r = conferirResposta(resposta, hash, nonce, conteudo);
     if (!CodigosTSPK::sucesso(r)) return r;
 
     if (tipoSaida_ == 0) {
@@ -212,16 +277,13 @@ int Protocolador::protocolaHash(const std::string& hashHex) {
 
     int verificacao = CodigosTSPK::SUCESSO;
     if (tipoSaida_ == 2) {
-        // There is no document to check a detached signature against; what is
-        // written must at least be a signature, never an arbitrary answer.
-        try {
-            const auto mensagem = orv::cms::SignedDataMessage::decode(orv::cms::ByteView(resposta));
-            if (mensagem.signerCount() == 0 || mensagem.hasContent()) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
-        } catch (const std::bad_alloc&) {
-            return CodigosTSPK::SEM_MEMORIA;
-        } catch (const std::exception&) {
-            return CodigosTSPK::TOKEN_NAO_DECODIFICA;
-        }
+        // There is no document at hand: the detached signature is checked
+        // against the digest that was sent, which its message-digest
+        // attribute must carry, and its signer must be a trusted authority.
+        verificacao = recibo_->verificarDestacadaPorHash(resposta, hash);
+        if (verificacao != CodigosTSPK::SUCESSO) return verificacao;
+        const int confianca = conferirConfiancaCarimbo(resposta, true);
+        if (confianca != CodigosTSPK::SUCESSO) return confianca;
     } else {
         verificacao = conferirResposta(resposta, hash, nonce, Vista());
         if (!CodigosTSPK::sucesso(verificacao)) return verificacao;
@@ -237,14 +299,20 @@ int Protocolador::verificarResposta(Vista resposta, const std::string& documento
                                     bool documentoEmMemoria) {
     const bool semDocumento = documentoEmMemoria ? documentoMemoria.empty() : documentoArquivo.empty();
     if (tipoSaida_ == 2) {
-        Bytes conteudo;
-        Vista documento = documentoMemoria;
+        int r;
+        // A pipe or a device named as the document is refused, never read as "no data".
+        if (!documentoEmMemoria && !documentoArquivo.empty() &&
+            orv::os::openRegularFile(documentoArquivo, std::numeric_limits<std::uint64_t>::max()).error ==
+                orv::os::FileReadError::NotRegular)
+            return CodigosTSPK::ARQUIVO_NAO_ABRE;
         if (!documentoEmMemoria && !documentoArquivo.empty() && orv::certlib::tamanhoArquivo(documentoArquivo) > 0) {
-            const int lido = ArquivoSaida::lerArquivo(documentoArquivo, conteudo);
-            if (lido != CodigosTSPK::SUCESSO) return lido;
-            documento = conteudo;
+            // Streamed, whatever the document's size; only a regular file.
+            std::optional<orv::cms::ContentSource> fonte;
+            if ((r = fonteDoDocumento(documentoArquivo, fonte)) != CodigosTSPK::SUCESSO) return r;
+            r = recibo_->verificarDestacada(resposta, *fonte);
+        } else {
+            r = recibo_->verificar(resposta, tipoSaida_, documentoMemoria, false);
         }
-        const int r = recibo_->verificar(resposta, tipoSaida_, documento, false);
         if (CodigosTSPK::sucesso(r) && conferirAutoridadeRecibo(resposta, true) != CodigosTSPK::SUCESSO)
             return CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
         if (r == CodigosTSPK::SUCESSO) return CodigosTSPK::VALIDO_CONFERE;
@@ -259,12 +327,16 @@ int Protocolador::verificarResposta(Vista resposta, const std::string& documento
     if (semDocumento)
         return modificado ? CodigosTSPK::VALIDO_MODIFICADO_SEM_DOCUMENTO : CodigosTSPK::VALIDO_SEM_DOCUMENTO;
 
+    // The document is digested with the algorithm the token names, whatever
+    // the engine's setting for new requests.
+    const auto algoritmo = codigoDoAlgoritmo(recibo_->resposta().info.algoritmoImprint);
+    if (!algoritmo) return CodigosTSPK::ALGORITMO_IMPRINT_DESCONHECIDO;
     Bytes hash;
     if (documentoEmMemoria) {
-        ServicoHash::criarHashAlgoritmo(documentoMemoria, hash, algoritmo_);
+        ServicoHash::criarHashAlgoritmo(documentoMemoria, hash, *algoritmo);
     } else {
         if (!ArquivoSaida::existeArquivo(documentoArquivo)) return CodigosTSPK::ARQUIVO_NAO_ABRE;
-        const int h = ServicoHash::calcularHashArquivo(documentoArquivo, hash, algoritmo_);
+        const int h = ServicoHash::calcularHashArquivo(documentoArquivo, hash, *algoritmo);
         if (h != CodigosTSPK::SUCESSO) return h;
     }
     if (conferirHashRecibo(hash) != CodigosTSPK::SUCESSO) return CodigosTSPK::HASH_DIFERENTE;
@@ -330,10 +402,15 @@ int Protocolador::verificaTSPK(const std::string& pacote) {
     const std::string alvoResposta = alvoDocumento + std::string(EXTENSAO_TSR);
     const bool sobrescrever = sobrescrever_ == 1;
     int copia = CodigosTSPK::SUCESSO;
+    bool documentoCriado = false;
     if (operacao_ == 1 || operacao_ == 3)
-        copia = SaidaTspk::copiarArquivo(documentoExtraido, alvoDocumento, sobrescrever, CodigosTSPK::DOCUMENTO_EXISTE);
-    if (copia == CodigosTSPK::SUCESSO && (operacao_ == 2 || operacao_ == 3))
+        copia = SaidaTspk::copiarArquivo(documentoExtraido, alvoDocumento, sobrescrever, CodigosTSPK::DOCUMENTO_EXISTE,
+                                         &documentoCriado);
+    if (copia == CodigosTSPK::SUCESSO && (operacao_ == 2 || operacao_ == 3)) {
         copia = SaidaTspk::copiarArquivo(respostaExtraida, alvoResposta, sobrescrever, CodigosTSPK::TSR_EXISTE);
+        // A failed run leaves no half of its outputs behind.
+        if (copia != CodigosTSPK::SUCESSO && documentoCriado) ::unlink(alvoDocumento.c_str());
+    }
 
     if (resultado >= CodigosTSPK::VALIDO_CONFERE && resultado <= CodigosTSPK::VALIDO_MODIFICADO_SEM_DOCUMENTO)
         nomeArqSaida_.clear();
@@ -453,7 +530,17 @@ int Protocolador::conferirHashRecibo(Vista hash) const {
 
 int Protocolador::conferirNonceRecibo(std::int32_t nonce) const {
     if (!recibo_) return CodigosTSPK::SEM_RECIBO;
-    return recibo_->resposta().info.nonce == nonce ? CodigosTSPK::SUCESSO : CodigosTSPK::NONCE_DIFERENTE;
+    // A response to our request must echo our nonce (RFC 3161 section
+    // 2.4.2): present, and the same number (leading zero bytes aside).
+    const auto& info = recibo_->resposta().info;
+    if (!info.temNonce) return CodigosTSPK::NONCE_DIFERENTE;
+    const auto n = static_cast<std::uint32_t>(nonce);
+    const std::uint8_t nosso[4] = {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                                   static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    const Vista a = semZerosIniciais(info.nonceBytes);
+    const Vista b = semZerosIniciais(Vista(nosso, 4));
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()) ? CodigosTSPK::SUCESSO
+                                                                             : CodigosTSPK::NONCE_DIFERENTE;
 }
 
 std::int32_t Protocolador::getStatusCarimbo(std::int32_t indice) const {

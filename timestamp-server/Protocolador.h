@@ -18,7 +18,11 @@
 // The verifying operations (verificaTSR, verificaProtocolacaoMemoria,
 // verificaTSPK, verificaTST) give -50454 for a token whose signer does not
 // chain to a "ROOT" store or lacks the time-stamping purpose, whatever the
-// usage-check setting: such a token proves no time.
+// usage-check setting: such a token proves no time. They digest the document
+// with the algorithm the token's imprint names (SHA-1, SHA-224, SHA-256,
+// SHA-512; any other gives -50124). The stamping operations apply the same
+// trust rule before writing or embedding anything: -50454, or -50417 for a
+// signer without the purpose when the usage check is on; nothing is written.
 //
 // Stamping a PKCS#7 signature gives every signer without a token its token
 // (id-aa-timeStampToken, stored byte for byte as received) over the digest of
@@ -31,11 +35,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cms/ContentSource.h"
 #include "platform/net/TrustSource.h"
 #include "timestamp-server/ConexaoInternet.h"
 #include "timestamp-server/ConexaoSocket.h"
@@ -184,6 +190,11 @@ private:
     int carimbarMensagemPkcs7(std::vector<std::uint8_t>& mensagem, bool& alterada);
     // -50454 unless the current response's signer is a trusted authority.
     int conferirAutoridadeRecibo(std::span<const std::uint8_t> resposta, bool assinaturaDestacada) const;
+    // The same before writing or embedding: 50001; -50417 for a signer
+    // without the time-stamping purpose when the usage check is on; -50454.
+    int conferirConfiancaCarimbo(std::span<const std::uint8_t> resposta, bool assinaturaDestacada) const;
+    // A streamed source over a regular file; 50001, -50018, -50101.
+    static int fonteDoDocumento(const std::string& documento, std::optional<orv::cms::ContentSource>& fonte);
     int verificarResposta(std::span<const std::uint8_t> resposta, const std::string& documentoArquivo,
                           std::span<const std::uint8_t> documentoMemoria, bool documentoEmMemoria);
     const orv::certlib::Certificate* certificadoTSA() const;

@@ -125,9 +125,17 @@ int Recibo::verificar(Vista resposta, int tipoSaida, Vista documento, bool respo
     }
 }
 
+int Recibo::verificarDestacada(Vista resposta, const orv::cms::ContentSource& documento) {
+    fonteDocumento_ = &documento;
+    const int r = verificar(resposta, 2, Vista(), false);
+    fonteDocumento_ = nullptr;
+    return r;
+}
+
 int Recibo::verificarInterno(Vista resposta, int tipoSaida, Vista documento, bool respostaCompleta) {
     std::optional<Elemento> token;
     if (!respostaCompleta) {
+        if (const int recusa = recusaEmLugarDaAssinatura(resposta); recusa != 0) return recusa;
         token = lerElemento(resposta, 0, resposta.size());
         if (!token) return CodigosTSPK::RESPOSTA_MALFORMADA;
     } else {
@@ -202,6 +210,71 @@ int Recibo::lerStatus(Vista c) {
     return codigoDaFalha(*numero);
 }
 
+int Recibo::recusaEmLugarDaAssinatura(Vista resposta) {
+    // A ContentInfo begins with its content type (an OID); a TimeStampResp
+    // with its PKIStatusInfo (a SEQUENCE).
+    const auto externo = lerElemento(resposta, 0, resposta.size());
+    if (!externo || externo->tag != 0x30 || externo->fim() != resposta.size()) return 0;
+    const auto status = lerElemento(resposta, externo->conteudo, externo->fim());
+    if (!status || status->tag != 0x30) return 0;
+    const int r = lerStatus(resposta.subspan(status->conteudo, status->tamanho));
+    // Granted, yet no detached signature: the answer is not what was asked for.
+    return r == CodigosTSPK::SUCESSO ? CodigosTSPK::ASSINATURA_INVALIDA : r;
+}
+
+int Recibo::guardarCertificado(const orv::cms::SignedDataMessage& mensagem, std::size_t indice) {
+    try {
+        auto contexto = orv::crypt::CertificateContext::fromDer(mensagem.certificate(indice));
+        certificado_ = std::make_unique<orv::certlib::Certificate>(std::move(contexto));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        certificado_.reset();
+    }
+    if (!certificado_ || !certificado_->getContexto()) {
+        certificado_.reset();
+        return CodigosTSPK::CERTIFICADO_AUSENTE;
+    }
+    return CodigosTSPK::SUCESSO;
+}
+
+int Recibo::verificarDestacadaPorHash(Vista resposta, Vista hash) {
+    resposta_.reset();
+    certificado_.reset();
+    try {
+        return verificarDestacadaInterno(resposta, hash);
+    } catch (const std::bad_alloc&) {
+        return CodigosTSPK::SEM_MEMORIA;
+    } catch (...) {
+        return CodigosTSPK::EXCECAO_RESPOSTA;
+    }
+}
+
+int Recibo::verificarDestacadaInterno(Vista resposta, Vista hash) {
+    if (const int recusa = recusaEmLugarDaAssinatura(resposta); recusa != 0) return recusa;
+    // What does not decode as a signature without content is no answer to keep.
+    const auto elemento = lerElemento(resposta, 0, resposta.size());
+    if (!elemento || elemento->fim() != resposta.size()) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
+    resposta_.token.bytes.assign(resposta.begin(), resposta.end());
+    std::optional<orv::cms::SignedDataMessage> mensagem;
+    try {
+        mensagem.emplace(orv::cms::SignedDataMessage::decode(vista(resposta)));
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return CodigosTSPK::TOKEN_NAO_DECODIFICA;
+    }
+    if (mensagem->signerCount() == 0 || mensagem->hasContent()) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
+    const auto verificacao = mensagem->verifySignerForDigest(0, vista(hash));
+    if (!verificacao.ok() || !verificacao.certificateIndex) return CodigosTSPK::ASSINATURA_INVALIDA;
+    resposta_.token.versao = mensagem->version();
+    int r = guardarCertificado(*mensagem, *verificacao.certificateIndex);
+    if (r != CodigosTSPK::SUCESSO) return r;
+    if (verificaUsoCarimbo_ != 0 && verificarUsoCarimbo(certificado_.get()) != CodigosTSPK::SUCESSO)
+        return CodigosTSPK::SEM_USO_CARIMBO;
+    return CodigosTSPK::SUCESSO;
+}
+
 int Recibo::verificarTokenCMS(int tipoSaida, Vista documento) {
     std::optional<orv::cms::SignedDataMessage> mensagem;
     try {
@@ -216,7 +289,8 @@ int Recibo::verificarTokenCMS(int tipoSaida, Vista documento) {
     orv::cms::SignerVerification verificacao;
     if (tipoSaida == 2) {
         if (mensagem->hasContent()) return CodigosTSPK::ASSINATURA_INVALIDA;
-        verificacao = mensagem->verifySigner(0, orv::cms::ContentSource::fromBytes(vista(documento)));
+        verificacao = fonteDocumento_ ? mensagem->verifySigner(0, *fonteDocumento_)
+                                      : mensagem->verifySigner(0, orv::cms::ContentSource::fromBytes(vista(documento)));
     } else {
         if (!mensagem->hasContent()) return CodigosTSPK::ASSINATURA_INVALIDA;
         verificacao = mensagem->verifySigner(0);
@@ -327,11 +401,16 @@ void Recibo::lerCamposLegados(Vista r) {
     resposta_.info.imprint.assign(r.begin() + 80, r.begin() + 100);
     resposta_.info.tamanhoImprint = 20;
     resposta_.info.nonce = static_cast<std::int32_t>(u32(140));
+    resposta_.info.temNonce = true;
+    const auto n = static_cast<std::uint32_t>(resposta_.info.nonce);
+    resposta_.info.nonceBytes = {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                                 static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
+    resposta_.info.algoritmoImprint = "1.3.14.3.2.26";  // the form carries a 20-byte SHA-1 imprint
 }
 
 // The TSTInfo walk (RFC 3161):
 //   version, policy, messageImprint, serialNumber, genTime, accuracy OPTIONAL,
-//   ordering OPTIONAL, nonce (required here), tsa [0] OPTIONAL, extensions [1] OPTIONAL
+//   ordering OPTIONAL, nonce OPTIONAL (at most 20 bytes), tsa [0] OPTIONAL, extensions [1] OPTIONAL
 // Every read stays inside the TSTInfo bytes; running out of them is -50103.
 int Recibo::decodificar() { return decodificarTstInfo(resposta_.info.tstInfo, resposta_.info); }
 
@@ -379,6 +458,13 @@ int Recibo::decodificarTstInfo(Vista d, InfoRecibo& info) {
     ++pos;  // AlgorithmIdentifier tag, not looked at
     const auto tamanhoAlgoritmo = lerTamanho(d, pos);
     if (!tamanhoAlgoritmo || *tamanhoAlgoritmo >= d.size() - pos) return MALFORMADO;
+    {
+        // Its OID names the digest the document is checked with.
+        const Vista algoritmo = d.subspan(pos, *tamanhoAlgoritmo);
+        if (algoritmo.size() >= 2 && algoritmo[0] == 0x06 && algoritmo[1] < 0x80 &&
+            std::size_t{algoritmo[1]} + 2 <= algoritmo.size())
+            info.algoritmoImprint = orv::certlib::oidParaTexto(algoritmo.subspan(2, algoritmo[1]));
+    }
     pos += *tamanhoAlgoritmo + 1;  // and the OCTET STRING tag, not looked at
     const auto tamanhoImprint = lerTamanho(d, pos);
     if (!tamanhoImprint || *tamanhoImprint > d.size() - pos) return MALFORMADO;
@@ -418,9 +504,15 @@ int Recibo::decodificarTstInfo(Vista d, InfoRecibo& info) {
         info.ordering = v[0] != 0 ? 1 : 0;
     }
 
-    if (!ler(0x02, v)) return MALFORMADO;
-    if (v.size() > 8) return CodigosTSPK::NONCE_LONGO;
-    info.nonce = static_cast<std::int32_t>(ultimosQuatro(v));
+    // The nonce is optional: a token kept from a request without one, or
+    // made by another program, is read as well.
+    if (proximaTag() == 0x02) {
+        if (!ler(0x02, v) || v.empty()) return MALFORMADO;
+        if (v.size() > TAMANHO_MAXIMO_NONCE) return CodigosTSPK::NONCE_LONGO;
+        info.nonce = static_cast<std::int32_t>(ultimosQuatro(v));
+        info.temNonce = true;
+        info.nonceBytes.assign(v.begin(), v.end());
+    }
 
     if (proximaTag() == 0xA0) {
         if (!entrar(0xA0) || !entrar(0xA4) || !ler(0x30, v)) return MALFORMADO;

@@ -17,7 +17,13 @@
 // shorter is malformed, and a refusal in that form is a refusal code.
 //
 // For output kind 2 the bytes are the authority's detached CMS signature of
-// the document, which is checked against the document's bytes.
+// the document, which is checked against the document's bytes; an authority
+// that refuses answers a TimeStampResp instead, and its refusal is reported
+// as that refusal.
+//
+// The nonce of a TSTInfo is optional and may be up to 20 bytes long: a
+// stored token has no request to compare with. The engine requires, for a
+// response to a request of its own, that the nonce be there and equal its own.
 //
 // No chain, validity or revocation check of the signer is made here.
 
@@ -27,6 +33,8 @@
 #include <span>
 
 #include "certificate-library/Certificate.h"
+#include "platform/cms/ContentSource.h"
+#include "platform/cms/SignedDataMessage.h"
 #include "timestamp-server/RespostaRecibo.h"
 
 namespace orv::tspk {
@@ -37,6 +45,9 @@ public:
     static constexpr std::size_t TAMANHO_FORMATO_FIXO = 8200;
     static constexpr std::size_t TAMANHO_MAXIMO_ASSINATURA_FIXA = 8000;
     static constexpr const char* OID_USO_CARIMBO = "1.3.6.1.5.5.7.3.8";
+    // The longest nonce taken (openssl ts -query writes 8 random bytes, 9
+    // with a sign byte; RFC 3161 sets no bound, 160 bits is ample).
+    static constexpr std::size_t TAMANHO_MAXIMO_NONCE = 20;
     static constexpr const char* OID_EXTENSAO_PRIVADA_220 = "1.3.6.1.4.1.13579.2.2.0";
     static constexpr const char* OID_EXTENSAO_PRIVADA_221 = "1.3.6.1.4.1.13579.2.2.1";
 
@@ -54,6 +65,19 @@ public:
     // `resposta`; never throws.
     int verificar(std::span<const std::uint8_t> resposta, int tipoSaida, std::span<const std::uint8_t> documento,
                   bool respostaCompleta);
+    // The detached form (kind 2) against a document streamed from `documento`
+    // (a file, read in small chunks whatever its size).
+    int verificarDestacada(std::span<const std::uint8_t> resposta, const orv::cms::ContentSource& documento);
+
+    // The authority's answer to a request for a detached signature, checked
+    // against the digest that was sent (there is no document at hand): a
+    // CMS SignedData without content whose first signer verifies with a
+    // certificate carried inside it and whose message-digest attribute is
+    // `hash`. A refusal in TimeStampResp form gives its refusal code.
+    // 50001, -50101, -50103, -50106 (the signature fails), -50401, -50417
+    // (usage check on), -50438 (not such a signature), -50305 .. -50312.
+    // Never throws.
+    int verificarDestacadaPorHash(std::span<const std::uint8_t> resposta, std::span<const std::uint8_t> hash);
 
     // The TSTInfo walk over the kept TSTInfo bytes: 50001, -50102, -50103,
     // -50104, -50107, -50108.
@@ -77,12 +101,18 @@ private:
     int verificarInterno(std::span<const std::uint8_t> resposta, int tipoSaida,
                          std::span<const std::uint8_t> documento, bool respostaCompleta);
     int lerStatus(std::span<const std::uint8_t> conteudoStatus);
+    // When the bytes are a TimeStampResp where a detached signature was
+    // expected: its refusal code, or -50106 for a granted one; 0 otherwise.
+    int recusaEmLugarDaAssinatura(std::span<const std::uint8_t> resposta);
+    int verificarDestacadaInterno(std::span<const std::uint8_t> resposta, std::span<const std::uint8_t> hash);
+    int guardarCertificado(const orv::cms::SignedDataMessage& mensagem, std::size_t indice);
     int verificarTokenCMS(int tipoSaida, std::span<const std::uint8_t> documento);
     int lerVersaoToken();
     int verificarRespostaLegada(std::span<const std::uint8_t> resposta);
     void lerCamposLegados(std::span<const std::uint8_t> resposta);
 
     std::int32_t verificaUsoCarimbo_;
+    const orv::cms::ContentSource* fonteDocumento_ = nullptr;  // set only during verificarDestacada
     std::unique_ptr<orv::certlib::Certificate> certificado_;
     RespostaRecibo resposta_;
 };

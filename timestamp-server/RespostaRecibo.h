@@ -39,6 +39,7 @@ struct InfoRecibo {
     std::int32_t tamanhoTstInfo = -1;
     std::int32_t versao = -1;
     std::int32_t tamanhoImprint = 0;
+    std::string algoritmoImprint;               // the imprint's digest algorithm, dotted OID ("" unread)
     std::optional<std::string> politica;        // TSA policy, dotted text
     std::vector<std::uint8_t> imprint;          // hashed message
     std::uint32_t numeroSerie = 0;              // last four bytes of serialNumber
@@ -46,6 +47,8 @@ struct InfoRecibo {
     std::optional<PrecisaoRecibo> precisao;     // absent until the walk meets an Accuracy
     std::uint8_t ordering = 0;
     std::int32_t nonce = -1;                    // last four bytes, signed
+    bool temNonce = false;                      // the token carries a nonce (it is optional)
+    std::vector<std::uint8_t> nonceBytes;       // its INTEGER content as carried (at most 20 bytes)
     std::optional<ExtensaoRecibo> extensao;
 };
 

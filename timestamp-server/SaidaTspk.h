@@ -15,12 +15,14 @@ public:
     // Replaces (or creates) `caminho` with `bytes`. 50001; -50018.
     static int substituir(const std::string& caminho, std::span<const std::uint8_t> bytes);
 
-    // Copies `origem` to `destino`. When `destino` exists it is replaced only
-    // with `sobrescrever`, else `codigoExiste`; without it the copy is created
-    // exclusively. 50001; `codigoExiste`; -50018 (either file cannot be
-    // opened, read or written); -50101.
+    // Copies `origem` (a regular file) to `destino`, streamed through a small
+    // buffer and a temporary file whatever its size. When `destino` exists it
+    // is replaced only with `sobrescrever`, else `codigoExiste`; without it
+    // the copy is created exclusively and `*criado` says so. 50001;
+    // `codigoExiste`; -50018 (either file cannot be opened, read or written,
+    // or the source changed while copied).
     static int copiarArquivo(const std::string& origem, const std::string& destino, bool sobrescrever,
-                             int codigoExiste);
+                             int codigoExiste, bool* criado = nullptr);
 };
 
 }  // namespace orv::tspk

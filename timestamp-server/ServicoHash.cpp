@@ -1,5 +1,6 @@
 #include "timestamp-server/ServicoHash.h"
 
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cryptopp/sha.h>
 
 #include "timestamp-server/CodigosTSPK.h"
+#include "platform/os/RegularFile.h"
 #include "timestamp-server/ConstantesTSPK.h"
 
 namespace orv::tspk {
@@ -66,23 +68,25 @@ int ServicoHash::criarHashAlgoritmo(std::span<const std::uint8_t> dados, std::ve
 
 int ServicoHash::calcularHashArquivo(const std::string& caminho, std::vector<std::uint8_t>& hash, int codigo) {
     hash.clear();
-    Descritor d;
     // A FIFO or a device would block or never end: only regular files are digested.
-    d.fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (d.fd < 0) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
-    struct stat st {};
-    if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
+    auto arquivo = orv::os::openRegularFile(caminho, std::numeric_limits<std::uint64_t>::max());
+    if (arquivo.error != orv::os::FileReadError::None) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
     auto h = novoHash(codigo);
     std::vector<std::uint8_t> bloco(1 << 16);
+    std::uint64_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(d.fd, bloco.data(), bloco.size());
+        const ssize_t n = ::read(arquivo.fd.get(), bloco.data(), bloco.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return CodigosTSPK::HASH_ARQUIVO_FALHOU;
         }
         if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        // The same rule as every reader: a file that changes while read is refused.
+        if (total > arquivo.size) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
         h->Update(bloco.data(), static_cast<std::size_t>(n));
     }
+    if (total != arquivo.size) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
     hash.assign(h->DigestSize(), 0);
     h->Final(hash.data());
     return CodigosTSPK::SUCESSO;

@@ -99,6 +99,13 @@ int VerificacaoToken::verificarInterno(const std::string& tokenHex, const std::s
         CodigosTSPK::SUCESSO)
         return CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL;
 
+    // The digest given must be of the algorithm the token names; one outside
+    // the four the engine knows cannot be checked.
+    static constexpr const char* conhecidos[] = {"1.3.14.3.2.26", "2.16.840.1.101.3.4.2.4", "2.16.840.1.101.3.4.2.1",
+                                                 "2.16.840.1.101.3.4.2.3"};
+    if (walk == CodigosTSPK::SUCESSO &&
+        std::find(std::begin(conhecidos), std::end(conhecidos), info.algoritmoImprint) == std::end(conhecidos))
+        return CodigosTSPK::ALGORITMO_IMPRINT_DESCONHECIDO;
     if (walk != CodigosTSPK::SUCESSO || info.imprint.empty() || info.imprint.size() != hash.size() ||
         !std::equal(hash.begin(), hash.end(), info.imprint.begin()))
         return CodigosTSPK::TOKEN_IMPRINT_DIFERENTE;

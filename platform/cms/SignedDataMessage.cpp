@@ -541,7 +541,13 @@ const ContentSource* SignedDataMessage::contentFor(const ContentSource* detached
     return content_ ? &*content_ : nullptr;
 }
 
-SignerVerification SignedDataMessage::verify(std::size_t index, X509* given, const ContentSource* detached) const {
+SignerVerification SignedDataMessage::verifySignerForDigest(std::size_t index, ByteView contentDigest) const {
+    const Bytes digest(contentDigest.begin(), contentDigest.end());
+    return verify(index, nullptr, nullptr, &digest);
+}
+
+SignerVerification SignedDataMessage::verify(std::size_t index, X509* given, const ContentSource* detached,
+                                             const Bytes* presetDigest) const {
     const SignerInfo& s = signer(index);
     SignerVerification result;
     auto verdict = [&result](VerifyStatus status, std::string detail) {
@@ -575,9 +581,14 @@ SignerVerification SignedDataMessage::verify(std::size_t index, X509* given, con
     if (!(rsaAlgorithm ? rsaKey : EVP_PKEY_is_a(key, "EC")))
         return verdict(VerifyStatus::OtherFailure, "certificate key does not suit the signature algorithm");
 
-    const ContentSource* content = contentFor(detached);
-    if (!content) return verdict(VerifyStatus::DigestMismatch, "no content to verify against");
-    const Bytes contentDigest = digestOf(*digest, *content);
+    Bytes contentDigest;
+    if (presetDigest) {
+        contentDigest = *presetDigest;
+    } else {
+        const ContentSource* content = contentFor(detached);
+        if (!content) return verdict(VerifyStatus::DigestMismatch, "no content to verify against");
+        contentDigest = digestOf(*digest, *content);
+    }
 
     Bytes signedDigest;
     if (s.hasSignedAttributes()) {

@@ -164,6 +164,11 @@ public:
     SignerVerification verifySigner(std::size_t index) const;
     // The same over content given apart.
     SignerVerification verifySigner(std::size_t index, const ContentSource& detachedContent) const;
+    // As the detached form for content whose digest, with the signer's
+    // digest algorithm, is `contentDigest`: for a detached signature checked
+    // when only the content's digest is at hand (a time-stamp authority's
+    // detached signature over a request's imprint).
+    SignerVerification verifySignerForDigest(std::size_t index, ByteView contentDigest) const;
     // With a certificate the caller chose (CMSG_CTRL_VERIFY_SIGNATURE with a
     // given public key); `detachedContent` null means the content held.
     SignerVerification verifySignerWithCertificate(std::size_t index, X509* certificate,
@@ -181,7 +186,8 @@ public:
 private:
     SignedDataMessage() = default;
 
-    SignerVerification verify(std::size_t index, X509* given, const ContentSource* detached) const;
+    SignerVerification verify(std::size_t index, X509* given, const ContentSource* detached,
+                              const Bytes* presetDigest = nullptr) const;
     const ContentSource* contentFor(const ContentSource* detached) const;
     void addSignerOver(const SignerSpec& signerSpec, const ContentSource& content);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@ const char* describe(FileReadError error) {
     case FileReadError::TooLarge: return "the file is too large";
     case FileReadError::ReadFailed: return "the file cannot be read";
     case FileReadError::Changed: return "the file changed while it was read";
+    case FileReadError::NoMemory: return "not enough memory to read the file";
     }
     return "unknown error";
 }
@@ -110,7 +112,7 @@ FileContents readRegularFile(const std::string& path, std::uint64_t maxBytes) {
         c.error = readExactly(f.fd.get(), f.size, c.bytes, &c.systemError);
     } catch (const std::bad_alloc&) {
         c.bytes.clear();
-        c.error = FileReadError::TooLarge;
+        c.error = FileReadError::NoMemory;
     }
     return c;
 }

@@ -53,6 +53,7 @@ enum class FileReadError {
     TooLarge,    // larger than the caller's cap
     ReadFailed,  // an I/O error while reading
     Changed,     // the file grew or shrank while it was read
+    NoMemory,    // no memory for its bytes
 };
 
 // A short English sentence for the error, for tools and logs.

@@ -14,6 +14,7 @@
 #include "certificate-library/Codificacao.h"
 #include "signing-server/engine/CodigosStatus.h"
 #include "signing-server/engine/FalhaAssinatura.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::signing {
 
@@ -26,26 +27,9 @@ constexpr std::array<std::string_view, 4> kRotulosAceitos = {"CMS", "PKCS7", "PK
 }  // namespace
 
 std::vector<std::uint8_t> lerArquivoAssinatura(const std::string& caminho) {
-    if (caminho.empty()) return {};
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return {};
-    std::vector<std::uint8_t> bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        st.st_size <= std::numeric_limits<std::int32_t>::max()) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t lidos = 0;
-        while (lidos < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + lidos, bytes.size() - lidos);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            lidos += static_cast<std::size_t>(n);
-        }
-        // A file that shrank while read is taken as far as it went.
-        bytes.resize(lidos);
-    }
-    ::close(fd);
-    return bytes;
+    auto arquivo = orv::os::readRegularFile(caminho, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
+    if (!arquivo.ok()) return {};
+    return std::move(arquivo.bytes);
 }
 
 bool temArmaduraPem(std::string_view texto) { return texto.find(kInicioArmadura) != std::string_view::npos; }

@@ -24,7 +24,8 @@ std::vector<std::uint8_t> decodificarTextoAssinatura(std::span<const std::uint8_
 
 // A signature file's bytes; empty when it cannot be opened, is not a regular
 // file, is empty, or is larger than a signed 32-bit length (refused, never
-// wrapped). Opened without blocking, so a FIFO never hangs the caller.
+// wrapped), or changes while read. Opened without blocking, so a FIFO never
+// hangs the caller (platform/os RegularFile.h).
 std::vector<std::uint8_t> lerArquivoAssinatura(const std::string& caminho);
 
 // True when the text holds a PEM boundary line ("-----BEGIN ").

@@ -14,6 +14,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/crypt/CryptError.h"
 #include "timestamp-server/CodigosTSPK.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::tspk::com {
 
@@ -25,65 +26,16 @@ namespace {
 using C = CodigosTSPK;
 constexpr int OK = 1;
 
-// Closes a descriptor when the reading ends, whichever way.
-class Descritor {
-public:
-    explicit Descritor(int fd) : fd_(fd) {}
-    ~Descritor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descritor(const Descritor&) = delete;
-    Descritor& operator=(const Descritor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-// Reads the whole file at `caminho` into `saida`: 1, or -50018 when it cannot
-// be opened, is not a regular file (a FIFO or a device would block or never
-// end), its size cannot be read, it is larger than `limite`, or reading
-// fails. The file is opened without blocking and without becoming a
-// controlling terminal; a file that grows while being read is refused at the
-// cap, never read past it.
+// Reads the whole file at `caminho` into `saida`: 1, or -50018 when it is
+// not a regular file of at most `limite` bytes that reads whole
+// (platform/os RegularFile.h: a FIFO or a device is refused at once).
 int lerArquivo(const std::string& caminho, std::size_t limite, std::vector<std::uint8_t>& saida) {
-    saida.clear();
-    if (caminho.empty() || caminho.find('\0') != std::string::npos) return C::ARQUIVO_NAO_ABRE;
-    const Descritor fd(::open(caminho.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (fd.get() < 0) return C::ARQUIVO_NAO_ABRE;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return C::ARQUIVO_NAO_ABRE;
-    if (static_cast<std::uintmax_t>(st.st_size) > limite) return C::ARQUIVO_NAO_ABRE;
-    saida.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t lidos = 0;
-    for (;;) {
-        if (lidos == saida.size()) {
-            if (saida.size() >= limite) {
-                // At the cap: one more byte means the file is too large.
-                std::uint8_t extra = 0;
-                ssize_t n;
-                do {
-                    n = ::read(fd.get(), &extra, 1);
-                } while (n < 0 && errno == EINTR);
-                if (n != 0) {
-                    saida.clear();
-                    return C::ARQUIVO_NAO_ABRE;
-                }
-                break;
-            }
-            // The file grew since fstat: read on, in steps, up to the cap.
-            saida.resize(std::min(limite, saida.size() + 65536));
-        }
-        const ssize_t n = ::read(fd.get(), saida.data() + lidos, saida.size() - lidos);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            saida.clear();
-            return C::ARQUIVO_NAO_ABRE;
-        }
-        if (n == 0) break;
-        lidos += static_cast<std::size_t>(n);
+    auto arquivo = orv::os::readRegularFile(caminho, limite);
+    if (!arquivo.ok()) {
+        saida.clear();
+        return C::ARQUIVO_NAO_ABRE;
     }
-    saida.resize(lidos);
+    saida = std::move(arquivo.bytes);
     return OK;
 }
 

@@ -2,8 +2,12 @@
 // Listens on 127.0.0.1 only, on a free port the system picks, and answers
 // RFC 3161 requests sent over HTTP (a POST of application/timestamp-query,
 // RFC 3161 section 3.4) with tokens signed by the demo authority's
-// certificate and key. The answers come from OpenSSL's time-stamp responder;
-// nothing else is served.
+// certificate and key. The answers come from OpenSSL's time-stamp responder,
+// except that a request carrying the private extension
+// 1.3.6.1.4.1.13579.2.5.0 (the engine's output kind 2) is answered, as the
+// authorities of that arc answer it, with a CMS SignedData without content
+// whose message-digest attribute is the request's imprint: a detached
+// signature of the stamped document. Nothing else is served.
 //
 //   orv-demo-tsa --cert tsa.pem --key tsa.key [--certs chain.pem] [--port-file FILE]
 //
@@ -46,6 +50,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "timestamp-server/demo/RespostaDestacada.h"
 
 namespace {
 
@@ -101,6 +107,7 @@ struct Fechar {
     void operator()(TS_RESP_CTX* c) const { TS_RESP_CTX_free(c); }
     void operator()(TS_RESP* r) const { TS_RESP_free(r); }
     void operator()(ASN1_OBJECT* o) const { ASN1_OBJECT_free(o); }
+    void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
 };
 template <typename T>
 using Ptr = std::unique_ptr<T, Fechar>;
@@ -145,13 +152,12 @@ public:
         if (TS_RESP_CTX_set_signer_key(ctx_.get(), chave.get()) != 1) throw std::runtime_error(erroOpenssl());
         if (!o.cadeia.empty()) {
             // Given to every token that asks for certificates, after the signer's.
-            STACK_OF(X509)* cadeia = sk_X509_new_null();
+            cadeia_.reset(sk_X509_new_null());
+            if (!cadeia_) throw std::runtime_error(erroOpenssl());
             auto bio = abrir(o.cadeia);
-            while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) sk_X509_push(cadeia, x);
+            while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) sk_X509_push(cadeia_.get(), x);
             ERR_clear_error();  // the end of the file reads as an error
-            const int ok = TS_RESP_CTX_set_certs(ctx_.get(), cadeia);
-            sk_X509_pop_free(cadeia, X509_free);
-            if (ok != 1) throw std::runtime_error(erroOpenssl());
+            if (TS_RESP_CTX_set_certs(ctx_.get(), cadeia_.get()) != 1) throw std::runtime_error(erroOpenssl());
         }
         Ptr<ASN1_OBJECT> padrao(OBJ_txt2obj(POLITICA_PADRAO, 1));
         Ptr<ASN1_OBJECT> icp(OBJ_txt2obj(POLITICA_ICP, 1));
@@ -164,11 +170,21 @@ public:
             TS_RESP_CTX_set_ess_cert_id_digest(ctx_.get(), EVP_sha256()) != 1)
             throw std::runtime_error(erroOpenssl());
         TS_RESP_CTX_set_serial_cb(ctx_.get(), numeroSerie, nullptr);
+        certificado_ = std::move(certificado);
+        chave_ = std::move(chave);
     }
 
     // The DER TimeStampResp for a DER TimeStampReq; a malformed or refused
     // request gets a rejection in RFC 3161 form. Empty on an internal failure.
     std::vector<unsigned char> responder(const std::string& requisicao, std::string& situacao) {
+        const auto destacado = orv::tspk::demo::pedidoDestacado(
+            reinterpret_cast<const std::uint8_t*>(requisicao.data()), requisicao.size());
+        if (destacado) {
+            auto der = orv::tspk::demo::assinarDestacado(*destacado, certificado_.get(), chave_.get(), cadeia_.get(),
+                                                         situacao);
+            if (!der.empty()) situacao = "granted (detached signature)";
+            return der;
+        }
         Ptr<BIO> entrada(BIO_new_mem_buf(requisicao.data(), static_cast<int>(requisicao.size())));
         if (!entrada) return {};
         Ptr<TS_RESP> resposta(TS_RESP_create_response(ctx_.get(), entrada.get()));
@@ -188,6 +204,9 @@ public:
 
 private:
     Ptr<TS_RESP_CTX> ctx_;
+    Ptr<X509> certificado_;
+    Ptr<EVP_PKEY> chave_;
+    Ptr<STACK_OF(X509)> cadeia_;
 };
 
 // ---- one HTTP exchange on a connected socket ----------------------------

@@ -12,12 +12,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include "platform/cms/DerReader.h"
 #include "platform/cms/DerWriter.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "platform/net/testing/LoopbackTcpServer.h"
+#include "timestamp-server/demo/RespostaDestacada.h"
 
 extern char** environ;
 
@@ -79,6 +82,7 @@ Response toHttp(const TsaAnswer& a) {
     r.chunkSize = a.chunkSize;
     r.declaredLength = a.declaredLength;
     r.delay = a.delay;
+    r.dripInterval = a.dripInterval;
     r.headers.emplace_back("Content-Type", "application/timestamp-reply");
     return r;
 }
@@ -164,6 +168,15 @@ LoopbackTsa::LoopbackTsa(TsaOptions options) : options_(std::move(options)) {
         case TsaAnswer::TcpMode::Silent: peer.waitForStop(); return;
         case TsaAnswer::TcpMode::Close: return;
         case TsaAnswer::TcpMode::Raw: peer.write(asString(a.body)); return;
+        case TsaAnswer::TcpMode::Drip: {
+            const std::uint32_t n = 100000;
+            if (!peer.write(std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
+                                        static_cast<char>(n >> 8), static_cast<char>(n), static_cast<char>(0x05)}))
+                return;
+            while (!peer.waitForStop(a.dripInterval))
+                if (!peer.write(std::string(1, '\x30'))) return;
+            return;
+        }
         case TsaAnswer::TcpMode::Framed: {
             const auto n = static_cast<std::uint32_t>(a.body.size() + 1);
             std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
@@ -220,6 +233,9 @@ TsaAnswer LoopbackTsa::answer(TsaRequest request) {
     }
     if (responder) return responder(request);
     try {
+        // Output kind 2: the authority's detached signature, as the private arc answers it.
+        if (orv::tspk::demo::pedidoDestacado(request.query.data(), request.query.size()))
+            return TsaAnswer::reply(detachedReply(request.query));
         return TsaAnswer::reply(reply(toRfcQuery(request.query)));
     } catch (const std::exception&) {
         TsaAnswer a = TsaAnswer::status(500);
@@ -272,6 +288,34 @@ Bytes LoopbackTsa::reply(const Bytes& query, const TsaOptions& options) const {
                              out.string()});
     if (rc != 0 || !fs::exists(out)) throw std::runtime_error("openssl ts -reply failed: " + std::to_string(rc));
     return readFile(out);
+}
+
+Bytes LoopbackTsa::detachedReply(const Bytes& query) const {
+    const auto pedido = orv::tspk::demo::pedidoDestacado(query.data(), query.size());
+    if (!pedido) throw std::runtime_error("the query asks for no detached signature");
+    auto load = [](const fs::path& p) {
+        BIO* b = BIO_new_file(p.c_str(), "r");
+        if (!b) throw std::runtime_error("cannot read " + p.string());
+        return std::unique_ptr<BIO, decltype(&BIO_free)>(b, BIO_free);
+    };
+    std::unique_ptr<X509, decltype(&X509_free)> cert(
+        PEM_read_bio_X509(load(options_.pkiDir / (options_.signer + ".pem")).get(), nullptr, nullptr, nullptr),
+        X509_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PrivateKey(load(options_.pkiDir / (options_.signer + ".key")).get(), nullptr, nullptr, nullptr),
+        EVP_PKEY_free);
+    if (!cert || !key) throw std::runtime_error("cannot load the authority's certificate and key");
+    auto chainFree = [](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); };
+    std::unique_ptr<STACK_OF(X509), decltype(chainFree)> chain(sk_X509_new_null(), chainFree);
+    if (options_.includeChain) {
+        auto bio = load(options_.pkiDir / "chain.pem");
+        while (X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) sk_X509_push(chain.get(), x);
+        ERR_clear_error();
+    }
+    std::string error;
+    Bytes der = orv::tspk::demo::assinarDestacado(*pedido, cert.get(), key.get(), chain.get(), error);
+    if (der.empty()) throw std::runtime_error("detached signature failed: " + error);
+    return der;
 }
 
 Bytes LoopbackTsa::toRfcQuery(const Bytes& request) {

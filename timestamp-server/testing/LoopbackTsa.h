@@ -10,7 +10,10 @@
 // A request wrapped in a CMS SignedData (an authenticated request) is
 // unwrapped before it is answered; a request carrying the private-arc
 // extensions is answered as the RFC 3161 request it contains (the extensions
-// dropped and certReq FALSE left out), as an authority of that arc would.
+// dropped and certReq FALSE left out), as an authority of that arc would;
+// one that asks for a detached signature (1.3.6.1.4.1.13579.2.5.0, output
+// kind 2) is answered with the authority's CMS SignedData without content
+// whose message-digest attribute is the request's imprint.
 //
 //   LoopbackTsa tsa(TsaOptions::defaults(ORV_TEST_PKI_DIR));
 //   engine.setServidor(tsa.httpUrl());          // or httpsUrl(), or "127.0.0.1" + tcpPort()
@@ -69,6 +72,7 @@ struct TsaAnswer {
         Raw,      // the body bytes exactly as given, no framing
         Silent,   // never answer (until the authority stops)
         Close,    // close without answering
+        Drip,     // announce a 100000-byte answer, then one byte every dripInterval until stopped
     };
     Bytes body;
     int httpStatus = 200;
@@ -77,6 +81,7 @@ struct TsaAnswer {
     std::uint64_t declaredLength = 0;  // Framing::DeclaredLength
     TcpMode tcpMode = TcpMode::Framed;
     std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds dripInterval{0};  // Framing::Drip and TcpMode::Drip
 
     static TsaAnswer reply(Bytes body) {
         TsaAnswer a;
@@ -98,6 +103,16 @@ struct TsaAnswer {
         TsaAnswer a;
         a.httpFraming = orv::net::testing::Response::Framing::Close;
         a.tcpMode = TcpMode::Close;
+        return a;
+    }
+    // Never ends in time, yet never stays silent for a whole interval.
+    static TsaAnswer drip(std::chrono::milliseconds interval) {
+        TsaAnswer a;
+        a.httpFraming = orv::net::testing::Response::Framing::Drip;
+        a.declaredLength = 100000;
+        a.body = Bytes{0x30};
+        a.tcpMode = TcpMode::Drip;
+        a.dripInterval = interval;
         return a;
     }
     static TsaAnswer raw(Bytes bytes) {
@@ -133,6 +148,10 @@ public:
     Bytes reply(const Bytes& query) const;
     // The same with another configuration (a variant of this one's options).
     Bytes reply(const Bytes& query, const TsaOptions& options) const;
+
+    // The detached signature answering a kind 2 query (throws when the query
+    // asks for none or signing fails).
+    Bytes detachedReply(const Bytes& query) const;
 
     std::vector<TsaRequest> requests() const;
     std::size_t requestCount() const;

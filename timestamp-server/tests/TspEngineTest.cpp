@@ -425,7 +425,10 @@ TEST_F(TspMotor, TspMostrarCertificadoDaAutoridade) {
 }
 
 TEST_F(TspMotor, TspExtensaoPrivadaDoToken) {
+    // A token that is kept must come from a trusted authority at its time.
+    intermediariaEmCA();
     responderComToken("tsa", [](TstInfoFields& f) {
+        f.genTime = "20250616123456Z";
         Bytes e = orv::tspk::testing::derConcat(
             {orv::tspk::testing::derOid("1.3.6.1.4.1.13579.2.2.0"),
              orv::tspk::testing::derTlv(0x04, Bytes{'A', 'L', 'V', 'A', 'R', 'A', ' ', '1', '2', '3'})});
@@ -439,9 +442,12 @@ TEST_F(TspMotor, TspExtensaoPrivadaDoToken) {
 
 // The fixed-layout form carries a 20-byte imprint: it answers SHA-1 requests.
 TEST_F(TspMotor, TspFormatoFixoPeloMotor) {
+    // Kept only from a trusted authority, at a time its certificate covers.
+    intermediariaEmCA();
     tsa->setResponder([this](const TsaRequest& r) {
         const auto campos = orv::tspk::testing::answering(LoopbackTsa::toRfcQuery(r.query));
         TsaSigner::FixedLayout f;
+        f.genTime = "20250616123456Z";
         f.imprint = campos.imprint;
         f.imprint.resize(20);
         std::uint32_t n = 0;
@@ -452,7 +458,7 @@ TEST_F(TspMotor, TspFormatoFixoPeloMotor) {
     });
     ASSERT_EQ(motor->protocolaArquivo(documento().string()), CodigosTSPK::CONCEDIDO);
     EXPECT_EQ(motor->getNumeroSerieRecibo(), "77");
-    EXPECT_EQ(motor->getDataRecibo(), "20100616123456Z");
+    EXPECT_EQ(motor->getDataRecibo(), "20250616123456Z");
     motor->setAlgoritmo(256);
     EXPECT_EQ(motor->protocolaArquivo(documento("outro.pdf").string()), CodigosTSPK::HASH_DIFERENTE);
     EXPECT_FALSE(fs::exists(saida() / "outro.pdf.tsr"));

@@ -35,6 +35,14 @@ protected:
         usar("http");
     }
 
+    // The issuer of the authority's certificate in "CA": tokens that carry
+    // the signer's certificate alone reach the trusted root through it.
+    void intermediariaEmCA() {
+        orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "CA")
+            .add(orv::crypt::CertificateContext::fromFile(pki("intermediate-ca.pem")),
+                 orv::crypt::AddDisposition::UseExisting);
+    }
+
     fs::path saida() {
         const fs::path p = pasta / "saida";
         fs::create_directories(p);

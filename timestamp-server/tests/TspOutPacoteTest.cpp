@@ -290,19 +290,17 @@ TEST(TspOutNomes, TspOutNomesDeEntradaSeguros) {
 
 // ---- authority trust of the verifying operations ------------------------------------------------
 
-// A package whose token comes from a signer without the purpose, or from outside
-// the trusted roots, is stamped when the usage check is off but never verifies.
+// A token from a signer without the purpose, or from outside the trusted
+// roots, is never packaged (with the usage check off too): the suite's own
+// verifier would refuse the package.
 TEST_F(TspOutPacote, TspOutPacoteDeAutoridadeNaoConfiavel) {
     for (const std::string assinante : {"ee-person", "ee-unrelated"}) {
         responderComToken(assinante);
         motor->setAlgoritmo(256);
         motor->setVerificaOIDTimestamp(0);
         const fs::path d = documento(assinante + ".pdf");
-        ASSERT_EQ(motor->protocolaArquivo(d.string()), CodigosTSPK::CONCEDIDO) << assinante;
-        motor->setOperacao(0);
-        EXPECT_EQ(motor->verificaTSPK((saida() / (assinante + ".pdf.tspk")).string()),
-                  CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL)
-            << assinante;
+        EXPECT_EQ(motor->protocolaArquivo(d.string()), CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL) << assinante;
+        EXPECT_FALSE(fs::exists(saida() / (assinante + ".pdf.tspk"))) << assinante;
     }
 }
 

@@ -196,8 +196,24 @@ std::vector<Campo> campos() {
         {"serial_9_bytes", [](auto& f) { f.serial = Bytes(9, 1); }, CodigosTSPK::SERIAL_LONGO, nullptr},
         {"nonce_8_bytes", [](auto& f) { f.nonce = Bytes{0x7F, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFE}; }, ok,
          [](const InfoRecibo& i) { EXPECT_EQ(i.nonce, -2); }},
-        {"nonce_9_bytes", [](auto& f) { f.nonce = Bytes(9, 1); }, CodigosTSPK::NONCE_LONGO, nullptr},
-        {"sem_nonce", [](auto& f) { f.nonce.reset(); }, mal, nullptr},
+        // A stored token has no request to compare with: an absent nonce, or
+        // one of up to 20 bytes (openssl ts -query writes 8, 9 with a sign
+        // byte), is read; the engine compares a fresh response's with its own.
+        {"nonce_9_bytes", [](auto& f) { f.nonce = Bytes(9, 1); }, ok,
+         [](const InfoRecibo& i) {
+             EXPECT_TRUE(i.temNonce);
+             EXPECT_EQ(i.nonce, 0x01010101);
+             EXPECT_EQ(i.nonceBytes, Bytes(9, 1));
+         }},
+        {"nonce_20_bytes", [](auto& f) { f.nonce = Bytes(20, 2); }, ok, nullptr},
+        {"nonce_21_bytes", [](auto& f) { f.nonce = Bytes(21, 2); }, CodigosTSPK::NONCE_LONGO, nullptr},
+        {"sem_nonce", [](auto& f) { f.nonce.reset(); }, ok,
+         [](const InfoRecibo& i) {
+             EXPECT_FALSE(i.temNonce);
+             EXPECT_EQ(i.nonce, -1);
+         }},
+        {"algoritmo_do_imprint", [](auto& f) { f.hashOid = "2.16.840.1.101.3.4.2.3"; }, ok,
+         [](const InfoRecibo& i) { EXPECT_EQ(i.algoritmoImprint, "2.16.840.1.101.3.4.2.3"); }},
         {"versao_2", [](auto& f) { f.version = 2; }, CodigosTSPK::VERSAO_TSTINFO, nullptr},
         {"ordering_falso", [](auto& f) { f.ordering = false; }, ok,
          [](const InfoRecibo& i) { EXPECT_EQ(i.ordering, 0); }},

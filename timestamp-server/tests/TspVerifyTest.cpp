@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& i) { return std::string(i.param.nome); });
 
 // Output kind 2 writes the authority's answer only when it is a detached CMS
-// signature; anything else is not reported as granted.
+// signature over the digest sent, by a trusted authority; anything else is
+// not reported as granted, and a refusal is reported as that refusal.
 TEST_F(TspMotor, TspHashTipo2SoGravaAssinatura) {
     motor->setTipoArqSaida(2);
     motor->setAlgoritmo(256);
@@ -87,7 +88,10 @@ TEST_F(TspMotor, TspHashTipo2SoGravaAssinatura) {
     tsa->setResponder([&](const TsaRequest&) { return TsaAnswer::reply(Bytes(400, 0x30)); });
     EXPECT_EQ(motor->protocolaHash(hash), CodigosTSPK::TOKEN_NAO_DECODIFICA);
     tsa->setResponder([&](const TsaRequest&) { return TsaAnswer::reply(orv::tspk::testing::refusalRfcForm(2, 5)); });
-    EXPECT_EQ(motor->protocolaHash(hash), CodigosTSPK::TOKEN_NAO_DECODIFICA);
+    EXPECT_EQ(motor->protocolaHash(hash), CodigosTSPK::RECUSA_BAD_DATA_FORMAT);
+    // A signature over other bytes is not one over the digest sent.
+    tsa->setResponder([&](const TsaRequest&) { return TsaAnswer::reply(assinador.detached(Bytes{'x'})); });
+    EXPECT_EQ(motor->protocolaHash(hash), CodigosTSPK::ASSINATURA_INVALIDA);
     EXPECT_FALSE(fs::exists(saida() / (hash + ".p7d")));
 
     // The request asks for a detached signature (private extension 2.5.0).
@@ -95,6 +99,12 @@ TEST_F(TspMotor, TspHashTipo2SoGravaAssinatura) {
     tsa->setResponder([&](const TsaRequest&) {
         return TsaAnswer::reply(assinador.detached(Bytes(documento.begin(), documento.end())));
     });
+    // It carries the authority's certificate alone: until its issuer is in
+    // "CA" it does not reach the trusted root, and nothing is written.
+    EXPECT_EQ(motor->protocolaHash(hash), CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL);
+    EXPECT_FALSE(fs::exists(saida() / (hash + ".p7d")));
+    orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "CA")
+        .add(orv::crypt::CertificateContext::fromFile(pki("intermediate-ca.pem")), orv::crypt::AddDisposition::UseExisting);
     ASSERT_EQ(motor->protocolaHash(hash), CodigosTSPK::CONCEDIDO);
     const fs::path p7d = saida() / (hash + ".p7d");
     gravarTexto(pasta / "documento.txt", documento);
@@ -115,14 +125,16 @@ TEST_F(TspMotor, TspArquivoTipo2ConfereAAssinaturaComODocumento) {
     EXPECT_FALSE(fs::exists(saida() / "peticao.pdf.p7d"));
 
     tsa->setResponder([&](const TsaRequest&) { return TsaAnswer::reply(assinador.detached(lerBytes(doc))); });
+    // The signature carries the authority's certificate alone: it needs its
+    // issuer from the "CA" store to reach the trusted root, before it is
+    // written as before it is verified.
+    EXPECT_EQ(motor->protocolaArquivo(doc.string()), CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL);
+    EXPECT_FALSE(fs::exists(saida() / "peticao.pdf.p7d"));
+    orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "CA")
+        .add(orv::crypt::CertificateContext::fromFile(pki("intermediate-ca.pem")), orv::crypt::AddDisposition::UseExisting);
     ASSERT_EQ(motor->protocolaArquivo(doc.string()), CodigosTSPK::CONCEDIDO);
     const fs::path p7d = saida() / "peticao.pdf.p7d";
     EXPECT_EQ(motor->getNomeArqSaida(), p7d.string());
-    // The signature carries the authority's certificate alone: verifying
-    // needs its issuer from the "CA" store to reach the trusted root.
-    EXPECT_EQ(motor->verificaTSR(p7d.string(), doc.string()), CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL);
-    orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "CA")
-        .add(orv::crypt::CertificateContext::fromFile(pki("intermediate-ca.pem")), orv::crypt::AddDisposition::UseExisting);
     EXPECT_EQ(motor->verificaTSR(p7d.string(), doc.string()), CodigosTSPK::VALIDO_CONFERE);
     EXPECT_EQ(motor->verificaTSR(p7d.string(), documento("outra.pdf", "outra").string()), CodigosTSPK::ASSINATURA_INVALIDA);
 }
@@ -199,18 +211,20 @@ public:
     fs::path trabalho() { return pasta; }
 };
 
-// A response signed by a certificate without id-kp-timeStamping: stamped
-// when the check is off (the verifying operations still refuse it as an
-// untrusted authority), refused on every path when it is on.
+// A response signed by a certificate without id-kp-timeStamping: refused as
+// an untrusted authority when the check is off, on the stamping paths too
+// (nothing the suite's own verifiers refuse is written or kept), and as a
+// signer without the purpose on every path when it is on.
 TEST_P(TspUsoCarimboCaminhos, RespeitaOIndicador) {
     responderComToken("ee-person");
     motor->setAlgoritmo(256);
     motor->setVerificaOIDTimestamp(0);
     const int semVerificar = GetParam().operacao(*this, *motor);
-    if (GetParam().verificacao)
-        EXPECT_EQ(semVerificar, CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL);
-    else
-        EXPECT_GE(semVerificar, 0);
+    EXPECT_EQ(semVerificar, CodigosTSPK::AUTORIDADE_NAO_CONFIAVEL);
+    if (!GetParam().verificacao) {
+        EXPECT_TRUE(motor->getMemoriaProtocolada().empty());
+        EXPECT_FALSE(fs::exists(fs::path(motor->getCaminhoArqSaida()) / "contrato.pdf.tsr"));
+    }
     EXPECT_EQ(motor->getRecibo()->verificaUsoCarimbo(), 0);
     motor->setVerificaOIDTimestamp(1);
     EXPECT_EQ(GetParam().operacao(*this, *motor), CodigosTSPK::SEM_USO_CARIMBO);
@@ -220,15 +234,16 @@ TEST_P(TspUsoCarimboCaminhos, RespeitaOIndicador) {
 
 std::vector<Caminho> caminhos() {
     // A response signed by ee-person for the SHA-256 of "memoria", kept as a file.
-    auto respostaGuardada = [](TspMotor& t, Protocolador& m, const std::string& nome) {
+    auto respostaGuardada = [](TspMotor& t, Protocolador&, const std::string& nome) {
         auto& u = static_cast<TspUsoCarimboCaminhos&>(t);
         const fs::path p = u.trabalho() / nome;
         if (!fs::exists(p)) {
-            const int antes = m.getVerificaOIDTimestamp();
-            m.setVerificaOIDTimestamp(0);
-            EXPECT_EQ(m.protocolaMemoria("memoria", 7), 0);
-            m.setVerificaOIDTimestamp(antes);
-            gravarBytes(p, deHex(m.getMemoriaProtocolada()));
+            orv::tspk::testing::TstInfoFields campos;
+            campos.imprint = deHex(sha256Hex("memoria"));
+            gravarBytes(p, orv::tspk::testing::timeStampResp(
+                               orv::tspk::testing::statusInfo(0),
+                               TsaSigner(pki(""), u.trabalho() / "guardada", "ee-person")
+                                   .token(orv::tspk::testing::tstInfo(campos))));
         }
         return p;
     };
