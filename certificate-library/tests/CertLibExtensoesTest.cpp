@@ -58,7 +58,9 @@ const CasoExtensoes kCasos[] = {
      S::SEM_CAMPO_ICP_BRASIL, "", S::CARGA_FALHOU_EM_PARTE},
     {"pontoX400EPontoUri", "crlDistributionPoints = DER:30343008A006A004A30230003028A026A0248622687474703A2F2F6C63722E74657374652E6F72762E6578616D706C652F612E63726C\n", S::OK, S::USO_CHAVE_ILEGIVEL,
      S::SEM_CAMPO_ICP_BRASIL, "", S::CARGA_FALHOU_EM_PARTE},
-    {"uriComX400Primitivo", "crlDistributionPoints = DER:302D302BA029A0278622687474703A2F2F6C63722E74657374652E6F72762E6578616D706C652F612E63726C830100\n", S::OK, S::USO_CHAVE_ILEGIVEL,
+    // An EDI-party name (primitive form) first: the point decodes, and gives no
+    // address since only a first name that is a URL counts.
+    {"ediPrimitivoAntesDaUri", "crlDistributionPoints = DER:302F302DA02BA02985036564698622687474703A2F2F6C63722E74657374652E6F72762E6578616D706C652F612E63726C\n", S::SEM_ENDERECO_CRL, S::USO_CHAVE_ILEGIVEL,
      S::SEM_CAMPO_ICP_BRASIL, "", S::CARGA_FALHOU_EM_PARTE},
     // Rare key usage bits, decipherOnly among them ("256").
     {"usosRaros", "keyUsage = dataEncipherment, keyAgreement, cRLSign, encipherOnly, decipherOnly\n",

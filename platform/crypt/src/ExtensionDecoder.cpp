@@ -36,7 +36,11 @@ GeneralName generalName(const Tlv& t) {
     }
     case 0x81: g.kind = GeneralName::Kind::Rfc822; g.text = text(); break;
     case 0x82: g.kind = GeneralName::Kind::Dns; g.text = text(); break;
+    // x400Address [3] and ediPartyName [5] are kept as they stand, in the
+    // constructed form DER gives them or the primitive one some encoders
+    // write: names this system never reads must not cost a neighbouring URI.
     case 0xA3:
+    case 0x83:
         g.kind = GeneralName::Kind::X400Address;
         g.raw.assign(t.whole.begin(), t.whole.end());
         break;
@@ -47,6 +51,7 @@ GeneralName generalName(const Tlv& t) {
         break;
     }
     case 0xA5:
+    case 0x85:
         g.kind = GeneralName::Kind::EdiParty;
         g.raw.assign(t.whole.begin(), t.whole.end());
         break;
