@@ -1,0 +1,64 @@
+#include "desktop/core/wrappers/TOrvCarimbadora.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "desktop/core/wrappers/ChamadaCom.h"
+#include "platform/com/Bstr.h"
+#include "timestamp-server/interfaces/OrvTSPKComIds.h"
+
+namespace orv::desktop {
+
+using orv::tspk::ITSPK;
+
+TOrvCarimbadora::TOrvCarimbadora(std::shared_ptr<const ContextoCom> contexto)
+    : tspk_(contexto->criar<ITSPK>(orv::tspk::CLSID_TSPK, "CoTSPK")) {
+    detalhe::chamar(tspk_.get(), &ITSPK::inicialize, "ITSPK.inicialize");
+}
+
+TOrvCarimbadora::~TOrvCarimbadora() {
+    if (tspk_) tspk_->finalize();
+}
+
+int TOrvCarimbadora::CarimbarArquivoPkcs7(const std::string& arquivo) {
+    int resultado = -1;
+    std::error_code ec;
+    if (arquivo.empty() || !std::filesystem::exists(arquivo, ec)) return resultado;
+    try {
+        const orv::com::Bstr a(arquivo);
+        orv::com::INT r = -1;
+        verificarHResult(tspk_->CarimbarArquivoPkcs7(a.get(), &r), "ITSPK.CarimbarArquivoPkcs7");
+        resultado = r;
+    } catch (...) {
+        resultado = -1;
+    }
+    return resultado;
+}
+
+void TOrvCarimbadora::setServidor(const std::string& servidor) {
+    const orv::com::Bstr s(servidor);
+    detalhe::chamar(tspk_.get(), &ITSPK::setServidor, "ITSPK.setServidor", s.get());
+}
+
+void TOrvCarimbadora::setCaminhoArqSaida(const std::string& caminho) {
+    const orv::com::Bstr c(caminho);
+    detalhe::chamar(tspk_.get(), &ITSPK::setCaminhoArqSaida, "ITSPK.setCaminhoArqSaida", c.get());
+}
+
+void TOrvCarimbadora::setPorta(int porta) { detalhe::chamar(tspk_.get(), &ITSPK::setPorta, "ITSPK.setPorta", porta); }
+
+void TOrvCarimbadora::setReqAutenticada(bool autenticada) {
+    detalhe::chamar(tspk_.get(), &ITSPK::setReqAutenticada, "ITSPK.setReqAutenticada", autenticada ? 1 : 0);
+}
+
+void TOrvCarimbadora::setCertificadoAutenticacao(const TOrvCertificado* certificado) {
+    if (!certificado) throw ErroDesktop("ITSPK.setCertificadoAutenticacao: no certificate", orv::com::E_POINTER);
+    const orv::com::Bstr h(certificado->getIdCertificado());
+    detalhe::chamar(tspk_.get(), &ITSPK::setCertificadoAutenticacao, "ITSPK.setCertificadoAutenticacao", h.get());
+}
+
+void TOrvCarimbadora::setAlgoritmo(int algoritmo) {
+    detalhe::chamar(tspk_.get(), &ITSPK::setAlgoritmo, "ITSPK.setAlgoritmo", algoritmo);
+}
+
+}  // namespace orv::desktop

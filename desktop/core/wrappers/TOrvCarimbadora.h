@@ -1,0 +1,40 @@
+#pragma once
+// TOrvCarimbadora: the time-stamp server's TSPK (interface ITSPK): the
+// authority and request options, and the stamping of every signer of a
+// .p7s file. CarimbarArquivoPkcs7 never raises (-1 for a missing file or any
+// failure); the constructor and the setters raise ErroDesktop.
+
+#include <memory>
+#include <string>
+
+#include "desktop/core/wrappers/ContextoCom.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "platform/com/ComPtr.h"
+#include "timestamp-server/interfaces/ITSPK.h"
+
+namespace orv::desktop {
+
+class TOrvCarimbadora {
+public:
+    explicit TOrvCarimbadora(std::shared_ptr<const ContextoCom> contexto = ContextoCom::padrao());
+    ~TOrvCarimbadora();
+    TOrvCarimbadora(const TOrvCarimbadora&) = delete;
+    TOrvCarimbadora& operator=(const TOrvCarimbadora&) = delete;
+
+    // 50001 success (any value above 0 is one), a negative code, or -1.
+    int CarimbarArquivoPkcs7(const std::string& arquivo);
+
+    void setServidor(const std::string& servidor);
+    void setCaminhoArqSaida(const std::string& caminho);
+    void setPorta(int porta);
+    void setReqAutenticada(bool autenticada);
+    // The certificate that signs the requests; raises ErroDesktop without one.
+    void setCertificadoAutenticacao(const TOrvCertificado* certificado);
+    // 1, 224, 256 or 512, passed unchanged.
+    void setAlgoritmo(int algoritmo);
+
+private:
+    orv::com::ComPtr<orv::tspk::ITSPK> tspk_;
+};
+
+}  // namespace orv::desktop
