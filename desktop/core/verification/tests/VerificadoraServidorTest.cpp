@@ -1,0 +1,106 @@
+// The driver over the real servers: a contract signed and co-signed through
+// TOrvAssinadora (three signers), one stamped by TOrvCarimbadora through a
+// loopback time-stamping authority, then verified, extracted and read back
+// through TOrvVerificadora; the extracted document is compared with the
+// original and the signature is checked by `openssl cms -verify`.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "ArvoreIcp.h"
+#include "desktop/core/verification/TOrvVerificadora.h"
+#include "desktop/core/wrappers/TOrvAssinadora.h"
+#include "desktop/core/wrappers/TOrvCarimbadora.h"
+#include "timestamp-server/testing/LoopbackTsa.h"
+
+namespace orv::desktop::testes {
+namespace {
+
+std::string ler(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The loopback authority signs with the main test PKI's "tsa": its root must
+// be trusted for a token to count as valid.
+void confiarNaPkiDeTeste() {
+    using namespace orv::crypt;
+    const fs::path pki(ORV_TEST_PKI_DIR);
+    TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
+    CertificateStore::open(StoreScope::CurrentUser, "ROOT")
+        .add(CertificateContext::fromFile(pki / "root-ca.der"), AddDisposition::UseExisting);
+    CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
+    ca.add(CertificateContext::fromFile(pki / "intermediate-ca.der"), AddDisposition::UseExisting);
+    ca.addCrl(CrlContext::fromFile(pki / "intermediate-ca.crl"), AddDisposition::Always);
+    ca.addCrl(CrlContext::fromFile(pki / "root-ca.crl"), AddDisposition::Always);
+}
+
+TEST(VerificadoraServidor, ThreeSignersOneStampedReadBackAndExtracted) {
+    ArvoreIcp arvore;
+    confiarNaPkiDeTeste();
+    const fs::path doc = arvore.pasta() / "contrato pdf";
+    std::ofstream(doc, std::ios::binary) << "%PDF-1.4 contrato de teste\n";
+    const fs::path p7s = arvore.pasta() / "contrato.p7s";
+
+    TOrvCertificado cert(arvore.signatario());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "Primeira", &cert), 1);
+    ASSERT_EQ(assinadora.coAssineArquivo(p7s.string(), "", "Segunda", &cert), 1);
+
+    orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
+    {
+        TOrvCarimbadora carimbadora;
+        carimbadora.setServidor(tsa.httpUrl());
+        carimbadora.setReqAutenticada(false);
+        ASSERT_GT(carimbadora.CarimbarArquivoPkcs7(p7s.string()), 0);
+    }
+    ASSERT_EQ(assinadora.coAssineArquivo(p7s.string(), "", "Terceira", &cert), 1);
+
+    const fs::path cadeia = arvore.pasta() / "cadeia.pem";
+    std::ofstream(cadeia) << ler(icp("icp-ac.pem")) << ler(icp("icp-root.pem"));
+    const auto r = executar({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", p7s.string(), "-CAfile",
+                             cadeia.string(), "-purpose", "any", "-out", "/dev/null"});
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+
+    TOrvVerificadora verificadora;
+    ASSERT_EQ(verificadora.verifiqueAssinatura(p7s.string()), 1);
+    ASSERT_NE(verificadora.getAssinaturas(), nullptr);
+    const auto& assinaturas = *verificadora.getAssinaturas();
+    ASSERT_EQ(assinaturas.size(), 3u);
+    int carimbadas = 0;
+    for (const auto& a : assinaturas) {
+        EXPECT_EQ(a->getStatusAssinatura(), 1);
+        EXPECT_EQ(a->getCertificado()->getIdCertificado(), arvore.signatario());
+        EXPECT_EQ(a->getArquivo(), p7s.string());
+        if (a->getCarimboTempo()) {
+            ++carimbadas;
+            EXPECT_EQ(a->getCarimboTempo()->getStatus(), 1);
+            ASSERT_NE(a->getCarimboTempo()->getCertificadoCarimbadora(), nullptr);
+            EXPECT_EQ(a->getCarimboTempo()->getCertificadoCarimbadora()->getAssuntoCN(), "ACT Carimbo do Tempo Teste Orv");
+        }
+    }
+    // The stamper stamps every signer without a token: the two of that moment.
+    EXPECT_EQ(carimbadas, 2);
+    // The recorded name "contrato pdf" comes out repaired in the driver's own folder.
+    const std::string extraido = assinaturas[0]->getArquivoExtraido();
+    EXPECT_EQ(extraido, verificadora.getDiretorioTemporario() + "contrato.pdf");
+    EXPECT_EQ(ler(extraido), ler(doc));
+}
+
+TEST(VerificadoraServidor, FileThatIsNotASignatureGivesTheServersError) {
+    ArvoreIcp arvore;
+    const fs::path falso = arvore.pasta() / "falso.p7s";
+    std::ofstream(falso) << "isto nao e uma assinatura";
+    TOrvVerificadora verificadora;
+    const int status = verificadora.verifiqueAssinatura(falso.string());
+    EXPECT_LT(status, 0);
+    EXPECT_NE(status, -1);
+    EXPECT_EQ(verificadora.getAssinaturas(), nullptr);
+}
+
+}  // namespace
+}  // namespace orv::desktop::testes
