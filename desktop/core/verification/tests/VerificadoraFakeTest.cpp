@@ -177,6 +177,27 @@ TEST_F(Driver, FailureWhileReadingResultsIsReportedNotOne) {
     EXPECT_EQ(v.verifiqueAssinaturaDetached("/docs/a.p7d", "/docs/a"), -1);
 }
 
+// A server that hands out a null certificate or a null token: the result
+// holds a certificate without object (its "without object" answers) and no
+// time stamp; nothing crashes and the next signature is read.
+TEST_F(Driver, NullObjectsFromTheServerGiveEmptyAnswers) {
+    m.verificador->numeros["getCountAssinaturas"] = 2;
+    signatario(m, 0);
+    signatario(m, 1);
+    m.verificador->objetos.erase("getCertificado#0");
+    m.verificador->numeros["getStatusCarimboTempo#0"] = 1;  // says there is one, hands out none
+    TOrvVerificadora v(m.contexto());
+    ASSERT_EQ(v.verifiqueAssinatura("/docs/a.p7s"), 1);
+    ASSERT_EQ(v.getAssinaturas()->size(), 2u);
+    const TOrvAssinaturaDigital& a = *v.getAssinaturas()->at(0);
+    EXPECT_EQ(a.getCarimboTempo(), nullptr);
+    ASSERT_NE(a.getCertificado(), nullptr);
+    EXPECT_FALSE(a.getCertificado()->temObjeto());
+    EXPECT_EQ(a.getCertificado()->getIdCertificado(), "");
+    EXPECT_EQ(a.getCertificado()->status(), -2);
+    EXPECT_EQ(v.getAssinaturas()->at(1)->getCertificado()->getIdCertificado(), "S1");
+}
+
 TEST_F(Driver, VerificationCallFailingGivesMinusOneAndFreesOldResults) {
     m.verificador->numeros["getCountAssinaturas"] = 1;
     signatario(m, 0);

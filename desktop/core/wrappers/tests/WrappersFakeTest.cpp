@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
+
+#include "desktop/core/texts/TextoIdioma.h"
 
 #include "MundoFake.h"
 #include "desktop/core/wrappers/Desfecho.h"
@@ -300,6 +303,26 @@ TEST(TOrvRepositorioFake, OpensTheNamedStoreAndHandsOutSeparateCertificates) {
     MundoFake n;
     TOrvRepositorio fora(7, n.contexto());
     EXPECT_EQ(n.roteiro->contar("repositorio.inicialize"), 0);
+}
+
+// A user's cancellation is its own exception with the translated text; it is
+// never an ErroDesktop, so a handler that shows failures cannot show it.
+TEST(Cancelamento, CarriesTheTranslatedTextAndIsNotAFailure) {
+    struct Caso {
+        int idioma;
+        const char* assinatura;
+        const char* carimbo;
+    };
+    for (const Caso& c : {Caso{1, "Processo de assinatura cancelado!", "Processo de Carimbo do tempo cancelado!"},
+                          Caso{2, "Signing process cancelled!", "Time stamp process cancelled!"},
+                          Caso{3, "¡Proceso de firma cancelado!", "¡Proceso de Sello de tiempo cancelado!"}}) {
+        orv::idioma::IdiomaAtual = c.idioma;
+        EXPECT_STREQ(ProcessoCancelado::assinatura().what(), c.assinatura);
+        EXPECT_STREQ(ProcessoCancelado::carimbo().what(), c.carimbo);
+    }
+    orv::idioma::IdiomaAtual = 1;
+    static_assert(!std::is_base_of_v<ErroDesktop, ProcessoCancelado>);
+    static_assert(!std::is_base_of_v<ProcessoCancelado, ErroDesktop>);
 }
 
 TEST(ContextoFake, ObjectsThatCannotBeMadeRaiseTheDesktopException) {

@@ -66,8 +66,8 @@ def main(argv):
     out, root = argv[1], argv[2]
     pieces = []
     includes = []
-    for spec in argv[3:]:
-        qual, header = spec.split("=", 1)
+    for item in argv[3:]:
+        qual, header = item.split("=", 1)
         ns, iface = qual.rsplit("::", 1)
         includes.append(header)
         text = open(root + "/" + header, encoding="utf-8").read()
