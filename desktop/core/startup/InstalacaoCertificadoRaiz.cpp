@@ -1,0 +1,69 @@
+#include "desktop/core/startup/InstalacaoCertificadoRaiz.h"
+
+#include <system_error>
+
+#include "desktop/core/texts/Textos.h"
+#include "platform/os/StateLocations.h"
+
+namespace orv::inicio {
+
+namespace {
+
+constexpr int kStatusAdicionado = 1;
+constexpr int kStatusSemCertificado = -202;
+constexpr int kInformacao = 2;
+constexpr int kErro = 1;
+
+struct Variante {
+    std::string_view loja;
+    std::string_view arquivo;
+    // Empty: no certificate to look for afterwards. The maker's root does not
+    // exist in this build, so its file, when a user supplies one, is judged
+    // by the store's answer alone.
+    std::string_view thumbprint;
+    const idioma::TTextoIdioma& necessario;
+};
+
+InstalacaoRaiz instalar(RepositorioRaiz& repositorio, const std::filesystem::path& pastaPrograma, const Variante& v) {
+    using namespace idioma;
+    const std::filesystem::path caminho = pastaPrograma / v.arquivo;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(caminho, ec))
+        return {ResultadoInstalacao::ArquivoInexistente,
+                std::string(texto(txtArquivoRaizPrefixo)) + caminho.string() + texto(txtArquivoRaizNaoExiste) + "\n\r" +
+                    texto(v.necessario),
+                kInformacao};
+
+    // A refusal by the store (a root the user declined, a damaged record)
+    // is a failure even when the expected root was already installed.
+    const int adicionado = repositorio.adicionarDoArquivo(std::string(v.loja), caminho);
+    if (adicionado != kStatusAdicionado)
+        return {ResultadoInstalacao::Recusada,
+                std::string(texto(txtInstalacaoRecusada)) + " (" + std::to_string(adicionado) + ")", kErro};
+
+    if (!v.thumbprint.empty() && repositorio.verificarValidade(std::string(v.thumbprint)) == kStatusSemCertificado)
+        return {ResultadoInstalacao::NaoCarregada, texto(txtErroInstalarCertificado), kInformacao};
+    return {ResultadoInstalacao::Concluida, texto(txtInstalacaoConcluida), kInformacao};
+}
+
+}  // namespace
+
+InstalacaoRaiz instalarCertificadoRaiz(RepositorioRaiz& repositorio, const std::filesystem::path& pastaPrograma) {
+    return instalar(repositorio, pastaPrograma, {"ROOT", kArquivoRaizOrv, "", idioma::txtArquivoRaizNecessarioOrv});
+}
+
+InstalacaoRaiz instalarCertificadoRaizICPBrasil(RepositorioRaiz& repositorio,
+                                                const std::filesystem::path& pastaPrograma) {
+    return instalar(repositorio, pastaPrograma,
+                    {"Root", kArquivoRaizICPBrasil, kThumbprintRaizICPBrasil, idioma::txtArquivoRaizNecessarioICPBrasil});
+}
+
+InstalacaoRaiz instalarCertificadoRaiz(RepositorioRaiz& repositorio) {
+    return instalarCertificadoRaiz(repositorio, os::programDir());
+}
+
+InstalacaoRaiz instalarCertificadoRaizICPBrasil(RepositorioRaiz& repositorio) {
+    return instalarCertificadoRaizICPBrasil(repositorio, os::programDir());
+}
+
+}  // namespace orv::inicio

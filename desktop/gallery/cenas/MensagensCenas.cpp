@@ -1,0 +1,52 @@
+// The message box: each dialog type and every button, with the box's own
+// titles and captions in the scene's language.
+
+#include <QDialog>
+
+#include "RegistroCenas.h"
+#include "desktop/core/texts/Textos.h"
+#include "platform/ui/TbsSkinMessage.h"
+#include "platform/ui/TdmSkins.h"
+
+namespace {
+
+using namespace orv::ui;
+using orv::galeria::ContextoCena;
+
+std::unique_ptr<QWidget> caixa(const ContextoCena& c, const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoes) {
+    TbsSkinMessage& m = *c.skins.bsSkinMessage;
+    const int antes = m.Idioma;
+    m.Idioma = c.idioma;
+    auto d = m.criarDialogo(texto, tipo, botoes);
+    m.Idioma = antes;
+    return d;
+}
+
+QString t(const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(orv::idioma::texto(e)); }
+
+ORV_CENA_GALERIA(informacao, "mensagem-informacao", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtInstalacaoConcluida), mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(erro, "mensagem-erro", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtErroInstalarCertificado), mtError, {mbOK});
+});
+
+ORV_CENA_GALERIA(advertencia, "mensagem-advertencia", [](const ContextoCena& c) {
+    return caixa(c,
+                 t(orv::idioma::txtArquivoRaizPrefixo) + QStringLiteral("/opt/orvsigner/bin/certificados.cer") +
+                     t(orv::idioma::txtArquivoRaizNaoExiste) + QStringLiteral("\n\r") +
+                     t(orv::idioma::txtArquivoRaizNecessarioOrv),
+                 mtWarning, {mbOK});
+});
+
+ORV_CENA_GALERIA(confirmacao, "mensagem-confirmacao", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtInstalacaoRecusada), mtConfirmation, {mbYes, mbNo});
+});
+
+ORV_CENA_GALERIA(botoes, "mensagem-todos-os-botoes", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtInstalacaoConcluida), mtCustom,
+                 {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp});
+});
+
+}  // namespace

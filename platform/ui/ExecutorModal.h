@@ -1,0 +1,33 @@
+#pragma once
+// The one place where a modal dialog runs its own event loop. Windows and
+// commands never call exec(): they hand the dialog to an ExecutorModal and
+// get the modal result back (1 OK, 2 Cancel, 6 Yes, 7 No, ...). The program
+// uses the Qt runner; a test either scripts the answer without showing
+// anything, or keeps the Qt runner and drives the real dialog with
+// testing/ConduzirModal.h.
+
+#include <functional>
+
+class QDialog;
+
+namespace orv::ui {
+
+class ExecutorModal {
+public:
+    virtual ~ExecutorModal() = default;
+    // Shows `dialogo` modally and returns its result code.
+    virtual int executar(QDialog& dialogo) = 0;
+};
+
+// Runs QDialog::exec().
+class ExecutorModalQt final : public ExecutorModal {
+public:
+    int executar(QDialog& dialogo) override;
+};
+
+// The process's runner: the Qt one unless replaced (tests). Main thread only.
+ExecutorModal& executorModal();
+// Replaces it; null restores the Qt runner. The caller keeps ownership.
+void definirExecutorModal(ExecutorModal* executor);
+
+}  // namespace orv::ui
