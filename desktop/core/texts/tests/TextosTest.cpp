@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace orv::idioma {
@@ -41,6 +43,62 @@ TEST(Textos, TheLanguageInForceChoosesTheCellAndOutOfRangeReadsPortuguese) {
     IdiomaAtual = c.idioma;
     EXPECT_STREQ(texto(txtCancelar), c.esperado) << c.idioma;
   }
+}
+
+}  // namespace
+}  // namespace orv::idioma
+
+namespace orv::idioma {
+namespace {
+
+// The entries that hold Portuguese only, on purpose: the signing server's
+// twenty newest status messages and the few window texts never translated.
+TEST(Textos, ThePortugueseOnlyEntriesAreExactlyTheIntendedOnes) {
+    std::set<std::string> esperados{"txtVoceNaoSelecionouArquivo", "txtCertificadoPreSelecionadoNaoEncontrado",
+                                    "txtErroIniciarFormularioRepositorio", "txtDetalhesAssinaturas",
+                                    "txtFinalidades", "txtCertificadoPossuiInconformidades",
+                                    "txtErroInicializarRepositorioCliente", "txtErroDesconhecidoInicializarRepositorio"};
+    for (int codigo = 30020; codigo <= 30039; ++codigo) esperados.insert("txtStatusAssinatura" + std::to_string(codigo));
+    std::set<std::string> achados;
+    for (std::size_t i = 0; i < QuantidadeTextos; ++i)
+        if (std::string(TabelaTextos[i].vaziosPermitidos) == "en,es") achados.insert(TabelaTextos[i].identificador);
+    // Other groups (the ICP-Brasil checker's) add their own Portuguese-only
+    // entries: only ours are checked here.
+    for (const auto& e : esperados) EXPECT_TRUE(achados.count(e)) << e;
+    for (const auto& a : achados) {
+        if (a.rfind("txtStatus", 0) == 0 || a.rfind("txtVoce", 0) == 0) {
+            EXPECT_TRUE(esperados.count(a)) << a;
+        }
+    }
+}
+
+TEST(Textos, LineBreaksAreKeptInTheirOwnOrder) {
+    EXPECT_STREQ(txtAssinarCarimbar[Portugues], "Assinar e\n\rCarimbar");    // LF CR
+    EXPECT_STREQ(txtModosExibicao[Portugues], "Modos de \r\nexibi\xC3\xA7\xC3\xA3o");  // CR LF
+    EXPECT_STREQ(txtStatusCarimbo50307[Portugues],
+                 "O carimbo n\xC3\xA3o pode ser realizado, a ACT recebeu de voc\xC3\xAA uma requisi\xC3\xA7\xC3\xA3o "
+                 "errada.\n\rVerifique suas configura\xC3\xA7\xC3\xB5" "es!");
+    EXPECT_STREQ(txtStatusCarimbo50417[Ingles], "The certificate used at ACT is not a certificate to time-stamp ");
+}
+
+TEST(Textos, APortugueseOnlyStatusMessageIsEmptyInEnglish) {
+    RestauraIdioma restaura;
+    IdiomaAtual = Ingles;
+    EXPECT_STREQ(texto(txtStatusAssinatura30039), "");
+    EXPECT_STREQ(texto(txtErro), "Error");
+    IdiomaAtual = Portugues;
+    EXPECT_STREQ(texto(txtStatusAssinatura30001), "Arquivo inexistente");
+    // The fixed Portuguese texts read the same in every language.
+    for (int i : {Portugues, Ingles, Espanhol})
+        EXPECT_STREQ(txtAssinaturaGeradaDataHora[i], "Assinatura gerada na data/hora");
+}
+
+TEST(Textos, EveryIdentifierFollowsTheNamingRule) {
+    for (std::size_t i = 0; i < QuantidadeTextos; ++i) {
+        const std::string id = TabelaTextos[i].identificador;
+        EXPECT_EQ(id.rfind("txt", 0), 0u) << id;
+        EXPECT_TRUE(id.size() > 3 && std::isupper(static_cast<unsigned char>(id[3]))) << id;
+    }
 }
 
 }  // namespace
