@@ -72,10 +72,29 @@ ContentSource ContentSource::fromFile(const std::filesystem::path& path) {
     ContentSource s;
     s.path_ = path;
     s.size_ = static_cast<std::uint64_t>(st.st_size);
-    s.device_ = st.st_dev;
-    s.inode_ = st.st_ino;
-    s.mtimeSeconds_ = st.st_mtim.tv_sec;
-    s.mtimeNanoseconds_ = st.st_mtim.tv_nsec;
+    s.file_ = FileIdentity{s.size_, st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    return s;
+}
+
+ContentSource ContentSource::fromFileRanges(const std::filesystem::path& path, const FileIdentity& identity,
+                                            std::vector<FileRange> ranges) {
+    ContentSource s;
+    s.path_ = path;
+    s.file_ = identity;
+    std::vector<FileRange> kept;
+    kept.reserve(ranges.size());
+    for (const FileRange& r : ranges) {
+        if (r.length == 0) continue;
+        if (r.offset > identity.size || r.length > identity.size - r.offset)
+            throw CmsError(CmsErrc::InvalidArgument, "content range outside the file: " + path.string());
+        // Neighbouring segments are read as one.
+        if (!kept.empty() && kept.back().offset + kept.back().length == r.offset)
+            kept.back().length += r.length;
+        else
+            kept.push_back(r);
+        s.size_ += r.length;
+    }
+    s.ranges_ = std::make_shared<const std::vector<FileRange>>(std::move(kept));
     return s;
 }
 
@@ -87,12 +106,19 @@ void ContentSource::forEachChunk(const ChunkFn& fn) const {
     Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) ioError("cannot open", path_);
     auto sameFile = [this](const struct stat& st) {
-        return static_cast<std::uint64_t>(st.st_size) == size_ && st.st_dev == device_ && st.st_ino == inode_ &&
-               st.st_mtim.tv_sec == mtimeSeconds_ && st.st_mtim.tv_nsec == mtimeNanoseconds_;
+        return static_cast<std::uint64_t>(st.st_size) == file_.size && st.st_dev == file_.device &&
+               st.st_ino == file_.inode && st.st_mtim.tv_sec == file_.mtimeSeconds &&
+               st.st_mtim.tv_nsec == file_.mtimeNanoseconds;
     };
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);
     if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
+    if (ranges_) {
+        forEachRangeChunk(fd.get(), fn);
+        if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);
+        if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
+        return;
+    }
     // Sized for the file (a small document gets a small buffer) and not
     // zero-filled: a thousand small signatures must not each clear 256 KiB.
     const std::size_t bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ + 1));
@@ -114,6 +140,27 @@ void ContentSource::forEachChunk(const ChunkFn& fn) const {
     if (done != size_) throw CmsError(CmsErrc::ContentChanged, "content file shrank: " + path_.string());
     if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);
     if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
+}
+
+void ContentSource::forEachRangeChunk(int fd, const ChunkFn& fn) const {
+    const std::size_t bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ + 1));
+    const std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
+    // The kernel reads ahead for a file read from start to end.
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    for (const FileRange& r : *ranges_) {
+        std::uint64_t done = 0;
+        while (done < r.length) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(bufferSize, r.length - done));
+            const ssize_t n = ::pread(fd, buffer.get(), want, static_cast<off_t>(r.offset + done));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ioError("cannot read", path_);
+            }
+            if (n == 0) throw CmsError(CmsErrc::ContentChanged, "content file shrank: " + path_.string());
+            done += static_cast<std::uint64_t>(n);
+            fn(ByteView(buffer.get(), static_cast<std::size_t>(n)));
+        }
+    }
 }
 
 Bytes ContentSource::toBytes() const {

@@ -29,6 +29,20 @@ public:
     // the content written beside it always describe the same bytes. Throws
     // CmsError(Io) when the file cannot be examined.
     static ContentSource fromFile(const std::filesystem::path& path);
+    // Byte ranges of a regular file, read in order: the content of a signature
+    // kept in its own file (one range for a DER OCTET STRING, one per segment
+    // of a BER constructed one). `identity` is the file as examined when its
+    // layout was read; later reads check it as fromFile's do.
+    struct FileRange {
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+    struct FileIdentity {
+        std::uint64_t size = 0, device = 0, inode = 0;
+        std::int64_t mtimeSeconds = 0, mtimeNanoseconds = 0;
+    };
+    static ContentSource fromFileRanges(const std::filesystem::path& path, const FileIdentity& identity,
+                                        std::vector<FileRange> ranges);
 
     std::uint64_t size() const { return size_; }
     bool isFile() const { return !path_.empty(); }
@@ -41,12 +55,16 @@ public:
     Bytes toBytes() const;
 
 private:
+    void forEachRangeChunk(int fd, const ChunkFn& fn) const;
+
     std::vector<ByteView> segments_;
     std::shared_ptr<const void> keepAlive_;
     std::filesystem::path path_;
     std::uint64_t size_ = 0;
-    std::uint64_t device_ = 0, inode_ = 0;
-    std::int64_t mtimeSeconds_ = 0, mtimeNanoseconds_ = 0;
+    FileIdentity file_;
+    // Empty: the whole file; otherwise the parts of it that make the content.
+    // Shared: copies of a source (a message, its results) do not copy the table.
+    std::shared_ptr<const std::vector<FileRange>> ranges_;
 };
 
 }  // namespace orv::cms

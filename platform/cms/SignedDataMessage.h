@@ -43,6 +43,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cms/Bytes.h"
@@ -80,7 +81,12 @@ public:
     // CmsError(Unsupported) for another ContentInfo type.
     static SignedDataMessage decode(Bytes encoded);
     static SignedDataMessage decode(ByteView encoded);
-    // Reads the whole file, then decodes; CmsError(Io) when it cannot be read.
+    // Decodes a file; CmsError(Io) when it cannot be read. An attached
+    // message of some size is not read whole: its layout is read and its
+    // content stays in the file, read in chunks whenever it is digested or
+    // written (and checked to be the same file each time); the signers,
+    // certificates and CRLs are held as they would be from memory, so a
+    // message changed and encoded again keeps every existing byte.
     static SignedDataMessage decodeFile(const std::filesystem::path& path);
 
     // --- new messages --------------------------------------------------------
@@ -107,8 +113,17 @@ public:
     // in an OCTET STRING, the content octets of that element (what its
     // signers digested).
     Bytes content() const;
+    // Where the content lies (memory or the signature file's byte ranges),
+    // for reading later without a copy now; nullopt when detached.
+    const std::optional<ContentSource>& contentSource() const { return content_; }
     // The content in chunks, without a copy.
     void forEachContentChunk(const ContentSource::ChunkFn& fn) const;
+    // The digest of the content held (of zero bytes when detached). The
+    // first request digests the content once with this algorithm and every
+    // algorithm the signers name, so a large content is read one time for
+    // all of them; later requests are answered from that pass. Throws
+    // CmsError(Io/ContentChanged) when a file content cannot be read.
+    Bytes contentDigest(DigestAlgorithm algorithm) const;
 
     const std::vector<AlgorithmIdentifier>& digestAlgorithms() const { return digestAlgorithms_; }
 
@@ -182,9 +197,18 @@ public:
     // Writes a temporary file beside `path` and renames it over `path`, so a
     // failure never leaves a partial file. CmsError(Io) on failure.
     void encodeToFile(const std::filesystem::path& path) const;
+    // The same, also handing every piece written to `tee` (e.g. to keep a
+    // small signature's bytes without encoding it twice).
+    void encodeToFile(const std::filesystem::path& path, const std::function<void(ByteView)>& tee) const;
 
 private:
     SignedDataMessage() = default;
+
+    // The file's layout read through a small window, the content left in the
+    // file; nullopt when the file does not have the shape this reading knows
+    // (the caller then decodes it whole, which reports what is wrong).
+    static std::optional<SignedDataMessage> decodeLaidOut(int fd, const std::filesystem::path& path,
+                                                          const ContentSource::FileIdentity& identity);
 
     SignerVerification verify(std::size_t index, X509* given, const ContentSource* detached,
                               const Bytes* presetDigest = nullptr) const;
@@ -203,6 +227,9 @@ private:
     std::vector<Bytes> certificates_;
     std::vector<Bytes> crls_;
     std::vector<SignerInfo> signers_;
+    // contentDigest's results; cleared by nothing, since the content held
+    // never changes once the message exists.
+    mutable std::vector<std::pair<DigestAlgorithm, Bytes>> contentDigests_;
 };
 
 }  // namespace orv::cms
