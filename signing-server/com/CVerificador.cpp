@@ -67,11 +67,7 @@ HRESULT CVerificador::getHash(INT __index, BSTR* __cert) {
 
 HRESULT CVerificador::getArquivo(INT __index, BSTR* __arquivo) {
     // The content as text, up to its first zero byte.
-    return textoDoRegistro(__index, __arquivo, [](const VerifierStatus& r) {
-        const auto* inicio = reinterpret_cast<const char*>(r.arquivo.data());
-        const auto fim = std::find(inicio, inicio + r.arquivo.size(), '\0');
-        return std::string(inicio, fim);
-    });
+    return textoDoRegistro(__index, __arquivo, [](const VerifierStatus& r) { return r.arquivoTexto(); });
 }
 
 HRESULT CVerificador::getNomeArquivo(INT __index, BSTR* __nomeArq) {

@@ -24,6 +24,10 @@ std::string sufixoAleatorio() {
 }  // namespace
 
 void gravarArquivoAtomico(const std::string& caminho, std::span<const std::uint8_t> bytes) {
+    gravarArquivoAtomico(caminho, [bytes](const EscritorPartes& escrever) { escrever(bytes); });
+}
+
+void gravarArquivoAtomico(const std::string& caminho, const std::function<void(const EscritorPartes&)>& produzir) {
     std::string temporario;
     int fd = -1;
     for (int tentativa = 0; tentativa < 16 && fd < 0; ++tentativa) {
@@ -32,18 +36,25 @@ void gravarArquivoAtomico(const std::string& caminho, std::span<const std::uint8
         if (fd < 0 && errno != EEXIST) falhar("cannot create " + temporario);
     }
     if (fd < 0) falhar("cannot create a temporary file beside " + caminho);
-    std::size_t escritos = 0;
-    while (escritos < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int erro = errno;
-            ::close(fd);
-            ::unlink(temporario.c_str());
-            errno = erro;
-            falhar("cannot write " + temporario);
+    auto desistir = [&](int erro) {
+        ::close(fd);
+        ::unlink(temporario.c_str());
+        errno = erro;
+    };
+    const EscritorPartes escrever = [&](std::span<const std::uint8_t> bytes) {
+        std::size_t escritos = 0;
+        while (escritos < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) falhar("cannot write " + temporario);
+            escritos += static_cast<std::size_t>(n);
         }
-        escritos += static_cast<std::size_t>(n);
+    };
+    try {
+        produzir(escrever);
+    } catch (...) {
+        desistir(errno);
+        throw;
     }
     if (::close(fd) != 0 || ::rename(temporario.c_str(), caminho.c_str()) != 0) {
         const int erro = errno;

@@ -4,6 +4,7 @@
 // failure leaves the target as it was and removes the temporary file.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -11,5 +12,11 @@ namespace orv::signing {
 
 // Throws std::system_error when the file cannot be written.
 void gravarArquivoAtomico(const std::string& caminho, std::span<const std::uint8_t> bytes);
+
+// The same for bytes produced in pieces: `produzir` calls the writer it is
+// given once per piece, in order (a large document is never held whole). An
+// exception from `produzir` removes the temporary file and passes on.
+using EscritorPartes = std::function<void(std::span<const std::uint8_t>)>;
+void gravarArquivoAtomico(const std::string& caminho, const std::function<void(const EscritorPartes&)>& produzir);
 
 }  // namespace orv::signing

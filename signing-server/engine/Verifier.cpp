@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <new>
 
 #include "certificate-library/Arquivo.h"
@@ -201,29 +202,69 @@ std::optional<std::filesystem::path> novaPastaPrivada(const std::filesystem::pat
     return std::nullopt;
 }
 
-// Creates `caminho` exclusively (never following a link) and writes it whole.
-bool gravarExclusivo(const std::filesystem::path& caminho, std::span<const std::uint8_t> bytes) {
+// The first bytes of a document, enough to tell a program or a script.
+constexpr std::size_t kBytesInicio = 4;
+
+enum class Gravacao { Feita, SemConteudo, Falhou };
+
+// Creates `caminho` exclusively (never following a link) and writes what
+// `produzir` gives; a failure removes the file. SemConteudo when the content
+// could not be read (the signature file changed or went away).
+Gravacao gravarExclusivo(const std::filesystem::path& caminho,
+                         const std::function<void(const EscritorPartes&)>& produzir) {
     const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::size_t feito = 0;
-    while (feito < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            ::unlink(caminho.c_str());
-            return false;
+    if (fd < 0) return Gravacao::Falhou;
+    struct FalhaEscrita {};
+    const EscritorPartes escrever = [fd](std::span<const std::uint8_t> bytes) {
+        std::size_t feito = 0;
+        while (feito < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw FalhaEscrita{};
+            feito += static_cast<std::size_t>(n);
         }
-        feito += static_cast<std::size_t>(n);
+    };
+    Gravacao resultado = Gravacao::Feita;
+    try {
+        produzir(escrever);
+    } catch (const orv::cms::CmsError&) {
+        resultado = Gravacao::SemConteudo;
+    } catch (...) {
+        resultado = Gravacao::Falhou;
     }
-    if (::close(fd) != 0) {
-        ::unlink(caminho.c_str());
-        return false;
-    }
-    return true;
+    if (::close(fd) != 0 && resultado == Gravacao::Feita) resultado = Gravacao::Falhou;
+    if (resultado != Gravacao::Feita) ::unlink(caminho.c_str());
+    return resultado;
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> VerifierStatus::arquivo() const {
+    if (!conteudo) return {};
+    try {
+        return conteudo->toBytes();
+    } catch (const orv::cms::CmsError&) {
+        return {};
+    }
+}
+
+std::string VerifierStatus::arquivoTexto() const {
+    std::string texto;
+    if (!conteudo) return texto;
+    struct FimDoTexto {};
+    try {
+        conteudo->forEachChunk([&](orv::cms::ByteView trecho) {
+            const auto* inicio = reinterpret_cast<const char*>(trecho.data());
+            const auto* fim = std::find(inicio, inicio + trecho.size(), '\0');
+            texto.append(inicio, fim);
+            if (fim != inicio + trecho.size()) throw FimDoTexto{};
+        });
+    } catch (const FimDoTexto&) {
+    } catch (const orv::cms::CmsError&) {
+        texto.clear();
+    }
+    return texto;
+}
 
 Verifier::Verifier() : abridor_(abrirComDesktop) {}
 
@@ -290,20 +331,14 @@ int Verifier::lerDataAssinaturaLocal(const SignedDataMessage* mensagem, std::str
 int Verifier::hashConteudo(const SignedDataMessage* mensagem, std::string& texto) {
     texto.clear();
     if (!mensagem) return status::ERRO_CONTEUDO_HASH;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha1(), nullptr) != 1) return status::ERRO_CONTEUDO_HASH;
-    bool falhou = false;
+    orv::cms::Bytes digest;
     try {
-        mensagem->forEachContentChunk([&](orv::cms::ByteView trecho) {
-            if (EVP_DigestUpdate(ctx.get(), trecho.data(), trecho.size()) != 1) falhou = true;
-        });
+        // Digested together with the signers' own digests: one read of the content.
+        digest = mensagem->contentDigest(orv::cms::DigestAlgorithm::Sha1);
     } catch (...) {
         return status::ERRO_CONTEUDO_HASH;
     }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    if (falhou || EVP_DigestFinal_ex(ctx.get(), md, &n) != 1) return status::ERRO_CONTEUDO_HASH;
-    texto = orv::certlib::binarioParaHex(std::span<const std::uint8_t>(md, n));
+    texto = orv::certlib::binarioParaHex(std::span<const std::uint8_t>(digest));
     return texto.empty() ? status::ERRO_CONTEUDO_HASH : status::SUCESSO;
 }
 
@@ -350,6 +385,9 @@ std::shared_ptr<CarimboTempo> Verifier::lerCarimboTempo(const SignedDataMessage&
 // ---- opening -----------------------------------------------------------------
 
 std::optional<SignedDataMessage> Verifier::abrirArquivo(const std::string& caminho, int* codigo) {
+    // A large DER signature is decoded from its file, its content left there
+    // and read in chunks when digested or written.
+    if (auto direta = abrirArquivoDireto(caminho)) return direta;
     std::vector<std::uint8_t> bytes = lerArquivoAssinatura(caminho);
     if (bytes.empty()) {
         struct stat st{};
@@ -358,11 +396,12 @@ std::optional<SignedDataMessage> Verifier::abrirArquivo(const std::string& camin
         return std::nullopt;
     }
     try {
-        return SignedDataMessage::decode(orv::cms::ByteView(bytes));
+        return SignedDataMessage::decode(std::move(bytes));
     } catch (const orv::cms::CmsError&) {
     }
     // Read again as text: Base64, bare or armoured, 8-bit or UTF-16 (with
     // or without a byte-order mark).
+    bytes = lerArquivoAssinatura(caminho);
     std::vector<std::uint8_t> decodificados;
     try {
         decodificados = decodificarTextoAssinatura(bytes);
@@ -378,6 +417,26 @@ std::optional<SignedDataMessage> Verifier::abrirArquivo(const std::string& camin
         return SignedDataMessage::decode(std::move(decodificados));
     } catch (const orv::cms::CmsError&) {
         *codigo = status::ERRO_DECODIFICAR_CMS;
+        return std::nullopt;
+    }
+}
+
+std::optional<SignedDataMessage> Verifier::abrirArquivoDireto(const std::string& caminho) {
+    if (caminho.empty()) return std::nullopt;
+    // The same files the whole reading accepts: regular, within a signed
+    // 32-bit length, opened without blocking so that a FIFO never hangs.
+    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    struct stat st{};
+    std::uint8_t primeiro = 0;
+    const bool candidato = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLeituraDiretaDesde &&
+                           st.st_size <= std::numeric_limits<std::int32_t>::max() &&
+                           ::pread(fd, &primeiro, 1, 0) == 1 && primeiro == 0x30;
+    ::close(fd);
+    if (!candidato) return std::nullopt;
+    try {
+        return SignedDataMessage::decodeFile(caminho);
+    } catch (const orv::cms::CmsError&) {
         return std::nullopt;
     }
 }
@@ -497,7 +556,7 @@ int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem
                 if (registro.statusAssinatura == status::ERRO_ASSINATURA_INVALIDA) continue;
             }
             parteCertificado(mensagem, i, v, registro);
-            if (i == 0 && !separado && v.ok() && mensagem.contentSize() > 0) registro.arquivo = mensagem.content();
+            if (i == 0 && !separado && v.ok() && mensagem.contentSize() > 0) registro.conteudo = mensagem.contentSource();
         } catch (const std::bad_alloc&) {
             registro.statusAssinatura = status::ERRO_MEMORIA;
         } catch (const orv::cms::CmsError& e) {
@@ -597,14 +656,18 @@ int Verifier::extrairDocumento(const std::string& assinatura, const std::string&
     int codigo = 0;
     auto mensagem = abrirArquivo(assinatura, &codigo);
     if (!mensagem) return codigo;
-    orv::cms::Bytes conteudo;
-    try {
-        conteudo = mensagem->content();
-    } catch (const std::bad_alloc&) {
-        return status::ERRO_MEMORIA;
-    } catch (...) {
-        return status::ERRO_MENSAGEM;
-    }
+    // The content is written as it is read, never held whole; the first
+    // bytes are kept apart to tell programs and scripts.
+    std::vector<std::uint8_t> inicio;
+    const auto gravarConteudo = [&](const EscritorPartes& escrever) {
+        mensagem->forEachContentChunk([&](orv::cms::ByteView trecho) {
+            if (inicio.size() < kBytesInicio)
+                inicio.insert(inicio.end(), trecho.begin(),
+                              trecho.begin() + static_cast<std::ptrdiff_t>(
+                                                   std::min(trecho.size(), kBytesInicio - inicio.size())));
+            escrever(trecho);
+        });
+    };
     std::string nome;
     lerNomeDocumento(&*mensagem, nome, 0);
 
@@ -620,9 +683,13 @@ int Verifier::extrairDocumento(const std::string& assinatura, const std::string&
         }
         if (!pasta) return status::ERRO_CRIAR_SAIDA;
         const std::filesystem::path caminho = *pasta / seguro;
-        if (!gravarExclusivo(caminho, conteudo)) return status::ERRO_CRIAR_SAIDA;
+        switch (gravarExclusivo(caminho, gravarConteudo)) {
+            case Gravacao::Feita: break;
+            case Gravacao::SemConteudo: return status::ERRO_MENSAGEM;
+            case Gravacao::Falhou: return status::ERRO_CRIAR_SAIDA;
+        }
         ultimoExtraido_ = caminho;
-        if (tipoExecutavel(caminho, conteudo)) return status::ERRO_ABRIR_DOCUMENTO;
+        if (tipoExecutavel(caminho, inicio)) return status::ERRO_ABRIR_DOCUMENTO;
         if (!abridor_ || !abridor_(caminho)) return status::ERRO_ABRIR_DOCUMENTO;
         return status::SUCESSO;
     }
@@ -634,7 +701,12 @@ int Verifier::extrairDocumento(const std::string& assinatura, const std::string&
     std::error_code ec;
     if (std::filesystem::equivalent(saida, assinatura, ec)) return status::ERRO_CRIAR_SAIDA;
     try {
-        gravarArquivoAtomico(saida, conteudo);
+        gravarArquivoAtomico(saida, gravarConteudo);
+    } catch (const std::bad_alloc&) {
+        return status::ERRO_MEMORIA;
+    } catch (const orv::cms::CmsError&) {
+        // The signature file could not be read again, or changed meanwhile.
+        return status::ERRO_MENSAGEM;
     } catch (...) {
         return status::ERRO_CRIAR_SAIDA;
     }

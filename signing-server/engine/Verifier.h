@@ -44,7 +44,10 @@ struct VerifierStatus {
     int statusAssinatura = -2;
     int statusCertificado = -2;
     int statusCadeia = -2;
-    std::vector<std::uint8_t> arquivo;      // the content, for signer 0 of an attached verification
+    // The content, for signer 0 of an attached verification: where it lies
+    // (the signature file's byte ranges, or the decoded memory block), read
+    // only when asked for, so a large document is never held.
+    std::optional<orv::cms::ContentSource> conteudo;
     std::string nomeArquivo;                // document name attribute (UTF-8)
     std::string descricao;                  // document description attribute (UTF-8)
     std::string dataUTC;                    // signing time, "dd/mm/yyyy hh:mm:ss" UTC
@@ -52,6 +55,12 @@ struct VerifierStatus {
     std::string hashDocumentoOriginal;      // SHA-1 of the content; empty when detached
     std::shared_ptr<CarimboTempo> carimbo;  // the signer's time-stamp token, or null
     int temCarimbo = 0;
+
+    // The content whole; empty when there is none or the signature file no
+    // longer holds what was verified.
+    std::vector<std::uint8_t> arquivo() const;
+    // The content as text up to its first zero byte, read no further.
+    std::string arquivoTexto() const;
 };
 
 class Verifier {
@@ -122,6 +131,11 @@ private:
                           const std::string& documento);
     // A signature file decoded as read, else as text; nullopt with *codigo set.
     static std::optional<orv::cms::SignedDataMessage> abrirArquivo(const std::string& caminho, int* codigo);
+    // A DER signature file from this size on is decoded where it lies (its
+    // content stays in the file); nullopt when it is smaller, not DER or not
+    // decodable so, and the whole reading takes over.
+    static constexpr std::int64_t kLeituraDiretaDesde = 1 << 20;
+    static std::optional<orv::cms::SignedDataMessage> abrirArquivoDireto(const std::string& caminho);
     void parteCertificado(const orv::cms::SignedDataMessage& mensagem, std::size_t i,
                           const orv::cms::SignerVerification& verificacao, VerifierStatus& registro);
 

@@ -109,7 +109,7 @@ TEST_P(VerifyBadInput, EachGetsItsStatus) {
         ASSERT_EQ(v.getCountAssinaturas(), 1);
         EXPECT_EQ(v.getAssinatura(0)->statusAssinatura, c.statusAssinatura);
         EXPECT_EQ(v.getAssinatura(0)->statusCertificado, 1);
-        EXPECT_EQ(v.getAssinatura(0)->arquivo, bytesDe("Ata da reuniao.\n"));
+        EXPECT_EQ(v.getAssinatura(0)->arquivo(), bytesDe("Ata da reuniao.\n"));
     } else {
         EXPECT_EQ(v.getCountAssinaturas(), 0);
         EXPECT_EQ(v.isArquivoAssinadoDetached(s.string()), c.resultado);

@@ -51,6 +51,25 @@ Preparada opensslSimples(const fs::path& pasta, const std::string& quem, const s
     return {sig, desanexada ? std::optional(doc) : std::nullopt};
 }
 
+// A document of several MiB: its attached signature is decoded where it lies
+// and its content is read from the signature file in chunks.
+fs::path documentoGrande(const fs::path& pasta) {
+    const fs::path doc = pasta / "grande.bin";
+    Bytes bytes((3u << 20) + 4321);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 11);
+    const std::string marca = "Clausula grande";
+    std::copy(marca.begin(), marca.end(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+    gravarArquivo(doc, bytes);
+    return doc;
+}
+
+Preparada opensslGrande(const fs::path& pasta, const std::vector<std::string>& extras = {}) {
+    const fs::path doc = documentoGrande(pasta);
+    const fs::path sig = pasta / "grande.bin.p7s";
+    opensslAssina(doc, sig, {"ee-person"}, "sha256", false, extras);
+    return {sig, std::nullopt};
+}
+
 Preparada comCrl(Preparada p, const std::string& crl) {
     auto m = orv::cms::SignedDataMessage::decodeFile(p.assinatura);
     m.addCrl(orv::cms::ByteView(lerArquivo(pki(crl))));
@@ -127,6 +146,25 @@ const CasoOpenssl kCasos[] = {
     {"untrusted_signer",
      [](ArvoreComPki&, const fs::path& p) { return opensslSimples(p, "ee-unrelated", "sha256", false); },
      false, {{1, -705, kQualquerPositivo}}},
+    {"large_openssl_der", [](ArvoreComPki&, const fs::path& p) { return opensslGrande(p); }, false, {{1, 1, 0}}},
+    {"large_openssl_streamed_ber", [](ArvoreComPki&, const fs::path& p) { return opensslGrande(p, {"-stream"}); },
+     false, {{1, 1, 0}}},
+    {"large_own_signer_two_signers",
+     [](ArvoreComPki& a, const fs::path& p) {
+         const fs::path doc = documentoGrande(p);
+         Signer s;
+         EXPECT_EQ(s.assineArquivo(doc.string(), "", "", a.pessoa(), 0, 1), 1);
+         EXPECT_EQ(s.coAssineArquivo(doc.string() + ".p7s", "", "", "", a.pessoa(), 0, 0), 1);
+         return Preparada{doc.string() + ".p7s", std::nullopt};
+     },
+     true, {{1, 1, 0}, {1, 1, 0}}},
+    {"large_tampered_content",
+     [](ArvoreComPki&, const fs::path& p) {
+         Preparada r = opensslGrande(p);
+         corromper(r.assinatura, bytesDe("Clausula grande"));
+         return r;
+     },
+     false, {{-30011, 1, 0}}},
 };
 
 class VerifyAgainstOpenssl : public ::testing::TestWithParam<CasoOpenssl> {};
@@ -169,7 +207,7 @@ TEST_P(VerifyAgainstOpenssl, PerSignerVerdictsAndContentAgree) {
         const fs::path extraido = pasta / "extraido.bin";
         ASSERT_EQ(v.extrairDocumento(p.assinatura.string(), extraido.string(), 2, false, 0), 1);
         EXPECT_EQ(lerArquivo(extraido), lerArquivo(saidaOpenssl));
-        EXPECT_EQ(v.getAssinatura(0)->arquivo, lerArquivo(saidaOpenssl));
+        EXPECT_EQ(v.getAssinatura(0)->arquivo(), lerArquivo(saidaOpenssl));
         EXPECT_EQ(v.getAssinatura(0)->hashDocumentoOriginal,
                   orv::certlib::binarioParaHex(orv::crypt::sha1Of(orv::cms::ByteView(lerArquivo(saidaOpenssl)))));
     }
