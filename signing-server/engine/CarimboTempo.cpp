@@ -14,12 +14,26 @@ namespace orv::signing {
 
 namespace {
 
+// Added only when absent, as a signer's certificate is: a read finds it
+// without the exclusive lock and the synced rewrite that every verification
+// on every thread and process would otherwise queue behind.
 void guardarNoAddressBook(const orv::crypt::CertificateContext& certificado) {
     try {
-        auto store = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "AddressBook");
-        store.add(certificado, orv::crypt::AddDisposition::ReplaceExisting);
+        orv::crypt::StoreOpenOptions leitura;
+        leitura.readOnly = true;
+        leitura.openExisting = true;
+        const auto store =
+            orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "AddressBook", leitura);
+        if (store.findBySha1(certificado.sha1())) return;
     } catch (...) {
-        // a store that cannot be opened or written is passed over silently
+        // not there yet (or not readable): try to add it
+    }
+    try {
+        auto store = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "AddressBook");
+        store.add(certificado, orv::crypt::AddDisposition::New);
+    } catch (...) {
+        // already added meanwhile, or a store that cannot be opened or
+        // written: passed over silently
     }
 }
 
