@@ -3,6 +3,8 @@
 // through the interface and by name through IDispatch, and driven by the
 // script host run as a process, against loopback HTTP and HTTPS servers.
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -269,6 +271,11 @@ TEST_F(WebClientCom, TheLibraryUnloadsWhenItsLastObjectGoes) {
     http.reset();
     orv::com::CoFreeUnusedLibraries();
     EXPECT_EQ(orv::com::loadedServerCount(), carregadas - 1);
+    // Released by the runtime, but its code stays mapped: a Release still
+    // returning on another thread never runs into an unmapped page.
+    void* modulo = ::dlopen(ORV_CLIENTE_HTTP_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(modulo, nullptr);
+    if (modulo) ::dlclose(modulo);
 }
 
 // ---- the script host -----------------------------------------------------------------
