@@ -107,21 +107,24 @@ std::chrono::sys_seconds Signer::consumirHorario() {
 }
 
 void Signer::gravarEGuardar(const SignedDataMessage& mensagem, const std::string& saida) {
-    if (mensagem.encodedSize() <= AssinaturaGuardada::LIMITE_EM_MEMORIA) {
-        Bytes bytes = mensagem.encode();
-        gravarArquivoAtomico(saida, bytes);
-        // The file is written: from here on the operation has succeeded, and
-        // a failure to keep its text only leaves the text unavailable.
-        try {
-            ultima_.guardarBytes(std::move(bytes), formato_);
-        } catch (...) {
-            ultima_.limpar();
-        }
-        return;
+    // One path for every size: streamed to a temporary file, synced and
+    // renamed into place. A small signature's bytes are kept as they pass,
+    // so its text never depends on the file staying as written.
+    const bool pequena = mensagem.encodedSize() <= AssinaturaGuardada::LIMITE_EM_MEMORIA;
+    Bytes bytes;
+    if (pequena) {
+        bytes.reserve(static_cast<std::size_t>(mensagem.encodedSize()));
+        mensagem.encodeToFile(saida, [&bytes](ByteView v) { bytes.insert(bytes.end(), v.begin(), v.end()); });
+    } else {
+        mensagem.encodeToFile(saida);
     }
-    mensagem.encodeToFile(saida);
+    // The file is written: from here on the operation has succeeded, and a
+    // failure to keep its text only leaves the text unavailable.
     try {
-        ultima_.guardarArquivo(saida, formato_);
+        if (pequena)
+            ultima_.guardarBytes(std::move(bytes), formato_);
+        else
+            ultima_.guardarArquivo(saida, formato_);
     } catch (...) {
         ultima_.limpar();
     }
