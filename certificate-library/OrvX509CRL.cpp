@@ -26,7 +26,6 @@ namespace crypt = orv::crypt;
 
 namespace {
 
-constexpr std::string_view OID_MOTIVO_REVOGACAO = "2.5.29.21";
 // E_FAIL: an unexpected failure outside the store's own errors.
 constexpr std::int32_t CODIGO_E_FAIL = static_cast<std::int32_t>(0x80004005u);
 // Longest file name component written by visualizar (NAME_MAX less ".crl").
@@ -45,77 +44,6 @@ crypt::CrlContext contextoDeDer(std::span<const std::uint8_t> der) {
     } catch (const crypt::CryptError& e) {
         falhaCriacao(codigoDe(e));
     }
-}
-
-// A serial number as a sort key: sign, then the magnitude without leading
-// zero bytes, so that "00 C0" and "C0" of an unsigned reading never clash
-// with a negative number.
-std::string chaveDeConteudo(std::span<const std::uint8_t> conteudo) {
-    std::string chave;
-    if (conteudo.empty()) return "+";
-    const bool negativo = (conteudo[0] & 0x80) != 0;
-    std::vector<std::uint8_t> magnitude(conteudo.begin(), conteudo.end());
-    if (negativo) {  // two's complement: invert and add one
-        for (auto& b : magnitude) b = static_cast<std::uint8_t>(~b);
-        for (auto it = magnitude.rbegin(); it != magnitude.rend(); ++it)
-            if (++*it != 0) break;
-    }
-    auto primeiro = std::find_if(magnitude.begin(), magnitude.end(), [](std::uint8_t b) { return b != 0; });
-    chave.push_back(negativo ? '-' : '+');
-    chave.append(primeiro, magnitude.end());
-    return chave;
-}
-
-std::string chaveDeInteiro(const ASN1_INTEGER* serial) {
-    std::string chave;
-    const bool negativo = ASN1_STRING_type(serial) == V_ASN1_NEG_INTEGER;
-    const unsigned char* p = ASN1_STRING_get0_data(serial);
-    const int n = ASN1_STRING_length(serial);
-    int i = 0;
-    while (i < n && p[i] == 0) ++i;
-    chave.push_back(negativo ? '-' : '+');
-    chave.append(reinterpret_cast<const char*>(p + i), static_cast<std::size_t>(n - i));
-    return chave;
-}
-
-// DER content bytes of an INTEGER (two's complement, most significant first).
-std::vector<std::uint8_t> conteudoDeInteiro(const ASN1_INTEGER* serial) {
-    unsigned char* der = nullptr;
-    const int n = i2d_ASN1_INTEGER(serial, &der);
-    std::vector<std::uint8_t> conteudo;
-    if (n <= 0 || !der) return conteudo;
-    // Skip the tag and the length (short or long form).
-    int pos = 1;
-    if (n > 1) pos += (der[1] & 0x80) ? 1 + (der[1] & 0x7F) : 1;
-    if (pos <= n) conteudo.assign(der + pos, der + n);
-    OPENSSL_free(der);
-    return conteudo;
-}
-
-orv::os::FileTime fileTimeDe(const ASN1_TIME* t) {
-    struct tm campos {};
-    if (!t || ASN1_TIME_to_tm(t, &campos) != 1) throw OrvX509FileTimeToSystemTimeException();
-    orv::os::CalendarTime c;
-    c.year = campos.tm_year + 1900;
-    c.month = campos.tm_mon + 1;
-    c.day = campos.tm_mday;
-    c.hour = campos.tm_hour;
-    c.minute = campos.tm_min;
-    c.second = campos.tm_sec;
-    auto ft = orv::os::FileTime::fromCalendar(c);
-    if (!ft) throw OrvX509FileTimeToSystemTimeException();
-    return *ft;
-}
-
-std::string oidTexto(const ASN1_OBJECT* obj) {
-    char texto[128];
-    const int n = OBJ_obj2txt(texto, sizeof texto, obj, 1);
-    if (n <= 0) return {};
-    if (static_cast<std::size_t>(n) < sizeof texto) return std::string(texto, static_cast<std::size_t>(n));
-    std::string longo(static_cast<std::size_t>(n) + 1, '\0');
-    OBJ_obj2txt(longo.data(), n + 1, obj, 1);
-    longo.resize(static_cast<std::size_t>(n));
-    return longo;
 }
 
 [[noreturn]] void recusar(const char* mensagem, std::int32_t codigo) {
@@ -195,10 +123,6 @@ struct OrvX509CRL::Dados {
     std::optional<OrvX509AlgoritmoAssinatura> algoritmo;
     std::optional<EmissorCRL> emissor;
     ExtensoesCRL extensoes;
-
-    // Sorted once on the first lookup: (serial key, entry).
-    mutable std::once_flag indiceFeito;
-    mutable std::vector<std::pair<std::string, const X509_REVOKED*>> indice;
 };
 
 OrvX509CRL::OrvX509CRL() : d_(std::make_unique<Dados>()) {}
@@ -215,7 +139,8 @@ OrvX509CRL::OrvX509CRL(std::span<const std::uint8_t> codificada) : OrvX509CRL() 
 
 OrvX509CRL::OrvX509CRL(const crypt::CrlContext& contexto) : OrvX509CRL() {
     if (!contexto) return;
-    carregar(contextoDeDer(contexto.der()));
+    // A context of its own over the list the given one has already parsed.
+    carregar(contexto.detached());
 }
 
 OrvX509CRL::OrvX509CRL(const std::string& arquivo) : OrvX509CRL() {
@@ -322,45 +247,17 @@ std::size_t OrvX509CRL::getQuantidadeRevogados() const { return vazia() ? 0 : d_
 
 std::optional<OrvX509CRL::EntradaRevogada> OrvX509CRL::buscarRevogacao(std::span<const std::uint8_t> numeroSerial) const {
     if (vazia()) return std::nullopt;
-    const Dados& d = *d_;
-    std::call_once(d.indiceFeito, [&d] {
-        // Entry pointers, not stack positions: OpenSSL may sort its own stack
-        // of entries later, which moves positions but not the entries.
-        const STACK_OF(X509_REVOKED)* revogados = X509_CRL_get_REVOKED(d.contexto.x509Crl());
-        const int n = sk_X509_REVOKED_num(revogados);
-        d.indice.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
-        for (int i = 0; i < n; ++i) {
-            const X509_REVOKED* r = sk_X509_REVOKED_value(revogados, i);
-            d.indice.emplace_back(chaveDeInteiro(X509_REVOKED_get0_serialNumber(r)), r);
-        }
-        std::stable_sort(d.indice.begin(), d.indice.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    });
-    const std::string chave = chaveDeConteudo(numeroSerial);
-    auto it = std::lower_bound(d.indice.begin(), d.indice.end(), chave,
-                               [](const auto& item, const std::string& k) { return item.first < k; });
-    if (it == d.indice.end() || it->first != chave) return std::nullopt;
-
-    const X509_REVOKED* r = it->second;
-    EntradaRevogada entrada{conteudoDeInteiro(X509_REVOKED_get0_serialNumber(r)),
-                            DataCRL(fileTimeDe(X509_REVOKED_get0_revocationDate(r))), std::nullopt, {}};
-    const STACK_OF(X509_EXTENSION)* extensoes = X509_REVOKED_get0_extensions(r);
-    for (int i = 0; i < sk_X509_EXTENSION_num(extensoes); ++i) {
-        X509_EXTENSION* x = sk_X509_EXTENSION_value(extensoes, i);
-        const ASN1_OCTET_STRING* valor = X509_EXTENSION_get_data(x);
-        crypt::Extension e;
-        e.oid = oidTexto(X509_EXTENSION_get_object(x));
-        e.critical = X509_EXTENSION_get_critical(x) != 0;
-        e.value.assign(ASN1_STRING_get0_data(valor), ASN1_STRING_get0_data(valor) + ASN1_STRING_length(valor));
-        if (e.oid == OID_MOTIVO_REVOGACAO) {
-            try {
-                entrada.motivo = crypt::ExtensionDecoder::crlReason(e.value);
-            } catch (const crypt::CryptError&) {
-                // an unreadable reason reads as none
-            }
-        }
-        entrada.extensoes.push_back(std::move(e));
+    // The list's table of serials, parsed once in the process and shared by
+    // every object made from the same list.
+    std::optional<crypt::RevokedEntry> achada;
+    try {
+        achada = d_->contexto.findEntryBySerial(numeroSerial);
+    } catch (const crypt::CryptError&) {
+        return std::nullopt;
     }
+    if (!achada) return std::nullopt;
+    EntradaRevogada entrada{std::move(achada->serialNumber), DataCRL(achada->revocationDate), achada->reason,
+                            std::move(achada->extensions)};
     return entrada;
 }
 

@@ -1,8 +1,15 @@
 #pragma once
 // A CRL context, standing in for CryptoAPI's PCCRL_CONTEXT: the exact DER,
-// OpenSSL's parsed CRL, its SHA-1 and a property bag. Copies share one
-// context; the empty (default) context throws CryptError InvalidArgument from
-// every accessor but the bool test.
+// its parsed fields, its SHA-1 and a property bag. Copies share one context;
+// the empty (default) context throws CryptError InvalidArgument from every
+// accessor but the bool test.
+//
+// The parse is shared in the process by every context of the same bytes
+// (keyed by their SHA-256), and each context keeps its own properties: a
+// list of 200,000 entries is parsed once, not once per certificate object or
+// verification. Its entries are held as a compact table sorted by serial
+// number (not a library object per entry); OpenSSL's own full parse is made
+// only for x509Crl().
 
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +30,7 @@
 namespace orv::crypt {
 
 class CertificateContext;
+struct ParsedCrl;
 
 // One revoked certificate of a CRL.
 struct RevokedEntry {
@@ -71,12 +79,20 @@ public:
     // DER when the bytes start with a SEQUENCE tag, else PEM.
     static CrlContext fromEncoded(ByteView bytes);
     static CrlContext fromFile(const std::filesystem::path& path);
+    // A store's CRL file: while the file stays the same one (device, inode,
+    // size, modification time) the list already parsed in this process is
+    // served without reading it again.
+    static CrlContext fromStoreFile(const std::filesystem::path& path);
 
     explicit operator bool() const { return static_cast<bool>(d_); }
     CrlContext detached() const;
 
     const Bytes& der() const;
-    X509_CRL* x509Crl() const;   // valid while any copy lives; do not modify
+    // OpenSSL's full parse (an object per entry: large), made on first use;
+    // valid while any copy lives; do not modify.
+    X509_CRL* x509Crl() const;
+    // The issuer as OpenSSL reads it, without the full parse.
+    const X509_NAME* issuerName() const;
     const Sha1Hash& sha1() const;
     std::string thumbprint() const;
 
@@ -116,6 +132,8 @@ public:
     // CertFindCertificateInCRL: the entry for `cert` (serial match; the CRL's
     // issuer is not compared here), nullopt when not listed.
     std::optional<RevokedEntry> findEntry(const CertificateContext& cert) const;
+    // The same by serial number (INTEGER content octets), compared as numbers.
+    std::optional<RevokedEntry> findEntryBySerial(ByteView serialContent) const;
 
     // The CRL's signature verifies with `issuer`'s key.
     bool isSignedBy(const CertificateContext& issuer) const;

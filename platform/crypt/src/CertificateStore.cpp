@@ -185,7 +185,7 @@ std::vector<Entry> readIndex(const fs::path& folder) {
                     auto c = CrlContext::fromDer(der);
                     if (file.stem().string() != c.thumbprint()) continue;  // not what its name says
                     e.sha1 = c.sha1();
-                    e.nameHash = hashOf(X509_CRL_get_issuer(c.x509Crl()));
+                    e.nameHash = hashOf(c.issuerName());
                     e.thisUpdate = c.thisUpdate().ticks();
                     e.delta = c.isDelta();
                 } else {
@@ -227,7 +227,7 @@ CertificateContext loadCert(const fs::path& folder, const Entry& e) {
 }
 
 CrlContext loadCrl(const fs::path& folder, const Entry& e) {
-    auto crl = CrlContext::fromDer(readWholeFile(crlPath(folder, e.sha1), CrlContext::MaxEncodedSize));
+    auto crl = CrlContext::fromStoreFile(crlPath(folder, e.sha1));
     if (crl.sha1() != e.sha1) throw CryptError(CryptErrc::Malformed, "store file does not match its SHA-1");
     if (!e.properties.empty()) crl.properties() = PropertyBag::deserialize(e.properties);
     return crl;
@@ -626,7 +626,7 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
     const fs::path& folder = impl_->folder;
     storefiles::FolderLock lock(folder, true);
     auto& entries = impl_->cache.get(folder);
-    std::uint32_t h = hashOf(X509_CRL_get_issuer(crl.x509Crl()));
+    std::uint32_t h = hashOf(crl.issuerName());
     bool delta = crl.isDelta();
 
     // Lists of one issuer for different parts of its certificates (another

@@ -1,0 +1,228 @@
+// The compact table of a CRL's entries gives the verdicts OpenSSL's own
+// parse gives: the same entries in the same order, the same lookups by
+// serial (present, absent, with a redundant sign octet), the same signature
+// verdict with each candidate issuer, the same header fields. Every CRL of
+// the test PKI is compared, and lists made here with many entries, entry
+// extensions, a GeneralizedTime date and a negative serial (which OpenSSL
+// reads whole, as before). A list is parsed once per process: a second
+// context of the same bytes shares it, but not its properties.
+
+#include <gtest/gtest.h>
+
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CryptTestSupport.h"
+#include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/CrlContext.h"
+
+namespace orv::crypt {
+namespace {
+
+using namespace orv::crypt::testing;
+
+struct CrlFree {
+    void operator()(X509_CRL* c) const { X509_CRL_free(c); }
+};
+using OsslCrl = std::unique_ptr<X509_CRL, CrlFree>;
+
+OsslCrl osslParse(ByteView der) {
+    const unsigned char* p = der.data();
+    return OsslCrl(d2i_X509_CRL(nullptr, &p, static_cast<long>(der.size())));
+}
+
+Bytes contentOf(const ASN1_INTEGER* i) {
+    unsigned char* buf = nullptr;
+    const int n = i2d_ASN1_INTEGER(i, &buf);
+    Bytes der(buf, buf + n);
+    OPENSSL_free(buf);
+    std::size_t pos = 2;
+    if (der[1] & 0x80) pos += der[1] & 0x7F;
+    return Bytes(der.begin() + static_cast<std::ptrdiff_t>(pos), der.end());
+}
+
+// A list signed by the test key (EC P-256) with `entries` entries; every
+// seventh carries a reason, every eleventh an invalidity date, the first a
+// serial with its high bit set (a sign octet in DER), one a GeneralizedTime.
+Bytes makeList(int entries, bool negativeSerial) {
+    OsslCrl crl(X509_CRL_new());
+    X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2);
+    X509_NAME* name = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Tabela AC"), -1, -1, 0);
+    X509_CRL_set_issuer_name(crl.get(), name);
+    X509_NAME_free(name);
+    ASN1_TIME* t = ASN1_TIME_set(nullptr, 1262304000);  // 2010-01-01
+    X509_CRL_set1_lastUpdate(crl.get(), t);
+    ASN1_TIME_set(t, 4102444800);  // 2100-01-01: GeneralizedTime
+    X509_CRL_set1_nextUpdate(crl.get(), t);
+    ASN1_TIME_free(t);
+    for (int i = 0; i < entries; ++i) {
+        X509_REVOKED* r = X509_REVOKED_new();
+        BIGNUM* bn = BN_new();
+        BN_set_word(bn, 0x10000u + static_cast<unsigned>(i) * 7919u);
+        if (i == 0) BN_set_word(bn, 0xFF00FF00u);
+        ASN1_INTEGER* serial = BN_to_ASN1_INTEGER(bn, nullptr);
+        if (negativeSerial && i == 1) ASN1_INTEGER_set(serial, -5);
+        X509_REVOKED_set_serialNumber(r, serial);
+        ASN1_INTEGER_free(serial);
+        BN_free(bn);
+        ASN1_TIME* when = ASN1_TIME_set(nullptr, i == 2 ? 2556144000 : 1262304000 + i * 60);  // 2051: GeneralizedTime
+        X509_REVOKED_set_revocationDate(r, when);
+        ASN1_TIME_free(when);
+        if (i % 7 == 3) {
+            ASN1_ENUMERATED* reason = ASN1_ENUMERATED_new();
+            ASN1_ENUMERATED_set(reason, 1 + i % 5);
+            X509_REVOKED_add1_ext_i2d(r, NID_crl_reason, reason, 0, 0);
+            ASN1_ENUMERATED_free(reason);
+        }
+        if (i % 11 == 5) {
+            ASN1_GENERALIZEDTIME* inv = ASN1_GENERALIZEDTIME_set(nullptr, 1262304000);
+            X509_REVOKED_add1_ext_i2d(r, NID_invalidity_date, inv, 0, 0);
+            ASN1_GENERALIZEDTIME_free(inv);
+        }
+        X509_CRL_add0_revoked(crl.get(), r);
+    }
+    X509_CRL_sort(crl.get());
+    X509_CRL_sign(crl.get(), testKey(), EVP_sha256());
+    unsigned char* buf = nullptr;
+    const int n = i2d_X509_CRL(crl.get(), &buf);
+    Bytes der(buf, buf + n);
+    OPENSSL_free(buf);
+    return der;
+}
+
+struct TableCase {
+    std::string name;
+    Bytes der;
+    std::vector<CertificateContext> issuers;  // candidates for the signature
+};
+
+std::vector<TableCase> cases() {
+    std::vector<TableCase> out;
+    const std::vector<CertificateContext> pkiIssuers{pkiCert("intermediate-ca"), pkiCert("root-ca")};
+    for (const auto& entry : std::filesystem::directory_iterator(pki(""))) {
+        if (entry.path().extension() != ".crl") continue;
+        std::string name = entry.path().stem().string();
+        for (char& c : name)
+            if (c == '-') c = '_';
+        out.push_back({name, readFile(entry.path()), pkiIssuers});
+    }
+    const CertificateContext own = makeCert({{"CN", "Tabela AC"}});
+    out.push_back({"made_2000_entries", makeList(2000, false), {own, pkiIssuers[0]}});
+    out.push_back({"made_negative_serial", makeList(40, true), {own}});
+    out.push_back({"made_no_entries", makeList(0, false), {own}});
+    return out;
+}
+
+class CrlTable : public ::testing::TestWithParam<TableCase> {};
+
+TEST_P(CrlTable, VerdictsEqualOpensslsWholeParse) {
+    const TableCase& c = GetParam();
+    const OsslCrl reference = osslParse(ByteView(c.der));
+    ASSERT_TRUE(reference);
+    const CrlContext crl = CrlContext::fromDer(ByteView(c.der));
+
+    // Header fields.
+    EXPECT_EQ(crl.version(), static_cast<int>(X509_CRL_get_version(reference.get())));
+    EXPECT_EQ(X509_NAME_cmp(crl.issuerName(), X509_CRL_get_issuer(reference.get())), 0);
+    EXPECT_EQ(crl.extensions().size(), static_cast<std::size_t>(X509_CRL_get_ext_count(reference.get())));
+
+    // Entries, in the list's order.
+    const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(reference.get());
+    const int n = sk_X509_REVOKED_num(revoked);
+    ASSERT_EQ(crl.revokedCount(), static_cast<std::size_t>(n > 0 ? n : 0));
+    const std::vector<RevokedEntry> entries = crl.revokedEntries();
+    ASSERT_EQ(entries.size(), crl.revokedCount());
+    for (int i = 0; i < n; ++i) {
+        const X509_REVOKED* r = sk_X509_REVOKED_value(revoked, i);
+        const Bytes serial = contentOf(X509_REVOKED_get0_serialNumber(r));
+        EXPECT_EQ(entries[static_cast<std::size_t>(i)].serialNumber, serial) << i;
+        EXPECT_EQ(entries[static_cast<std::size_t>(i)].extensions.size(),
+                  static_cast<std::size_t>(X509_REVOKED_get_ext_count(r)))
+            << i;
+
+        // Looked up by serial: the same entry.
+        const auto found = crl.findEntryBySerial(ByteView(serial));
+        ASSERT_TRUE(found.has_value()) << i;
+        EXPECT_EQ(found->serialNumber, serial);
+        EXPECT_EQ(found->revocationDate, entries[static_cast<std::size_t>(i)].revocationDate);
+        EXPECT_EQ(found->reason, entries[static_cast<std::size_t>(i)].reason);
+        // A redundant leading zero octet names the same number.
+        if (!serial.empty() && serial[0] != 0 && !(serial[0] & 0x80)) {
+            Bytes padded{0x00};
+            padded.insert(padded.end(), serial.begin(), serial.end());
+            EXPECT_TRUE(crl.findEntryBySerial(ByteView(padded)).has_value()) << i;
+        }
+        // A neighbouring number is not listed unless OpenSSL lists it.
+        Bytes other = serial;
+        other.back() = static_cast<std::uint8_t>(other.back() ^ 0x01);
+        std::unique_ptr<ASN1_INTEGER, void (*)(ASN1_INTEGER*)> asn(nullptr, ASN1_INTEGER_free);
+        {
+            Bytes encoded{0x02, static_cast<std::uint8_t>(other.size())};
+            encoded.insert(encoded.end(), other.begin(), other.end());
+            const unsigned char* q = encoded.data();
+            asn.reset(d2i_ASN1_INTEGER(nullptr, &q, static_cast<long>(encoded.size())));
+        }
+        ASSERT_TRUE(asn);
+        X509_REVOKED* hit = nullptr;
+        const bool listed = X509_CRL_get0_by_serial(reference.get(), &hit, asn.get()) == 1;
+        EXPECT_EQ(crl.findEntryBySerial(ByteView(other)).has_value(), listed) << i;
+    }
+
+    // Signature, with each candidate issuer.
+    for (const CertificateContext& issuer : c.issuers) {
+        const bool expected = X509_CRL_verify(reference.get(), X509_get0_pubkey(issuer.x509())) == 1;
+        ERR_clear_error();
+        EXPECT_EQ(crl.isSignedBy(issuer), expected) << issuer.thumbprint();
+        EXPECT_EQ(crl.isSignedBy(issuer), expected) << "again, from what the list remembers";
+    }
+
+    // OpenSSL's full parse, when asked for, is the same list.
+    EXPECT_EQ(sk_X509_REVOKED_num(X509_CRL_get_REVOKED(crl.x509Crl())), n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, CrlTable, ::testing::ValuesIn(cases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(CrlTableSharing, OneParsePerProcessAndPropertiesPerContext) {
+    const Bytes der = makeList(500, false);
+    const CrlContext a = CrlContext::fromDer(ByteView(der));
+    const CrlContext b = CrlContext::fromDer(ByteView(der));
+    // One parse: the same bytes held once.
+    EXPECT_EQ(a.der().data(), b.der().data());
+    EXPECT_TRUE(a == b);
+    // Each context keeps its own properties, as two contexts always did.
+    a.properties().set(1, Bytes{1, 2, 3});
+    EXPECT_FALSE(b.properties().get(1).has_value());
+    // A copy is the same context.
+    const CrlContext c = a;
+    EXPECT_TRUE(c.properties().get(1).has_value());
+}
+
+TEST(CrlTableSharing, AStoreFileIsReadAgainOnlyWhenItChanges) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("crl-table-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / "list.der";
+    writeFile(file, ByteView(readFile(pki("intermediate-ca.crl"))));
+    const CrlContext first = CrlContext::fromStoreFile(file);
+    const CrlContext again = CrlContext::fromStoreFile(file);
+    EXPECT_EQ(first.der().data(), again.der().data());
+    // Replaced by another list (a new file renamed over it): the new one is read.
+    const std::filesystem::path next = dir / "next.der";
+    writeFile(next, ByteView(readFile(pki("root-ca.crl"))));
+    std::filesystem::rename(next, file);
+    const CrlContext replaced = CrlContext::fromStoreFile(file);
+    EXPECT_EQ(replaced.der(), readFile(pki("root-ca.crl")));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orv::crypt
