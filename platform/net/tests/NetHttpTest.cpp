@@ -2,6 +2,8 @@
 // framing, time-outs, refusals, header validation, credentials, redirects and
 // the test-only connect-to redirection.
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -41,6 +43,22 @@ TEST_F(NetHttp, GetReturnsBodyAndSendsAgentAndPath) {
     EXPECT_EQ(reqs[0].query, "x=1");
     EXPECT_EQ(reqs[0].header("User-Agent"), "OrvSigner");
     EXPECT_FALSE(reqs[0].header("Expect"));
+}
+
+// libcurl and the thirty libraries it brings are loaded by the first
+// transfer, not by the process (nor by a server) that never makes one.
+TEST(NetLoading, LibcurlIsLoadedByTheFirstTransferOnly) {
+    EXPECT_EQ(::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    HttpSession session{"OrvSigner", ProxySettings::direct()};
+    LoopbackHttpServer server;
+    EXPECT_EQ(::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD), nullptr);
+    server.serve("/a", Response::ok("A"));
+    auto o = fetch(session, server.url("/a"));
+    ASSERT_EQ(o.error, 0u);
+    EXPECT_EQ(o.body, "A");
+    void* loaded = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded) ::dlclose(loaded);
 }
 
 TEST_F(NetHttp, PostSendsBodyWithItsLengthAndTheCallersContentType) {
