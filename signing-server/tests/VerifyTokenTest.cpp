@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <openssl/pem.h>
 
 #include <ctime>
 #include <sstream>
 
 #include "VerifyTestSupport.h"
+#include "platform/os/StateLocations.h"
 #include "certificate-library/Hash.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "signing-server/engine/InfoCarimbo.h"
@@ -150,6 +153,36 @@ TEST_P(VerifyTokenOpenssl, FieldsAgreeWithOpensslTs) {
 
 INSTANTIATE_TEST_SUITE_P(Verify, VerifyTokenOpenssl, ::testing::ValuesIn(kTokens),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// The authority's certificate is added once: a verification that finds it
+// in "AddressBook" writes nothing there (no lock, no rewrite of the store).
+TEST(VerifyToken, AuthorityCertificateIsAddedOnlyWhenAbsent) {
+    ArvoreComPki arvore;
+    const Assinada a = assinar(arvore.pasta(), "ee-person");
+    const std::string digest = orv::certlib::calcularHash(a.valor, 1);
+    anexarCarimbo(a.assinatura, 0, opensslCarimbo(arvore.pasta() / "tsa", hexMinusculo(digest), "sha256", "tsa", "0A", true));
+    Verifier v;
+    ASSERT_EQ(v.verifiqueAssinaturaArquivo(a.assinatura.string(), "", 0), 1);
+    ASSERT_EQ(v.getAssinatura(0)->temCarimbo, 1);
+    const std::string hashTsa =
+        orv::certlib::Certificate::getHashContexto(orv::crypt::CertificateContext::fromFile(pki("tsa.der")));
+    ASSERT_TRUE(Verifier::buscarCertificado(hashTsa));
+
+    // Every file of the user's AddressBook store, with its modification time.
+    auto addressBook = [] {
+        std::map<std::string, fs::file_time_type> files;
+        for (const auto& e : fs::recursive_directory_iterator(orv::os::userDataDir())) {
+            const std::string path = e.path().string();
+            if (e.is_regular_file() && path.find("AddressBook") != std::string::npos)
+                files[path] = fs::last_write_time(e.path());
+        }
+        return files;
+    };
+    const auto before = addressBook();
+    ASSERT_FALSE(before.empty());
+    for (int k = 0; k < 2; ++k) ASSERT_EQ(v.verifiqueAssinaturaArquivo(a.assinatura.string(), "", 0), 1);
+    EXPECT_EQ(addressBook(), before);
+}
 
 TEST(VerifyToken, ImprintOfAnotherSignatureIsRefusedWithFieldsKept) {
     ArvoreComPki arvore;
