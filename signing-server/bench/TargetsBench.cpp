@@ -49,6 +49,10 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using orv::com::FAILED;
+using orv::com::INT;
+using orv::signing::ICertificado;
+using orv::signing::IVerificador;
 
 namespace {
 
