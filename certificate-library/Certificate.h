@@ -215,8 +215,11 @@ public:
     // "CA"; -703 not yet valid; -704 expired; -705 none; -201; -608; -202.
     int existeCRL();
     // 1 not revoked; -901 revoked (reason and date kept); -703, -704, -705;
-    // -201; -608; -30026 unreadable verification date; -202. With a
-    // verification date, only a CRL attached by setCRL is used.
+    // -201; -608; -30026 unreadable verification date; -202. A delta CRL at
+    // hand is applied over its base. With a verification date in the past,
+    // the attached CRL or one of "CA" proves the state then when it was
+    // current then or was issued later; an entry dated after the date does
+    // not revoke; none: -705 (-704 when the only lists had expired by then).
     int verificarCRL();
     // verificarValidade, then verificarCRL; the first negative code, else 1.
     int status();
@@ -238,8 +241,11 @@ public:
     // it is not time-valid at the verification moment. The issuer is taken
     // from `emissoresPossiveis` (e.g. certificates carried in a signature),
     // the last built chain, "CA" or "Root", always checked against the
-    // certificate's signature. Without a verification date the CRL is also
-    // offered to the user's "CA" store.
+    // certificate's signature; another certificate of the issuer's name
+    // that chains to the issuer's trust anchor may have signed it (a
+    // rolled-over key). With a verification date the CRL must have been
+    // current then or been issued later. Without a verification date the
+    // CRL is also offered to the user's "CA" store.
     int setCRL(const OrvX509CRL& crl,
                const std::vector<orv::crypt::CertificateContext>& emissoresPossiveis = {});
     const OrvX509CRL* getCRL() const { return crl_.get(); }
@@ -296,7 +302,22 @@ private:
     // 1 with `*crl` set, else the first failing code (-703/-704 for a CRL
     // outside its time, SEM_CRL when there is none).
     int crlDoRepositorio(std::optional<orv::crypt::CrlContext>* crl) const;
-    int testeRevogacao(const OrvX509CRL& crl);
+    // A list offered to a revocation check; `verificada` when its signature
+    // was already checked (attached by setCRL).
+    struct CrlOfertada {
+        orv::crypt::CrlContext crl;
+        bool verificada = false;
+    };
+    struct CrlsEscolhidas;
+    // The lists of the user's "CA" store that name the certificate's issuer.
+    std::vector<CrlOfertada> crlsDoRepositorio(int* status) const;
+    CrlsEscolhidas escolherCrls(const std::vector<CrlOfertada>& ofertadas, const orv::crypt::CertificateContext& emissor,
+                                const std::vector<orv::crypt::CertificateContext>& dados, orv::os::FileTime momento,
+                                bool naData) const;
+    // The entry of the base, or of the delta over it; at a date (`momento`)
+    // an entry dated after it does not revoke.
+    int testeRevogacao(const OrvX509CRL& crl, const std::optional<orv::crypt::CrlContext>& delta,
+                       std::optional<orv::os::FileTime> momento);
     void limparRevogacao();
 
     orv::crypt::CertificateContext contexto_;

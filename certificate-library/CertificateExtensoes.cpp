@@ -2,6 +2,7 @@
 // points, the extension list with basic constraints and the authority key
 // identifier, the ICP-Brasil other-names) and the getters over them.
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <exception>
@@ -231,7 +232,11 @@ int Certificate::existeUsoChave(const std::string& nome) const { return existeTe
 int Certificate::isAC() const { return restricoes_ && restricoes_->isAC() ? 1 : 0; }
 int Certificate::isRestricaoCaminho() const { return restricoes_ && restricoes_->isRestricaoCaminho() ? 1 : 0; }
 int Certificate::getTamanhoRestricaoCaminho() const {
-    return restricoes_ ? restricoes_->getTamanhoRestricaoCaminho() : 0;
+    // A path length is a value, never a code: without one (no basic
+    // constraints, none given, or not decodable) it reads 0, as CryptoAPI's
+    // decoded structure holds it; isRestricaoCaminho tells whether there is one.
+    if (!restricoes_ || !restricoes_->isRestricaoCaminho()) return 0;
+    return std::max(restricoes_->getTamanhoRestricaoCaminho(), 0);
 }
 
 std::string Certificate::getHashIdentificadorAutoridade() const {

@@ -50,52 +50,149 @@ bool emiteCertificado(const CertificateContext& candidato, const CertificateCont
 }
 
 
-// The issuer's CRL in the user's "CA" store (which also shows the machine's):
-// among the CRLs whose signature verifies with `emissor`'s key, that name
-// `certificado`'s issuer and that are complete proof for it (crlCovers), one
-// valid at `agora` is preferred, then the newest.
-// The store gives only CRLs that verify; that is checked again here because a
-// "not revoked" read from an unverified list would be a false verdict.
-struct CrlDoEmissor {
-    int status = StatusCertificado::OK;
-    std::optional<CrlContext> crl;
-};
+// CRL numbers are non-negative INTEGERs: compared by value.
+int compararNumero(const orv::crypt::Bytes& a, const orv::crypt::Bytes& b) {
+    auto semZeros = [](const orv::crypt::Bytes& v) {
+        std::size_t i = 0;
+        while (i + 1 < v.size() && v[i] == 0) ++i;
+        return orv::crypt::Bytes(v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+    };
+    const auto x = semZeros(a), y = semZeros(b);
+    if (x.size() != y.size()) return x.size() < y.size() ? -1 : 1;
+    if (x == y) return 0;
+    return x < y ? -1 : 1;
+}
 
-CrlDoEmissor buscarCrlDoEmissor(const CertificateContext& emissor, const CertificateContext& certificado,
-                                FileTime agora) {
-    CrlDoEmissor r;
-    std::vector<CrlContext> crls;
+// The trust anchor at the top of `certificado`'s chain at `momento`, when the
+// chain has no fault; nullopt otherwise.
+std::optional<orv::crypt::Sha1Hash> ancoraConfiavel(const CertificateContext& certificado, FileTime momento,
+                                                    const std::vector<CertificateContext>& extras) {
     try {
-        crls = CertificateStore::open(StoreScope::CurrentUser, "CA").findCrlsIssuedBy(emissor);
+        orv::crypt::ChainParameters parametros;
+        parametros.time = momento;
+        parametros.revocation = orv::crypt::RevocationCheck::None;
+        parametros.extraCertificates = extras;
+        const auto r = orv::crypt::ChainEngine::build(certificado, parametros);
+        if (r.errorStatus != 0 || r.elements.empty()) return std::nullopt;
+        return r.elements.back().certificate.sha1();
     } catch (const std::exception&) {
-        r.status = StatusCertificado::REPOSITORIO_NAO_ABRE;
-        return r;
+        return std::nullopt;
     }
-    for (const auto& crl : crls) {
+}
+
+// Every certificate named as the certificate's issuer that may have signed
+// its issuer's CRLs: the ones given (carried in a signature) and those of the
+// user's "CA" and "Root" stores.
+std::vector<CertificateContext> certificadosDoNomeEmissor(const CertificateContext& certificado,
+                                                          const std::vector<CertificateContext>& dados) {
+    std::vector<CertificateContext> r;
+    for (const auto& c : dados)
+        if (c && c.subject().equalsCanonical(certificado.issuer())) r.push_back(c);
+    for (const char* nome : {"CA", "Root"}) {
         try {
-            // A list that is not complete proof for the certificate (a delta,
-            // a list for another part of the issuer's certificates, one with
-            // a critical extension we do not understand) would call a revoked
-            // certificate it does not speak for "not revoked".
-            if (!orv::crypt::crlCovers(crl, certificado) || !crl.isSignedBy(emissor) ||
-                !(crl.issuer() == certificado.issuer()))
-                continue;
-            if (!r.crl) {
-                r.crl = crl;
-                continue;
-            }
-            const bool valida = crl.compareTimeValidity(agora) == 0;
-            const bool escolhidaValida = r.crl->compareTimeValidity(agora) == 0;
-            if ((valida && !escolhidaValida) ||
-                (valida == escolhidaValida && crl.thisUpdate() > r.crl->thisUpdate()))
-                r.crl = crl;
+            auto achados = CertificateStore::open(StoreScope::CurrentUser, nome, {.readOnly = true})
+                               .findBySubject(certificado.issuer());
+            r.insert(r.end(), achados.begin(), achados.end());
         } catch (const std::exception&) {
-            continue;
         }
     }
     return r;
 }
+
+// Whether `crl` is the issuer's word on `certificado`: it names the
+// certificate's issuer (canonical comparison, as chains are built) and its
+// signature verifies with a key that may sign CRLs (CrlContext::isSignedBy):
+// the issuer's own, or that of another certificate of the issuer's name (a
+// rolled-over key, a separate CRL signing certificate) that chains to the
+// same trust anchor as the issuer.
+bool crlDoEmissor(const CrlContext& crl, const CertificateContext& certificado, const CertificateContext& emissor,
+                  const std::vector<CertificateContext>& dados, FileTime momento) {
+    try {
+        if (!crl.issuer().equalsCanonical(certificado.issuer())) return false;
+        if (emissor && crl.isSignedBy(emissor)) return true;
+        std::optional<std::optional<orv::crypt::Sha1Hash>> ancoraEmissor;
+        for (const auto& outro : certificadosDoNomeEmissor(certificado, dados)) {
+            if (emissor && outro.sha1() == emissor.sha1()) continue;
+            if (!crl.isSignedBy(outro)) continue;
+            if (!ancoraEmissor) ancoraEmissor = emissor ? ancoraConfiavel(emissor, momento, dados) : std::nullopt;
+            if (!*ancoraEmissor) return false;
+            const auto ancoraOutro = ancoraConfiavel(outro, momento, dados);
+            if (ancoraOutro && *ancoraOutro == **ancoraEmissor) return true;
+        }
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
+// Whether a list tells the certificate's state at `momento`. Now: it must be
+// current (thisUpdate <= now <= nextUpdate). At a date in the past: current
+// then, or issued after it (a later list still lists what was revoked
+// before; entries dated after the moment are passed over when read).
+bool provaEstadoEm(const CrlContext& crl, FileTime momento, bool naData) {
+    const int c = crl.compareTimeValidity(momento);
+    if (c == 0) return true;
+    return naData && c < 0;
+}
+
 }  // namespace
+
+// The lists that decide a revocation check: a complete base and, when one is
+// at hand, a delta to apply over it.
+struct Certificate::CrlsEscolhidas {
+    int status = StatusCertificado::SEM_CRL;
+    std::optional<CrlContext> base;
+    std::optional<CrlContext> delta;
+};
+
+Certificate::CrlsEscolhidas Certificate::escolherCrls(const std::vector<CrlOfertada>& ofertadas,
+                                                      const CertificateContext& emissor,
+                                                      const std::vector<CertificateContext>& dados, FileTime momento,
+                                                      bool naData) const {
+    CrlsEscolhidas r;
+    auto confere = [&](const CrlOfertada& o) {
+        return o.verificada || crlDoEmissor(o.crl, contexto_, emissor, dados, momento);
+    };
+    // Bases: complete proof for this certificate (crlCovers: no delta, no
+    // list for another part of the issuer's certificates, no critical
+    // extension we do not understand). The newest that tells the state at the
+    // moment wins; without one, the best of the rest gives the time fault.
+    std::optional<CrlContext> foraDoTempo;
+    for (const auto& o : ofertadas) {
+        try {
+            if (!orv::crypt::crlCovers(o.crl, contexto_) || !confere(o)) continue;
+            if (provaEstadoEm(o.crl, momento, naData)) {
+                if (!r.base || r.base->thisUpdate() < o.crl.thisUpdate()) r.base = o.crl;
+            } else if (!foraDoTempo || foraDoTempo->thisUpdate() < o.crl.thisUpdate()) {
+                foraDoTempo = o.crl;
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    if (!r.base) {
+        if (foraDoTempo) r.status = validadeTemporalCRL(*foraDoTempo, momento);
+        return r;
+    }
+    r.status = StatusCertificado::OK;
+    // A delta over that base (same scope, BaseCRLNumber not after the base's
+    // number, a later number than the base's). Without a number on the base
+    // no delta can be placed over it.
+    const auto numeroBase = r.base->crlNumber();
+    if (!numeroBase) return r;
+    for (const auto& o : ofertadas) {
+        try {
+            if (!o.crl.isDelta()) continue;
+            if (o.crl.deltaCoverageOf(contexto_) != orv::crypt::CrlCoverage::Covers) continue;
+            const auto baseDoDelta = o.crl.baseCrlNumber();
+            const auto numeroDelta = o.crl.crlNumber();
+            if (!baseDoDelta || !numeroDelta) continue;
+            if (compararNumero(*baseDoDelta, *numeroBase) > 0 || compararNumero(*numeroDelta, *numeroBase) <= 0) continue;
+            if (!provaEstadoEm(o.crl, momento, naData) || !confere(o)) continue;
+            if (!r.delta || r.delta->thisUpdate() < o.crl.thisUpdate()) r.delta = o.crl;
+        } catch (const std::exception&) {
+        }
+    }
+    return r;
+}
 
 struct Certificate::Emissor {
     int status = StatusCertificado::OK;
@@ -172,25 +269,36 @@ bool Certificate::crlServe(const OrvX509CRL& crl) const {
     if (crl.vazia()) return false;
     try {
         // A list that is complete proof for this certificate only (see
-        // buscarCrlDoEmissor), whose issuer name has the same encoding as the
-        // certificate's (CertCompareCertificateName).
+        // escolherCrls), naming the certificate's issuer by the rule chains
+        // are built with (case and blanks folded, RFC 5280 section 7.1).
         if (!orv::crypt::crlCovers(crl.getContexto(), contexto_)) return false;
-        return crl.getContexto().issuer() == contexto_.issuer();
+        return crl.getContexto().issuer().equalsCanonical(contexto_.issuer());
     } catch (const std::exception&) {
         return false;
     }
 }
 
+std::vector<Certificate::CrlOfertada> Certificate::crlsDoRepositorio(int* status) const {
+    std::vector<CrlOfertada> r;
+    try {
+        for (auto& crl : CertificateStore::open(StoreScope::CurrentUser, "CA").findCrlsNamingIssuerOf(contexto_))
+            r.push_back({std::move(crl), false});
+    } catch (const std::exception&) {
+        *status = StatusCertificado::REPOSITORIO_NAO_ABRE;
+    }
+    return r;
+}
+
 int Certificate::crlDoRepositorio(std::optional<CrlContext>* crl) const {
     const auto emissor = buscarEmissor({});
     if (emissor.status != StatusCertificado::OK) return emissor.status;
+    int status = StatusCertificado::OK;
+    const auto ofertadas = crlsDoRepositorio(&status);
+    if (status != StatusCertificado::OK) return status;
     const FileTime agora = FileTime::now();
-    auto achada = buscarCrlDoEmissor(emissor.certificado, contexto_, agora);
-    if (achada.status != StatusCertificado::OK) return achada.status;
-    if (!achada.crl) return StatusCertificado::SEM_CRL;
-    const int tempo = validadeTemporalCRL(*achada.crl, agora);
-    if (tempo != StatusCertificado::OK) return tempo;
-    *crl = std::move(achada.crl);
+    auto escolha = escolherCrls(ofertadas, emissor.certificado, {}, agora, false);
+    if (escolha.status != StatusCertificado::OK) return escolha.status;
+    *crl = std::move(escolha.base);
     return StatusCertificado::OK;
 }
 
@@ -207,9 +315,22 @@ void Certificate::limparRevogacao() {
     dataRevogacao_.reset();
 }
 
-int Certificate::testeRevogacao(const OrvX509CRL& crl) {
-    const auto entrada = crl.buscarRevogacao(contexto_);
+int Certificate::testeRevogacao(const OrvX509CRL& crl, const std::optional<CrlContext>& delta,
+                                std::optional<FileTime> momento) {
+    std::optional<OrvX509CRL::EntradaRevogada> entrada = crl.buscarRevogacao(contexto_);
+    if (delta) {
+        // The delta's word is the newer one: its entry revokes, and
+        // removeFromCRL (8) lifts a hold that the base lists.
+        const OrvX509CRL lista(*delta);
+        if (auto nova = lista.buscarRevogacao(contexto_)) {
+            if (nova->motivo && *nova->motivo == 8) return StatusCertificado::OK;
+            entrada = std::move(nova);
+        }
+    }
     if (!entrada) return StatusCertificado::OK;
+    if (entrada->motivo && *entrada->motivo == 8) return StatusCertificado::OK;
+    // At a date in the past, a revocation dated after it did not yet hold.
+    if (momento && *momento < entrada->dataRevogacao.getFileTime()) return StatusCertificado::OK;
     dataRevogacao_ = entrada->dataRevogacao;
     for (const auto& ext : entrada->extensoes) {
         if (ext.oid != OID_MOTIVO_REVOGACAO) continue;
@@ -224,35 +345,44 @@ int Certificate::testeRevogacao(const OrvX509CRL& crl) {
 int Certificate::verificarCRL() {
     if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
     limparRevogacao();
+    const bool naData = !dataVerifica_.empty();
+    const auto momento = momentoVerificacao();
+    if (!momento) return StatusCertificado::DATA_INVALIDA;
 
-    if (!dataVerifica_.empty()) {
-        // At a given date only a CRL attached by setCRL counts.
-        if (!crl_) return StatusCertificado::SEM_CRL;
-        const auto momento = momentoVerificacao();
-        if (!momento) return StatusCertificado::DATA_INVALIDA;
-        const int tempo = validadeTemporalCRL(crl_->getContexto(), *momento);
-        if (tempo != StatusCertificado::OK) return tempo;
-        if (!crlServe(*crl_)) return StatusCertificado::SEM_CRL;
-        return testeRevogacao(*crl_);
-    }
+    std::vector<CrlOfertada> ofertadas;
+    // An attached list (or one found before) had its signature checked then.
+    if (crl_) ofertadas.push_back({crl_->getContexto(), true});
 
-    if (crl_) {
-        // Attached or found earlier: its signature was checked then.
-        const int tempo = validadeTemporalCRL(crl_->getContexto(), FileTime::now());
-        if (tempo != StatusCertificado::OK) return tempo;
-        if (!crlServe(*crl_)) return StatusCertificado::SEM_CRL;
-        return testeRevogacao(*crl_);
+    const auto emissor = buscarEmissor({});
+    if (!naData && !crl_ && emissor.status != StatusCertificado::OK) return emissor.status;
+    if (emissor.status == StatusCertificado::OK) {
+        int status = StatusCertificado::OK;
+        auto daLoja = crlsDoRepositorio(&status);
+        if (status != StatusCertificado::OK && !naData && !crl_) return status;
+        for (auto& o : daLoja) {
+            // Now, a list already held stays the base (only deltas are taken
+            // from the store); at a date every list of the store may prove
+            // the state then.
+            if (!naData && crl_ && !o.crl.isDelta()) continue;
+            ofertadas.push_back(std::move(o));
+        }
     }
-
-    std::optional<CrlContext> escolhida;
-    if (const int achada = crlDoRepositorio(&escolhida); achada != StatusCertificado::OK) return achada;
-    try {
-        crl_ = std::make_unique<OrvX509CRL>(*escolhida);
-    } catch (const std::exception&) {
-        crl_.reset();
-        return StatusCertificado::SEM_CRL;
+    const CertificateContext assinante = emissor.status == StatusCertificado::OK ? emissor.certificado
+                                                                                  : CertificateContext();
+    auto escolha = escolherCrls(ofertadas, assinante, {}, *momento, naData);
+    if (escolha.status != StatusCertificado::OK) {
+        if (naData && escolha.status == StatusCertificado::CRL_AINDA_NAO_VALIDA) return StatusCertificado::SEM_CRL;
+        return escolha.status;
     }
-    return testeRevogacao(*crl_);
+    if (!crl_ || !(crl_->getContexto() == *escolha.base)) {
+        try {
+            crl_ = std::make_unique<OrvX509CRL>(*escolha.base);
+        } catch (const std::exception&) {
+            crl_.reset();
+            return StatusCertificado::SEM_CRL;
+        }
+    }
+    return testeRevogacao(*crl_, escolha.delta, naData ? momento : std::nullopt);
 }
 
 std::string Certificate::getDataRevogacao() const {
@@ -262,18 +392,16 @@ std::string Certificate::getDataRevogacao() const {
 int Certificate::setCRL(const OrvX509CRL& crl, const std::vector<CertificateContext>& emissoresPossiveis) {
     if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
     if (!crlServe(crl)) return StatusCertificado::CRL_NAO_SERVE;
-    // Only a CRL whose signature verifies with the issuer's key is attached.
-    const auto emissor = buscarEmissor(emissoresPossiveis);
-    if (emissor.status != StatusCertificado::OK) return StatusCertificado::CRL_NAO_SERVE;
-    try {
-        if (!crl.getContexto().isSignedBy(emissor.certificado)) return StatusCertificado::CRL_NAO_SERVE;
-    } catch (const std::exception&) {
-        return StatusCertificado::CRL_NAO_SERVE;
-    }
     const auto momento = momentoVerificacao();
     if (!momento) return StatusCertificado::CRL_NAO_SERVE;
-    if (validadeTemporalCRL(crl.getContexto(), *momento) != StatusCertificado::OK)
+    // Only a CRL whose signature verifies with a key of the issuer that may
+    // sign CRLs is attached.
+    const auto emissor = buscarEmissor(emissoresPossiveis);
+    if (emissor.status != StatusCertificado::OK) return StatusCertificado::CRL_NAO_SERVE;
+    if (!crlDoEmissor(crl.getContexto(), contexto_, emissor.certificado, emissoresPossiveis, *momento))
         return StatusCertificado::CRL_NAO_SERVE;
+    // Now the list must be current; at a date it must tell the state then.
+    if (!provaEstadoEm(crl.getContexto(), *momento, !dataVerifica_.empty())) return StatusCertificado::CRL_NAO_SERVE;
     try {
         crl_ = std::make_unique<OrvX509CRL>(crl.getContexto());
     } catch (const std::exception&) {

@@ -405,11 +405,17 @@ protected:
 };
 
 TEST_F(CertLibRevogacaoNaData, SoContaACrlAnexada) {
-    // The store's CRL is not used at a given date.
+    // At a given date the store's current CRL proves the state then, as an
+    // attached one does (it was "no CRL" before: a time-stamped signature
+    // could never be judged with the CRLs at hand).
     adicionarCrl("intermediate-ca");
     Certificate cert(certificadoPki("ee-revoked"));
     cert.setDataVerifica("01/06/2030 00:00:00");
-    EXPECT_EQ(cert.verificarCRL(), S::SEM_CRL);
+    EXPECT_EQ(cert.verificarCRL(), S::REVOGADO);
+    Certificate semLista(certificadoPki("ee-person"));
+    semLista.setDataVerifica("01/06/2030 00:00:00");
+    repositorio("CA").removeCrl(crlPki("intermediate-ca").sha1());
+    EXPECT_EQ(semLista.verificarCRL(), S::SEM_CRL);
     ASSERT_EQ(cert.setCRL(OrvX509CRL(lerBytes(pki("intermediate-ca.crl")))), S::OK);
     EXPECT_EQ(cert.verificarCRL(), S::REVOGADO);
     EXPECT_EQ(cert.getMotivoRevogacao(), "01");

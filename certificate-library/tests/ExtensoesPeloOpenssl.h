@@ -201,7 +201,7 @@ inline void conferirExtensoes(const std::string& pem) {
         const auto p = bc.find("pathlen:");
         EXPECT_EQ(cert.isRestricaoCaminho(), p != std::string::npos ? 1 : 0);
         EXPECT_EQ(cert.getTamanhoRestricaoCaminho(),
-                  p != std::string::npos ? std::stoi(bc.substr(p + 8)) : -1);
+                  p != std::string::npos ? std::stoi(bc.substr(p + 8)) : 0);
     } else {
         EXPECT_EQ(cert.isAC(), 0);
         EXPECT_EQ(cert.isRestricaoCaminho(), 0);

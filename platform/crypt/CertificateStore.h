@@ -131,6 +131,11 @@ public:
     std::optional<CrlContext> findCrlIssuedBy(const CertificateContext& issuer) const;
     // Every such CRL, in enumeration order.
     std::vector<CrlContext> findCrlsIssuedBy(const CertificateContext& issuer) const;
+    // Every CRL whose issuer name equals `cert`'s issuer name (canonical
+    // comparison), in enumeration order, whatever key signed it: the caller
+    // verifies each (a CA may sign with a rolled-over key or a separate CRL
+    // signing certificate of its name).
+    std::vector<CrlContext> findCrlsNamingIssuerOf(const CertificateContext& cert) const;
     // The CRL to judge `cert` by: among findCrlsIssuedBy(issuer), those that
     // also name `cert`'s issuer and are complete proof for it (crlCovers: no
     // delta, no list for another part of the issuer's certificates, no

@@ -57,7 +57,6 @@ enum class CrlCoverage {
     UserCertificatesOnly,           // onlyContainsUserCerts and the certificate is a CA
     CaCertificatesOnly,             // onlyContainsCACerts and the certificate is not a CA
     UnknownCertificateKind,         // a user/CA partition and the certificate's basicConstraints do not decode
-    RelativeDistributionPoint,      // nameRelativeToCRLIssuer: not supported
     OtherDistributionPoint,         // the list's point is none of the certificate's CRL distribution points
 };
 
@@ -122,10 +121,19 @@ public:
     // issuingDistributionPoint: not indirect, not for attribute
     // certificates, no onlySomeReasons, onlyContainsUserCerts only for a
     // certificate that is not a CA (basicConstraints cA), onlyContainsCACerts
-    // only for one that is, and a named point (fullName) only when one of
-    // the certificate's CRL distribution points has a fullName holding one
-    // of the same names, byte for byte.
+    // only for one that is, and a named point only when one of the
+    // certificate's CRL distribution points names it: the same GeneralName
+    // byte for byte, or directory names equal after canonicalisation, a
+    // name relative to the CRL issuer (on either side) being made full
+    // against that issuer first.
     CrlCoverage coverageOf(const CertificateContext& cert) const;
+    // For a delta CRL: the same rules but the first, so Covers means that
+    // the delta, applied over a complete base of the same scope, speaks for
+    // `cert`. Delta for a list that is not a delta.
+    CrlCoverage deltaCoverageOf(const CertificateContext& cert) const;
+    // The deltaCRLIndicator's BaseCRLNumber content bytes; nullopt when the
+    // list is no delta or the value is malformed.
+    std::optional<Bytes> baseCrlNumber() const;
 
     std::size_t revokedCount() const;
     std::vector<RevokedEntry> revokedEntries() const;
@@ -149,6 +157,7 @@ public:
 private:
     explicit CrlContext(std::shared_ptr<Data> d) : d_(std::move(d)) {}
     const Data& data() const;
+    CrlCoverage scopeOf(const CertificateContext& cert) const;
     std::shared_ptr<Data> d_;
 };
 

@@ -755,6 +755,21 @@ std::vector<CrlContext> CertificateStore::findCrlsIssuedBy(const CertificateCont
     return out;
 }
 
+std::vector<CrlContext> CertificateStore::findCrlsNamingIssuerOf(const CertificateContext& cert) const {
+    std::vector<CrlContext> out;
+    std::uint32_t h = hashOf(X509_get_issuer_name(cert.x509()));
+    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
+        if (e.nameHash != h) return false;
+        try {
+            auto crl = loadCrl(f, e);
+            if (crl.issuer().equalsCanonical(cert.issuer())) out.push_back(std::move(crl));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
 std::optional<CrlContext> CertificateStore::findCrlIssuedBy(const CertificateContext& issuer) const {
     auto all = findCrlsIssuedBy(issuer);
     if (all.empty()) return std::nullopt;

@@ -24,19 +24,25 @@ struct Collected {
 };
 
 // Records every error and lets the build go on, as CryptoAPI does: a chain
-// is always returned with the status of each element.
-int collectErrors(int ok, X509_STORE_CTX* ctx) {
+// is always returned with the status of each element. OpenSSL calls this from
+// C: nothing may unwind through it. When the error cannot be recorded (no
+// memory), the build stops with the error instead, which the caller then
+// records as a failure at depth 0.
+int collectErrors(int ok, X509_STORE_CTX* ctx) noexcept {
     if (ok) return 1;
-    auto* c = static_cast<Collected*>(X509_STORE_CTX_get_app_data(ctx));
-    int err = X509_STORE_CTX_get_error(ctx);
-    int depth = X509_STORE_CTX_get_error_depth(ctx);
-    if (c) {
+    try {
+        auto* c = static_cast<Collected*>(X509_STORE_CTX_get_app_data(ctx));
+        if (!c) return 0;
+        int err = X509_STORE_CTX_get_error(ctx);
+        int depth = X509_STORE_CTX_get_error_depth(ctx);
         auto& list = c->errorsByDepth[depth];
         if (std::find(list.begin(), list.end(), err) == list.end()) list.push_back(err);
         if (err == X509_V_ERR_CERT_REVOKED)
             if (X509_CRL* crl = X509_STORE_CTX_get0_current_crl(ctx)) c->revokingCrl[depth] = crl;
+        return 1;
+    } catch (...) {
+        return 0;
     }
-    return 1;
 }
 
 void addStore(std::vector<CertificateContext>& out, StoreScope scope, const std::string& name) {
@@ -137,17 +143,28 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
 
     ossl::X509StorePtr store(X509_STORE_new());
     if (!store) ossl::fail("X509_STORE_new");
-    for (const auto& c : trusted) X509_STORE_add_cert(store.get(), c.x509());
-    ERR_clear_error();
+    // X509_STORE_add_cert refuses only a duplicate (harmless: the same
+    // certificate is there) or when memory runs out; the latter must not
+    // leave a store with fewer anchors than the caller's stores hold.
+    for (const auto& c : trusted) {
+        if (X509_STORE_add_cert(store.get(), c.x509()) != 1) {
+            const unsigned long e = ERR_peek_last_error();
+            if (ERR_GET_REASON(e) != X509_R_CERT_ALREADY_IN_HASH_TABLE) ossl::fail("X509_STORE_add_cert");
+        }
+        ERR_clear_error();
+    }
 
     std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chainPool(sk_X509_new_null(),
                                                                          [](STACK_OF(X509)* s) { sk_X509_free(s); });
-    for (const auto& c : untrusted) sk_X509_push(chainPool.get(), c.x509());
+    if (!chainPool) ossl::fail("sk_X509_new_null");
+    for (const auto& c : untrusted)
+        if (sk_X509_push(chainPool.get(), c.x509()) <= 0) ossl::fail("sk_X509_push");
     std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> crlStack(
         sk_X509_CRL_new_null(), [](STACK_OF(X509_CRL)* s) { sk_X509_CRL_free(s); });
+    if (!crlStack) ossl::fail("sk_X509_CRL_new_null");
     std::map<X509_CRL*, CrlContext> crlByPointer;
     for (const auto& c : crls) {
-        sk_X509_CRL_push(crlStack.get(), c.x509Crl());
+        if (sk_X509_CRL_push(crlStack.get(), c.x509Crl()) <= 0) ossl::fail("sk_X509_CRL_push");
         crlByPointer[c.x509Crl()] = c;
     }
 
@@ -165,7 +182,19 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
         if (parameters.revocation != RevocationCheck::EndCertificate) flags |= X509_V_FLAG_CRL_CHECK_ALL;
         X509_VERIFY_PARAM_set_flags(param, flags);
     }
-    X509_verify_cert(ctx.get());
+    // The callback passes every error over, so a failure here with nothing
+    // recorded is an internal one (no memory, a callback that could not
+    // record, a build that stopped): it must never read as a trusted chain.
+    const int verified = X509_verify_cert(ctx.get());
+    if (verified != 1) {
+        bool recorded = false;
+        for (const auto& [depth, errors] : collected.errorsByDepth) recorded = recorded || !errors.empty();
+        if (!recorded) {
+            int err = X509_STORE_CTX_get_error(ctx.get());
+            if (err == X509_V_OK) err = X509_V_ERR_UNSPECIFIED;
+            collected.errorsByDepth[0].push_back(err);
+        }
+    }
     ERR_clear_error();
 
     ChainResult result;

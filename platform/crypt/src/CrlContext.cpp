@@ -148,7 +148,91 @@ bool isCaCertificate(const CertificateContext& cert, bool* readable) {
     }
 }
 
-bool sharesDistributionPoint(const IssuingDistributionPoint& idp, const CertificateContext& cert) {
+void appendLength(Bytes& out, std::size_t n) {
+    if (n < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(n));
+        return;
+    }
+    Bytes digits;
+    for (; n; n >>= 8) digits.insert(digits.begin(), static_cast<std::uint8_t>(n & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(0x80 | digits.size()));
+    out.insert(out.end(), digits.begin(), digits.end());
+}
+
+Bytes wrap(std::uint8_t tag, const Bytes& content) {
+    Bytes out{tag};
+    appendLength(out, content.size());
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+// `base` with `rdn` appended as its last RDN: a distribution point name given
+// relative to the CRL issuer, made a full name (X.509 section 8.6.2.1).
+std::optional<DistinguishedName> appendRdn(const DistinguishedName& base, const RelativeDistinguishedName& rdn) {
+    const Bytes& der = base.der();
+    if (der.size() < 2 || der[0] != 0x30) return std::nullopt;
+    std::size_t pos = 1;
+    std::size_t length = der[pos++];
+    if (length & 0x80) {
+        const std::size_t n = length & 0x7F;
+        if (n == 0 || n > 4 || pos + n > der.size()) return std::nullopt;
+        length = 0;
+        for (std::size_t k = 0; k < n; ++k) length = (length << 8) | der[pos++];
+    }
+    if (pos + length != der.size()) return std::nullopt;
+    Bytes content(der.begin() + static_cast<std::ptrdiff_t>(pos), der.end());
+    Bytes members;
+    for (const NameAttribute& a : rdn) {
+        std::unique_ptr<ASN1_OBJECT, decltype(&ASN1_OBJECT_free)> obj(OBJ_txt2obj(a.oid.c_str(), 1), ASN1_OBJECT_free);
+        if (!obj) return std::nullopt;
+        unsigned char* buf = nullptr;
+        const int n = i2d_ASN1_OBJECT(obj.get(), &buf);
+        if (n <= 0) return std::nullopt;
+        Bytes pair(buf, buf + n);
+        OPENSSL_free(buf);
+        pair.insert(pair.end(), a.rawValue.begin(), a.rawValue.end());
+        const Bytes encoded = wrap(0x30, pair);
+        members.insert(members.end(), encoded.begin(), encoded.end());
+    }
+    const Bytes set = wrap(0x31, members);
+    content.insert(content.end(), set.begin(), set.end());
+    try {
+        return DistinguishedName::fromDer(wrap(0x30, content));
+    } catch (const CryptError&) {
+        return std::nullopt;
+    }
+}
+
+// The names of one distribution point: its fullName, or its relative name
+// made full against `relativeTo`.
+struct PointNames {
+    std::vector<GeneralName> general;
+    std::optional<DistinguishedName> resolved;
+};
+
+bool sameName(const PointNames& a, const PointNames& b) {
+    for (const auto& x : a.general)
+        for (const auto& y : b.general) {
+            if (x.encoded == y.encoded) return true;
+            if (x.directoryName && y.directoryName && x.directoryName->equalsCanonical(*y.directoryName)) return true;
+        }
+    auto nameMeetsDn = [](const PointNames& p, const DistinguishedName& dn) {
+        for (const auto& g : p.general)
+            if (g.directoryName && g.directoryName->equalsCanonical(dn)) return true;
+        return false;
+    };
+    if (a.resolved && b.resolved && a.resolved->equalsCanonical(*b.resolved)) return true;
+    if (a.resolved && nameMeetsDn(b, *a.resolved)) return true;
+    if (b.resolved && nameMeetsDn(a, *b.resolved)) return true;
+    return false;
+}
+
+// Whether the list's issuingDistributionPoint names one of the certificate's
+// CRL distribution points. Names relative to the CRL issuer are resolved
+// first: the list's against its own issuer, the certificate's against the
+// point's cRLIssuer (a directory name) or else the certificate's issuer.
+bool sharesDistributionPoint(const IssuingDistributionPoint& idp, const DistinguishedName& crlIssuer,
+                             const CertificateContext& cert) {
     auto cdp = cert.findExtension("2.5.29.31");
     if (!cdp) return false;
     std::vector<DistributionPoint> points;
@@ -157,11 +241,39 @@ bool sharesDistributionPoint(const IssuingDistributionPoint& idp, const Certific
     } catch (const CryptError&) {
         return false;
     }
-    for (const auto& point : points)
-        for (const auto& name : point.fullName)
-            for (const auto& listed : idp.fullName)
-                if (name.encoded == listed.encoded) return true;
+    PointNames listed{idp.fullName, std::nullopt};
+    if (idp.relativeName) {
+        listed.resolved = appendRdn(crlIssuer, *idp.relativeName);
+        if (!listed.resolved) return false;
+    }
+    for (const auto& point : points) {
+        PointNames names{point.fullName, std::nullopt};
+        if (point.relativeName) {
+            const DistinguishedName* base = &cert.issuer();
+            for (const auto& g : point.crlIssuer)
+                if (g.directoryName) {
+                    base = &*g.directoryName;
+                    break;
+                }
+            names.resolved = appendRdn(*base, *point.relativeName);
+            if (!names.resolved) continue;
+        }
+        if (sameName(names, listed)) return true;
+    }
     return false;
+}
+
+// A certificate may sign CRLs unless its key usage, when present, leaves
+// cRLSign out (RFC 5280 section 4.2.1.3); an unreadable key usage allows
+// nothing.
+bool mayIssueCrls(const CertificateContext& cert) {
+    auto ku = cert.findExtension("2.5.29.15");
+    if (!ku) return true;
+    try {
+        return (ExtensionDecoder::keyUsage(ku->value).firstByte & KeyUsage::CrlSign) != 0;
+    } catch (const CryptError&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -180,7 +292,6 @@ const char* crlCoverageName(CrlCoverage coverage) {
     case CrlCoverage::UserCertificatesOnly: return "user certificates only";
     case CrlCoverage::CaCertificatesOnly: return "CA certificates only";
     case CrlCoverage::UnknownCertificateKind: return "unknown certificate kind";
-    case CrlCoverage::RelativeDistributionPoint: return "relative distribution point";
     case CrlCoverage::OtherDistributionPoint: return "other distribution point";
     }
     return "unknown";
@@ -679,8 +790,28 @@ bool CrlContext::isDelta() const { return findExtension("2.5.29.27").has_value()
 std::optional<IssuingDistributionPoint> CrlContext::issuingDistributionPoint() const { return data().p->idp; }
 
 CrlCoverage CrlContext::coverageOf(const CertificateContext& cert) const {
-    const ParsedCrl& d = *data().p;
     if (isDelta()) return CrlCoverage::Delta;
+    return scopeOf(cert);
+}
+
+CrlCoverage CrlContext::deltaCoverageOf(const CertificateContext& cert) const {
+    if (!isDelta()) return CrlCoverage::Delta;
+    return scopeOf(cert);
+}
+
+std::optional<Bytes> CrlContext::baseCrlNumber() const {
+    auto ext = findExtension("2.5.29.27");
+    if (!ext) return std::nullopt;
+    try {
+        // BaseCRLNumber is a CRLNumber: the same INTEGER.
+        return ExtensionDecoder::crlNumber(ext->value);
+    } catch (const CryptError&) {
+        return std::nullopt;
+    }
+}
+
+CrlCoverage CrlContext::scopeOf(const CertificateContext& cert) const {
+    const ParsedCrl& d = *data().p;
     if (d.unknownCritical) return CrlCoverage::UnknownCriticalExtension;
     if (d.unknownCriticalEntry) return CrlCoverage::UnknownCriticalEntryExtension;
     if (d.indirectEntries) return CrlCoverage::IndirectEntries;
@@ -697,8 +828,8 @@ CrlCoverage CrlContext::coverageOf(const CertificateContext& cert) const {
         if (idp.onlyContainsUserCerts && ca) return CrlCoverage::UserCertificatesOnly;
         if (idp.onlyContainsCACerts && !ca) return CrlCoverage::CaCertificatesOnly;
     }
-    if (idp.relativeName) return CrlCoverage::RelativeDistributionPoint;
-    if (!idp.fullName.empty() && !sharesDistributionPoint(idp, cert)) return CrlCoverage::OtherDistributionPoint;
+    if ((idp.relativeName || !idp.fullName.empty()) && !sharesDistributionPoint(idp, d.issuer, cert))
+        return CrlCoverage::OtherDistributionPoint;
     return CrlCoverage::Covers;
 }
 
@@ -800,6 +931,8 @@ std::optional<RevokedEntry> CrlContext::findEntry(const CertificateContext& cert
 }
 
 bool CrlContext::isSignedBy(const CertificateContext& issuer) const {
+    // A key that may not sign CRLs proves nothing by its signature on one.
+    if (!mayIssueCrls(issuer)) return false;
     const ParsedCrl& p = *data().p;
     {
         std::lock_guard lock(p.verifiedLock);

@@ -211,7 +211,9 @@ const CoverageCase coverageCases[] = {
     {"intermediate-ca-idp-dp", "ee-noext", CrlCoverage::OtherDistributionPoint},
     {"intermediate-ca-idp-otherdp", "ee-person", CrlCoverage::OtherDistributionPoint},
     {"intermediate-ca-idp-otherdp", "ee-revoked", CrlCoverage::OtherDistributionPoint},
-    {"intermediate-ca-idp-relative", "ee-revoked", CrlCoverage::RelativeDistributionPoint},
+    // Made full against the list's issuer, the relative name is a point that
+    // ee-revoked (a URI point only) does not name.
+    {"intermediate-ca-idp-relative", "ee-revoked", CrlCoverage::OtherDistributionPoint},
     {"intermediate-ca-unknown-critical", "ee-person", CrlCoverage::UnknownCriticalExtension},
     {"intermediate-ca-unknown-critical", "ee-revoked", CrlCoverage::UnknownCriticalExtension},
 };
