@@ -39,6 +39,7 @@ const DigestEntry& entry(DigestAlgorithm a) {
 const char* digestOid(DigestAlgorithm a) { return entry(a).oid; }
 
 const char* ecdsaSignatureOid(DigestAlgorithm a) { return entry(a).ecdsaSignatureOid; }
+const char* rsaSignatureOid(DigestAlgorithm a) { return entry(a).rsaSignatureOid; }
 
 std::optional<DigestAlgorithm> digestFromOid(std::string_view oid) {
     for (const DigestEntry& e : kDigests)

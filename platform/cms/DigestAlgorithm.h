@@ -22,6 +22,8 @@ std::optional<DigestAlgorithm> digestFromOid(std::string_view oid);
 // The digest named by a signature algorithm that carries one
 // (sha256WithRSAEncryption, ecdsa-with-SHA256, ...); nullopt otherwise.
 std::optional<DigestAlgorithm> digestOfSignatureOid(std::string_view oid);
+// The signature algorithm OID of RSA PKCS #1 v1.5 with this digest.
+const char* rsaSignatureOid(DigestAlgorithm algorithm);
 // The signature algorithm OID of ECDSA with this digest.
 const char* ecdsaSignatureOid(DigestAlgorithm algorithm);
 // OpenSSL's implementation, fetched once per process.

@@ -60,6 +60,10 @@ struct SignerSpec {
     EVP_PKEY* privateKey = nullptr;  // borrowed; RSA (PKCS #1 v1.5 signatures) or EC (ECDSA)
     X509* certificate = nullptr;     // borrowed; must carry the public half of privateKey
     DigestAlgorithm digest = DigestAlgorithm::Sha256;
+    // RSA: the signature algorithm written as the one that names the digest
+    // (sha256WithRSAEncryption, RFC 5754 section 3.2) rather than
+    // rsaEncryption, which CryptoAPI writes. EC keys always name it.
+    bool rsaAlgorithmNamesDigest = false;
     // IssuerAndSerialNumber gives a version 1 SignerInfo (what CryptoAPI
     // writes); SubjectKeyIdentifier a version 3 one, which needs the
     // certificate's subject key identifier extension.

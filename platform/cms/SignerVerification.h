@@ -17,13 +17,21 @@ enum class VerifyStatus {
     DigestMismatch,             // the message-digest attribute differs from the content's digest,
                                 // or there is no content to check (detached and none given)
     SignerCertificateNotFound,  // no certificate of the message matches the signer's identifier
-    OtherFailure,               // unsupported algorithm or key, malformed attribute, ...
+    OtherFailure,               // unsupported key, malformed attribute, ...
+    UnsupportedAlgorithm,       // a digest or signature algorithm that is not accepted (MD5, an unknown OID)
+    ContentTypeAttributeInvalid,    // signed attributes without exactly one content-type attribute of
+                                    // one value equal to the eContentType (RFC 5652 section 11.1)
+    MessageDigestAttributeInvalid,  // signed attributes without exactly one message-digest attribute
+                                    // of one OCTET STRING value (RFC 5652 section 11.2)
+    SigningCertificateMismatch,     // an ESS signing-certificate(-v2) attribute names another
+                                    // certificate than the one whose key verifies the signature
 };
 
 struct SignerVerification {
     VerifyStatus status = VerifyStatus::OtherFailure;
     // Index among the message's certificates of the certificate used, when it
-    // came from the message.
+    // came from the message: among those matching the signer's identifier,
+    // the one whose key verifies the signature (the first one when none does).
     std::optional<std::size_t> certificateIndex;
     std::string detail;  // a short English reason for logs; empty for Ok
 

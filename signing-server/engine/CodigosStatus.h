@@ -61,7 +61,7 @@ struct CodigoStatus {
 };
 
 // Every code the server reports, in the order of the families.
-inline constexpr std::array<CodigoStatus, 96> TABELA_CODIGOS_STATUS = {{
+inline constexpr std::array<CodigoStatus, 101> TABELA_CODIGOS_STATUS = {{
     {-1, FamiliaStatus::Geral, "memory cannot be allocated"},
     {-2, FamiliaStatus::Geral, "index outside the certification path; certificate not evaluated"},
     {-201, FamiliaStatus::Repositorio, "a certificate store cannot be opened"},
@@ -158,6 +158,11 @@ inline constexpr std::array<CodigoStatus, 96> TABELA_CODIGOS_STATUS = {{
     {-30051, FamiliaStatus::Assinatura, "the time-stamping authority is not trusted (no chain to a ROOT store or no time-stamping purpose)"},
     {-30060, FamiliaStatus::Assinatura, "the token refused the PIN (or the key file the passphrase) as wrong"},
     {-30061, FamiliaStatus::Assinatura, "the PIN or passphrase is needed and nothing can ask for it (no prompt, no pinentry, no terminal)"},
+    {-30070, FamiliaStatus::Assinatura, "the message holds no signature"},
+    {-30071, FamiliaStatus::Assinatura, "the signed attributes hold not exactly one content-type attribute equal to the content type"},
+    {-30072, FamiliaStatus::Assinatura, "the signed attributes hold not exactly one message-digest attribute"},
+    {-30073, FamiliaStatus::Assinatura, "the signing-certificate attribute names another certificate than the signer's"},
+    {-30074, FamiliaStatus::Assinatura, "the digest or signature algorithm is not accepted"},
 }};
 
 // The row of `codigo`, or null for a code the server never produces.

@@ -90,7 +90,11 @@ orv::cms::SignerSpec especificacao(const orv::crypt::PrivateKey& chave, const Ce
     orv::cms::SignerSpec signerSpec;
     signerSpec.privateKey = chave.evp();
     signerSpec.certificate = certificado.x509();
-    signerSpec.digest = orv::cms::DigestAlgorithm::Sha1;
+    // SHA-256: SHA-1 signatures are open to chosen-prefix collisions. The
+    // signature algorithm names the digest (sha256WithRSAEncryption,
+    // ecdsa-with-SHA256).
+    signerSpec.digest = orv::cms::DigestAlgorithm::Sha256;
+    signerSpec.rsaAlgorithmNamesDigest = true;
     signerSpec.identifier = orv::cms::SignerIdentifier::Kind::IssuerAndSerialNumber;
     signerSpec.signingTime = horario;
     signerSpec.extraSignedAttributes = std::move(atributos);

@@ -8,8 +8,10 @@
 // document's name. With the path option the signer's whole certification
 // path and its issuers' current CRLs go into the message.
 //
-// Digest SHA-1 (the digest this system's signatures have always used), signer
-// named by issuer and serial number, signature algorithm of the key.
+// Digest SHA-256 (sha256WithRSAEncryption, ecdsa-with-SHA256), signer named
+// by issuer and serial number. Signatures made with SHA-1 before still verify
+// and take co-signers. The thumbprints and the digests that the interfaces
+// give as text (hashDoArquivo, hashDados) stay SHA-1.
 //
 // Every operation gives a status: 1 on success, else a negative code of
 // CodigosStatus.h. No operation throws. A failed operation writes no file and

@@ -43,12 +43,17 @@ constexpr int kDesanexada = 1;
 
 // CryptoAPI's verdicts as the verification reports them: NTE_BAD_SIGNATURE
 // -30029, CRYPT_E_HASH_VALUE -30011, anything else (a signer certificate
-// that is not in the message included) -30007.
+// that is not in the message or the stores included) -30007; the rules of
+// RFC 5652 that CryptoAPI does not apply each have their own code.
 int statusVerificacao(const SignerVerification& v) {
     switch (v.status) {
         case VerifyStatus::Ok: return status::SUCESSO;
         case VerifyStatus::BadSignature: return status::ERRO_ASSINATURA_INVALIDA;
         case VerifyStatus::DigestMismatch: return status::ERRO_HASH_DIFERENTE;
+        case VerifyStatus::UnsupportedAlgorithm: return status::ERRO_ALGORITMO_NAO_ACEITO;
+        case VerifyStatus::ContentTypeAttributeInvalid: return status::ERRO_ATRIBUTO_TIPO_CONTEUDO;
+        case VerifyStatus::MessageDigestAttributeInvalid: return status::ERRO_ATRIBUTO_RESUMO;
+        case VerifyStatus::SigningCertificateMismatch: return status::ERRO_CERTIFICADO_ASSINANTE;
         case VerifyStatus::SignerCertificateNotFound:
         case VerifyStatus::OtherFailure: break;
     }
@@ -128,6 +133,43 @@ std::optional<orv::os::FileTime> horaAssinatura(const SignedDataMessage* mensage
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// A signer whose certificate the message does not carry: among the
+// certificates of the user's stores that match its identifier, the one whose
+// key verifies the signature (else the first match's verdict).
+SignerVerification verificarComLojas(const SignedDataMessage& mensagem, std::size_t i,
+                                     const orv::cms::ContentSource* fonte, CertificateContext* achado) {
+    SignerVerification primeiro;
+    primeiro.status = VerifyStatus::SignerCertificateNotFound;
+    bool algum = false;
+    const auto& sid = mensagem.signer(i).signerIdentifier();
+    for (const char* nome : {"MY", "AddressBook", "TrustedPeople", "CA"}) {
+        std::vector<CertificateContext> candidatos;
+        try {
+            orv::crypt::StoreOpenOptions opcoes;
+            opcoes.readOnly = true;
+            opcoes.openExisting = true;
+            candidatos = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, nome, opcoes)
+                             .certificates();
+        } catch (...) {
+            continue;
+        }
+        for (const auto& c : candidatos) {
+            if (!SignedDataMessage::certificateMatches(sid, orv::cms::view(c.der()))) continue;
+            SignerVerification v = mensagem.verifySignerWithCertificate(i, c.x509(), fonte);
+            if (v.ok()) {
+                *achado = c;
+                return v;
+            }
+            if (!algum) {
+                primeiro = v;
+                *achado = c;
+                algum = true;
+            }
+        }
+    }
+    return primeiro;
 }
 
 std::vector<CertificateContext> certificadosDaMensagem(const SignedDataMessage& mensagem) {
@@ -492,6 +534,9 @@ int Verifier::verifiqueAssinaturaMem(const std::string& memoria, const std::stri
 int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem, int desanexada,
                                 const std::string& documento) {
     const bool separado = desanexada == kDesanexada;
+    // An unsigned message is no verified one: a caller that loops over the
+    // signers would otherwise read it as such.
+    if (mensagem.signerCount() == 0) return status::ERRO_SEM_ASSINATURA;
     for (std::size_t i = 0; i < mensagem.signerCount(); ++i) {
         std::unique_ptr<VerifierStatus> novo;
         try {
@@ -517,9 +562,12 @@ int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem
 
         try {
             SignerVerification v;
+            CertificateContext daLoja;
             if (!separado) {
                 hashConteudo(&mensagem, registro.hashDocumentoOriginal);
                 v = mensagem.verifySigner(i);
+                if (v.status == VerifyStatus::SignerCertificateNotFound)
+                    v = verificarComLojas(mensagem, i, nullptr, &daLoja);
                 registro.statusAssinatura = statusVerificacao(v);
                 if (origem == Origem::Memoria) {
                     if (!v.ok()) continue;
@@ -548,6 +596,8 @@ int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem
                 }
                 try {
                     v = mensagem.verifySigner(i, *fonte);
+                    if (v.status == VerifyStatus::SignerCertificateNotFound)
+                        v = verificarComLojas(mensagem, i, &*fonte, &daLoja);
                     registro.statusAssinatura = statusVerificacao(v);
                 } catch (const orv::cms::CmsError& e) {
                     if (e.code() == orv::cms::CmsErrc::Io || e.code() == orv::cms::CmsErrc::ContentChanged)
@@ -556,7 +606,7 @@ int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem
                 }
                 if (registro.statusAssinatura == status::ERRO_ASSINATURA_INVALIDA) continue;
             }
-            parteCertificado(mensagem, i, v, registro);
+            parteCertificado(mensagem, i, v, registro, daLoja);
             if (i == 0 && !separado && v.ok() && mensagem.contentSize() > 0) registro.conteudo = mensagem.contentSource();
         } catch (const std::bad_alloc&) {
             registro.statusAssinatura = status::ERRO_MEMORIA;
@@ -575,10 +625,11 @@ int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem
 }
 
 void Verifier::parteCertificado(const SignedDataMessage& mensagem, std::size_t i, const SignerVerification& v,
-                                VerifierStatus& registro) {
-    CertificateContext contexto;
+                                VerifierStatus& registro, const CertificateContext& daLoja) {
+    // The certificate shown and judged is the one whose key verified.
+    CertificateContext contexto = daLoja;
     std::optional<std::size_t> indice = v.certificateIndex;
-    if (!indice) indice = mensagem.findSignerCertificate(i);
+    if (!indice && !contexto) indice = mensagem.findSignerCertificate(i);
     if (indice) {
         try {
             contexto = CertificateContext::fromDer(mensagem.certificate(*indice));

@@ -136,8 +136,11 @@ private:
     // decodable so, and the whole reading takes over.
     static constexpr std::int64_t kLeituraDiretaDesde = 1 << 20;
     static std::optional<orv::cms::SignedDataMessage> abrirArquivoDireto(const std::string& caminho);
+    // `daLoja`: the signer's certificate when it came from the user's stores
+    // (the message carries none that matches); else the one that verified.
     void parteCertificado(const orv::cms::SignedDataMessage& mensagem, std::size_t i,
-                          const orv::cms::SignerVerification& verificacao, VerifierStatus& registro);
+                          const orv::cms::SignerVerification& verificacao, VerifierStatus& registro,
+                          const orv::crypt::CertificateContext& daLoja);
 
     std::vector<std::unique_ptr<VerifierStatus>> assinaturas_;
     std::vector<std::unique_ptr<orv::certlib::OrvX509CRL>> crls_;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "SigningTestSupport.h"
+#include "platform/cms/SignedDataMessage.h"
 #include "certificate-library/Codificacao.h"
 #include "signing-server/engine/Signer.h"
 
@@ -61,7 +62,11 @@ TEST_P(SigningEngineFile, WritesWhatOpensslVerifiesAndReads) {
     if (c.horario) {
         EXPECT_EQ(horarioAssinatura(impressao), "Mar 15 12:00:00 2010 GMT");
     }
-    EXPECT_EQ(ocorrencias(impressao, "algorithm: sha1 (1.3.14.3.2.26)"), 2);  // digestAlgorithms and the signer
+    // SHA-256 in digestAlgorithms and the signer; the signature algorithm names it.
+    EXPECT_EQ(ocorrencias(impressao, "algorithm: sha256 (2.16.840.1.101.3.4.2.1)"), 2);
+    EXPECT_EQ(orv::cms::SignedDataMessage::decodeFile(saida).signer(0).signatureAlgorithm().oid,
+              "1.2.840.113549.1.1.11");
+    EXPECT_EQ(ocorrencias(impressao, "algorithm: sha1 (1.3.14.3.2.26)"), 0);
     // Path option: signer, intermediate and root, the intermediate's CRL once
     // and the root's twice (for the intermediate and for the root itself).
     EXPECT_EQ(ocorrencias(impressao, "d.certificate:"), c.caminho ? 3 : 1);

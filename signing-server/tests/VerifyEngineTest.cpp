@@ -121,8 +121,9 @@ const CasoOpenssl kCasos[] = {
          return r;
      },
      false, {{-30029, -2, -2}}},
+    // Neither carried nor in a store (ee-person's, in "MY", would be found there).
     {"signer_certificate_missing",
-     [](ArvoreComPki&, const fs::path& p) { return opensslSimples(p, "ee-person", "sha256", false, {"-nocerts"}); },
+     [](ArvoreComPki&, const fs::path& p) { return opensslSimples(p, "ee-company", "sha256", false, {"-nocerts"}); },
      false, {{-30007, -2, -2}}},
     {"two_signers_first_damaged",
      [](ArvoreComPki&, const fs::path& p) {

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerifyCase{"no_signed_attributes", {"-md", "sha256", "-noattr"}, false, Damage::None, VerifyStatus::Ok, true},
         // Without signed attributes the signature covers the content itself.
         VerifyCase{"no_signed_attributes_content_changed", {"-md", "sha256", "-noattr"}, false, Damage::ContentByte, VerifyStatus::BadSignature, true},
-        VerifyCase{"md5_not_supported", {"-md", "md5"}, false, Damage::None, VerifyStatus::OtherFailure, false},
+        VerifyCase{"md5_not_supported", {"-md", "md5"}, false, Damage::None, VerifyStatus::UnsupportedAlgorithm, false},
         VerifyCase{"wrong_certificate_given", {"-md", "sha1"}, false, Damage::WrongCertificate, VerifyStatus::BadSignature, false},
         VerifyCase{"wrong_certificate_given_detached", {"-md", "sha1"}, true, Damage::WrongCertificate, VerifyStatus::BadSignature, false}),
     [](const auto& info) { return std::string(info.param.name); });
