@@ -494,8 +494,11 @@ TEST_F(CertLibCrlDaLoja, ListaAssinadaPeloProprioTitularNaoServe) {
     const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto crl = orv::crypt::CrlContext::fromPem(texto);
     const auto titular = certificadoPki("ee-person");
-    ASSERT_TRUE(crl.isSignedBy(titular));
-    repositorio("CA").addCrl(crl, orv::crypt::AddDisposition::Always, &titular);
+    // ee-person's key usage leaves cRLSign out: its signature on a list
+    // proves nothing, and the store refuses the list.
+    EXPECT_FALSE(crl.isSignedBy(titular));
+    EXPECT_THROW(repositorio("CA").addCrl(crl, orv::crypt::AddDisposition::Always, &titular),
+                 orv::crypt::CryptError);
 
     Certificate cert(titular);
     EXPECT_EQ(cert.verificarCRL(), S::SEM_CRL);
