@@ -347,7 +347,8 @@ int Certificate::verificarCRL() {
     limparRevogacao();
     const bool naData = !dataVerifica_.empty();
     const auto momento = momentoVerificacao();
-    if (!momento) return StatusCertificado::DATA_INVALIDA;
+    // An unreadable date with nothing attached is still "no CRL", as it was.
+    if (!momento) return crl_ ? StatusCertificado::DATA_INVALIDA : StatusCertificado::SEM_CRL;
 
     std::vector<CrlOfertada> ofertadas;
     // An attached list (or one found before) had its signature checked then.
