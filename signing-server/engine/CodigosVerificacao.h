@@ -33,10 +33,10 @@ inline constexpr int ERRO_VERSAO_CARIMBO = -30050;        // the TSTInfo is not 
 inline constexpr int ERRO_CARIMBADORA_NAO_CONFIAVEL = -30051;
 
 // Verdicts on a signature that RFC 5652 refuses, each its own code.
-inline constexpr int ERRO_SEM_ASSINATURA = -30060;          // the message holds no signature (no SignerInfo)
-inline constexpr int ERRO_ATRIBUTO_TIPO_CONTEUDO = -30061;  // not one content-type attribute equal to the eContentType
-inline constexpr int ERRO_ATRIBUTO_RESUMO = -30062;         // not one message-digest attribute of one value
-inline constexpr int ERRO_CERTIFICADO_ASSINANTE = -30063;   // an ESS signing-certificate attribute names another certificate
-inline constexpr int ERRO_ALGORITMO_NAO_ACEITO = -30064;    // a digest or signature algorithm that is not accepted
+inline constexpr int ERRO_SEM_ASSINATURA = -30070;          // the message holds no signature (no SignerInfo)
+inline constexpr int ERRO_ATRIBUTO_TIPO_CONTEUDO = -30071;  // not one content-type attribute equal to the eContentType
+inline constexpr int ERRO_ATRIBUTO_RESUMO = -30072;         // not one message-digest attribute of one value
+inline constexpr int ERRO_CERTIFICADO_ASSINANTE = -30073;   // an ESS signing-certificate attribute names another certificate
+inline constexpr int ERRO_ALGORITMO_NAO_ACEITO = -30074;    // a digest or signature algorithm that is not accepted
 
 }  // namespace orv::signing::status
