@@ -4,7 +4,6 @@
 #include <system_error>
 #include <vector>
 
-#include <cxxabi.h>
 #include <pthread.h>
 
 #include <winscard.h>  // pcsc-lite
@@ -56,6 +55,7 @@ SondaLeitoras::~SondaLeitoras() {
         // The worker is still blocked inside the PC/SC client, which offers no
         // other way out (its socket reads wait in poll, a cancellation point)
         // and which no one will ask again: the owner is going away.
+        cancelado_ = true;
         ::pthread_cancel(trabalhador_.native_handle());
     }
     trava.unlock();
@@ -74,9 +74,11 @@ int SondaLeitoras::consultar(std::chrono::milliseconds tempoLimite) {
                 int r = 0;
                 try {
                     r = consulta_();
-                } catch (const abi::__forced_unwind&) {
-                    throw;  // cancelled by the owner: the unwinding must go on
                 } catch (...) {
+                    // Cancelled by the owner: the unwinding must go on. (Told
+                    // by the flag rather than by catching abi::__forced_unwind,
+                    // which has no object to bind a reference to.)
+                    if (cancelado_) throw;
                     r = 0;
                 }
                 std::lock_guard fim(mutex_);

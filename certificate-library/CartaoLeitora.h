@@ -1,6 +1,7 @@
 #pragma once
 // The smart-card presence test, over PC/SC (pcsc-lite).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -41,6 +42,9 @@ private:
     std::condition_variable pronta_;
     std::thread trabalhador_;
     bool emCurso_ = false;
+    // Set by the owner before it cancels a stuck worker, so the worker's
+    // catch-all lets the cancellation's unwinding go on.
+    std::atomic<bool> cancelado_{false};
     std::uint64_t rodadas_ = 0;  // probes finished
     int resultado_ = 0;          // answer of the last one
 };
