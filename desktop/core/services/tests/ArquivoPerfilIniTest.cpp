@@ -100,7 +100,8 @@ TEST_P(ArquivoPerfilIniIdioma, UpdaterGravaOIdioma) {
 INSTANTIATE_TEST_SUITE_P(Idiomas, ArquivoPerfilIniIdioma,
                          ::testing::Values(CasoIdioma{1, "portuguese"}, CasoIdioma{2, "english"},
                                            CasoIdioma{3, "spanish"}, CasoIdioma{0, nullptr},
-                                           CasoIdioma{4, nullptr}));
+                                           CasoIdioma{4, nullptr}),
+                         [](const auto& info) { return "Idioma" + std::to_string(info.param.idioma); });
 
 TEST(ArquivoPerfilIni, GravaEmArquivoNovoSoParaODono) {
     orv::testing::TempStateTree arvore;
