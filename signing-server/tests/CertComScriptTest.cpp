@@ -189,18 +189,18 @@ TEST_F(CertComScript, NamedObjectsFromRepositorioAndCertificado) {
                        .chamar("lcr.getNumeroLista")
                        .chamar("lcr.getEmissor")
                        .executarTodos();
-    ASSERT_EQ(v.size(), 8u);
-    EXPECT_EQ(v[0], "1");
-    EXPECT_EQ(v[1], "<object>");
-    EXPECT_EQ(v[2], semDoisPontos(valorOpenssl(
+    // Repositorio.inicialize has no result, so the first line is the object.
+    ASSERT_EQ(v.size(), 7u) << ::testing::PrintToString(v);
+    EXPECT_EQ(v[0], "<object>");
+    EXPECT_EQ(v[1], semDoisPontos(valorOpenssl(
                         openssl({"x509", "-in", pki("ee-person.pem").string(), "-noout", "-fingerprint", "-sha1"}),
                         "sha1 Fingerprint")));
-    EXPECT_EQ(v[3], "0");
-    EXPECT_EQ(v[4], "1");
-    EXPECT_EQ(v[5], "<object>");
+    EXPECT_EQ(v[2], "0");
+    EXPECT_EQ(v[3], "1");
+    EXPECT_EQ(v[4], "<object>");
     const std::string s = openssl({"crl", "-in", crl, "-noout", "-crlnumber"});
-    EXPECT_EQ(v[6], std::to_string(std::stoi(valorOpenssl(s, "crlNumber"), nullptr, 16)));
-    EXPECT_EQ(v[7], nomeOpenssl("crl", crl, "-issuer").texto());
+    EXPECT_EQ(v[5], std::to_string(std::stoi(valorOpenssl(s, "crlNumber"), nullptr, 16)));
+    EXPECT_EQ(v[6], nomeOpenssl("crl", crl, "-issuer").texto());
 }
 
 }  // namespace
