@@ -173,7 +173,8 @@ TEST(VerifyToken, AuthorityCertificateIsAddedOnlyWhenAbsent) {
         std::map<std::string, fs::file_time_type> files;
         for (const auto& e : fs::recursive_directory_iterator(orv::os::userDataDir())) {
             const std::string path = e.path().string();
-            if (e.is_regular_file() && path.find("AddressBook") != std::string::npos)
+            // Store folders are named in upper case, whatever the spelling opened.
+            if (e.is_regular_file() && path.find("/ADDRESSBOOK/") != std::string::npos)
                 files[path] = fs::last_write_time(e.path());
         }
         return files;
