@@ -26,7 +26,7 @@
 #include "certificate-library/Certificate.h"
 #include "certificate-library/com/CertificadoCom.h"
 #include "platform/com/HResult.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "timestamp-server/interfaces/ICertificado.h"
 
 namespace orv::tspk::com {

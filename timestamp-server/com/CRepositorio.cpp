@@ -8,7 +8,7 @@
 #include "certificate-library/com/RepositorioCom.h"
 #include "certificate-library/RepositorioCertificados.h"
 #include "platform/com/Bstr.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "timestamp-server/com/CCertificado.h"
 
 namespace orv::tspk::com {

@@ -24,7 +24,7 @@
 
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/Object.h"
-#include "timestamp-server/com/ArmazenamentoCertificados.h"
+#include "timestamp-server/engine/ArmazenamentoCertificados.h"
 #include "timestamp-server/interfaces/IRepositorio.h"
 
 namespace orv::tspk::com {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "platform/com/Bstr.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 
 namespace orv::tspk::com {
 

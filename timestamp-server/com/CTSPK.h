@@ -17,7 +17,7 @@
 
 #include "platform/com/DispatchImpl.h"
 #include "platform/com/Object.h"
-#include "timestamp-server/Protocolador.h"
+#include "timestamp-server/engine/Protocolador.h"
 #include "timestamp-server/interfaces/ITSPK.h"
 
 namespace orv::tspk::com {

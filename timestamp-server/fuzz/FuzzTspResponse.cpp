@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/Recibo.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/Recibo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

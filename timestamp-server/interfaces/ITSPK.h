@@ -12,7 +12,7 @@
 //
 // Every method returns S_OK (E_POINTER only for a null result pointer: there
 // is nowhere to put an outcome); the outcome is the result parameter: an
-// engine status (codes in timestamp-server/CodigosTSPK.h), a setting read
+// engine status (codes in timestamp-server/engine/CodigosTSPK.h), a setting read
 // back or a text. A null BSTR counts as an empty text; texts are UTF-8 inside.
 // Strings given back are new BSTRs that the caller frees.
 //

@@ -5,9 +5,9 @@
 
 #include <regex>
 
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/Protocolador.h"
-#include "timestamp-server/ServicoHash.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/Protocolador.h"
+#include "timestamp-server/engine/ServicoHash.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 #include "timestamp-server/testing/TsaScripts.h"
 #include "timestamp-server/tests/TspTestSupport.h"

@@ -4,7 +4,7 @@
 // existing signers and certificates keep their bytes.
 
 #include "platform/cms/SignedDataMessage.h"
-#include "timestamp-server/CarimboPkcs7.h"
+#include "timestamp-server/engine/CarimboPkcs7.h"
 #include "timestamp-server/tests/TspMotorSupport.h"
 
 namespace orv::tspk::test {

@@ -7,7 +7,7 @@
 
 #include "platform/os/StateLocations.h"
 #include "platform/zip/ZipArchive.h"
-#include "timestamp-server/PacoteTspk.h"
+#include "timestamp-server/engine/PacoteTspk.h"
 #include "timestamp-server/tests/TspMotorSupport.h"
 
 namespace orv::tspk::test {

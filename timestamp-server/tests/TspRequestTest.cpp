@@ -8,12 +8,12 @@
 #include <set>
 
 #include "platform/crypt/KeyProvider.h"
-#include "timestamp-server/AssinadorRequisicao.h"
-#include "timestamp-server/CodificadorOID.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/GeradorNonce.h"
-#include "timestamp-server/Protocolador.h"
-#include "timestamp-server/RequisicaoCarimbo.h"
+#include "timestamp-server/engine/AssinadorRequisicao.h"
+#include "timestamp-server/engine/CodificadorOID.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/GeradorNonce.h"
+#include "timestamp-server/engine/Protocolador.h"
+#include "timestamp-server/engine/RequisicaoCarimbo.h"
 #include "timestamp-server/tests/TspTestSupport.h"
 
 namespace orv::tspk::test {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <random>
 
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/Recibo.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/Recibo.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 #include "timestamp-server/testing/TsaScripts.h"
 #include "timestamp-server/tests/TspTestSupport.h"

@@ -8,9 +8,9 @@
 
 #include "platform/net/testing/LoopbackHttpServer.h"
 #include "platform/net/testing/LoopbackTcpServer.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/ConexaoInternet.h"
-#include "timestamp-server/ConexaoSocket.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/ConexaoInternet.h"
+#include "timestamp-server/engine/ConexaoSocket.h"
 #include "timestamp-server/tests/TspTestSupport.h"
 
 namespace orv::tspk::test {

@@ -1,4 +1,4 @@
-#include "timestamp-server/GeradorNonce.h"
+#include "timestamp-server/engine/GeradorNonce.h"
 
 #include <openssl/rand.h>
 

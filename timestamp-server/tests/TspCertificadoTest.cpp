@@ -32,7 +32,7 @@
 #include "platform/os/testing/Executar.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "signing-server/interfaces/ICertificado.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "timestamp-server/com/CCertificado.h"
 #include "timestamp-server/interfaces/ICertificado.h"
 

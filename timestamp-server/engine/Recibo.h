@@ -35,7 +35,7 @@
 #include "certificate-library/Certificate.h"
 #include "platform/cms/ContentSource.h"
 #include "platform/cms/SignedDataMessage.h"
-#include "timestamp-server/RespostaRecibo.h"
+#include "timestamp-server/engine/RespostaRecibo.h"
 
 namespace orv::tspk {
 

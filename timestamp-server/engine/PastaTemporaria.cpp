@@ -1,4 +1,4 @@
-#include "timestamp-server/PastaTemporaria.h"
+#include "timestamp-server/engine/PastaTemporaria.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "timestamp-server/com/ArmazenamentoCertificados.h"
+#include "timestamp-server/engine/ArmazenamentoCertificados.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "certificate-library/RepositorioCertificados.h"
 #include "platform/com/Bstr.h"
 #include "platform/crypt/CryptError.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "platform/os/RegularFile.h"
 
 namespace orv::tspk::com {

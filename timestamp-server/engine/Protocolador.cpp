@@ -1,4 +1,4 @@
-#include "timestamp-server/Protocolador.h"
+#include "timestamp-server/engine/Protocolador.h"
 
 #include <unistd.h>
 
@@ -12,17 +12,17 @@
 #include "platform/cms/ContentSource.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "platform/os/RegularFile.h"
-#include "timestamp-server/ArquivoSaida.h"
-#include "timestamp-server/AssinadorRequisicao.h"
-#include "timestamp-server/CarimboPkcs7.h"
-#include "timestamp-server/CodificadorOID.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/PacoteTspk.h"
-#include "timestamp-server/PastaTemporaria.h"
-#include "timestamp-server/SaidaTspk.h"
-#include "timestamp-server/ConstantesTSPK.h"
-#include "timestamp-server/RequisicaoCarimbo.h"
-#include "timestamp-server/ServicoHash.h"
+#include "timestamp-server/engine/ArquivoSaida.h"
+#include "timestamp-server/engine/AssinadorRequisicao.h"
+#include "timestamp-server/engine/CarimboPkcs7.h"
+#include "timestamp-server/engine/CodificadorOID.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/PacoteTspk.h"
+#include "timestamp-server/engine/PastaTemporaria.h"
+#include "timestamp-server/engine/SaidaTspk.h"
+#include "timestamp-server/engine/ConstantesTSPK.h"
+#include "timestamp-server/engine/RequisicaoCarimbo.h"
+#include "timestamp-server/engine/ServicoHash.h"
 
 namespace orv::tspk {
 

@@ -1,13 +1,13 @@
-#include "timestamp-server/RequisicaoCarimbo.h"
+#include "timestamp-server/engine/RequisicaoCarimbo.h"
 
 #include <optional>
 #include <string_view>
 
 #include "certificate-library/Codificacao.h"
-#include "timestamp-server/AssinadorRequisicao.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/ConstantesTSPK.h"
-#include "timestamp-server/ServicoHash.h"
+#include "timestamp-server/engine/AssinadorRequisicao.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/ConstantesTSPK.h"
+#include "timestamp-server/engine/ServicoHash.h"
 
 namespace orv::tspk {
 

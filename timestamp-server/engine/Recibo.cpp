@@ -1,4 +1,4 @@
-#include "timestamp-server/Recibo.h"
+#include "timestamp-server/engine/Recibo.h"
 
 #include <cstdlib>
 #include <new>
@@ -10,7 +10,7 @@
 #include "platform/cms/SignedDataMessage.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/ExtensionDecoder.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 
 namespace orv::tspk {
 

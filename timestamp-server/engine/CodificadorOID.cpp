@@ -1,4 +1,4 @@
-#include "timestamp-server/CodificadorOID.h"
+#include "timestamp-server/engine/CodificadorOID.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "timestamp-server/ConexaoInternet.h"
+#include "timestamp-server/engine/ConexaoInternet.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include "platform/net/NetOptions.h"
 #include "platform/net/Url.h"
 #include "platform/net/store/RootStoreTrustSource.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 
 namespace orv::tspk {
 

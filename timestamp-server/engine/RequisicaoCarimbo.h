@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "timestamp-server/GeradorNonce.h"
+#include "timestamp-server/engine/GeradorNonce.h"
 
 namespace orv::tspk {
 

@@ -1,4 +1,4 @@
-#include "timestamp-server/AssinadorRequisicao.h"
+#include "timestamp-server/engine/AssinadorRequisicao.h"
 
 #include <chrono>
 #include <memory>
@@ -12,8 +12,8 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/KeyProvider.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/ServicoHash.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/ServicoHash.h"
 
 namespace orv::tspk {
 

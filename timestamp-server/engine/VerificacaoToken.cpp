@@ -1,4 +1,4 @@
-#include "timestamp-server/VerificacaoToken.h"
+#include "timestamp-server/engine/VerificacaoToken.h"
 
 #include <algorithm>
 #include <new>
@@ -8,8 +8,8 @@
 #include "platform/cms/SignedDataMessage.h"
 #include "platform/crypt/TimeStampAuthority.h"
 #include "platform/os/FileTime.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/Recibo.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/Recibo.h"
 
 namespace orv::tspk {
 

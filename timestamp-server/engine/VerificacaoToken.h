@@ -21,7 +21,7 @@
 #include <string>
 
 #include "certificate-library/Certificate.h"
-#include "timestamp-server/RespostaRecibo.h"
+#include "timestamp-server/engine/RespostaRecibo.h"
 
 namespace orv::tspk {
 

@@ -1,4 +1,4 @@
-#include "timestamp-server/ArquivoSaida.h"
+#include "timestamp-server/engine/ArquivoSaida.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <openssl/rand.h>
 
 #include "certificate-library/Codificacao.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "platform/os/RegularFile.h"
 
 namespace orv::tspk {

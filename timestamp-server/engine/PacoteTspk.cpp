@@ -1,4 +1,4 @@
-#include "timestamp-server/PacoteTspk.h"
+#include "timestamp-server/engine/PacoteTspk.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include "certificate-library/Arquivo.h"
 #include "certificate-library/Codificacao.h"
 #include "platform/zip/ZipArchive.h"
-#include "timestamp-server/ArquivoSaida.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/ConstantesTSPK.h"
-#include "timestamp-server/PastaTemporaria.h"
+#include "timestamp-server/engine/ArquivoSaida.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/ConstantesTSPK.h"
+#include "timestamp-server/engine/PastaTemporaria.h"
 
 namespace orv::tspk {
 

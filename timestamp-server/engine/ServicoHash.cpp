@@ -1,4 +1,4 @@
-#include "timestamp-server/ServicoHash.h"
+#include "timestamp-server/engine/ServicoHash.h"
 
 #include <limits>
 #include <fcntl.h>
@@ -10,9 +10,9 @@
 
 #include <cryptopp/sha.h>
 
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "platform/os/RegularFile.h"
-#include "timestamp-server/ConstantesTSPK.h"
+#include "timestamp-server/engine/ConstantesTSPK.h"
 
 namespace orv::tspk {
 

@@ -43,11 +43,11 @@
 
 #include "platform/cms/ContentSource.h"
 #include "platform/net/TrustSource.h"
-#include "timestamp-server/ConexaoInternet.h"
-#include "timestamp-server/ConexaoSocket.h"
-#include "timestamp-server/GeradorNonce.h"
-#include "timestamp-server/Recibo.h"
-#include "timestamp-server/VerificacaoToken.h"
+#include "timestamp-server/engine/ConexaoInternet.h"
+#include "timestamp-server/engine/ConexaoSocket.h"
+#include "timestamp-server/engine/GeradorNonce.h"
+#include "timestamp-server/engine/Recibo.h"
+#include "timestamp-server/engine/VerificacaoToken.h"
 
 namespace orv::tspk {
 

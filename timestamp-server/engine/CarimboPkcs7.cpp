@@ -1,9 +1,9 @@
-#include "timestamp-server/CarimboPkcs7.h"
+#include "timestamp-server/engine/CarimboPkcs7.h"
 
 #include <new>
 
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/ServicoHash.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/ServicoHash.h"
 
 namespace orv::tspk {
 

@@ -16,7 +16,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/StoreScope.h"
 #include "platform/crypt/TrustGate.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "timestamp-server/interfaces/IRepositorio.h"
 
 namespace orv::tspk::comtest {

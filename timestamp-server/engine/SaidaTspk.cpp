@@ -1,4 +1,4 @@
-#include "timestamp-server/SaidaTspk.h"
+#include "timestamp-server/engine/SaidaTspk.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <limits>
 #include <vector>
 
-#include "timestamp-server/ArquivoSaida.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/ArquivoSaida.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 #include "platform/os/RegularFile.h"
 
 namespace orv::tspk {

@@ -1,8 +1,8 @@
-#include "timestamp-server/ConexaoSocket.h"
+#include "timestamp-server/engine/ConexaoSocket.h"
 
 #include "platform/net/NetError.h"
 #include "platform/net/NetOptions.h"
-#include "timestamp-server/CodigosTSPK.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 
 namespace orv::tspk {
 
