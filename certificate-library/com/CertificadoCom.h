@@ -234,9 +234,9 @@ public:
     // ---- lifecycle ---------------------------------------------------------
     // Nothing is reported: a thumbprint found in no store still leaves an
     // object whose certificate has no context (empty texts, checks -202).
-    HRESULT inicialize(BSTR __strHash) override { return carregar(__strHash, Certificate::TEXTO_HASH); }
-    HRESULT InicializeCertBase64(BSTR __strCert64) override {
-        return carregar(__strCert64, Certificate::TEXTO_BASE64);
+    HRESULT inicialize(BSTR strHash) override { return carregar(strHash, Certificate::TEXTO_HASH); }
+    HRESULT InicializeCertBase64(BSTR strCert64) override {
+        return carregar(strCert64, Certificate::TEXTO_BASE64);
     }
     HRESULT finalize() override {
         trocarCertificado(nullptr);
@@ -360,27 +360,27 @@ public:
             return certificado_ ? resposta<"isAutoAssinada">(certificado_->isAutoAssinada()) : 0;
         });
     }
-    HRESULT setDataVerifica(BSTR __dataVerifica, INT* r) override {
-        return comNumero<"setDataVerifica">(r, [this, __dataVerifica]() -> int {
+    HRESULT setDataVerifica(BSTR dataVerifica, INT* r) override {
+        return comNumero<"setDataVerifica">(r, [this, dataVerifica]() -> int {
             if (!certificado_) return Convencao::kNaoInicializado;
             // Any text is taken; the checks that read it report a bad date.
-            certificado_->setDataVerifica(Convencao::texto(__dataVerifica));
+            certificado_->setDataVerifica(Convencao::texto(dataVerifica));
             return resposta<"setDataVerifica">(1);
         });
     }
     HRESULT baixarCRL(INT* r) override { return numero<"baixarCRL", &Certificate::baixarCRL>(r); }
-    HRESULT setSenhaProxy(BSTR __senha, INT* r) override {
-        return comNumero<"setSenhaProxy">(r, [this, __senha]() -> int {
+    HRESULT setSenhaProxy(BSTR senhaArg, INT* r) override {
+        return comNumero<"setSenhaProxy">(r, [this, senhaArg]() -> int {
             if (!certificado_) return Convencao::kNaoInicializado;
-            TextoSecreto senha(__senha);
+            TextoSecreto senha(senhaArg);
             detail::apagarSenhaProxy(*certificado_);
             return resposta<"setSenhaProxy">(certificado_->setSenhaProxy(senha.valor));
         });
     }
-    HRESULT setLoginProxy(BSTR __login, INT* r) override {
-        return comNumero<"setLoginProxy">(r, [this, __login]() -> int {
+    HRESULT setLoginProxy(BSTR loginArg, INT* r) override {
+        return comNumero<"setLoginProxy">(r, [this, loginArg]() -> int {
             if (!certificado_) return Convencao::kNaoInicializado;
-            TextoSecreto login(__login);
+            TextoSecreto login(loginArg);
             detail::apagarLoginProxy(*certificado_);
             return resposta<"setLoginProxy">(certificado_->setLoginProxy(login.valor));
         });

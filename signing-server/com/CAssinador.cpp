@@ -22,91 +22,91 @@ HRESULT CAssinador::operacaoMemoria(BSTR* assinatura, SaidaAssinatura tipo, INT*
     return orv::com::S_OK;
 }
 
-HRESULT CAssinador::assineArquivo(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hashCert, INT* __status) {
-    return comStatus(__status, [&] {
-        return signer_.assineArquivo(textoDe(__arq), textoDe(__caminho), textoDe(__descricao), textoDe(__hashCert),
+HRESULT CAssinador::assineArquivo(BSTR arq, BSTR caminho, BSTR descricao, BSTR hashCert, INT* statusArg) {
+    return comStatus(statusArg, [&] {
+        return signer_.assineArquivo(textoDe(arq), textoDe(caminho), textoDe(descricao), textoDe(hashCert),
                                      kAnexada, opcaoCaminho());
     });
 }
 
-HRESULT CAssinador::coAssineArquivo(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hash, INT* __status) {
-    return comStatus(__status, [&] {
-        return signer_.coAssineArquivo(textoDe(__arq), std::string(), textoDe(__caminho), textoDe(__descricao),
-                                       textoDe(__hash), kAnexada, opcaoCaminho());
+HRESULT CAssinador::coAssineArquivo(BSTR arq, BSTR caminho, BSTR descricao, BSTR hash, INT* statusArg) {
+    return comStatus(statusArg, [&] {
+        return signer_.coAssineArquivo(textoDe(arq), std::string(), textoDe(caminho), textoDe(descricao),
+                                       textoDe(hash), kAnexada, opcaoCaminho());
     });
 }
 
-HRESULT CAssinador::assineMem(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura, INT* __status) {
-    return operacaoMemoria(__assinatura, SaidaAssinatura::Saida, __status, [&] {
-        return signer_.assineMem(textoDe(__mem), textoDe(__descricao), textoDe(__hashCert), kAnexada, opcaoCaminho());
+HRESULT CAssinador::assineMem(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinaturaArg, INT* statusArg) {
+    return operacaoMemoria(assinaturaArg, SaidaAssinatura::Saida, statusArg, [&] {
+        return signer_.assineMem(textoDe(mem), textoDe(descricao), textoDe(hashCert), kAnexada, opcaoCaminho());
     });
 }
 
-HRESULT CAssinador::retorneAssinaturaMem(BSTR* __retorno) {
-    return comTexto(__retorno, [&] { return signer_.textoAssinatura(); });
+HRESULT CAssinador::retorneAssinaturaMem(BSTR* retorno) {
+    return comTexto(retorno, [&] { return signer_.textoAssinatura(); });
 }
 
-HRESULT CAssinador::coAssineMem(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura, INT* __status) {
-    return operacaoMemoria(__assinatura, SaidaAssinatura::Saida, __status, [&] {
-        return signer_.coAssineMem(textoDe(__mem), std::string(), textoDe(__descricao), textoDe(__hashCert), kAnexada,
+HRESULT CAssinador::coAssineMem(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinaturaArg, INT* statusArg) {
+    return operacaoMemoria(assinaturaArg, SaidaAssinatura::Saida, statusArg, [&] {
+        return signer_.coAssineMem(textoDe(mem), std::string(), textoDe(descricao), textoDe(hashCert), kAnexada,
                                    opcaoCaminho());
     });
 }
 
-HRESULT CAssinador::setDataHora(INT __dia, INT __mes, INT __ano, INT __hora, INT __minutos, INT __segundos,
-                                INT __milisegundos, INT* __retorno) {
-    return comStatus(__retorno, [&] {
-        return signer_.setDataHora(__dia, __mes, __ano, __hora, __minutos, __segundos, __milisegundos);
+HRESULT CAssinador::setDataHora(INT dia, INT mes, INT ano, INT hora, INT minutos, INT segundos,
+                                INT milisegundos, INT* retorno) {
+    return comStatus(retorno, [&] {
+        return signer_.setDataHora(dia, mes, ano, hora, minutos, segundos, milisegundos);
     });
 }
 
-HRESULT CAssinador::setFormatoDadosMemoria(INT __formato, INT* __retorno) {
-    return comStatus(__retorno, [&] { return signer_.setFormatoDadosMemoria(__formato); });
+HRESULT CAssinador::setFormatoDadosMemoria(INT formato, INT* retorno) {
+    return comStatus(retorno, [&] { return signer_.setFormatoDadosMemoria(formato); });
 }
 
-HRESULT CAssinador::hashDoArquivo(BSTR __arquivo, BSTR* __retorno) {
-    return comTexto(__retorno, [&] { return signer_.hashDoArquivo(textoDe(__arquivo)); });
+HRESULT CAssinador::hashDoArquivo(BSTR arquivo, BSTR* retorno) {
+    return comTexto(retorno, [&] { return signer_.hashDoArquivo(textoDe(arquivo)); });
 }
 
-HRESULT CAssinador::hashDados(BSTR __dados, INT __tamanho, BSTR* __retorno) {
-    return comTexto(__retorno, [&] { return signer_.hashDados(textoDe(__dados), __tamanho); });
+HRESULT CAssinador::hashDados(BSTR dados, INT tamanho, BSTR* retorno) {
+    return comTexto(retorno, [&] { return signer_.hashDados(textoDe(dados), tamanho); });
 }
 
-HRESULT CAssinador::assineArquivoDetached(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hashCert,
-                                          INT* __status) {
-    return comStatus(__status, [&] {
-        return signer_.assineArquivo(textoDe(__arq), textoDe(__caminho), textoDe(__descricao), textoDe(__hashCert),
+HRESULT CAssinador::assineArquivoDetached(BSTR arq, BSTR caminho, BSTR descricao, BSTR hashCert,
+                                          INT* statusArg) {
+    return comStatus(statusArg, [&] {
+        return signer_.assineArquivo(textoDe(arq), textoDe(caminho), textoDe(descricao), textoDe(hashCert),
                                      kDesanexada, opcaoCaminho());
     });
 }
 
-HRESULT CAssinador::assineMemDetached(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura,
-                                      INT* __status) {
-    return operacaoMemoria(__assinatura, SaidaAssinatura::EntradaSaida, __status, [&] {
-        return signer_.assineMem(textoDe(__mem), textoDe(__descricao), textoDe(__hashCert), kDesanexada,
+HRESULT CAssinador::assineMemDetached(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinaturaArg,
+                                      INT* statusArg) {
+    return operacaoMemoria(assinaturaArg, SaidaAssinatura::EntradaSaida, statusArg, [&] {
+        return signer_.assineMem(textoDe(mem), textoDe(descricao), textoDe(hashCert), kDesanexada,
                                  opcaoCaminho());
     });
 }
 
-HRESULT CAssinador::setAddCrlCaminhoCert(INT __intAdicionar, INT* __retorno) {
-    return comStatus(__retorno, [&] {
-        opcaoCaminho_ = __intAdicionar == 1;
+HRESULT CAssinador::setAddCrlCaminhoCert(INT intAdicionar, INT* retorno) {
+    return comStatus(retorno, [&] {
+        opcaoCaminho_ = intAdicionar == 1;
         return status::SUCESSO;
     });
 }
 
-HRESULT CAssinador::coAssineArquivoDetached(BSTR __arq, BSTR __original, BSTR __caminho, BSTR __descricao,
-                                            BSTR __hashCert, INT* __status) {
-    return comStatus(__status, [&] {
-        return signer_.coAssineArquivo(textoDe(__arq), textoDe(__original), textoDe(__caminho), textoDe(__descricao),
-                                       textoDe(__hashCert), kDesanexada, opcaoCaminho());
+HRESULT CAssinador::coAssineArquivoDetached(BSTR arq, BSTR original, BSTR caminho, BSTR descricao,
+                                            BSTR hashCert, INT* statusArg) {
+    return comStatus(statusArg, [&] {
+        return signer_.coAssineArquivo(textoDe(arq), textoDe(original), textoDe(caminho), textoDe(descricao),
+                                       textoDe(hashCert), kDesanexada, opcaoCaminho());
     });
 }
 
-HRESULT CAssinador::coAssineMemDetached(BSTR __mem, BSTR __original, BSTR __descricao, BSTR __hashCert,
-                                        BSTR* __assinatura, INT* __status) {
-    return operacaoMemoria(__assinatura, SaidaAssinatura::EntradaSaida, __status, [&] {
-        return signer_.coAssineMem(textoDe(__mem), textoDe(__original), textoDe(__descricao), textoDe(__hashCert),
+HRESULT CAssinador::coAssineMemDetached(BSTR mem, BSTR original, BSTR descricao, BSTR hashCert,
+                                        BSTR* assinaturaArg, INT* statusArg) {
+    return operacaoMemoria(assinaturaArg, SaidaAssinatura::EntradaSaida, statusArg, [&] {
+        return signer_.coAssineMem(textoDe(mem), textoDe(original), textoDe(descricao), textoDe(hashCert),
                                    kDesanexada, opcaoCaminho());
     });
 }

@@ -15,25 +15,25 @@ namespace orv::signing::com {
 
 class CAssinador : public orv::com::Object<CAssinador, orv::com::DispatchImpl<IAssinador>> {
 public:
-    HRESULT assineArquivo(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hashCert, INT* __status) override;
-    HRESULT coAssineArquivo(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hash, INT* __status) override;
-    HRESULT assineMem(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura, INT* __status) override;
-    HRESULT retorneAssinaturaMem(BSTR* __retorno) override;
-    HRESULT coAssineMem(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura, INT* __status) override;
-    HRESULT setDataHora(INT __dia, INT __mes, INT __ano, INT __hora, INT __minutos, INT __segundos,
-                        INT __milisegundos, INT* __retorno) override;
-    HRESULT setFormatoDadosMemoria(INT __formato, INT* __retorno) override;
-    HRESULT hashDoArquivo(BSTR __arquivo, BSTR* __retorno) override;
-    HRESULT hashDados(BSTR __dados, INT __tamanho, BSTR* __retorno) override;
-    HRESULT assineArquivoDetached(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hashCert,
-                                  INT* __status) override;
-    HRESULT assineMemDetached(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura,
-                              INT* __status) override;
-    HRESULT setAddCrlCaminhoCert(INT __intAdicionar, INT* __retorno) override;
-    HRESULT coAssineArquivoDetached(BSTR __arq, BSTR __original, BSTR __caminho, BSTR __descricao, BSTR __hashCert,
-                                    INT* __status) override;
-    HRESULT coAssineMemDetached(BSTR __mem, BSTR __original, BSTR __descricao, BSTR __hashCert,
-                                BSTR* __assinatura, INT* __status) override;
+    HRESULT assineArquivo(BSTR arq, BSTR caminho, BSTR descricao, BSTR hashCert, INT* statusArg) override;
+    HRESULT coAssineArquivo(BSTR arq, BSTR caminho, BSTR descricao, BSTR hash, INT* statusArg) override;
+    HRESULT assineMem(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinaturaArg, INT* statusArg) override;
+    HRESULT retorneAssinaturaMem(BSTR* retorno) override;
+    HRESULT coAssineMem(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinaturaArg, INT* statusArg) override;
+    HRESULT setDataHora(INT dia, INT mes, INT ano, INT hora, INT minutos, INT segundos,
+                        INT milisegundos, INT* retorno) override;
+    HRESULT setFormatoDadosMemoria(INT formato, INT* retorno) override;
+    HRESULT hashDoArquivo(BSTR arquivo, BSTR* retorno) override;
+    HRESULT hashDados(BSTR dados, INT tamanho, BSTR* retorno) override;
+    HRESULT assineArquivoDetached(BSTR arq, BSTR caminho, BSTR descricao, BSTR hashCert,
+                                  INT* statusArg) override;
+    HRESULT assineMemDetached(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinaturaArg,
+                              INT* statusArg) override;
+    HRESULT setAddCrlCaminhoCert(INT intAdicionar, INT* retorno) override;
+    HRESULT coAssineArquivoDetached(BSTR arq, BSTR original, BSTR caminho, BSTR descricao, BSTR hashCert,
+                                    INT* statusArg) override;
+    HRESULT coAssineMemDetached(BSTR mem, BSTR original, BSTR descricao, BSTR hashCert,
+                                BSTR* assinaturaArg, INT* statusArg) override;
 
 private:
     enum class SaidaAssinatura { Saida, EntradaSaida };

@@ -83,10 +83,10 @@ HRESULT CCRL::visualizarLCR(INT* r) {
     });
 }
 
-HRESULT CCRL::inicializar(BSTR __arquivo, INT* r) {
+HRESULT CCRL::inicializar(BSTR arquivo, INT* r) {
     if (!r) return orv::com::E_POINTER;
     try {
-        auto novo = std::make_unique<OrvX509CRL>(textoDe(__arquivo));
+        auto novo = std::make_unique<OrvX509CRL>(textoDe(arquivo));
         crl_ = std::move(novo);
         *r = 1;
     } catch (const std::bad_alloc&) {

@@ -47,24 +47,24 @@ public:
     // a CRL the object keeps what it held. Not part of ICRL.
     void setCRLCodificada(std::span<const std::uint8_t> codificada);
 
-    HRESULT getDataInicio(BSTR* __retorno) override;
-    HRESULT getDataTermino(BSTR* __retorno) override;
-    HRESULT getAlgoritmoAssinatura(BSTR* __retorno) override;
-    HRESULT getEmissorCN(BSTR* __retorno) override;
-    HRESULT getEmissorC(BSTR* __retorno) override;
-    HRESULT getEmissorO(BSTR* __retorno) override;
-    HRESULT getEmissorOU(BSTR* __retorno) override;
-    HRESULT getEmissorL(BSTR* __retorno) override;
-    HRESULT getEmissorS(BSTR* __retorno) override;
-    HRESULT getEmissorE(BSTR* __retorno) override;
-    HRESULT getEmissor(BSTR* __retorno) override;
-    HRESULT getNumeroLista(INT* __retorno) override;
-    HRESULT getMultiplosEmissorOU(INT __indice, BSTR* __retorno) override;
-    HRESULT getVersao(INT* __retorno) override;
-    HRESULT visualizarLCR(INT* __retorno) override;
-    HRESULT inicializar(BSTR __arquivo, INT* __retorno) override;
+    HRESULT getDataInicio(BSTR* retorno) override;
+    HRESULT getDataTermino(BSTR* retorno) override;
+    HRESULT getAlgoritmoAssinatura(BSTR* retorno) override;
+    HRESULT getEmissorCN(BSTR* retorno) override;
+    HRESULT getEmissorC(BSTR* retorno) override;
+    HRESULT getEmissorO(BSTR* retorno) override;
+    HRESULT getEmissorOU(BSTR* retorno) override;
+    HRESULT getEmissorL(BSTR* retorno) override;
+    HRESULT getEmissorS(BSTR* retorno) override;
+    HRESULT getEmissorE(BSTR* retorno) override;
+    HRESULT getEmissor(BSTR* retorno) override;
+    HRESULT getNumeroLista(INT* retorno) override;
+    HRESULT getMultiplosEmissorOU(INT indice, BSTR* retorno) override;
+    HRESULT getVersao(INT* retorno) override;
+    HRESULT visualizarLCR(INT* retorno) override;
+    HRESULT inicializar(BSTR arquivo, INT* retorno) override;
     HRESULT finalizar() override;
-    HRESULT instalar(INT* __retorno) override;
+    HRESULT instalar(INT* retorno) override;
 
     const orv::certlib::OrvX509CRL* getCRLInterna() override { return crl_.get(); }
 

@@ -27,9 +27,9 @@ HRESULT CCarimbo::textoDaInfo(BSTR* resultado, Valor&& valor) noexcept {
     });
 }
 
-HRESULT CCarimbo::getCertificadoCarimbadora(ICertificado** __certificado) {
-    if (!__certificado) return orv::com::E_POINTER;
-    *__certificado = nullptr;
+HRESULT CCarimbo::getCertificadoCarimbadora(ICertificado** certificado) {
+    if (!certificado) return orv::com::E_POINTER;
+    *certificado = nullptr;
     try {
         if (!carimbo_ || !carimbo_->getCertificado()) return orv::com::S_OK;
         const std::string hash = orv::certlib::Certificate::getHashContexto(carimbo_->getCertificado()->getContexto());
@@ -38,60 +38,60 @@ HRESULT CCarimbo::getCertificadoCarimbadora(ICertificado** __certificado) {
         ICertificado* objeto = nullptr;
         if (orv::com::SUCCEEDED(criarCertificado(
                 std::make_unique<orv::certlib::Certificate>(hash, orv::certlib::Certificate::TEXTO_HASH), &objeto)))
-            *__certificado = objeto;
+            *certificado = objeto;
     } catch (...) {
-        *__certificado = nullptr;
+        *certificado = nullptr;
     }
     return orv::com::S_OK;
 }
 
-HRESULT CCarimbo::getStatus(INT* __status) {
-    return comStatus(__status, [&] { return carimbo_ ? carimbo_->getStatus() : status::ERRO_NAO_INICIALIZADO; });
+HRESULT CCarimbo::getStatus(INT* statusArg) {
+    return comStatus(statusArg, [&] { return carimbo_ ? carimbo_->getStatus() : status::ERRO_NAO_INICIALIZADO; });
 }
 
-HRESULT CCarimbo::getDataUTC(BSTR* __retorno) {
-    return comTexto(__retorno, [&] { return carimbo_ ? carimbo_->getDataUTC() : std::string(); });
+HRESULT CCarimbo::getDataUTC(BSTR* retorno) {
+    return comTexto(retorno, [&] { return carimbo_ ? carimbo_->getDataUTC() : std::string(); });
 }
 
-HRESULT CCarimbo::getDataCalculada(BSTR* __retorno) {
-    return comTexto(__retorno, [&] { return carimbo_ ? carimbo_->getDataCalculada() : std::string(); });
+HRESULT CCarimbo::getDataCalculada(BSTR* retorno) {
+    return comTexto(retorno, [&] { return carimbo_ ? carimbo_->getDataCalculada() : std::string(); });
 }
 
-HRESULT CCarimbo::getVersao(INT* __status) {
-    return inteiroDaInfo(__status, [](const InfoCarimbo& i) { return i.getVersao(); });
+HRESULT CCarimbo::getVersao(INT* statusArg) {
+    return inteiroDaInfo(statusArg, [](const InfoCarimbo& i) { return i.getVersao(); });
 }
 
-HRESULT CCarimbo::getTSAHash(BSTR* __retorno) {
-    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return i.getImprint(); });
+HRESULT CCarimbo::getTSAHash(BSTR* retorno) {
+    return textoDaInfo(retorno, [](const InfoCarimbo& i) { return i.getImprint(); });
 }
 
-HRESULT CCarimbo::getNumeroSerial(BSTR* __retorno) {
-    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return i.getNumeroSerial(); });
+HRESULT CCarimbo::getNumeroSerial(BSTR* retorno) {
+    return textoDaInfo(retorno, [](const InfoCarimbo& i) { return i.getNumeroSerial(); });
 }
 
-HRESULT CCarimbo::getPolitica(BSTR* __retorno) {
-    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return i.getPolitica(); });
+HRESULT CCarimbo::getPolitica(BSTR* retorno) {
+    return textoDaInfo(retorno, [](const InfoCarimbo& i) { return i.getPolitica(); });
 }
 
-HRESULT CCarimbo::isOrdering(INT* __retorno) {
-    return inteiroDaInfo(__retorno, [](const InfoCarimbo& i) { return static_cast<int>(i.isOrdering()); });
+HRESULT CCarimbo::isOrdering(INT* retorno) {
+    return inteiroDaInfo(retorno, [](const InfoCarimbo& i) { return static_cast<int>(i.isOrdering()); });
 }
 
-HRESULT CCarimbo::getNonce(INT* __retorno) {
+HRESULT CCarimbo::getNonce(INT* retorno) {
     // The low 32 bits read as a signed integer.
-    return inteiroDaInfo(__retorno, [](const InfoCarimbo& i) { return static_cast<std::int32_t>(i.getNonce()); });
+    return inteiroDaInfo(retorno, [](const InfoCarimbo& i) { return static_cast<std::int32_t>(i.getNonce()); });
 }
 
-HRESULT CCarimbo::getAccuracyMicrosegundos(BSTR* __retorno) {
-    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracyMicrosegundos()); });
+HRESULT CCarimbo::getAccuracyMicrosegundos(BSTR* retorno) {
+    return textoDaInfo(retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracyMicrosegundos()); });
 }
 
-HRESULT CCarimbo::getAccuracyMilisegundos(BSTR* __retorno) {
-    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracyMilisegundos()); });
+HRESULT CCarimbo::getAccuracyMilisegundos(BSTR* retorno) {
+    return textoDaInfo(retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracyMilisegundos()); });
 }
 
-HRESULT CCarimbo::getAccuracySegundos(BSTR* __retorno) {
-    return textoDaInfo(__retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracySegundos()); });
+HRESULT CCarimbo::getAccuracySegundos(BSTR* retorno) {
+    return textoDaInfo(retorno, [](const InfoCarimbo& i) { return std::to_string(i.getAccuracySegundos()); });
 }
 
 }  // namespace orv::signing::com

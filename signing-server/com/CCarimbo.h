@@ -24,19 +24,19 @@ public:
     // Attaches the token; gives 1.
     int setCarimbo(std::shared_ptr<const CarimboTempo> carimbo);
 
-    HRESULT getCertificadoCarimbadora(ICertificado** __certificado) override;
-    HRESULT getStatus(INT* __status) override;
-    HRESULT getDataUTC(BSTR* __retorno) override;
-    HRESULT getDataCalculada(BSTR* __retorno) override;
-    HRESULT getVersao(INT* __status) override;
-    HRESULT getTSAHash(BSTR* __retorno) override;
-    HRESULT getNumeroSerial(BSTR* __retorno) override;
-    HRESULT getPolitica(BSTR* __retorno) override;
-    HRESULT isOrdering(INT* __retorno) override;
-    HRESULT getNonce(INT* __retorno) override;
-    HRESULT getAccuracyMicrosegundos(BSTR* __retorno) override;
-    HRESULT getAccuracyMilisegundos(BSTR* __retorno) override;
-    HRESULT getAccuracySegundos(BSTR* __retorno) override;
+    HRESULT getCertificadoCarimbadora(ICertificado** certificado) override;
+    HRESULT getStatus(INT* status) override;
+    HRESULT getDataUTC(BSTR* retorno) override;
+    HRESULT getDataCalculada(BSTR* retorno) override;
+    HRESULT getVersao(INT* status) override;
+    HRESULT getTSAHash(BSTR* retorno) override;
+    HRESULT getNumeroSerial(BSTR* retorno) override;
+    HRESULT getPolitica(BSTR* retorno) override;
+    HRESULT isOrdering(INT* retorno) override;
+    HRESULT getNonce(INT* retorno) override;
+    HRESULT getAccuracyMicrosegundos(BSTR* retorno) override;
+    HRESULT getAccuracyMilisegundos(BSTR* retorno) override;
+    HRESULT getAccuracySegundos(BSTR* retorno) override;
 
 private:
     template <class Valor>

@@ -22,14 +22,14 @@ HRESULT CCertificado::getOIDSubjectAlternativeName(LONG i, BSTR* r) {
     });
 }
 
-HRESULT CCertificado::setCRL(ICRL* __crl, INT* r) {
-    return comStatus(r, [this, __crl]() -> int {
+HRESULT CCertificado::setCRL(ICRL* crlArg, INT* r) {
+    return comStatus(r, [this, crlArg]() -> int {
         if (!certificado_) return kNaoInicializado;
-        if (!__crl) return kCrlNaoServe;
+        if (!crlArg) return kCrlNaoServe;
         // Only this server's CRL objects answer the private interface; an
         // ICRL from anywhere else is never cast to ours.
         orv::com::ComPtr<ICRLInterno> interno;
-        if (orv::com::FAILED(__crl->QueryInterface(interno.put())) || !interno) return kCrlNaoServe;
+        if (orv::com::FAILED(crlArg->QueryInterface(interno.put())) || !interno) return kCrlNaoServe;
         const orv::certlib::OrvX509CRL* crl = interno->getCRLInterna();
         if (!crl || crl->vazia()) return kCrlNaoServe;
         // The engine checks the issuer's name and signature and the dates.
@@ -37,16 +37,16 @@ HRESULT CCertificado::setCRL(ICRL* __crl, INT* r) {
     });
 }
 
-HRESULT CCertificado::getLCR(ICRL** __crl) {
-    if (!__crl) return orv::com::E_POINTER;
-    *__crl = nullptr;
+HRESULT CCertificado::getLCR(ICRL** crlArg) {
+    if (!crlArg) return orv::com::E_POINTER;
+    *crlArg = nullptr;
     try {
         const orv::certlib::OrvX509CRL* crl = certificado_ ? certificado_->getCRL() : nullptr;
         if (!crl || crl->vazia()) return orv::com::S_OK;
         // A new, independent copy on each call.
-        if (orv::com::FAILED(criarCRL(crl->getCodificada(), __crl))) *__crl = nullptr;
+        if (orv::com::FAILED(criarCRL(crl->getCodificada(), crlArg))) *crlArg = nullptr;
     } catch (...) {
-        *__crl = nullptr;
+        *crlArg = nullptr;
     }
     return orv::com::S_OK;
 }

@@ -61,8 +61,8 @@ public:
         return valor(r, &Certificate::getCountOIDSubjectAlternativeName);
     }
     HRESULT getOIDSubjectAlternativeName(LONG i, BSTR* r) override;
-    HRESULT setCRL(ICRL* __crl, INT* r) override;
-    HRESULT getLCR(ICRL** __crl) override;
+    HRESULT setCRL(ICRL* crl, INT* r) override;
+    HRESULT getLCR(ICRL** crl) override;
 
 private:
     // A number of the held certificate; -30031 when none is held.

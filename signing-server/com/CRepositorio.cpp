@@ -27,12 +27,12 @@ HRESULT CRepositorio::finalize() {
     return orv::com::S_OK;
 }
 
-HRESULT CRepositorio::inicialize(BSTR __local, INT __armazenamento) {
+HRESULT CRepositorio::inicialize(BSTR local, INT armazenamento) {
     finalize();
     try {
-        const std::string nome = textoDe(__local);
+        const std::string nome = textoDe(local);
         if (nome.empty()) return orv::com::S_OK;
-        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(__armazenamento);
+        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(armazenamento);
         if (!localizacao) return orv::com::S_OK;  // no other location: the object stays uninitialised
         auto motor = std::make_unique<certlib::RepositorioCertificados>(nome, *localizacao);
         // A store that cannot be opened gives an empty list; the object
@@ -50,34 +50,34 @@ HRESULT CRepositorio::inicialize(BSTR __local, INT __armazenamento) {
     return orv::com::S_OK;
 }
 
-HRESULT CRepositorio::adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) {
-    return comStatus(__retorno, [&]() -> int {
+HRESULT CRepositorio::adicionar(BSTR certificadoArg, INT FLAG, INT* retorno) {
+    return comStatus(retorno, [&]() -> int {
         if (!motor_) return kNaoInicializado;
         // The list of thumbprints is not refreshed.
-        return motor_->adicionar(textoDe(__certificado), __FLAG);
+        return motor_->adicionar(textoDe(certificadoArg), FLAG);
     });
 }
 
-HRESULT CRepositorio::adicionarDoArquivo(BSTR __arquivo, INT* __retorno) {
-    return comStatus(__retorno, [&]() -> int {
+HRESULT CRepositorio::adicionarDoArquivo(BSTR arquivo, INT* retorno) {
+    return comStatus(retorno, [&]() -> int {
         if (!motor_) return kNaoInicializado;
-        return motor_->adicionarDoArquivo(textoDe(__arquivo));
+        return motor_->adicionarDoArquivo(textoDe(arquivo));
     });
 }
 
 const std::string* CRepositorio::hashEm(INT i) const { return certlib::com::hashNaPosicao(hashes_, i); }
 
-HRESULT CRepositorio::getCertificado(INT __i, ICertificado** __certificado) {
-    return certlib::com::certificadoDoHash(hashEm(__i), __certificado, &criarCertificado);
+HRESULT CRepositorio::getCertificado(INT iArg, ICertificado** certificadoArg) {
+    return certlib::com::certificadoDoHash(hashEm(iArg), certificadoArg, &criarCertificado);
 }
 
-HRESULT CRepositorio::getCountCertificados(INT* __retorno) {
-    return comStatus(__retorno, [this]() -> int { return static_cast<int>(hashes_.size()); });
+HRESULT CRepositorio::getCountCertificados(INT* retorno) {
+    return comStatus(retorno, [this]() -> int { return static_cast<int>(hashes_.size()); });
 }
 
-HRESULT CRepositorio::getCertificadoBase64(INT __i, BSTR* __strCertBase64) {
-    return comTexto(__strCertBase64, [&]() -> std::string {
-        const std::string* hash = hashEm(__i);
+HRESULT CRepositorio::getCertificadoBase64(INT iArg, BSTR* strCertBase64) {
+    return comTexto(strCertBase64, [&]() -> std::string {
+        const std::string* hash = hashEm(iArg);
         if (!hash || !motor_ || !motor_->getArmazenamento()) return {};
         const auto sha1 = orv::crypt::sha1FromHex(*hash);
         if (!sha1) return {};
@@ -87,8 +87,8 @@ HRESULT CRepositorio::getCertificadoBase64(INT __i, BSTR* __strCertBase64) {
     });
 }
 
-HRESULT CRepositorio::existeCartaoLeitora(orv::com::LONG* __retorno) {
-    return comStatus(__retorno, [this]() -> int {
+HRESULT CRepositorio::existeCartaoLeitora(orv::com::LONG* retorno) {
+    return comStatus(retorno, [this]() -> int {
         if (!motor_) return kNaoInicializado;
         return certlib::existeCartaoLeitora();
     });

@@ -29,13 +29,13 @@ namespace orv::signing::com {
 class CRepositorio : public orv::com::Object<CRepositorio, orv::com::DispatchImpl<IRepositorio>> {
 public:
     HRESULT finalize() override;
-    HRESULT inicialize(BSTR __local, INT __armazenamento) override;
-    HRESULT adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) override;
-    HRESULT adicionarDoArquivo(BSTR __arquivo, INT* __retorno) override;
-    HRESULT getCertificado(INT __i, ICertificado** __certificado) override;
-    HRESULT getCountCertificados(INT* __retorno) override;
-    HRESULT getCertificadoBase64(INT __i, BSTR* __strCertBase64) override;
-    HRESULT existeCartaoLeitora(orv::com::LONG* __retorno) override;
+    HRESULT inicialize(BSTR local, INT armazenamento) override;
+    HRESULT adicionar(BSTR certificado, INT FLAG, INT* retorno) override;
+    HRESULT adicionarDoArquivo(BSTR arquivo, INT* retorno) override;
+    HRESULT getCertificado(INT iArg, ICertificado** certificado) override;
+    HRESULT getCountCertificados(INT* retorno) override;
+    HRESULT getCertificadoBase64(INT iArg, BSTR* strCertBase64) override;
+    HRESULT existeCartaoLeitora(orv::com::LONG* retorno) override;
 
 private:
     // The thumbprint at `i`, or null for an index out of range or an empty entry.

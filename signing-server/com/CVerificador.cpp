@@ -34,83 +34,83 @@ HRESULT CVerificador::textoDoRegistro(INT indice, BSTR* resultado, Campo&& campo
     return comTexto(resultado, [&] { return std::string(campo(*r)); });
 }
 
-HRESULT CVerificador::verifiqueAssinatura(BSTR __arq, INT* __status) {
-    return comStatus(__status,
-                     [&] { return verifier_.verifiqueAssinaturaArquivo(textoDe(__arq), std::string(), kAnexada); });
+HRESULT CVerificador::verifiqueAssinatura(BSTR arq, INT* statusArg) {
+    return comStatus(statusArg,
+                     [&] { return verifier_.verifiqueAssinaturaArquivo(textoDe(arq), std::string(), kAnexada); });
 }
 
-HRESULT CVerificador::getCountAssinaturas(INT* __num) {
-    return comStatus(__num, [&] { return verifier_.getCountAssinaturas(); });
+HRESULT CVerificador::getCountAssinaturas(INT* num) {
+    return comStatus(num, [&] { return verifier_.getCountAssinaturas(); });
 }
 
-HRESULT CVerificador::getStatusCertificado(INT __index, INT* __status) {
-    return statusDoRegistro(__index, __status, [](const VerifierStatus& r) { return r.statusCertificado; });
+HRESULT CVerificador::getStatusCertificado(INT index, INT* statusArg) {
+    return statusDoRegistro(index, statusArg, [](const VerifierStatus& r) { return r.statusCertificado; });
 }
 
-HRESULT CVerificador::getStatusAssinatura(INT __index, INT* __status) {
-    return statusDoRegistro(__index, __status, [](const VerifierStatus& r) { return r.statusAssinatura; });
+HRESULT CVerificador::getStatusAssinatura(INT index, INT* statusArg) {
+    return statusDoRegistro(index, statusArg, [](const VerifierStatus& r) { return r.statusAssinatura; });
 }
 
-HRESULT CVerificador::getStatusCadeia(INT __index, INT* __status) {
-    return statusDoRegistro(__index, __status, [](const VerifierStatus& r) { return r.statusCadeia; });
+HRESULT CVerificador::getStatusCadeia(INT index, INT* statusArg) {
+    return statusDoRegistro(index, statusArg, [](const VerifierStatus& r) { return r.statusCadeia; });
 }
 
-HRESULT CVerificador::getStatusCarimboTempo(INT __index, INT* __status) {
-    return statusDoRegistro(__index, __status, [](const VerifierStatus& r) {
+HRESULT CVerificador::getStatusCarimboTempo(INT index, INT* statusArg) {
+    return statusDoRegistro(index, statusArg, [](const VerifierStatus& r) {
         return r.carimbo ? r.carimbo->getStatus() : status::ERRO_INDICE_ASSINATURA;
     });
 }
 
-HRESULT CVerificador::getHash(INT __index, BSTR* __cert) {
-    return textoDoRegistro(__index, __cert, [](const VerifierStatus& r) { return r.hash; });
+HRESULT CVerificador::getHash(INT index, BSTR* cert) {
+    return textoDoRegistro(index, cert, [](const VerifierStatus& r) { return r.hash; });
 }
 
-HRESULT CVerificador::getArquivo(INT __index, BSTR* __arquivo) {
+HRESULT CVerificador::getArquivo(INT index, BSTR* arquivo) {
     // The content as text, up to its first zero byte.
-    return textoDoRegistro(__index, __arquivo, [](const VerifierStatus& r) { return r.arquivoTexto(); });
+    return textoDoRegistro(index, arquivo, [](const VerifierStatus& r) { return r.arquivoTexto(); });
 }
 
-HRESULT CVerificador::getNomeArquivo(INT __index, BSTR* __nomeArq) {
-    return textoDoRegistro(__index, __nomeArq, [](const VerifierStatus& r) { return r.nomeArquivo; });
+HRESULT CVerificador::getNomeArquivo(INT index, BSTR* nomeArq) {
+    return textoDoRegistro(index, nomeArq, [](const VerifierStatus& r) { return r.nomeArquivo; });
 }
 
-HRESULT CVerificador::getDescricao(INT __index, BSTR* __descricao) {
-    return textoDoRegistro(__index, __descricao, [](const VerifierStatus& r) { return r.descricao; });
+HRESULT CVerificador::getDescricao(INT index, BSTR* descricaoArg) {
+    return textoDoRegistro(index, descricaoArg, [](const VerifierStatus& r) { return r.descricao; });
 }
 
-HRESULT CVerificador::getDataUTC(INT __index, BSTR* __dataUTC) {
-    return textoDoRegistro(__index, __dataUTC, [](const VerifierStatus& r) { return r.dataUTC; });
+HRESULT CVerificador::getDataUTC(INT index, BSTR* dataUTCArg) {
+    return textoDoRegistro(index, dataUTCArg, [](const VerifierStatus& r) { return r.dataUTC; });
 }
 
-HRESULT CVerificador::getDataCalculada(INT __index, BSTR* __dataCalculada) {
-    return textoDoRegistro(__index, __dataCalculada, [](const VerifierStatus& r) { return r.dataCalculada; });
+HRESULT CVerificador::getDataCalculada(INT index, BSTR* dataCalculadaArg) {
+    return textoDoRegistro(index, dataCalculadaArg, [](const VerifierStatus& r) { return r.dataCalculada; });
 }
 
-HRESULT CVerificador::getHashDocumentoOriginal(INT __index, BSTR* __retorno) {
-    return textoDoRegistro(__index, __retorno, [](const VerifierStatus& r) { return r.hashDocumentoOriginal; });
+HRESULT CVerificador::getHashDocumentoOriginal(INT index, BSTR* retorno) {
+    return textoDoRegistro(index, retorno, [](const VerifierStatus& r) { return r.hashDocumentoOriginal; });
 }
 
-HRESULT CVerificador::getDataCarimboTempo(INT __index, BSTR* __dataCarimboda) {
-    if (!__dataCarimboda) return orv::com::E_POINTER;
-    *__dataCarimboda = nullptr;
-    const VerifierStatus* r = verifier_.getAssinatura(__index);
+HRESULT CVerificador::getDataCarimboTempo(INT index, BSTR* dataCarimboda) {
+    if (!dataCarimboda) return orv::com::E_POINTER;
+    *dataCarimboda = nullptr;
+    const VerifierStatus* r = verifier_.getAssinatura(index);
     if (!r || !r->carimbo) return orv::com::S_OK;
-    return comTexto(__dataCarimboda, [&] { return r->carimbo->getDataCalculada(); });
+    return comTexto(dataCarimboda, [&] { return r->carimbo->getDataCalculada(); });
 }
 
-HRESULT CVerificador::extrairDocumento(BSTR __arq, BSTR __caminho, INT __FLAG, orv::com::LONG __toVerify,
-                                       orv::com::LONG __sobrescrever, INT* __status) {
-    return comStatus(__status, [&] {
-        return verifier_.extrairDocumento(textoDe(__arq), textoDe(__caminho), __FLAG, __toVerify != 0,
-                                          static_cast<int>(__sobrescrever));
+HRESULT CVerificador::extrairDocumento(BSTR arq, BSTR caminho, INT FLAG, orv::com::LONG toVerify,
+                                       orv::com::LONG sobrescrever, INT* statusArg) {
+    return comStatus(statusArg, [&] {
+        return verifier_.extrairDocumento(textoDe(arq), textoDe(caminho), FLAG, toVerify != 0,
+                                          static_cast<int>(sobrescrever));
     });
 }
 
-HRESULT CVerificador::getCertificado(INT __index, ICertificado** __cert) {
-    if (!__cert) return orv::com::E_POINTER;
-    *__cert = nullptr;
+HRESULT CVerificador::getCertificado(INT index, ICertificado** cert) {
+    if (!cert) return orv::com::E_POINTER;
+    *cert = nullptr;
     try {
-        const VerifierStatus* r = verifier_.getAssinatura(__index);
+        const VerifierStatus* r = verifier_.getAssinatura(index);
         if (!r) return orv::com::S_OK;
         // Found again by thumbprint: the verification put the signer's
         // certificate into "AddressBook" when no store held it. The object is
@@ -118,37 +118,37 @@ HRESULT CVerificador::getCertificado(INT __index, ICertificado** __cert) {
         ICertificado* objeto = nullptr;
         if (orv::com::SUCCEEDED(criarCertificado(
                 std::make_unique<orv::certlib::Certificate>(r->hash, orv::certlib::Certificate::TEXTO_HASH), &objeto)))
-            *__cert = objeto;
+            *cert = objeto;
     } catch (...) {
-        *__cert = nullptr;
+        *cert = nullptr;
     }
     return orv::com::S_OK;
 }
 
-HRESULT CVerificador::verifiqueAssinaturaMem(BSTR __mem, INT* __status) {
-    return comStatus(__status,
-                     [&] { return verifier_.verifiqueAssinaturaMem(textoDe(__mem), std::string(), kAnexada); });
+HRESULT CVerificador::verifiqueAssinaturaMem(BSTR mem, INT* statusArg) {
+    return comStatus(statusArg,
+                     [&] { return verifier_.verifiqueAssinaturaMem(textoDe(mem), std::string(), kAnexada); });
 }
 
-HRESULT CVerificador::setFormatoDadosMemoria(INT __formato, INT* __retorno) {
-    return comStatus(__retorno, [&] { return verifier_.setFormatoDadosMemoria(__formato); });
+HRESULT CVerificador::setFormatoDadosMemoria(INT formato, INT* retorno) {
+    return comStatus(retorno, [&] { return verifier_.setFormatoDadosMemoria(formato); });
 }
 
-HRESULT CVerificador::verifiqueAssinaturaDetached(BSTR __arqAssinado, BSTR __arqOriginal, INT* __status) {
-    return comStatus(__status, [&] {
-        return verifier_.verifiqueAssinaturaArquivo(textoDe(__arqAssinado), textoDe(__arqOriginal), kDesanexada);
+HRESULT CVerificador::verifiqueAssinaturaDetached(BSTR arqAssinado, BSTR arqOriginal, INT* statusArg) {
+    return comStatus(statusArg, [&] {
+        return verifier_.verifiqueAssinaturaArquivo(textoDe(arqAssinado), textoDe(arqOriginal), kDesanexada);
     });
 }
 
-HRESULT CVerificador::verifiqueAssinaturaMemDetached(BSTR __memAssinada, BSTR __memOriginal, INT* __status) {
-    return comStatus(__status, [&] {
-        return verifier_.verifiqueAssinaturaMem(textoDe(__memAssinada), textoDe(__memOriginal), kDesanexada);
+HRESULT CVerificador::verifiqueAssinaturaMemDetached(BSTR memAssinada, BSTR memOriginal, INT* statusArg) {
+    return comStatus(statusArg, [&] {
+        return verifier_.verifiqueAssinaturaMem(textoDe(memAssinada), textoDe(memOriginal), kDesanexada);
     });
 }
 
-HRESULT CVerificador::getCarimboAssinatura(INT indice, ICarimbo** __carimbo) {
-    if (!__carimbo) return orv::com::E_POINTER;
-    *__carimbo = nullptr;
+HRESULT CVerificador::getCarimboAssinatura(INT indice, ICarimbo** carimboArg) {
+    if (!carimboArg) return orv::com::E_POINTER;
+    *carimboArg = nullptr;
     try {
         const VerifierStatus* r = verifier_.getAssinatura(indice);
         if (!r || r->temCarimbo != 1 || !r->carimbo) return orv::com::S_OK;
@@ -158,52 +158,52 @@ HRESULT CVerificador::getCarimboAssinatura(INT indice, ICarimbo** __carimbo) {
         objeto = static_cast<CCarimbo*>(carimbo.get());
         // Shared: the token outlives this verifier's next verification.
         objeto->setCarimbo(r->carimbo);
-        *__carimbo = carimbo.detach();
+        *carimboArg = carimbo.detach();
     } catch (...) {
-        *__carimbo = nullptr;
+        *carimboArg = nullptr;
     }
     return orv::com::S_OK;
 }
 
-HRESULT CVerificador::getLCR(INT __indice, ICRL** __crl) {
-    if (!__crl) return orv::com::E_POINTER;
-    *__crl = nullptr;
+HRESULT CVerificador::getLCR(INT indiceArg, ICRL** crlArg) {
+    if (!crlArg) return orv::com::E_POINTER;
+    *crlArg = nullptr;
     try {
-        const orv::certlib::OrvX509CRL* crl = verifier_.getCRL(__indice);
+        const orv::certlib::OrvX509CRL* crl = verifier_.getCRL(indiceArg);
         if (!crl) return orv::com::S_OK;
         ICRL* objeto = nullptr;
         // Its own CRL object, made from the encoded bytes.
-        if (orv::com::SUCCEEDED(criarCRL(crl->getCodificada(), &objeto))) *__crl = objeto;
+        if (orv::com::SUCCEEDED(criarCRL(crl->getCodificada(), &objeto))) *crlArg = objeto;
     } catch (...) {
-        *__crl = nullptr;
+        *crlArg = nullptr;
     }
     return orv::com::S_OK;
 }
 
-HRESULT CVerificador::getCountCRLs(INT* __retorno) {
-    return comStatus(__retorno, [&] { return verifier_.getCountCRLs(); });
+HRESULT CVerificador::getCountCRLs(INT* retorno) {
+    return comStatus(retorno, [&] { return verifier_.getCountCRLs(); });
 }
 
-HRESULT CVerificador::isArquivoAssinadoDetached(BSTR __arq, INT* __status) {
-    return comStatus(__status, [&] { return verifier_.isArquivoAssinadoDetached(textoDe(__arq)); });
+HRESULT CVerificador::isArquivoAssinadoDetached(BSTR arq, INT* statusArg) {
+    return comStatus(statusArg, [&] { return verifier_.isArquivoAssinadoDetached(textoDe(arq)); });
 }
 
-HRESULT CVerificador::getCountCertificadosCadeia(INT* __retorno) {
-    return comStatus(__retorno, [&] { return verifier_.getCountCertificados(); });
+HRESULT CVerificador::getCountCertificadosCadeia(INT* retorno) {
+    return comStatus(retorno, [&] { return verifier_.getCountCertificados(); });
 }
 
-HRESULT CVerificador::getCertificadoCadeia(INT __indice, ICertificado** __certificado) {
-    if (!__certificado) return orv::com::E_POINTER;
-    *__certificado = nullptr;
+HRESULT CVerificador::getCertificadoCadeia(INT indiceArg, ICertificado** certificado) {
+    if (!certificado) return orv::com::E_POINTER;
+    *certificado = nullptr;
     try {
-        const orv::certlib::Certificate* c = verifier_.getCertificadoCadeia(__indice);
+        const orv::certlib::Certificate* c = verifier_.getCertificadoCadeia(indiceArg);
         if (!c) return orv::com::S_OK;
         ICertificado* objeto = nullptr;
         // Its own Certificate on a copy of the context.
         if (orv::com::SUCCEEDED(criarCertificado(std::make_unique<orv::certlib::Certificate>(c->getContexto()), &objeto)))
-            *__certificado = objeto;
+            *certificado = objeto;
     } catch (...) {
-        *__certificado = nullptr;
+        *certificado = nullptr;
     }
     return orv::com::S_OK;
 }

@@ -19,35 +19,35 @@ namespace orv::signing::com {
 
 class CVerificador : public orv::com::Object<CVerificador, orv::com::DispatchImpl<IVerificador>> {
 public:
-    HRESULT verifiqueAssinatura(BSTR __arq, INT* __status) override;
-    HRESULT getCountAssinaturas(INT* __num) override;
-    HRESULT getStatusCertificado(INT __index, INT* __status) override;
-    HRESULT getStatusAssinatura(INT __index, INT* __status) override;
-    HRESULT getHash(INT __index, BSTR* __cert) override;
-    HRESULT getArquivo(INT __index, BSTR* __arquivo) override;
-    HRESULT getNomeArquivo(INT __index, BSTR* __nomeArq) override;
-    HRESULT getDescricao(INT __index, BSTR* __descricao) override;
-    HRESULT extrairDocumento(BSTR __arq, BSTR __caminho, INT __FLAG, orv::com::LONG __toVerify,
-                             orv::com::LONG __sobrescrever, INT* __status) override;
-    HRESULT getCertificado(INT __index, ICertificado** __cert) override;
-    HRESULT getStatusCadeia(INT __index, INT* __status) override;
+    HRESULT verifiqueAssinatura(BSTR arq, INT* status) override;
+    HRESULT getCountAssinaturas(INT* num) override;
+    HRESULT getStatusCertificado(INT index, INT* status) override;
+    HRESULT getStatusAssinatura(INT index, INT* status) override;
+    HRESULT getHash(INT index, BSTR* cert) override;
+    HRESULT getArquivo(INT index, BSTR* arquivo) override;
+    HRESULT getNomeArquivo(INT index, BSTR* nomeArq) override;
+    HRESULT getDescricao(INT index, BSTR* descricao) override;
+    HRESULT extrairDocumento(BSTR arq, BSTR caminho, INT FLAG, orv::com::LONG toVerify,
+                             orv::com::LONG sobrescrever, INT* status) override;
+    HRESULT getCertificado(INT index, ICertificado** cert) override;
+    HRESULT getStatusCadeia(INT index, INT* status) override;
     HRESULT inicialize() override { return orv::com::S_OK; }
     HRESULT finalize() override { return orv::com::S_OK; }
-    HRESULT verifiqueAssinaturaMem(BSTR __mem, INT* __status) override;
-    HRESULT getDataUTC(INT __index, BSTR* __dataUTC) override;
-    HRESULT getDataCalculada(INT __index, BSTR* __dataCalculada) override;
-    HRESULT setFormatoDadosMemoria(INT __formato, INT* __retorno) override;
-    HRESULT getHashDocumentoOriginal(INT __index, BSTR* __retorno) override;
-    HRESULT verifiqueAssinaturaDetached(BSTR __arqAssinado, BSTR __arqOriginal, INT* __status) override;
-    HRESULT verifiqueAssinaturaMemDetached(BSTR __memAssinada, BSTR __memOriginal, INT* __status) override;
-    HRESULT getDataCarimboTempo(INT __index, BSTR* __dataCarimboda) override;
-    HRESULT getStatusCarimboTempo(INT __index, INT* __status) override;
-    HRESULT getCarimboAssinatura(INT indice, ICarimbo** __carimbo) override;
-    HRESULT getLCR(INT __indice, ICRL** __crl) override;
-    HRESULT getCountCRLs(INT* __retorno) override;
-    HRESULT isArquivoAssinadoDetached(BSTR __arq, INT* __status) override;
-    HRESULT getCountCertificadosCadeia(INT* __retorno) override;
-    HRESULT getCertificadoCadeia(INT __indice, ICertificado** __certificado) override;
+    HRESULT verifiqueAssinaturaMem(BSTR mem, INT* status) override;
+    HRESULT getDataUTC(INT index, BSTR* dataUTC) override;
+    HRESULT getDataCalculada(INT index, BSTR* dataCalculada) override;
+    HRESULT setFormatoDadosMemoria(INT formato, INT* retorno) override;
+    HRESULT getHashDocumentoOriginal(INT index, BSTR* retorno) override;
+    HRESULT verifiqueAssinaturaDetached(BSTR arqAssinado, BSTR arqOriginal, INT* status) override;
+    HRESULT verifiqueAssinaturaMemDetached(BSTR memAssinada, BSTR memOriginal, INT* status) override;
+    HRESULT getDataCarimboTempo(INT index, BSTR* dataCarimboda) override;
+    HRESULT getStatusCarimboTempo(INT index, INT* status) override;
+    HRESULT getCarimboAssinatura(INT indice, ICarimbo** carimbo) override;
+    HRESULT getLCR(INT indiceArg, ICRL** crl) override;
+    HRESULT getCountCRLs(INT* retorno) override;
+    HRESULT isArquivoAssinadoDetached(BSTR arq, INT* status) override;
+    HRESULT getCountCertificadosCadeia(INT* retorno) override;
+    HRESULT getCertificadoCadeia(INT indiceArg, ICertificado** certificado) override;
 
     // The engine, for tests that replace the document opener.
     Verifier& engine() { return verifier_; }

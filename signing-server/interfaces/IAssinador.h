@@ -29,40 +29,40 @@ public:
 
     // Slot 7. Attached signature (.p7s) of the file __arq, written to the
     // output path __caminho (empty: beside the document).
-    virtual HRESULT assineArquivo(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hashCert, INT* __status) = 0;
+    virtual HRESULT assineArquivo(BSTR arq, BSTR caminho, BSTR descricao, BSTR hashCert, INT* status) = 0;
     // Slot 8. Adds a signer to the attached signature file __arq.
-    virtual HRESULT coAssineArquivo(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hash, INT* __status) = 0;
+    virtual HRESULT coAssineArquivo(BSTR arq, BSTR caminho, BSTR descricao, BSTR hash, INT* status) = 0;
     // Slot 9. Attached signature of memory data; __assinatura gets the object's signature text.
-    virtual HRESULT assineMem(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura, INT* __status) = 0;
+    virtual HRESULT assineMem(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinatura, INT* status) = 0;
     // Slot 10. The object's signature text: the last signature it produced.
-    virtual HRESULT retorneAssinaturaMem(BSTR* __retorno) = 0;
+    virtual HRESULT retorneAssinaturaMem(BSTR* retorno) = 0;
     // Slot 11. Adds a signer to an attached signature held as memory data.
-    virtual HRESULT coAssineMem(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura, INT* __status) = 0;
+    virtual HRESULT coAssineMem(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinatura, INT* status) = 0;
     // Slot 12. The signing time (UTC) of the next signature only; 1 or -30026.
-    virtual HRESULT setDataHora(INT __dia, INT __mes, INT __ano, INT __hora, INT __minutos, INT __segundos,
-                                INT __milisegundos, INT* __retorno) = 0;
+    virtual HRESULT setDataHora(INT dia, INT mes, INT ano, INT hora, INT minutos, INT segundos,
+                                INT milisegundos, INT* retorno) = 0;
     // Slot 13. 0, 1 or 2; another value gives -30027 and the format stays.
-    virtual HRESULT setFormatoDadosMemoria(INT __formato, INT* __retorno) = 0;
+    virtual HRESULT setFormatoDadosMemoria(INT formato, INT* retorno) = 0;
     // Slot 14. SHA-1 of the file, 40 upper-case hexadecimal digits; empty when unreadable or empty.
-    virtual HRESULT hashDoArquivo(BSTR __arquivo, BSTR* __retorno) = 0;
+    virtual HRESULT hashDoArquivo(BSTR arquivo, BSTR* retorno) = 0;
     // Slot 15. SHA-1 of the first __tamanho bytes of the text.
-    virtual HRESULT hashDados(BSTR __dados, INT __tamanho, BSTR* __retorno) = 0;
+    virtual HRESULT hashDados(BSTR dados, INT tamanho, BSTR* retorno) = 0;
     // Slot 16. Detached signature (.p7d) of the file __arq.
-    virtual HRESULT assineArquivoDetached(BSTR __arq, BSTR __caminho, BSTR __descricao, BSTR __hashCert,
-                                          INT* __status) = 0;
+    virtual HRESULT assineArquivoDetached(BSTR arq, BSTR caminho, BSTR descricao, BSTR hashCert,
+                                          INT* status) = 0;
     // Slot 17. Detached signature of memory data.
-    virtual HRESULT assineMemDetached(BSTR __mem, BSTR __descricao, BSTR __hashCert, BSTR* __assinatura,
-                                      INT* __status) = 0;
+    virtual HRESULT assineMemDetached(BSTR mem, BSTR descricao, BSTR hashCert, BSTR* assinatura,
+                                      INT* status) = 0;
     // Slot 18. 1 puts the signer's certification path and its issuers'
     // current CRLs into every later signature; any other value turns that off. Gives 1.
-    virtual HRESULT setAddCrlCaminhoCert(INT __intAdicionar, INT* __retorno) = 0;
+    virtual HRESULT setAddCrlCaminhoCert(INT intAdicionar, INT* retorno) = 0;
     // Slot 19. Adds a signer to the detached signature file __arq over the document __original.
-    virtual HRESULT coAssineArquivoDetached(BSTR __arq, BSTR __original, BSTR __caminho, BSTR __descricao,
-                                            BSTR __hashCert, INT* __status) = 0;
+    virtual HRESULT coAssineArquivoDetached(BSTR arq, BSTR original, BSTR caminho, BSTR descricao,
+                                            BSTR hashCert, INT* status) = 0;
     // Slot 20. Adds a signer to a detached signature held as memory data,
     // over the document __original given in the memory data format.
-    virtual HRESULT coAssineMemDetached(BSTR __mem, BSTR __original, BSTR __descricao, BSTR __hashCert,
-                                        BSTR* __assinatura, INT* __status) = 0;
+    virtual HRESULT coAssineMemDetached(BSTR mem, BSTR original, BSTR descricao, BSTR hashCert,
+                                        BSTR* assinatura, INT* status) = 0;
 
     static const orv::com::InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

@@ -22,24 +22,24 @@ public:
     static constexpr orv::com::Guid kIid = orv::com::Guid::parse("{92B1DD0B-6C77-4D47-B928-EE83F9B26B09}");
     using BaseInterface = orv::com::IDispatch;
 
-    virtual HRESULT getDataInicio(BSTR* __retorno) = 0;                        // slot 7
-    virtual HRESULT getDataTermino(BSTR* __retorno) = 0;                       // slot 8
-    virtual HRESULT getAlgoritmoAssinatura(BSTR* __retorno) = 0;               // slot 9
-    virtual HRESULT getEmissorCN(BSTR* __retorno) = 0;                         // slot 10
-    virtual HRESULT getEmissorC(BSTR* __retorno) = 0;                          // slot 11
-    virtual HRESULT getEmissorO(BSTR* __retorno) = 0;                          // slot 12
-    virtual HRESULT getEmissorOU(BSTR* __retorno) = 0;                         // slot 13
-    virtual HRESULT getEmissorL(BSTR* __retorno) = 0;                          // slot 14
-    virtual HRESULT getEmissorS(BSTR* __retorno) = 0;                          // slot 15
-    virtual HRESULT getEmissorE(BSTR* __retorno) = 0;                          // slot 16
-    virtual HRESULT getEmissor(BSTR* __retorno) = 0;                           // slot 17
-    virtual HRESULT getNumeroLista(INT* __retorno) = 0;                        // slot 18
-    virtual HRESULT getMultiplosEmissorOU(INT __indice, BSTR* __retorno) = 0;  // slot 19
-    virtual HRESULT getVersao(INT* __retorno) = 0;                             // slot 20
-    virtual HRESULT visualizarLCR(INT* __retorno) = 0;                         // slot 21
-    virtual HRESULT inicializar(BSTR __arquivo, INT* __retorno) = 0;           // slot 22
+    virtual HRESULT getDataInicio(BSTR* retorno) = 0;                        // slot 7
+    virtual HRESULT getDataTermino(BSTR* retorno) = 0;                       // slot 8
+    virtual HRESULT getAlgoritmoAssinatura(BSTR* retorno) = 0;               // slot 9
+    virtual HRESULT getEmissorCN(BSTR* retorno) = 0;                         // slot 10
+    virtual HRESULT getEmissorC(BSTR* retorno) = 0;                          // slot 11
+    virtual HRESULT getEmissorO(BSTR* retorno) = 0;                          // slot 12
+    virtual HRESULT getEmissorOU(BSTR* retorno) = 0;                         // slot 13
+    virtual HRESULT getEmissorL(BSTR* retorno) = 0;                          // slot 14
+    virtual HRESULT getEmissorS(BSTR* retorno) = 0;                          // slot 15
+    virtual HRESULT getEmissorE(BSTR* retorno) = 0;                          // slot 16
+    virtual HRESULT getEmissor(BSTR* retorno) = 0;                           // slot 17
+    virtual HRESULT getNumeroLista(INT* retorno) = 0;                        // slot 18
+    virtual HRESULT getMultiplosEmissorOU(INT indice, BSTR* retorno) = 0;  // slot 19
+    virtual HRESULT getVersao(INT* retorno) = 0;                             // slot 20
+    virtual HRESULT visualizarLCR(INT* retorno) = 0;                         // slot 21
+    virtual HRESULT inicializar(BSTR arquivo, INT* retorno) = 0;           // slot 22
     virtual HRESULT finalizar() = 0;                                           // slot 23
-    virtual HRESULT instalar(INT* __retorno) = 0;                              // slot 24
+    virtual HRESULT instalar(INT* retorno) = 0;                              // slot 24
 
     static const orv::com::InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

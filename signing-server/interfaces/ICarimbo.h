@@ -19,19 +19,19 @@ public:
     static constexpr orv::com::Guid kIid = orv::com::Guid::parse("{3E36BB2E-65E5-4E0A-BBFE-912532FBA8C7}");
     using BaseInterface = orv::com::IDispatch;
 
-    virtual HRESULT getCertificadoCarimbadora(ICertificado** __certificado) = 0;  // slot 7
-    virtual HRESULT getStatus(INT* __status) = 0;                                 // slot 8
-    virtual HRESULT getDataUTC(BSTR* __retorno) = 0;                              // slot 9
-    virtual HRESULT getDataCalculada(BSTR* __retorno) = 0;                        // slot 10
-    virtual HRESULT getVersao(INT* __status) = 0;                                 // slot 11
-    virtual HRESULT getTSAHash(BSTR* __retorno) = 0;                              // slot 12
-    virtual HRESULT getNumeroSerial(BSTR* __retorno) = 0;                         // slot 13
-    virtual HRESULT getPolitica(BSTR* __retorno) = 0;                             // slot 14
-    virtual HRESULT isOrdering(INT* __retorno) = 0;                               // slot 15
-    virtual HRESULT getNonce(INT* __retorno) = 0;                                 // slot 16
-    virtual HRESULT getAccuracyMicrosegundos(BSTR* __retorno) = 0;                // slot 17
-    virtual HRESULT getAccuracyMilisegundos(BSTR* __retorno) = 0;                 // slot 18
-    virtual HRESULT getAccuracySegundos(BSTR* __retorno) = 0;                     // slot 19
+    virtual HRESULT getCertificadoCarimbadora(ICertificado** certificado) = 0;  // slot 7
+    virtual HRESULT getStatus(INT* status) = 0;                                 // slot 8
+    virtual HRESULT getDataUTC(BSTR* retorno) = 0;                              // slot 9
+    virtual HRESULT getDataCalculada(BSTR* retorno) = 0;                        // slot 10
+    virtual HRESULT getVersao(INT* status) = 0;                                 // slot 11
+    virtual HRESULT getTSAHash(BSTR* retorno) = 0;                              // slot 12
+    virtual HRESULT getNumeroSerial(BSTR* retorno) = 0;                         // slot 13
+    virtual HRESULT getPolitica(BSTR* retorno) = 0;                             // slot 14
+    virtual HRESULT isOrdering(INT* retorno) = 0;                               // slot 15
+    virtual HRESULT getNonce(INT* retorno) = 0;                                 // slot 16
+    virtual HRESULT getAccuracyMicrosegundos(BSTR* retorno) = 0;                // slot 17
+    virtual HRESULT getAccuracyMilisegundos(BSTR* retorno) = 0;                 // slot 18
+    virtual HRESULT getAccuracySegundos(BSTR* retorno) = 0;                     // slot 19
 
     static const orv::com::InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

@@ -22,14 +22,14 @@ public:
 
     virtual HRESULT finalize() = 0;                                                    // slot 7
     // __armazenamento: 0 current user, 1 local machine.
-    virtual HRESULT inicialize(BSTR __local, INT __armazenamento) = 0;                 // slot 8
+    virtual HRESULT inicialize(BSTR local, INT armazenamento) = 0;                 // slot 8
     // __FLAG: 0 file path, 1 hexadecimal text, 2 Base64 text.
-    virtual HRESULT adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) = 0;     // slot 9
-    virtual HRESULT adicionarDoArquivo(BSTR __arquivo, INT* __retorno) = 0;            // slot 10
-    virtual HRESULT getCertificado(INT __i, ICertificado** __certificado) = 0;         // slot 11
-    virtual HRESULT getCountCertificados(INT* __retorno) = 0;                          // slot 12
-    virtual HRESULT getCertificadoBase64(INT __i, BSTR* __strCertBase64) = 0;          // slot 13
-    virtual HRESULT existeCartaoLeitora(orv::com::LONG* __retorno) = 0;                // slot 14
+    virtual HRESULT adicionar(BSTR certificado, INT FLAG, INT* retorno) = 0;     // slot 9
+    virtual HRESULT adicionarDoArquivo(BSTR arquivo, INT* retorno) = 0;            // slot 10
+    virtual HRESULT getCertificado(INT i, ICertificado** certificado) = 0;         // slot 11
+    virtual HRESULT getCountCertificados(INT* retorno) = 0;                          // slot 12
+    virtual HRESULT getCertificadoBase64(INT i, BSTR* strCertBase64) = 0;          // slot 13
+    virtual HRESULT existeCartaoLeitora(orv::com::LONG* retorno) = 0;                // slot 14
 
     static const orv::com::InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

@@ -24,36 +24,36 @@ public:
     static constexpr orv::com::Guid kIid = orv::com::Guid::parse("{F3DD3DFF-32AF-4AC9-A743-6FD53A3F92FE}");
     using BaseInterface = orv::com::IDispatch;
 
-    virtual HRESULT verifiqueAssinatura(BSTR __arq, INT* __status) = 0;                        // slot 7
-    virtual HRESULT getCountAssinaturas(INT* __num) = 0;                                       // slot 8
-    virtual HRESULT getStatusCertificado(INT __index, INT* __status) = 0;                      // slot 9
-    virtual HRESULT getStatusAssinatura(INT __index, INT* __status) = 0;                       // slot 10
-    virtual HRESULT getHash(INT __index, BSTR* __cert) = 0;                                    // slot 11
-    virtual HRESULT getArquivo(INT __index, BSTR* __arquivo) = 0;                              // slot 12
-    virtual HRESULT getNomeArquivo(INT __index, BSTR* __nomeArq) = 0;                          // slot 13
-    virtual HRESULT getDescricao(INT __index, BSTR* __descricao) = 0;                          // slot 14
-    virtual HRESULT extrairDocumento(BSTR __arq, BSTR __caminho, INT __FLAG, orv::com::LONG __toVerify,
-                                     orv::com::LONG __sobrescrever, INT* __status) = 0;        // slot 15
-    virtual HRESULT getCertificado(INT __index, ICertificado** __cert) = 0;                    // slot 16
-    virtual HRESULT getStatusCadeia(INT __index, INT* __status) = 0;                           // slot 17
+    virtual HRESULT verifiqueAssinatura(BSTR arq, INT* status) = 0;                        // slot 7
+    virtual HRESULT getCountAssinaturas(INT* num) = 0;                                       // slot 8
+    virtual HRESULT getStatusCertificado(INT index, INT* status) = 0;                      // slot 9
+    virtual HRESULT getStatusAssinatura(INT index, INT* status) = 0;                       // slot 10
+    virtual HRESULT getHash(INT index, BSTR* cert) = 0;                                    // slot 11
+    virtual HRESULT getArquivo(INT index, BSTR* arquivo) = 0;                              // slot 12
+    virtual HRESULT getNomeArquivo(INT index, BSTR* nomeArq) = 0;                          // slot 13
+    virtual HRESULT getDescricao(INT index, BSTR* descricao) = 0;                          // slot 14
+    virtual HRESULT extrairDocumento(BSTR arq, BSTR caminho, INT FLAG, orv::com::LONG toVerify,
+                                     orv::com::LONG sobrescrever, INT* status) = 0;        // slot 15
+    virtual HRESULT getCertificado(INT index, ICertificado** cert) = 0;                    // slot 16
+    virtual HRESULT getStatusCadeia(INT index, INT* status) = 0;                           // slot 17
     virtual HRESULT inicialize() = 0;                                                          // slot 18
     virtual HRESULT finalize() = 0;                                                            // slot 19
-    virtual HRESULT verifiqueAssinaturaMem(BSTR __mem, INT* __status) = 0;                     // slot 20
-    virtual HRESULT getDataUTC(INT __index, BSTR* __dataUTC) = 0;                              // slot 21
-    virtual HRESULT getDataCalculada(INT __index, BSTR* __dataCalculada) = 0;                  // slot 22
-    virtual HRESULT setFormatoDadosMemoria(INT __formato, INT* __retorno) = 0;                 // slot 23
-    virtual HRESULT getHashDocumentoOriginal(INT __index, BSTR* __retorno) = 0;                // slot 24
-    virtual HRESULT verifiqueAssinaturaDetached(BSTR __arqAssinado, BSTR __arqOriginal, INT* __status) = 0;  // slot 25
-    virtual HRESULT verifiqueAssinaturaMemDetached(BSTR __memAssinada, BSTR __memOriginal,
-                                                   INT* __status) = 0;                         // slot 26
-    virtual HRESULT getDataCarimboTempo(INT __index, BSTR* __dataCarimboda) = 0;               // slot 27
-    virtual HRESULT getStatusCarimboTempo(INT __index, INT* __status) = 0;                     // slot 28
-    virtual HRESULT getCarimboAssinatura(INT indice, ICarimbo** __carimbo) = 0;                // slot 29
-    virtual HRESULT getLCR(INT __indice, ICRL** __crl) = 0;                                    // slot 30
-    virtual HRESULT getCountCRLs(INT* __retorno) = 0;                                          // slot 31
-    virtual HRESULT isArquivoAssinadoDetached(BSTR __arq, INT* __status) = 0;                  // slot 32
-    virtual HRESULT getCountCertificadosCadeia(INT* __retorno) = 0;                            // slot 33
-    virtual HRESULT getCertificadoCadeia(INT __indice, ICertificado** __certificado) = 0;      // slot 34
+    virtual HRESULT verifiqueAssinaturaMem(BSTR mem, INT* status) = 0;                     // slot 20
+    virtual HRESULT getDataUTC(INT index, BSTR* dataUTC) = 0;                              // slot 21
+    virtual HRESULT getDataCalculada(INT index, BSTR* dataCalculada) = 0;                  // slot 22
+    virtual HRESULT setFormatoDadosMemoria(INT formato, INT* retorno) = 0;                 // slot 23
+    virtual HRESULT getHashDocumentoOriginal(INT index, BSTR* retorno) = 0;                // slot 24
+    virtual HRESULT verifiqueAssinaturaDetached(BSTR arqAssinado, BSTR arqOriginal, INT* status) = 0;  // slot 25
+    virtual HRESULT verifiqueAssinaturaMemDetached(BSTR memAssinada, BSTR memOriginal,
+                                                   INT* status) = 0;                         // slot 26
+    virtual HRESULT getDataCarimboTempo(INT index, BSTR* dataCarimboda) = 0;               // slot 27
+    virtual HRESULT getStatusCarimboTempo(INT index, INT* status) = 0;                     // slot 28
+    virtual HRESULT getCarimboAssinatura(INT indice, ICarimbo** carimbo) = 0;                // slot 29
+    virtual HRESULT getLCR(INT indiceArg, ICRL** crl) = 0;                                    // slot 30
+    virtual HRESULT getCountCRLs(INT* retorno) = 0;                                          // slot 31
+    virtual HRESULT isArquivoAssinadoDetached(BSTR arq, INT* status) = 0;                  // slot 32
+    virtual HRESULT getCountCertificadosCadeia(INT* retorno) = 0;                            // slot 33
+    virtual HRESULT getCertificadoCadeia(INT indiceArg, ICertificado** certificado) = 0;      // slot 34
 
     // __toVerify and __sobrescrever are I4 in the type library; every other integer is INT.
     static const orv::com::InterfaceInfo& typeInfo() {

@@ -39,14 +39,14 @@ HRESULT comStatus(INT* status, int falha, Operacao&& operacao) noexcept {
 
 }  // namespace
 
-HRESULT CRepositorio::inicialize(BSTR __local, INT __armazenamento) {
+HRESULT CRepositorio::inicialize(BSTR local, INT armazenamento) {
     try {
-        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(__armazenamento);
+        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(armazenamento);
         if (!localizacao) return orv::com::S_OK;  // no other location: nothing is made or listed
         // The name is held in 100 wide characters: a longer one is refused
         // before it is converted, never cut to another store's name.
-        if (orv::com::SysStringLen(__local) > ArmazenamentoCertificados::kMaxNomeLargo) return orv::com::S_OK;
-        const std::string nome = textoDe(__local);
+        if (orv::com::SysStringLen(local) > ArmazenamentoCertificados::kMaxNomeLargo) return orv::com::S_OK;
+        const std::string nome = textoDe(local);
         if (!ArmazenamentoCertificados::nomeAceito(nome)) return orv::com::S_OK;
 
         auto motor = std::make_unique<ArmazenamentoCertificados>(nome, *localizacao);
@@ -68,29 +68,29 @@ HRESULT CRepositorio::finalize() {
     return orv::com::S_OK;
 }
 
-HRESULT CRepositorio::adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) {
-    return comStatus(__retorno, C::CERTIFICADO_NAO_ADICIONADO, [&]() -> int {
+HRESULT CRepositorio::adicionar(BSTR certificado, INT FLAG, INT* retorno) {
+    return comStatus(retorno, C::CERTIFICADO_NAO_ADICIONADO, [&]() -> int {
         if (!motor_) return C::OBJETO_NAO_INICIALIZADO;
         // The thumbprint list is not refreshed: it shows the store as it was
         // when inicialize read it.
-        return motor_->adicionar(textoDe(__certificado), __FLAG);
+        return motor_->adicionar(textoDe(certificado), FLAG);
     });
 }
 
-HRESULT CRepositorio::adicionarDoArquivo(BSTR __arquivo, INT* __retorno) {
-    return comStatus(__retorno, C::ARQUIVO_NAO_ABRE, [&]() -> int {
-        return ArmazenamentoCertificados::adicionarDoArquivo(textoDe(__arquivo));
+HRESULT CRepositorio::adicionarDoArquivo(BSTR arquivo, INT* retorno) {
+    return comStatus(retorno, C::ARQUIVO_NAO_ABRE, [&]() -> int {
+        return ArmazenamentoCertificados::adicionarDoArquivo(textoDe(arquivo));
     });
 }
 
-HRESULT CRepositorio::getCountCertificados(INT* __retorno) {
-    return comStatus(__retorno, 0, [this]() -> int { return static_cast<int>(hashes_.size()); });
+HRESULT CRepositorio::getCountCertificados(INT* retorno) {
+    return comStatus(retorno, 0, [this]() -> int { return static_cast<int>(hashes_.size()); });
 }
 
 const std::string* CRepositorio::hashEm(INT i) const { return certlib::com::hashNaPosicao(hashes_, i); }
 
-HRESULT CRepositorio::getCertificado(INT __i, ICertificado** __certificado) {
-    return certlib::com::certificadoDoHash(hashEm(__i), __certificado, &criarCertificado);
+HRESULT CRepositorio::getCertificado(INT iArg, ICertificado** certificado) {
+    return certlib::com::certificadoDoHash(hashEm(iArg), certificado, &criarCertificado);
 }
 
 }  // namespace orv::tspk::com

@@ -31,12 +31,12 @@ namespace orv::tspk::com {
 
 class CRepositorio : public orv::com::Object<CRepositorio, orv::com::DispatchImpl<IRepositorio>> {
 public:
-    HRESULT inicialize(BSTR __local, INT __armazenamento) override;
+    HRESULT inicialize(BSTR local, INT armazenamento) override;
     HRESULT finalize() override;
-    HRESULT adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) override;
-    HRESULT adicionarDoArquivo(BSTR __arquivo, INT* __retorno) override;
-    HRESULT getCountCertificados(INT* __retorno) override;
-    HRESULT getCertificado(INT __i, ICertificado** __certificado) override;
+    HRESULT adicionar(BSTR certificado, INT FLAG, INT* retorno) override;
+    HRESULT adicionarDoArquivo(BSTR arquivo, INT* retorno) override;
+    HRESULT getCountCertificados(INT* retorno) override;
+    HRESULT getCertificado(INT iArg, ICertificado** certificado) override;
 
 private:
     // The thumbprint at `i`; null for an index outside the list or an empty entry.

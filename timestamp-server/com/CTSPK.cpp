@@ -104,48 +104,48 @@ HRESULT CTSPK::finalize() {
 
 // ---- settings ------------------------------------------------------------------
 
-HRESULT CTSPK::setServidor(BSTR __url) {
-    return ajuste([&](Protocolador& m) { m.setServidor(textoDe(__url)); });
+HRESULT CTSPK::setServidor(BSTR url) {
+    return ajuste([&](Protocolador& m) { m.setServidor(textoDe(url)); });
 }
 
-HRESULT CTSPK::setCaminhoArqSaida(BSTR __caminhoArqSaida) {
-    return ajuste([&](Protocolador& m) { m.setCaminhoArqSaida(textoDe(__caminhoArqSaida)); });
+HRESULT CTSPK::setCaminhoArqSaida(BSTR caminhoArqSaida) {
+    return ajuste([&](Protocolador& m) { m.setCaminhoArqSaida(textoDe(caminhoArqSaida)); });
 }
 
-HRESULT CTSPK::setPoliticaRequisicao(BSTR __oidMetodo) {
-    return ajuste([&](Protocolador& m) { m.setPoliticaRequisicao(textoDe(__oidMetodo)); });
+HRESULT CTSPK::setPoliticaRequisicao(BSTR oidMetodo) {
+    return ajuste([&](Protocolador& m) { m.setPoliticaRequisicao(textoDe(oidMetodo)); });
 }
 
-HRESULT CTSPK::setPorta(INT __porta) {
-    return ajuste([&](Protocolador& m) { m.setPorta(__porta); });
+HRESULT CTSPK::setPorta(INT porta) {
+    return ajuste([&](Protocolador& m) { m.setPorta(porta); });
 }
 
-HRESULT CTSPK::setTipoArqSaida(INT __tipoArqSaida) {
-    return ajuste([&](Protocolador& m) { m.setTipoArqSaida(__tipoArqSaida); });
+HRESULT CTSPK::setTipoArqSaida(INT tipoArqSaida) {
+    return ajuste([&](Protocolador& m) { m.setTipoArqSaida(tipoArqSaida); });
 }
 
-HRESULT CTSPK::setOperacao(INT __operacao) {
-    return ajuste([&](Protocolador& m) { m.setOperacao(__operacao); });
+HRESULT CTSPK::setOperacao(INT operacaoArg) {
+    return ajuste([&](Protocolador& m) { m.setOperacao(operacaoArg); });
 }
 
-HRESULT CTSPK::setExtrairSobreescrevendo(INT __sobreescrever) {
-    return ajuste([&](Protocolador& m) { m.setExtrairSobreescrevendo(__sobreescrever); });
+HRESULT CTSPK::setExtrairSobreescrevendo(INT sobreescrever) {
+    return ajuste([&](Protocolador& m) { m.setExtrairSobreescrevendo(sobreescrever); });
 }
 
-HRESULT CTSPK::setVerificaOIDTimestamp(INT __verifica) {
-    return ajuste([&](Protocolador& m) { m.setVerificaOIDTimestamp(__verifica); });
+HRESULT CTSPK::setVerificaOIDTimestamp(INT verifica) {
+    return ajuste([&](Protocolador& m) { m.setVerificaOIDTimestamp(verifica); });
 }
 
-HRESULT CTSPK::setCertificadoAutenticacao(BSTR __certificado) {
-    return ajuste([&](Protocolador& m) { m.setCertificadoAutenticacao(textoDe(__certificado)); });
+HRESULT CTSPK::setCertificadoAutenticacao(BSTR certificado) {
+    return ajuste([&](Protocolador& m) { m.setCertificadoAutenticacao(textoDe(certificado)); });
 }
 
-HRESULT CTSPK::setReqAutenticada(INT __reqAutenticada) {
-    return ajuste([&](Protocolador& m) { m.setReqAutenticada(__reqAutenticada); });
+HRESULT CTSPK::setReqAutenticada(INT reqAutenticada) {
+    return ajuste([&](Protocolador& m) { m.setReqAutenticada(reqAutenticada); });
 }
 
-HRESULT CTSPK::setAlgoritmo(INT __alg) {
-    return ajuste([&](Protocolador& m) { m.setAlgoritmo(__alg); });
+HRESULT CTSPK::setAlgoritmo(INT alg) {
+    return ajuste([&](Protocolador& m) { m.setAlgoritmo(alg); });
 }
 
 HRESULT CTSPK::incluirCertificado(INT _incluir) {
@@ -154,48 +154,48 @@ HRESULT CTSPK::incluirCertificado(INT _incluir) {
 
 // ---- settings read back ----------------------------------------------------------
 
-HRESULT CTSPK::getServidor(BSTR* __retorno) {
-    return texto(__retorno, [](const Protocolador& m) { return m.getServidor(); });
+HRESULT CTSPK::getServidor(BSTR* retorno) {
+    return texto(retorno, [](const Protocolador& m) { return m.getServidor(); });
 }
 
-HRESULT CTSPK::getCaminhoArqSaida(BSTR* __retorno) {
-    return texto(__retorno, [](const Protocolador& m) { return m.getCaminhoArqSaida(); });
+HRESULT CTSPK::getCaminhoArqSaida(BSTR* retorno) {
+    return texto(retorno, [](const Protocolador& m) { return m.getCaminhoArqSaida(); });
 }
 
-HRESULT CTSPK::getPoliticaRequisicao(BSTR* __retorno) {
-    return texto(__retorno, [](const Protocolador& m) { return m.getPoliticaRequisicao(); });
+HRESULT CTSPK::getPoliticaRequisicao(BSTR* retorno) {
+    return texto(retorno, [](const Protocolador& m) { return m.getPoliticaRequisicao(); });
 }
 
-HRESULT CTSPK::getNomeArqSaida(BSTR* __retorno) {
-    return texto(__retorno, [](const Protocolador& m) { return m.getNomeArqSaida(); });
+HRESULT CTSPK::getNomeArqSaida(BSTR* retorno) {
+    return texto(retorno, [](const Protocolador& m) { return m.getNomeArqSaida(); });
 }
 
-HRESULT CTSPK::getPorta(INT* __retorno) {
-    return status(__retorno, [](const Protocolador& m) { return m.getPorta(); });
+HRESULT CTSPK::getPorta(INT* retorno) {
+    return status(retorno, [](const Protocolador& m) { return m.getPorta(); });
 }
 
-HRESULT CTSPK::getTipoArqSaida(INT* __retorno) {
-    return status(__retorno, [](const Protocolador& m) { return m.getTipoArqSaida(); });
+HRESULT CTSPK::getTipoArqSaida(INT* retorno) {
+    return status(retorno, [](const Protocolador& m) { return m.getTipoArqSaida(); });
 }
 
-HRESULT CTSPK::getOperacao(INT* __retorno) {
-    return status(__retorno, [](const Protocolador& m) { return m.getOperacao(); });
+HRESULT CTSPK::getOperacao(INT* retorno) {
+    return status(retorno, [](const Protocolador& m) { return m.getOperacao(); });
 }
 
-HRESULT CTSPK::getExtrairSobreescrevendo(INT* __retorno) {
-    return status(__retorno, [](const Protocolador& m) { return m.getExtrairSobreescrevendo(); });
+HRESULT CTSPK::getExtrairSobreescrevendo(INT* retorno) {
+    return status(retorno, [](const Protocolador& m) { return m.getExtrairSobreescrevendo(); });
 }
 
-HRESULT CTSPK::getReqAutenticada(INT* __reqAutenticada) {
-    return status(__reqAutenticada, [](const Protocolador& m) { return m.getReqAutenticada(); });
+HRESULT CTSPK::getReqAutenticada(INT* reqAutenticada) {
+    return status(reqAutenticada, [](const Protocolador& m) { return m.getReqAutenticada(); });
 }
 
-HRESULT CTSPK::getMemoriaProtocolada(BSTR* __retorno) {
-    return texto(__retorno, [](const Protocolador& m) { return m.getMemoriaProtocolada(); });
+HRESULT CTSPK::getMemoriaProtocolada(BSTR* retorno) {
+    return texto(retorno, [](const Protocolador& m) { return m.getMemoriaProtocolada(); });
 }
 
-HRESULT CTSPK::getMemCarimbada(BSTR* __memCarimbada) {
-    return texto(__memCarimbada, [](const Protocolador& m) { return m.getMemCarimbada(); });
+HRESULT CTSPK::getMemCarimbada(BSTR* memCarimbada) {
+    return texto(memCarimbada, [](const Protocolador& m) { return m.getMemCarimbada(); });
 }
 
 HRESULT CTSPK::getCountAssinaturas(INT* _retorno) {
@@ -203,52 +203,52 @@ HRESULT CTSPK::getCountAssinaturas(INT* _retorno) {
 }
 
 // The engine checks the index against its list (-50111 outside it).
-HRESULT CTSPK::getStatusCarimbo(INT __indice, INT* __retorno) {
-    return status(__retorno, [&](const Protocolador& m) { return m.getStatusCarimbo(__indice); });
+HRESULT CTSPK::getStatusCarimbo(INT indice, INT* retorno) {
+    return status(retorno, [&](const Protocolador& m) { return m.getStatusCarimbo(indice); });
 }
 
 // ---- operations ------------------------------------------------------------------
 
-HRESULT CTSPK::protocolaArquivo(BSTR __arquivo, INT* __retorno) {
-    return status(__retorno, [&](Protocolador& m) { return m.protocolaArquivo(textoDe(__arquivo)); });
+HRESULT CTSPK::protocolaArquivo(BSTR arquivo, INT* retorno) {
+    return status(retorno, [&](Protocolador& m) { return m.protocolaArquivo(textoDe(arquivo)); });
 }
 
-HRESULT CTSPK::verificaTSPK(BSTR __recibo, INT* __retorno) {
-    return status(__retorno, [&](Protocolador& m) { return m.verificaTSPK(textoDe(__recibo)); });
+HRESULT CTSPK::verificaTSPK(BSTR recibo, INT* retorno) {
+    return status(retorno, [&](Protocolador& m) { return m.verificaTSPK(textoDe(recibo)); });
 }
 
-HRESULT CTSPK::verificaTSR(BSTR __protocolo, BSTR __arqOriginal, INT* __retorno) {
-    return status(__retorno,
-                  [&](Protocolador& m) { return m.verificaTSR(textoDe(__protocolo), textoDe(__arqOriginal)); });
+HRESULT CTSPK::verificaTSR(BSTR protocolo, BSTR arqOriginal, INT* retorno) {
+    return status(retorno,
+                  [&](Protocolador& m) { return m.verificaTSR(textoDe(protocolo), textoDe(arqOriginal)); });
 }
 
-HRESULT CTSPK::mostrarCertificadoTSA(INT* __retorno) {
-    return status(__retorno, [](Protocolador& m) { return m.mostrarCertificadoTSA(); });
+HRESULT CTSPK::mostrarCertificadoTSA(INT* retorno) {
+    return status(retorno, [](Protocolador& m) { return m.mostrarCertificadoTSA(); });
 }
 
 // The byte count is checked by the engine against the converted text: a
 // count beyond it gives -50113 and nothing is read past the text.
-HRESULT CTSPK::protocolaMemoria(BSTR __blocoMemoria, INT __tamBlocoMemoria, INT* __retorno) {
-    return status(__retorno,
-                  [&](Protocolador& m) { return m.protocolaMemoria(textoDe(__blocoMemoria), __tamBlocoMemoria); });
+HRESULT CTSPK::protocolaMemoria(BSTR blocoMemoria, INT tamBlocoMemoria, INT* retorno) {
+    return status(retorno,
+                  [&](Protocolador& m) { return m.protocolaMemoria(textoDe(blocoMemoria), tamBlocoMemoria); });
 }
 
 // The engine takes at most the text's own characters of the response and
 // refuses a document count beyond the converted document (-50113).
-HRESULT CTSPK::verificaProtocolacaoMemoria(BSTR __blocoTSR, INT __tamBlocoTSR, BSTR __blocoOriginal,
-                                           INT __tamBlocoOriginal, INT* __retorno) {
-    return status(__retorno, [&](Protocolador& m) {
-        return m.verificaProtocolacaoMemoria(textoDe(__blocoTSR), __tamBlocoTSR, textoDe(__blocoOriginal),
-                                             __tamBlocoOriginal);
+HRESULT CTSPK::verificaProtocolacaoMemoria(BSTR blocoTSR, INT tamBlocoTSR, BSTR blocoOriginal,
+                                           INT tamBlocoOriginal, INT* retorno) {
+    return status(retorno, [&](Protocolador& m) {
+        return m.verificaProtocolacaoMemoria(textoDe(blocoTSR), tamBlocoTSR, textoDe(blocoOriginal),
+                                             tamBlocoOriginal);
     });
 }
 
-HRESULT CTSPK::protocolaHash(BSTR __hash, INT* __retorno) {
-    return status(__retorno, [&](Protocolador& m) { return m.protocolaHash(textoDe(__hash)); });
+HRESULT CTSPK::protocolaHash(BSTR hash, INT* retorno) {
+    return status(retorno, [&](Protocolador& m) { return m.protocolaHash(textoDe(hash)); });
 }
 
-HRESULT CTSPK::CarimbarArquivoPkcs7(BSTR __arquivo, INT* __intRetorno) {
-    return status(__intRetorno, [&](Protocolador& m) { return m.carimbarArquivoPkcs7(textoDe(__arquivo)); });
+HRESULT CTSPK::CarimbarArquivoPkcs7(BSTR arquivo, INT* intRetorno) {
+    return status(intRetorno, [&](Protocolador& m) { return m.carimbarArquivoPkcs7(textoDe(arquivo)); });
 }
 
 // __tamBlocoMemoria counts UTF-16 characters of the BSTR. Only the
@@ -256,24 +256,24 @@ HRESULT CTSPK::CarimbarArquivoPkcs7(BSTR __arquivo, INT* __intRetorno) {
 // string, a negative one nothing), and the engine gets the converted text
 // with its own length: a caller's count never makes anyone read past the
 // string.
-HRESULT CTSPK::CarimbarMemoriaPkcs7(BSTR __blocoMemoria, INT __tamBlocoMemoria, INT* __retorno) {
-    return status(__retorno, [&](Protocolador& m) {
-        const std::string bloco = prefixoDe(__blocoMemoria, __tamBlocoMemoria);
+HRESULT CTSPK::CarimbarMemoriaPkcs7(BSTR blocoMemoria, INT tamBlocoMemoria, INT* retorno) {
+    return status(retorno, [&](Protocolador& m) {
+        const std::string bloco = prefixoDe(blocoMemoria, tamBlocoMemoria);
         const auto tamanho = static_cast<std::int32_t>(std::min<std::size_t>(bloco.size(), std::size_t{INT32_MAX}));
         return m.carimbarMemoriaPkcs7(bloco, tamanho);
     });
 }
 
-HRESULT CTSPK::verificaTST(BSTR __bloco, BSTR __BlocoAssinatura, INT* __retorno) {
-    return status(__retorno,
-                  [&](Protocolador& m) { return m.verificaTST(textoDe(__bloco), textoDe(__BlocoAssinatura)); });
+HRESULT CTSPK::verificaTST(BSTR blocoArg, BSTR BlocoAssinatura, INT* retorno) {
+    return status(retorno,
+                  [&](Protocolador& m) { return m.verificaTST(textoDe(blocoArg), textoDe(BlocoAssinatura)); });
 }
 
 // ---- field readers of the current response ------------------------------------------
 
 #define ORV_TSPK_LEITOR(nome)                                                         \
-    HRESULT CTSPK::nome(BSTR* __retorno) {                                            \
-        return texto(__retorno, [](const Protocolador& m) { return m.nome(); });      \
+    HRESULT CTSPK::nome(BSTR* retorno) {                                            \
+        return texto(retorno, [](const Protocolador& m) { return m.nome(); });      \
     }
 
 ORV_TSPK_LEITOR(getVersaoRecibo)

@@ -30,13 +30,13 @@ public:
     using BaseInterface = orv::com::IDispatch;
 
     // __armazenamento: 0 current user, 1 local machine.
-    virtual HRESULT inicialize(BSTR __local, INT __armazenamento) = 0;                  // slot 7
+    virtual HRESULT inicialize(BSTR local, INT armazenamento) = 0;                  // slot 7
     virtual HRESULT finalize() = 0;                                                      // slot 8
     // __FLAG: 1 hexadecimal DER text, 0 the path of a DER file.
-    virtual HRESULT adicionar(BSTR __certificado, INT __FLAG, INT* __retorno) = 0;      // slot 9
-    virtual HRESULT adicionarDoArquivo(BSTR __arquivo, INT* __retorno) = 0;             // slot 10
-    virtual HRESULT getCountCertificados(INT* __retorno) = 0;                           // slot 11
-    virtual HRESULT getCertificado(INT __i, ICertificado** __certificado) = 0;          // slot 12
+    virtual HRESULT adicionar(BSTR certificado, INT FLAG, INT* retorno) = 0;      // slot 9
+    virtual HRESULT adicionarDoArquivo(BSTR arquivo, INT* retorno) = 0;             // slot 10
+    virtual HRESULT getCountCertificados(INT* retorno) = 0;                           // slot 11
+    virtual HRESULT getCertificado(INT i, ICertificado** certificado) = 0;          // slot 12
 
     static const orv::com::InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

@@ -47,101 +47,101 @@ public:
     // Slot 8, 0x2. Destroys the engine; the object is uninitialised again.
     virtual HRESULT finalize() = 0;
     // Slot 9, 0x3. Authority address: an HTTP(S) URL, or a host name for TCP.
-    virtual HRESULT setServidor(BSTR __url) = 0;
+    virtual HRESULT setServidor(BSTR url) = 0;
     // Slot 10, 0x4. Output folder (stored normalised: "/" separators, ending in "/").
-    virtual HRESULT setCaminhoArqSaida(BSTR __caminhoArqSaida) = 0;
+    virtual HRESULT setCaminhoArqSaida(BSTR caminhoArqSaida) = 0;
     // Slot 11, 0x5. Request policy as a dotted OID; empty leaves it.
-    virtual HRESULT setPoliticaRequisicao(BSTR __oidMetodo) = 0;
+    virtual HRESULT setPoliticaRequisicao(BSTR oidMetodo) = 0;
     // Slot 12, 0x8. TCP port.
-    virtual HRESULT setPorta(INT __porta) = 0;
+    virtual HRESULT setPorta(INT porta) = 0;
     // Slot 13, 0x9. Output kind (0 .tspk, 1 .tsr, 2 .p7d), stored unchanged.
-    virtual HRESULT setTipoArqSaida(INT __tipoArqSaida) = 0;
+    virtual HRESULT setTipoArqSaida(INT tipoArqSaida) = 0;
     // Slot 14, 0xa. What verificaTSPK extracts (0 nothing, 1 document, 2 .tsr, 3 both).
-    virtual HRESULT setOperacao(INT __operacao) = 0;
+    virtual HRESULT setOperacao(INT operacao) = 0;
     // Slot 15, 0xb. Extraction may overwrite (non-zero is stored as 1).
-    virtual HRESULT setExtrairSobreescrevendo(INT __sobreescrever) = 0;
+    virtual HRESULT setExtrairSobreescrevendo(INT sobreescrever) = 0;
     // Slot 16, 0xe. Stamps a file: PKIStatus 0 or 1, or a negative code.
-    virtual HRESULT protocolaArquivo(BSTR __arquivo, INT* __retorno) = 0;
+    virtual HRESULT protocolaArquivo(BSTR arquivo, INT* retorno) = 0;
     // Slot 17, 0xf. Verifies a .tspk package (10 to 13, or a negative code).
-    virtual HRESULT verificaTSPK(BSTR __recibo, INT* __retorno) = 0;
+    virtual HRESULT verificaTSPK(BSTR recibo, INT* retorno) = 0;
     // Slot 18, 0x10. Verifies a .tsr/.p7d response, against the document when one is given.
-    virtual HRESULT verificaTSR(BSTR __protocolo, BSTR __arqOriginal, INT* __retorno) = 0;
+    virtual HRESULT verificaTSR(BSTR protocolo, BSTR arqOriginal, INT* retorno) = 0;
     // Slot 19, 0x11. Shows the certificate of the current response's authority.
-    virtual HRESULT mostrarCertificadoTSA(INT* __retorno) = 0;
+    virtual HRESULT mostrarCertificadoTSA(INT* retorno) = 0;
     // Slots 20 to 27, 0x12 to 0x14 and 0x16 to 0x1a: the settings read back.
-    virtual HRESULT getServidor(BSTR* __retorno) = 0;
-    virtual HRESULT getCaminhoArqSaida(BSTR* __retorno) = 0;
+    virtual HRESULT getServidor(BSTR* retorno) = 0;
+    virtual HRESULT getCaminhoArqSaida(BSTR* retorno) = 0;
     // The policy as stored: its DER content in hexadecimal.
-    virtual HRESULT getPoliticaRequisicao(BSTR* __retorno) = 0;
+    virtual HRESULT getPoliticaRequisicao(BSTR* retorno) = 0;
     // The name of the last output written.
-    virtual HRESULT getNomeArqSaida(BSTR* __retorno) = 0;
-    virtual HRESULT getPorta(INT* __retorno) = 0;
-    virtual HRESULT getTipoArqSaida(INT* __retorno) = 0;
-    virtual HRESULT getOperacao(INT* __retorno) = 0;
-    virtual HRESULT getExtrairSobreescrevendo(INT* __retorno) = 0;
+    virtual HRESULT getNomeArqSaida(BSTR* retorno) = 0;
+    virtual HRESULT getPorta(INT* retorno) = 0;
+    virtual HRESULT getTipoArqSaida(INT* retorno) = 0;
+    virtual HRESULT getOperacao(INT* retorno) = 0;
+    virtual HRESULT getExtrairSobreescrevendo(INT* retorno) = 0;
     // Slots 28 to 50, 0x1e to 0x34: the fields of the current response ("" without one).
-    virtual HRESULT getVersaoRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getPoliticaRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getHashRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getNumeroSerieRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getDataRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getPrecisaoSegundosRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getPrecisaoMilisegundosRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getPrecisaoMicrosegundosRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getOrderingRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getNonceRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getTSACN(BSTR* __retorno) = 0;
-    virtual HRESULT getTSAOU(BSTR* __retorno) = 0;
-    virtual HRESULT getTSAO(BSTR* __retorno) = 0;
-    virtual HRESULT getTSAL(BSTR* __retorno) = 0;
-    virtual HRESULT getTSAS(BSTR* __retorno) = 0;
-    virtual HRESULT getTSAC(BSTR* __retorno) = 0;
-    virtual HRESULT getTSAE(BSTR* __retorno) = 0;
-    virtual HRESULT getTSAHash(BSTR* __retorno) = 0;
-    virtual HRESULT getStatusRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getFailureInfoRecibo(BSTR* __retorno) = 0;
-    virtual HRESULT getOIDExtensaoAlvara(BSTR* __retorno) = 0;
-    virtual HRESULT getValorExtensaoAlvara(BSTR* __retorno) = 0;
-    virtual HRESULT getCriticaExtensaoAlvara(BSTR* __retorno) = 0;
+    virtual HRESULT getVersaoRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getPoliticaRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getHashRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getNumeroSerieRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getDataRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getPrecisaoSegundosRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getPrecisaoMilisegundosRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getPrecisaoMicrosegundosRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getOrderingRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getNonceRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getTSACN(BSTR* retorno) = 0;
+    virtual HRESULT getTSAOU(BSTR* retorno) = 0;
+    virtual HRESULT getTSAO(BSTR* retorno) = 0;
+    virtual HRESULT getTSAL(BSTR* retorno) = 0;
+    virtual HRESULT getTSAS(BSTR* retorno) = 0;
+    virtual HRESULT getTSAC(BSTR* retorno) = 0;
+    virtual HRESULT getTSAE(BSTR* retorno) = 0;
+    virtual HRESULT getTSAHash(BSTR* retorno) = 0;
+    virtual HRESULT getStatusRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getFailureInfoRecibo(BSTR* retorno) = 0;
+    virtual HRESULT getOIDExtensaoAlvara(BSTR* retorno) = 0;
+    virtual HRESULT getValorExtensaoAlvara(BSTR* retorno) = 0;
+    virtual HRESULT getCriticaExtensaoAlvara(BSTR* retorno) = 0;
     // Slot 51, 0x35. Stamps the first __tamBlocoMemoria bytes of the text
     // (-50113 when the text holds fewer); the response stays for getMemoriaProtocolada.
-    virtual HRESULT protocolaMemoria(BSTR __blocoMemoria, INT __tamBlocoMemoria, INT* __retorno) = 0;
+    virtual HRESULT protocolaMemoria(BSTR blocoMemoria, INT tamBlocoMemoria, INT* retorno) = 0;
     // Slot 52, 0x36. Verifies a response given in hexadecimal (__tamBlocoTSR
     // characters of it) against __tamBlocoOriginal bytes of the document text.
-    virtual HRESULT verificaProtocolacaoMemoria(BSTR __blocoTSR, INT __tamBlocoTSR, BSTR __blocoOriginal,
-                                                INT __tamBlocoOriginal, INT* __retorno) = 0;
+    virtual HRESULT verificaProtocolacaoMemoria(BSTR blocoTSR, INT tamBlocoTSR, BSTR blocoOriginal,
+                                                INT tamBlocoOriginal, INT* retorno) = 0;
     // Slot 53, 0x37. The response of the last protocolaMemoria, hexadecimal.
-    virtual HRESULT getMemoriaProtocolada(BSTR* __retorno) = 0;
+    virtual HRESULT getMemoriaProtocolada(BSTR* retorno) = 0;
     // Slot 54, 0x38 (no direction attribute). Non-zero: the authority's
     // certificate must carry the time-stamping purpose. Stored unchanged.
-    virtual HRESULT setVerificaOIDTimestamp(INT __verifica) = 0;
+    virtual HRESULT setVerificaOIDTimestamp(INT verifica) = 0;
     // Slot 55, 0x39. Thumbprint of the certificate that signs authenticated requests.
-    virtual HRESULT setCertificadoAutenticacao(BSTR __certificado) = 0;
+    virtual HRESULT setCertificadoAutenticacao(BSTR certificado) = 0;
     // Slot 56, 0x3a. Stamps a digest given in hexadecimal.
-    virtual HRESULT protocolaHash(BSTR __hash, INT* __retorno) = 0;
+    virtual HRESULT protocolaHash(BSTR hash, INT* retorno) = 0;
     // Slot 57, 0x3b. Gives every signer of the PKCS#7 file without a token its token; 50001.
-    virtual HRESULT CarimbarArquivoPkcs7(BSTR __arquivo, INT* __intRetorno) = 0;
+    virtual HRESULT CarimbarArquivoPkcs7(BSTR arquivo, INT* intRetorno) = 0;
     // Slot 58, 0x3c. The same for a PKCS#7 block in hexadecimal, of which
     // __tamBlocoMemoria characters are taken (never more than the string
     // holds; a negative count takes none); the result stays for getMemCarimbada.
-    virtual HRESULT CarimbarMemoriaPkcs7(BSTR __blocoMemoria, INT __tamBlocoMemoria, INT* __retorno) = 0;
+    virtual HRESULT CarimbarMemoriaPkcs7(BSTR blocoMemoria, INT tamBlocoMemoria, INT* retorno) = 0;
     // Slot 59, 0x3d. 1 sets the authenticated-request flag; any other value clears it.
-    virtual HRESULT setReqAutenticada(INT __reqAutenticada) = 0;
+    virtual HRESULT setReqAutenticada(INT reqAutenticada) = 0;
     // Slot 60, 0x3e. The flag, 0 or 1.
-    virtual HRESULT getReqAutenticada(INT* __reqAutenticada) = 0;
+    virtual HRESULT getReqAutenticada(INT* reqAutenticada) = 0;
     // Slot 61, 0x3f. The block stamped by the last CarimbarMemoriaPkcs7, hexadecimal.
-    virtual HRESULT getMemCarimbada(BSTR* __memCarimbada) = 0;
+    virtual HRESULT getMemCarimbada(BSTR* memCarimbada) = 0;
     // Slot 62, 0x40 (no direction attributes). Verifies a token (hexadecimal)
     // against a digest (hexadecimal); the status goes to *__retorno.
-    virtual HRESULT verificaTST(BSTR __bloco, BSTR __BlocoAssinatura, INT* __retorno) = 0;
+    virtual HRESULT verificaTST(BSTR bloco, BSTR BlocoAssinatura, INT* retorno) = 0;
     // Slot 63, 0x41. The number of per-signer stamp results kept by the engine.
     virtual HRESULT getCountAssinaturas(INT* _retorno) = 0;
     // Slot 64, 0x42. Stamp result __indice (from 0); -50111 for an index outside the list.
-    virtual HRESULT getStatusCarimbo(INT __indice, INT* __retorno) = 0;
+    virtual HRESULT getStatusCarimbo(INT indice, INT* retorno) = 0;
     // Slot 65, 0x43. The authority certificate's subject (field reader).
-    virtual HRESULT getTSAAssunto(BSTR* __retorno) = 0;
+    virtual HRESULT getTSAAssunto(BSTR* retorno) = 0;
     // Slot 66, 0x44. Digest code (1, 224, 256, 512), stored unchanged.
-    virtual HRESULT setAlgoritmo(INT __alg) = 0;
+    virtual HRESULT setAlgoritmo(INT alg) = 0;
     // Slot 67, 0x45. Whether requests ask for the authority's certificate (non-zero is stored as 1).
     virtual HRESULT incluirCertificado(INT _incluir) = 0;
 

@@ -56,67 +56,67 @@ HRESULT semExcecao(Operacao&& operacao) noexcept {
 COrvHTTP::COrvHTTP() = default;
 COrvHTTP::~COrvHTTP() = default;
 
-HRESULT COrvHTTP::abrirConexao(BSTR __URL, INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
-    return semExcecao([&] { *__retorno = conexao_ ? conexao_->abrir(texto(__URL)) : C::NAO_INICIALIZADO; });
+HRESULT COrvHTTP::abrirConexao(BSTR URL, INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
+    return semExcecao([&] { *retorno = conexao_ ? conexao_->abrir(texto(URL)) : C::NAO_INICIALIZADO; });
 }
 
-HRESULT COrvHTTP::setCertificado(BSTR __idCertificado, INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
+HRESULT COrvHTTP::setCertificado(BSTR idCertificado, INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
     return semExcecao([&] {
-        *__retorno = conexao_ ? conexao_->anexarCertificado(texto(__idCertificado)) : C::NAO_INICIALIZADO;
+        *retorno = conexao_ ? conexao_->anexarCertificado(texto(idCertificado)) : C::NAO_INICIALIZADO;
     });
 }
 
-HRESULT COrvHTTP::inicializar(INT /*_segundos: never used*/, INT __milisegundos, INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
+HRESULT COrvHTTP::inicializar(INT /*_segundos: never used*/, INT milisegundos, INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
     return semExcecao([&] {
         if (conexao_) {
-            *__retorno = C::NAO_INICIALIZADO;  // already initialised: nothing changes
+            *retorno = C::NAO_INICIALIZADO;  // already initialised: nothing changes
             return;
         }
-        conexao_ = std::make_unique<CConexaoHTTP>(__milisegundos);
-        *__retorno = C::SUCESSO;
+        conexao_ = std::make_unique<CConexaoHTTP>(milisegundos);
+        *retorno = C::SUCESSO;
     });
 }
 
-HRESULT COrvHTTP::enviarDados(BSTR __dado, INT __tamanho, INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
+HRESULT COrvHTTP::enviarDados(BSTR dado, INT tamanho, INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
     return semExcecao([&] {
         if (!conexao_) {
-            *__retorno = C::NAO_INICIALIZADO;
+            *retorno = C::NAO_INICIALIZADO;
             return;
         }
-        conexao_->adicionarCabecalhos(__tamanho);
-        *__retorno = conexao_->enviarRequisicao(textoAteZero(__dado), __tamanho);
+        conexao_->adicionarCabecalhos(tamanho);
+        *retorno = conexao_->enviarRequisicao(textoAteZero(dado), tamanho);
     });
 }
 
-HRESULT COrvHTTP::reEnviarDados(BSTR __dado, INT __tamanho, INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
+HRESULT COrvHTTP::reEnviarDados(BSTR dado, INT tamanho, INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
     return semExcecao([&] {
-        *__retorno =
-            conexao_ ? conexao_->enviarRequisicao(textoAteZero(__dado), __tamanho) : C::NAO_INICIALIZADO;
+        *retorno =
+            conexao_ ? conexao_->enviarRequisicao(textoAteZero(dado), tamanho) : C::NAO_INICIALIZADO;
     });
 }
 
-HRESULT COrvHTTP::finalizarConexao(INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
-    return semExcecao([&] { *__retorno = conexao_ ? conexao_->fecharConexao() : C::NAO_INICIALIZADO; });
+HRESULT COrvHTTP::finalizarConexao(INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
+    return semExcecao([&] { *retorno = conexao_ ? conexao_->fecharConexao() : C::NAO_INICIALIZADO; });
 }
 
-HRESULT COrvHTTP::setTipoConteudo(BSTR __tipoConteudo) {
+HRESULT COrvHTTP::setTipoConteudo(BSTR tipoConteudo) {
     return semExcecao([&] {
-        if (conexao_) conexao_->definirTipoConteudo(texto(__tipoConteudo));
+        if (conexao_) conexao_->definirTipoConteudo(texto(tipoConteudo));
     });
 }
 
-HRESULT COrvHTTP::receberDados(BSTR* __conteudo, INT* __tamanho, INT* __retorno) {
-    if (!__conteudo || !__tamanho || !__retorno) return orv::com::E_POINTER;
-    *__conteudo = nullptr;
+HRESULT COrvHTTP::receberDados(BSTR* conteudo, INT* tamanho, INT* retorno) {
+    if (!conteudo || !tamanho || !retorno) return orv::com::E_POINTER;
+    *conteudo = nullptr;
     return semExcecao([&] {
         if (!conexao_) {
-            *__retorno = C::NAO_INICIALIZADO;
+            *retorno = C::NAO_INICIALIZADO;
             return;
         }
         std::optional<std::string> corpo;
@@ -126,52 +126,52 @@ HRESULT COrvHTTP::receberDados(BSTR* __conteudo, INT* __tamanho, INT* __retorno)
             // The body is read as text up to its first zero byte.
             std::string textoCorpo = std::move(*corpo);
             if (const auto zero = textoCorpo.find('\0'); zero != std::string::npos) textoCorpo.resize(zero);
-            *__conteudo = orv::com::bstrFromUtf8(textoCorpo);
-            if (!*__conteudo) throw std::bad_alloc();
+            *conteudo = orv::com::bstrFromUtf8(textoCorpo);
+            if (!*conteudo) throw std::bad_alloc();
         }
-        if (status == C::SUCESSO) *__tamanho = lidos;
-        *__retorno = status;
+        if (status == C::SUCESSO) *tamanho = lidos;
+        *retorno = status;
     });
 }
 
-HRESULT COrvHTTP::setUsuario(BSTR __usuario, INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
-    return semExcecao([&] { *__retorno = conexao_ ? conexao_->definirUsuario(texto(__usuario)) : C::NAO_INICIALIZADO; });
+HRESULT COrvHTTP::setUsuario(BSTR usuario, INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
+    return semExcecao([&] { *retorno = conexao_ ? conexao_->definirUsuario(texto(usuario)) : C::NAO_INICIALIZADO; });
 }
 
-HRESULT COrvHTTP::setSenha(BSTR __senha, INT* __retorno) {
-    if (!__retorno) return orv::com::E_POINTER;
+HRESULT COrvHTTP::setSenha(BSTR senhaArg, INT* retorno) {
+    if (!retorno) return orv::com::E_POINTER;
     return semExcecao([&] {
         if (!conexao_) {
-            *__retorno = C::NAO_INICIALIZADO;
+            *retorno = C::NAO_INICIALIZADO;
             return;
         }
-        TextoSecreto senha{texto(__senha)};
-        *__retorno = conexao_->definirSenha(senha.valor);
+        TextoSecreto senha{texto(senhaArg)};
+        *retorno = conexao_->definirSenha(senha.valor);
     });
 }
 
-HRESULT COrvHTTP::setInterfaceGrafica(INT __inteface) {
+HRESULT COrvHTTP::setInterfaceGrafica(INT inteface) {
     return semExcecao([&] {
-        if (conexao_) conexao_->definirInterfaceGrafica(__inteface != 0);
+        if (conexao_) conexao_->definirInterfaceGrafica(inteface != 0);
     });
 }
 
-HRESULT COrvHTTP::setMetodoRequisicao(BSTR __metodo) {
+HRESULT COrvHTTP::setMetodoRequisicao(BSTR metodo) {
     return semExcecao([&] {
-        if (conexao_) conexao_->definirMetodo(texto(__metodo));
+        if (conexao_) conexao_->definirMetodo(texto(metodo));
     });
 }
 
-HRESULT COrvHTTP::setAgente(BSTR __agente) {
+HRESULT COrvHTTP::setAgente(BSTR agente) {
     return semExcecao([&] {
-        if (conexao_) conexao_->definirAgente(texto(__agente));
+        if (conexao_) conexao_->definirAgente(texto(agente));
     });
 }
 
-HRESULT COrvHTTP::verificarConectividade(INT* __conectividade) {
-    if (!__conectividade) return orv::com::E_POINTER;
-    return semExcecao([&] { *__conectividade = conexao_ && CConexaoHTTP::estaConectado() ? 1 : 0; });
+HRESULT COrvHTTP::verificarConectividade(INT* conectividade) {
+    if (!conectividade) return orv::com::E_POINTER;
+    return semExcecao([&] { *conectividade = conexao_ && CConexaoHTTP::estaConectado() ? 1 : 0; });
 }
 
 }  // namespace orv::webclient

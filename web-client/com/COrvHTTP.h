@@ -17,20 +17,20 @@ public:
     COrvHTTP();
     ~COrvHTTP() override;
 
-    HRESULT abrirConexao(BSTR __URL, INT* __retorno) override;
-    HRESULT setCertificado(BSTR __idCertificado, INT* __retorno) override;
-    HRESULT inicializar(INT _segundos, INT __milisegundos, INT* __retorno) override;
-    HRESULT enviarDados(BSTR __dado, INT __tamanho, INT* __retorno) override;
-    HRESULT reEnviarDados(BSTR __dado, INT __tamanho, INT* __retorno) override;
-    HRESULT finalizarConexao(INT* __retorno) override;
-    HRESULT setTipoConteudo(BSTR __tipoConteudo) override;
-    HRESULT receberDados(BSTR* __conteudo, INT* __tamanho, INT* __retorno) override;
-    HRESULT setUsuario(BSTR __usuario, INT* __retorno) override;
-    HRESULT setSenha(BSTR __senha, INT* __retorno) override;
-    HRESULT setInterfaceGrafica(INT __inteface) override;
-    HRESULT setMetodoRequisicao(BSTR __metodo) override;
-    HRESULT setAgente(BSTR __agente) override;
-    HRESULT verificarConectividade(INT* __conectividade) override;
+    HRESULT abrirConexao(BSTR URL, INT* retorno) override;
+    HRESULT setCertificado(BSTR idCertificado, INT* retorno) override;
+    HRESULT inicializar(INT _segundos, INT milisegundos, INT* retorno) override;
+    HRESULT enviarDados(BSTR dado, INT tamanho, INT* retorno) override;
+    HRESULT reEnviarDados(BSTR dado, INT tamanho, INT* retorno) override;
+    HRESULT finalizarConexao(INT* retorno) override;
+    HRESULT setTipoConteudo(BSTR tipoConteudo) override;
+    HRESULT receberDados(BSTR* conteudo, INT* tamanho, INT* retorno) override;
+    HRESULT setUsuario(BSTR usuario, INT* retorno) override;
+    HRESULT setSenha(BSTR senha, INT* retorno) override;
+    HRESULT setInterfaceGrafica(INT inteface) override;
+    HRESULT setMetodoRequisicao(BSTR metodo) override;
+    HRESULT setAgente(BSTR agente) override;
+    HRESULT verificarConectividade(INT* conectividade) override;
 
 private:
     // Null until inicializar; owned, deleted with the object.

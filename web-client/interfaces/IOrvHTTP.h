@@ -36,46 +36,46 @@ public:
     // split; -1221, -1222 the session or connection cannot be made; -1223 the
     // request cannot be opened (a verb that is not an HTTP token). An open
     // request is closed first.
-    virtual HRESULT abrirConexao(BSTR __URL, INT* __retorno) = 0;
+    virtual HRESULT abrirConexao(BSTR URL, INT* retorno) = 0;
     // Slot 8. The client certificate with that SHA-1 thumbprint (40
     // hexadecimal digits), looked for in "MY" (user, then machine),
     // "AddressBook", "CA" and "Root": 50001 set on the open request; -1226 it
     // cannot be set (its private key cannot be had); 0 no such certificate or
     // no open request.
-    virtual HRESULT setCertificado(BSTR __idCertificado, INT* __retorno) = 0;
+    virtual HRESULT setCertificado(BSTR idCertificado, INT* retorno) = 0;
     // Slot 9. Makes the connection object; __milisegundos becomes the connect
     // time-out of every HTTP transfer of the process (_segundos is not used).
-    virtual HRESULT inicializar(INT _segundos, INT __milisegundos, INT* __retorno) = 0;
+    virtual HRESULT inicializar(INT _segundos, INT milisegundos, INT* retorno) = 0;
     // Slot 10. Adds the content type line and sends the first __tamanho
     // bytes of __dado (clamped to the text) as the body: the send status.
-    virtual HRESULT enviarDados(BSTR __dado, INT __tamanho, INT* __retorno) = 0;
+    virtual HRESULT enviarDados(BSTR dado, INT tamanho, INT* retorno) = 0;
     // Slot 11. Sends again on the same request, adding no header.
-    virtual HRESULT reEnviarDados(BSTR __dado, INT __tamanho, INT* __retorno) = 0;
+    virtual HRESULT reEnviarDados(BSTR dado, INT tamanho, INT* retorno) = 0;
     // Slot 12. Closes the request and frees the certificate; the password is
     // wiped. 50001.
-    virtual HRESULT finalizarConexao(INT* __retorno) = 0;
+    virtual HRESULT finalizarConexao(INT* retorno) = 0;
     // Slot 13. A whole header line ("Content-Type: text/xml") added by every
     // later enviarDados; a line that could split the request is not added.
-    virtual HRESULT setTipoConteudo(BSTR __tipoConteudo) = 0;
+    virtual HRESULT setTipoConteudo(BSTR tipoConteudo) = 0;
     // Slot 14. The response body read as text up to its first zero byte, and
     // the number of bytes read (written only on success): 50001; -1224 no
     // open request; -1215 no Content-Length; -1225 the body cannot be read.
-    virtual HRESULT receberDados(BSTR* __conteudo, INT* __tamanho, INT* __retorno) = 0;
+    virtual HRESULT receberDados(BSTR* conteudo, INT* tamanho, INT* retorno) = 0;
     // Slot 15. The user name for the server (basic or digest) on the open
     // request: 50001, or 0 without one.
-    virtual HRESULT setUsuario(BSTR __usuario, INT* __retorno) = 0;
+    virtual HRESULT setUsuario(BSTR usuario, INT* retorno) = 0;
     // Slot 16. The password for the server on the open request: 50001, or 0.
-    virtual HRESULT setSenha(BSTR __senha, INT* __retorno) = 0;
+    virtual HRESULT setSenha(BSTR senha, INT* retorno) = 0;
     // Slot 17. Not 0: failures and authentication challenges go through the
     // platform's error dialog before the status is given.
-    virtual HRESULT setInterfaceGrafica(INT __inteface) = 0;
+    virtual HRESULT setInterfaceGrafica(INT inteface) = 0;
     // Slot 18. The verb of the next request ("POST" initially).
-    virtual HRESULT setMetodoRequisicao(BSTR __metodo) = 0;
+    virtual HRESULT setMetodoRequisicao(BSTR metodo) = 0;
     // Slot 19. The user agent of the next session ("OrvHTTPCliente" initially).
-    virtual HRESULT setAgente(BSTR __agente) = 0;
+    virtual HRESULT setAgente(BSTR agente) = 0;
     // Slot 20. 1 when the machine reports a network connection, else 0 (also
     // when not initialised).
-    virtual HRESULT verificarConectividade(INT* __conectividade) = 0;
+    virtual HRESULT verificarConectividade(INT* conectividade) = 0;
 
     static const orv::com::InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

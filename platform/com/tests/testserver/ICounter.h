@@ -11,8 +11,8 @@ public:
     static constexpr Guid kIid = Guid::parse("{F66283DC-29FA-4B6C-93F5-355EDA0C1624}");
     using BaseInterface = IDispatch;
 
-    virtual HRESULT increment(INT* __retorno) = 0;  // slot 7
-    virtual HRESULT value(INT* __retorno) = 0;      // slot 8
+    virtual HRESULT increment(INT* retorno) = 0;  // slot 7
+    virtual HRESULT value(INT* retorno) = 0;      // slot 8
 
     static const InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

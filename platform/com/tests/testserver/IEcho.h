@@ -13,16 +13,16 @@ public:
     static constexpr Guid kIid = Guid::parse("{C1511D56-C8AC-4246-AC30-AFA2EF02F121}");
     using BaseInterface = IDispatch;
 
-    virtual HRESULT setName(BSTR __nome) = 0;                                             // slot 7
-    virtual HRESULT getName(BSTR* __retorno) = 0;                                         // slot 8
-    virtual HRESULT add(INT __a, INT __b, INT* __soma) = 0;                               // slot 9
-    virtual HRESULT split(BSTR __texto, BSTR* __primeiro, INT* __partes, INT* __retorno) = 0;  // slot 10
-    virtual HRESULT reverse(BSTR* __valor) = 0;                                           // slot 11
-    virtual HRESULT bump(INT* __contador) = 0;                                            // slot 12
-    virtual HRESULT makeChild(BSTR __nome, IEcho** __retorno) = 0;                        // slot 13
-    virtual HRESULT nameOf(IEcho* __outro, BSTR* __retorno) = 0;                          // slot 14
-    virtual HRESULT fail(INT __codigo) = 0;                                               // slot 15
-    virtual HRESULT callCount(INT* __retorno) = 0;                                        // slot 16
+    virtual HRESULT setName(BSTR nome) = 0;                                             // slot 7
+    virtual HRESULT getName(BSTR* retorno) = 0;                                         // slot 8
+    virtual HRESULT add(INT a, INT b, INT* soma) = 0;                               // slot 9
+    virtual HRESULT split(BSTR texto, BSTR* primeiro, INT* partes, INT* retorno) = 0;  // slot 10
+    virtual HRESULT reverse(BSTR* valor) = 0;                                           // slot 11
+    virtual HRESULT bump(INT* contador) = 0;                                            // slot 12
+    virtual HRESULT makeChild(BSTR nome, IEcho** retorno) = 0;                        // slot 13
+    virtual HRESULT nameOf(IEcho* outro, BSTR* retorno) = 0;                          // slot 14
+    virtual HRESULT fail(INT codigo) = 0;                                               // slot 15
+    virtual HRESULT callCount(INT* retorno) = 0;                                        // slot 16
 
     static const InterfaceInfo& typeInfo() {
         using namespace orv::com::param;

@@ -38,71 +38,71 @@ public:
     CEcho() = default;
     explicit CEcho(std::string name) : name_(std::move(name)) {}
 
-    HRESULT setName(BSTR __nome) override {
+    HRESULT setName(BSTR nome) override {
         ++calls_;
-        name_ = utf8FromBstr(__nome);
+        name_ = utf8FromBstr(nome);
         return S_OK;
     }
-    HRESULT getName(BSTR* __retorno) override {
+    HRESULT getName(BSTR* retorno) override {
         ++calls_;
-        if (!__retorno) return E_POINTER;
-        *__retorno = bstrFromUtf8(name_);
-        return *__retorno ? S_OK : E_OUTOFMEMORY;
+        if (!retorno) return E_POINTER;
+        *retorno = bstrFromUtf8(name_);
+        return *retorno ? S_OK : E_OUTOFMEMORY;
     }
-    HRESULT add(INT __a, INT __b, INT* __soma) override {
+    HRESULT add(INT a, INT b, INT* soma) override {
         ++calls_;
-        if (!__soma) return E_POINTER;
-        *__soma = static_cast<INT>(static_cast<std::int64_t>(__a) + __b);
+        if (!soma) return E_POINTER;
+        *soma = static_cast<INT>(static_cast<std::int64_t>(a) + b);
         return S_OK;
     }
-    HRESULT split(BSTR __texto, BSTR* __primeiro, INT* __partes, INT* __retorno) override {
+    HRESULT split(BSTR texto, BSTR* primeiro, INT* partes, INT* retorno) override {
         ++calls_;
-        if (!__primeiro || !__partes || !__retorno) return E_POINTER;
-        const std::string text = utf8FromBstr(__texto);
+        if (!primeiro || !partes || !retorno) return E_POINTER;
+        const std::string text = utf8FromBstr(texto);
         const std::size_t space = text.find(' ');
-        *__primeiro = bstrFromUtf8(text.substr(0, space));
+        *primeiro = bstrFromUtf8(text.substr(0, space));
         INT parts = text.empty() ? 0 : 1;
         for (char c : text) parts += c == ' ';
-        *__partes = parts;
-        *__retorno = 1;
+        *partes = parts;
+        *retorno = 1;
         return S_OK;
     }
-    HRESULT reverse(BSTR* __valor) override {
+    HRESULT reverse(BSTR* valor) override {
         ++calls_;
-        if (!__valor) return E_POINTER;
-        std::u16string units(*__valor ? *__valor : u"", SysStringLen(*__valor));
+        if (!valor) return E_POINTER;
+        std::u16string units(*valor ? *valor : u"", SysStringLen(*valor));
         std::u16string reversed(units.rbegin(), units.rend());
         // In/out done as COM asks: the callee frees what came in.
-        SysFreeString(*__valor);
-        *__valor = SysAllocStringLen(reversed.data(), static_cast<UINT>(reversed.size()));
+        SysFreeString(*valor);
+        *valor = SysAllocStringLen(reversed.data(), static_cast<UINT>(reversed.size()));
         return S_OK;
     }
-    HRESULT bump(INT* __contador) override {
+    HRESULT bump(INT* contador) override {
         ++calls_;
-        if (!__contador) return E_POINTER;
-        ++*__contador;
+        if (!contador) return E_POINTER;
+        ++*contador;
         return S_OK;
     }
-    HRESULT makeChild(BSTR __nome, IEcho** __retorno) override {
+    HRESULT makeChild(BSTR nome, IEcho** retorno) override {
         ++calls_;
-        return CEcho::create(__retorno, utf8FromBstr(__nome));
+        return CEcho::create(retorno, utf8FromBstr(nome));
     }
-    HRESULT nameOf(IEcho* __outro, BSTR* __retorno) override {
+    HRESULT nameOf(IEcho* outro, BSTR* retorno) override {
         ++calls_;
-        if (!__retorno) return E_POINTER;
-        if (!__outro) {
-            *__retorno = bstrFromUtf8("<none>");
+        if (!retorno) return E_POINTER;
+        if (!outro) {
+            *retorno = bstrFromUtf8("<none>");
             return S_OK;
         }
-        return __outro->getName(__retorno);
+        return outro->getName(retorno);
     }
-    HRESULT fail(INT __codigo) override {
+    HRESULT fail(INT codigo) override {
         ++calls_;
-        return __codigo ? static_cast<HRESULT>(__codigo) : E_FAIL;
+        return codigo ? static_cast<HRESULT>(codigo) : E_FAIL;
     }
-    HRESULT callCount(INT* __retorno) override {
-        if (!__retorno) return E_POINTER;
-        *__retorno = ++calls_;
+    HRESULT callCount(INT* retorno) override {
+        if (!retorno) return E_POINTER;
+        *retorno = ++calls_;
         return S_OK;
     }
 
@@ -113,14 +113,14 @@ private:
 
 class CCounter : public Object<CCounter, DispatchImpl<ICounter>> {
 public:
-    HRESULT increment(INT* __retorno) override {
-        if (!__retorno) return E_POINTER;
-        *__retorno = ++count_;
+    HRESULT increment(INT* retorno) override {
+        if (!retorno) return E_POINTER;
+        *retorno = ++count_;
         return S_OK;
     }
-    HRESULT value(INT* __retorno) override {
-        if (!__retorno) return E_POINTER;
-        *__retorno = count_;
+    HRESULT value(INT* retorno) override {
+        if (!retorno) return E_POINTER;
+        *retorno = count_;
         return S_OK;
     }
 
