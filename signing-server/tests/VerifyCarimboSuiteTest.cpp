@@ -12,8 +12,8 @@
 #include "platform/net/NetOptions.h"
 #include "signing-server/engine/Signer.h"
 #include "signing-server/engine/Verifier.h"
-#include "timestamp-server/CodigosTSPK.h"
-#include "timestamp-server/Protocolador.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
+#include "timestamp-server/engine/Protocolador.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 
 namespace orv::signing::testing {
