@@ -187,15 +187,21 @@ const std::vector<std::unique_ptr<TOrvCertificadoCadeia>>& TOrvCertificado::getC
     return cadeia_;
 }
 
+int TOrvCertificado::contarCadeia() {
+    ICertificado* c = cert_.get();
+    int n = numero(c, &ICertificado::getCountCertificadosCadeia, "ICertificado.getCountCertificadosCadeia");
+    if (n < 1) {
+        verificarCadeiaCertificacao();
+        n = numero(c, &ICertificado::getCountCertificadosCadeia, "ICertificado.getCountCertificadosCadeia");
+    }
+    return n;
+}
+
 void TOrvCertificado::carregarCadeia() {
     if (!cert_) return;
     try {
         ICertificado* c = cert_.get();
-        int n = numero(c, &ICertificado::getCountCertificadosCadeia, "ICertificado.getCountCertificadosCadeia");
-        if (n < 1) {
-            verificarCadeiaCertificacao();
-            n = numero(c, &ICertificado::getCountCertificadosCadeia, "ICertificado.getCountCertificadosCadeia");
-        }
+        const int n = contarCadeia();
         for (int i = 0; i < n; ++i) {
             const std::string hash =
                 texto(c, &ICertificado::getHashCadeiaCertificacao, "ICertificado.getHashCadeiaCertificacao", i);
@@ -217,11 +223,7 @@ void TOrvCertificado::verificarRaiz() {
     if (!cert_) return;
     try {
         ICertificado* c = cert_.get();
-        int n = numero(c, &ICertificado::getCountCertificadosCadeia, "ICertificado.getCountCertificadosCadeia");
-        if (n < 1) {
-            verificarCadeiaCertificacao();
-            n = numero(c, &ICertificado::getCountCertificadosCadeia, "ICertificado.getCountCertificadosCadeia");
-        }
+        const int n = contarCadeia();
         if (n < 1) return;
         hashRaiz_ = texto(c, &ICertificado::getHashCadeiaCertificacao, "ICertificado.getHashCadeiaCertificacao", n - 1);
         raizICPBrasil_ = contexto_->catalogo->isRaizICPBrasil(hashRaiz_);

@@ -126,6 +126,9 @@ protected:
 private:
     orv::signing::ICertificado* exigirObjeto(const char* operacao) const;
     void carregarUsos();
+    // The number of path elements, the path built first when the server
+    // holds none yet.
+    int contarCadeia();
     void carregarCadeia();
     void verificarRaiz();
 
