@@ -1,0 +1,27 @@
+#pragma once
+// The loading window: small, borderless, with the "processando" look and one
+// label, shown centred on its owner while a long step runs on the main thread
+// (a document opening, the chooser loading the store). `mostrar` paints it at
+// once so that it is on screen before the work starts.
+#include <QWidget>
+
+class QLabel;
+
+namespace orv::desktop::ui {
+
+class TfrmCarregando final : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmCarregando(QWidget* dono = nullptr);
+    // Sets the one label ("Carregando Documento" by default, translated).
+    void setTexto(const QString& texto);
+    QString texto() const;
+    // Shows the window centred on its owner (on the screen without one) and
+    // paints it before returning.
+    void mostrar();
+
+private:
+    QLabel* lblTexto;
+};
+
+}  // namespace orv::desktop::ui
