@@ -193,6 +193,11 @@ public:
     // The commands, as the folder tab's popup menu calls them.
     virtual void executarOperacao(OperacaoArquivo operacao) = 0;
     virtual void verificarSelecionado() = 0;
+
+    // The folder tab's selection changed: `soAssinaturas` is false when it
+    // holds a file that is not a signature (.p7s, .sig, .orvsig), and the
+    // window then disables its stamp and verify commands.
+    virtual void selecaoPastaMudou(bool soAssinaturas) { (void)soAssinaturas; }
 };
 
 // The slots the desktop/ui folders fill. Each factory is called on first use
@@ -203,6 +208,9 @@ struct FabricasJanelas {
     std::function<std::unique_ptr<ISeletorCertificado>(IJanelaPrincipal&)> seletorCertificado;
     std::function<std::unique_ptr<IConfiguracao>(IJanelaPrincipal&)> configuracao;
     std::function<std::unique_ptr<ISelecaoCarimbo>(IJanelaPrincipal&)> selecaoCarimbo;
+    // The comment dialog without a main window (the command-line run makes
+    // its own; `pai` may be null).
+    std::function<std::unique_ptr<IComentario>(QWidget* pai)> comentario;
     // The configuration wizard, shown modally; its modal result.
     std::function<int(IJanelaPrincipal&)> assistente;
     // Sign, stamp or sign-then-stamp the folder tab's selected files.
