@@ -217,6 +217,11 @@ struct FabricasJanelas {
     std::function<void(IJanelaPrincipal&, OperacaoArquivo)> operacaoPasta;
     // Verify the folder tab's selected file (the details window opens).
     std::function<void(IJanelaPrincipal&)> verificar;
+    // The verification details window, shown modally over the results of
+    // `verificadora`'s last verification (the signatures panel of a document
+    // tab opens it). Gives true when CRLs were installed by download while it
+    // was open, so that the caller verifies again.
+    std::function<bool(IJanelaPrincipal&, TOrvVerificadora&)> detalhesVerificacao;
     // The windowless run of one command given on the command line
     // (argument 1 the file, argument 2 the command); the process's exit code.
     std::function<int(const QStringList& argumentos)> execucaoSemJanela;
