@@ -213,6 +213,10 @@ struct FabricasJanelas {
     std::function<std::unique_ptr<IComentario>(QWidget* pai)> comentario;
     // The configuration wizard, shown modally; its modal result.
     std::function<int(IJanelaPrincipal&)> assistente;
+    // The CRL download dialog for one certificate, shown modally (the
+    // certificate chooser's "Instalar a LCR" opens it for each certificate
+    // of a path whose CRL is missing or out of date).
+    std::function<void(IJanelaPrincipal&, TOrvCertificado&)> downloadLCR;
     // Sign, stamp or sign-then-stamp the folder tab's selected files.
     std::function<void(IJanelaPrincipal&, OperacaoArquivo)> operacaoPasta;
     // Verify the folder tab's selected file (the details window opens).
