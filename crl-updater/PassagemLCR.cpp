@@ -1,0 +1,143 @@
+#include "crl-updater/PassagemLCR.h"
+
+#include <string>
+#include <system_error>
+
+#include "crl-updater/TextosLCR.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Runtime.h"
+#include "platform/ini/Conversions.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/net/Connectivity.h"
+#include "platform/os/StateLocations.h"
+#include "signing-server/interfaces/ICertificado.h"
+#include "signing-server/interfaces/IRepositorio.h"
+#include "signing-server/interfaces/OrvSignerComIds.h"
+
+namespace orv::lcr {
+
+namespace {
+
+using orv::com::BSTR;
+using orv::com::Bstr;
+using orv::com::ComPtr;
+using orv::com::HRESULT;
+using orv::signing::ICertificado;
+using orv::signing::IRepositorio;
+
+// A failed call of the server ends the pass; nothing is logged for it.
+struct FalhaServidor {};
+
+void exigir(HRESULT hr) {
+    if (orv::com::FAILED(hr)) throw FalhaServidor{};
+}
+
+template <class I, class... P, class... A>
+int numero(I* objeto, HRESULT (I::*metodo)(P...), A... argumentos) {
+    orv::com::INT v = 0;
+    exigir((objeto->*metodo)(argumentos..., &v));
+    return v;
+}
+
+template <class I, class... P, class... A>
+std::string texto(I* objeto, HRESULT (I::*metodo)(P...), A... argumentos) {
+    BSTR b = nullptr;
+    const HRESULT hr = (objeto->*metodo)(argumentos..., &b);
+    const Bstr dono = Bstr::attach(b);
+    exigir(hr);
+    return dono.utf8();
+}
+
+// Calls `finalize` when the object's use ends, on every way out: the
+// objects are released at the end of each use, a failed pass included.
+template <class I>
+class Finalizar {
+public:
+    explicit Finalizar(I* objeto) : objeto_(objeto) {}
+    ~Finalizar() {
+        if (objeto_) objeto_->finalize();
+    }
+    Finalizar(const Finalizar&) = delete;
+    Finalizar& operator=(const Finalizar&) = delete;
+
+private:
+    I* objeto_;
+};
+
+constexpr bool precisaBaixar(int existe) { return existe == -705 || existe == -704 || existe == -703; }
+
+}  // namespace
+
+PassagemLCR::PassagemLCR(const LogLCR& log, int idioma, AmbienteLCR ambiente)
+    : log_(log), idioma_(idioma), ambiente_(std::move(ambiente)) {
+    if (!ambiente_.criar) {
+        ambiente_.criar = [](const orv::com::Guid& clsid, const orv::com::Guid& iid, void** objeto) {
+            return orv::com::CoCreateInstance(clsid, nullptr, orv::com::CLSCTX_INPROC_SERVER, iid, objeto);
+        };
+    }
+    if (!ambiente_.conectado) ambiente_.conectado = [] { return orv::net::Connectivity::isConnected(); };
+}
+
+std::optional<int> PassagemLCR::executar() const {
+    log_.gravarLog(textoLCR(lcrIniciando, idioma_));
+    std::optional<int> dica;
+    try {
+        if (!ambiente_.conectado()) {
+            dica = lcrSemConexao;
+            log_.gravarLog(textoLCR(lcrSemConexao, idioma_));
+        } else {
+            percorrerRepositorio();
+        }
+    } catch (...) {
+        // Every failure inside the pass ends it silently.
+    }
+    log_.gravarLog(textoLCR(lcrFimVerificacao, idioma_));
+    return dica;
+}
+
+void PassagemLCR::percorrerRepositorio() const {
+    ComPtr<IRepositorio> repositorio;
+    exigir(ambiente_.criar(orv::signing::CLSID_Repositorio, IRepositorio::kIid, repositorio.putVoid()));
+    if (!repositorio) throw FalhaServidor{};
+    const Finalizar<IRepositorio> fimRepositorio(repositorio.get());
+    exigir(repositorio->inicialize(Bstr("MY").get(), 0));
+    const int quantidade = numero(repositorio.get(), &IRepositorio::getCountCertificados);
+    log_.gravarLog(std::string(textoLCR(lcrNumeroCerts, idioma_)) + std::to_string(quantidade));
+
+    for (int i = 0; i < quantidade; ++i) {
+        ComPtr<ICertificado> certificado;
+        exigir(repositorio->getCertificado(i, certificado.put()));
+        if (!certificado) throw FalhaServidor{};
+        const Finalizar<ICertificado> fimCertificado(certificado.get());
+        numero(certificado.get(), &ICertificado::verificarCadeiaCertificacao);  // builds the path; verdict unused
+        const int elementos = numero(certificado.get(), &ICertificado::getCountCertificadosCadeia);
+        log_.gravarLog(std::string(textoLCR(lcrVerificando, idioma_)) +
+                       texto(certificado.get(), &ICertificado::getAssuntoCN));
+
+        for (int j = 0; j < elementos; ++j) {
+            const std::string hash = texto(certificado.get(), &ICertificado::getHashCadeiaCertificacao, j);
+            ComPtr<ICertificado> elemento;
+            exigir(ambiente_.criar(orv::signing::CLSID_Certificado, ICertificado::kIid, elemento.putVoid()));
+            if (!elemento) throw FalhaServidor{};
+            const Finalizar<ICertificado> fimElemento(elemento.get());
+            exigir(elemento->inicialize(Bstr(hash).get()));
+            const int status = numero(certificado.get(), &ICertificado::getStatusCadeiaCertificacao, j);
+            if ((status & kBitAutoAssinado) != 0) continue;
+            if (!precisaBaixar(numero(elemento.get(), &ICertificado::existeCRL))) continue;
+            const int baixado = numero(elemento.get(), &ICertificado::baixarCRL);
+            log_.gravarLog(std::string(textoLCR(lcrEstadoAgora, idioma_)) + std::to_string(baixado));
+        }
+    }
+}
+
+int lerIdiomaLCR() {
+    const std::filesystem::path configuracao = orv::os::settingsDir() / "OrvSigner.ini";
+    std::error_code ec;
+    const std::filesystem::path arquivo =
+        std::filesystem::exists(configuracao, ec) ? configuracao : orv::os::programDir() / "OrvSigner.ini";
+    const std::string valor = orv::ini::ProfileFile(arquivo).readString("Geral", "Idioma", "1");
+    return orv::ini::strToIntDef(valor, 1);
+}
+
+}  // namespace orv::lcr

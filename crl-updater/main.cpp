@@ -1,0 +1,41 @@
+// OrvServicoLCR: keeps the CRLs of the user's certificates current from the
+// notification area. Started by the desktop session (its XDG autostart
+// entry) or by the user; it has no window.
+
+#include <QApplication>
+
+#include <cstdlib>
+
+#include "crl-updater/LogLCR.h"
+#include "crl-updater/TAtualizador.h"
+#include "platform/com/Runtime.h"
+#include "platform/ui/TdmSkins.h"
+
+#include <QMenu>
+
+int main(int argc, char** argv) {
+    // With no display at all the program still runs its passes and logs:
+    // Qt then draws nowhere instead of refusing to start.
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("OrvServicoLCR"));
+    QApplication::setApplicationDisplayName(QStringLiteral("OrvServicoLCR"));
+    // The tray menu is the only thing ever shown; closing it must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    orv::com::CoInitialize(nullptr);
+    int resultado = 0;
+    {
+        const orv::lcr::LogLCR log;
+        orv::lcr::TAtualizador atualizador(log, {});
+        orv::ui::TdmSkins skins;
+        skins.bsMain->aplicar(*atualizador.menu());
+        QObject::connect(&atualizador, &orv::lcr::TAtualizador::encerrar, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
+        atualizador.FormCreate();
+        resultado = QApplication::exec();
+    }
+    orv::com::CoUninitialize();
+    return resultado;
+}
