@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Command 1: install what the build needs, build, install the programs and
 # libraries into a prefix, register the in-process servers into the user's
-# registry hive, then run the suite's main job: sign a sample document through
+# registry hive, install the desktop integration (OrvServicoLCR at log-on, the
+# file managers' "Orv Signer" menu, OrvSigner for .p7s files), then run the
+# suite's main job: sign a sample document through
 # OrvSignerCOM.Assinador with the script host, check the signature with
 # openssl and OrvSignerCOM.Verificador, time-stamp it through OrvTSPKCom.TSPK
 # at a demo time-stamping authority on 127.0.0.1, and check it again.
@@ -54,6 +56,27 @@ for server in "$prefix"/lib*/orvsigner/Orv*.so; do
   echo "registered $(basename "$server")"
 done
 echo "OrvSigner installed in $prefix"
+
+# The desktop integration, into the user's XDG folders: OrvServicoLCR started
+# at log-on, the file managers' "Orv Signer" menu (a Dolphin service menu and
+# Nautilus scripts, written from the registered menu handler) and OrvSigner
+# as a program for .p7s files. The menu starts OrvSigner from InstallDir.
+menu_host="$prefix/bin/orv-menu-host"
+if [ -x "$menu_host" ]; then
+  "$menu_host" set-install-dir "$prefix/bin/OrvSigner"
+  data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
+  "$menu_host" integration "$data_home" >/dev/null
+  if command -v update-mime-database >/dev/null; then update-mime-database "$data_home/mime" || true; fi
+  if command -v update-desktop-database >/dev/null; then update-desktop-database "$data_home/applications" || true; fi
+  echo "File-manager menu \"Orv Signer\" and the .p7s entry written under $data_home"
+fi
+autostart="$prefix/etc/xdg/autostart/OrvServicoLCR.desktop"
+if [ -f "$autostart" ]; then
+  autostart_dir="${XDG_CONFIG_HOME:-$HOME/.config}/autostart"
+  mkdir -p "$autostart_dir"
+  cp "$autostart" "$autostart_dir/"
+  echo "OrvServicoLCR starts when you log on ($autostart_dir/OrvServicoLCR.desktop)"
+fi
 
 certutil="$prefix/bin/orv-certutil"
 script="$prefix/bin/orv-script"
