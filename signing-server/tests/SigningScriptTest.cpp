@@ -94,5 +94,25 @@ TEST_F(SigningScript, BadInputGivesStatusesNotErrors) {
     EXPECT_FALSE(fs::exists(vazio.string() + ".p7s"));
 }
 
+// Creating an object and signing with a file key load none of the libraries
+// that only a token, a connection or a Crypto++ digest needs: each is loaded
+// by its first use (the loader's own trace lists every object it maps).
+TEST_F(SigningScript, LibrariesOfFirstUseAreNotLoadedByCreatingOrSigning) {
+    const fs::path doc = arvore.pasta() / "nota.txt";
+    gravarTexto(doc, "nota fiscal");
+    const Resultado r = executar({"/usr/bin/env", "LD_DEBUG=files", ORV_SCRIPT, "OrvSignerCOM.Assinador",
+                                  "setFormatoDadosMemoria", "0", "--", "assineArquivo", doc.string(), "\"\"",
+                                  "\"\"", arvore.pessoa()});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    ASSERT_NE(r.saida.find("__status=1"), std::string::npos) << r.saida;
+    ASSERT_NE(r.saida.find("OrvSignerCOM"), std::string::npos) << "no trace of the loader";
+    for (const char* library : {"libp11.so", "libp11-kit.so", "libcrypto++.so", "libcurl.so", "liborvcryptopp.so"})
+        EXPECT_EQ(r.saida.find(std::string("file=") + library), std::string::npos) << library << " was loaded";
+
+    // The digest that Crypto++ computes loads it then, and gives its value.
+    auto saida = script({"OrvSignerCOM.Assinador", "hashDados", "abc", "3"});
+    EXPECT_EQ(saida["__retorno"], "A9993E364706816ABA3E25717850C26C9CD0D89D");
+}
+
 }  // namespace
 }  // namespace orv::signing::testing

@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <memory>
 
-#include <cryptopp/sha.h>
-
 #include "timestamp-server/engine/CodigosTSPK.h"
+#include "platform/crypt/CryptoppDigest.h"
 #include "platform/os/RegularFile.h"
 #include "timestamp-server/engine/ConstantesTSPK.h"
 
@@ -18,12 +17,14 @@ namespace orv::tspk {
 
 namespace {
 
-std::unique_ptr<CryptoPP::HashTransformation> novoHash(int codigo) {
+using orv::crypt::CryptoppDigest;
+
+CryptoppDigest::Algorithm algoritmoCryptopp(int codigo) {
     switch (ServicoHash::algoritmoEfetivo(codigo)) {
-    case ServicoHash::SHA224: return std::make_unique<CryptoPP::SHA224>();
-    case ServicoHash::SHA256: return std::make_unique<CryptoPP::SHA256>();
-    case ServicoHash::SHA512: return std::make_unique<CryptoPP::SHA512>();
-    default: return std::make_unique<CryptoPP::SHA1>();
+    case ServicoHash::SHA224: return CryptoppDigest::Algorithm::Sha224;
+    case ServicoHash::SHA256: return CryptoppDigest::Algorithm::Sha256;
+    case ServicoHash::SHA512: return CryptoppDigest::Algorithm::Sha512;
+    default: return CryptoppDigest::Algorithm::Sha1;
     }
 }
 
@@ -60,9 +61,7 @@ std::string_view ServicoHash::prefixoRequisicao(int codigo) {
 
 int ServicoHash::criarHashAlgoritmo(std::span<const std::uint8_t> dados, std::vector<std::uint8_t>& hash,
                                     int codigo) {
-    auto h = novoHash(codigo);
-    hash.assign(h->DigestSize(), 0);
-    h->CalculateDigest(hash.data(), dados.data(), dados.size());
+    hash = CryptoppDigest::digest(algoritmoCryptopp(codigo), dados);
     return CodigosTSPK::SUCESSO;
 }
 
@@ -71,7 +70,7 @@ int ServicoHash::calcularHashArquivo(const std::string& caminho, std::vector<std
     // A FIFO or a device would block or never end: only regular files are digested.
     auto arquivo = orv::os::openRegularFile(caminho, std::numeric_limits<std::uint64_t>::max());
     if (arquivo.error != orv::os::FileReadError::None) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
-    auto h = novoHash(codigo);
+    CryptoppDigest h(algoritmoCryptopp(codigo));
     std::vector<std::uint8_t> bloco(1 << 16);
     std::uint64_t total = 0;
     for (;;) {
@@ -84,11 +83,10 @@ int ServicoHash::calcularHashArquivo(const std::string& caminho, std::vector<std
         total += static_cast<std::uint64_t>(n);
         // The same rule as every reader: a file that changes while read is refused.
         if (total > arquivo.size) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
-        h->Update(bloco.data(), static_cast<std::size_t>(n));
+        h.update(std::span<const std::uint8_t>(bloco.data(), static_cast<std::size_t>(n)));
     }
     if (total != arquivo.size) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
-    hash.assign(h->DigestSize(), 0);
-    h->Final(hash.data());
+    hash = h.final();
     return CodigosTSPK::SUCESSO;
 }
 
