@@ -12,7 +12,8 @@
 //      the script host.
 //
 //   targets-bench [--no-1g]
-//   (TARGETS_BENCH_MODULE, _REGSVR, _SCRIPT, _CERTUTIL: another build's programs)
+//   (TARGETS_BENCH_MODULE, _REGSVR, _SCRIPT, _CERTUTIL: another build's programs;
+//   TARGETS_BENCH_KEEP=1 keeps the temporary folder, for profiling a child run)
 //
 // Every measured run is a child process (this program re-executed, the
 // script host, or openssl), so each peak RSS (wait4) and CPU time is that
@@ -329,6 +330,12 @@ int main(int argc, char** argv) {
         fs::remove(p7s);
     }
 
+    // Kept for a profiler's runs of the children (--child-crl, --child-verify)
+    // when TARGETS_BENCH_KEEP is set; the big files are gone already.
+    if (const char* keep = std::getenv("TARGETS_BENCH_KEEP"); keep && *keep) {
+        std::printf("kept: %s\n", dir.c_str());
+        return 0;
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
     return 0;
