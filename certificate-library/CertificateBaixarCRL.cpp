@@ -167,7 +167,10 @@ enum class Instalacao { Instalada, Recusada };
 // newer CRL already there counts as installed.
 Instalacao instalar(std::span<const std::uint8_t> der, const CertificateContext& emissor) {
     try {
-        const CrlContext crl = CrlContext::fromDer(der);
+        // Its entries are read only when it goes in: the list already held
+        // (the updater downloads it again every pass) is recognised from its
+        // header.
+        const CrlContext crl = CrlContext::fromDer(der, orv::crypt::CrlEntries::OnFirstUse);
         CertificateStore::open(StoreScope::CurrentUser, "CA").addCrl(crl, AddDisposition::Newer, &emissor);
         return Instalacao::Instalada;
     } catch (const CryptError& e) {

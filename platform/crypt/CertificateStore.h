@@ -119,8 +119,12 @@ public:
     // later than the stored CRL of the same issuer, which it then replaces).
     // A CRL is installed only when its signature verifies: with `issuer`
     // when given, else with an issuer found in this store or in ROOT or CA
-    // of either scope. Throws SignatureInvalid (no issuer verifies it),
-    // Exists, AccessDenied, Io.
+    // of either scope. The stored lists it is compared with, and a list that
+    // is refused or already held, are read from their headers (issuer,
+    // kind, scope, dates, digest), never their entries; the entries of a
+    // list that goes in are read first (see CrlEntries). Throws
+    // SignatureInvalid (no issuer verifies it), Exists, Malformed (an entry
+    // that does not read), AccessDenied, Io.
     CrlContext addCrl(const CrlContext& crl, AddDisposition disposition,
                       const CertificateContext* issuer = nullptr);
     std::vector<CrlContext> crls() const;

@@ -9,7 +9,10 @@
 // list of 200,000 entries is parsed once, not once per certificate object or
 // verification. Its entries are held as a compact table sorted by serial
 // number (not a library object per entry); OpenSSL's own full parse is made
-// only for x509Crl().
+// only for x509Crl(). The entries may also be read on the first question
+// that needs them (CrlEntries::OnFirstUse): a list is recognised, compared
+// with the lists a store holds and its signature checked from its header
+// alone.
 
 #include <cstdint>
 #include <filesystem>
@@ -63,6 +66,12 @@ enum class CrlCoverage {
 // A short English word for logs and test names ("covers", "delta", ...).
 const char* crlCoverageName(CrlCoverage coverage);
 
+// When a CRL's entries are read: at once, so that a list accepted answers
+// every question (a list with an entry that does not read is refused); or on
+// the first question that needs them (revocation lookups, entry counts,
+// coverage), which then throws Malformed for such a list.
+enum class CrlEntries { Now, OnFirstUse };
+
 class CrlContext {
 public:
     // CRLs of large CAs run to megabytes; anything over this is refused.
@@ -72,16 +81,21 @@ public:
 
     // From exactly one DER CRL. Throws Malformed (bad DER, truncation,
     // trailing bytes), TooLarge over MaxEncodedSize.
-    static CrlContext fromDer(ByteView der);
+    static CrlContext fromDer(ByteView der, CrlEntries entries = CrlEntries::Now);
     // From the first "X509 CRL" PEM block. Throws Malformed.
-    static CrlContext fromPem(std::string_view pem);
+    static CrlContext fromPem(std::string_view pem, CrlEntries entries = CrlEntries::Now);
     // DER when the bytes start with a SEQUENCE tag, else PEM.
-    static CrlContext fromEncoded(ByteView bytes);
+    static CrlContext fromEncoded(ByteView bytes, CrlEntries entries = CrlEntries::Now);
     static CrlContext fromFile(const std::filesystem::path& path);
     // A store's CRL file: while the file stays the same one (device, inode,
     // size, modification time) the list already parsed in this process is
-    // served without reading it again.
+    // served without reading it again. Its entries are read on first use (a
+    // store holds only lists that were read whole before they went in).
     static CrlContext fromStoreFile(const std::filesystem::path& path);
+
+    // Reads the entries now when they are not yet read (see CrlEntries).
+    // Throws Malformed when one does not read.
+    void readEntries() const;
 
     explicit operator bool() const { return static_cast<bool>(d_); }
     CrlContext detached() const;

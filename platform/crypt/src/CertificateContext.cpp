@@ -137,18 +137,7 @@ const Sha1Hash& CertificateContext::sha1() const { return data().sha1; }
 std::string CertificateContext::thumbprint() const { return toHexUpper(data().sha1); }
 int CertificateContext::version() const { return static_cast<int>(X509_get_version(x509())); }
 
-Bytes CertificateContext::serialNumber() const {
-    const ASN1_INTEGER* serial = X509_get0_serialNumber(x509());
-    unsigned char* buf = nullptr;
-    int n = i2d_ASN1_INTEGER(serial, &buf);
-    if (n <= 0) ossl::fail("encoding a serial number");
-    Bytes der(buf, buf + n);
-    OPENSSL_free(buf);
-    // Skip the tag and the length octets: the content as encoded.
-    std::size_t pos = 2;
-    if (der[1] & 0x80) pos += der[1] & 0x7F;
-    return Bytes(der.begin() + static_cast<std::ptrdiff_t>(pos), der.end());
-}
+Bytes CertificateContext::serialNumber() const { return ossl::integerContent(X509_get0_serialNumber(x509())); }
 
 const DistinguishedName& CertificateContext::subject() const { return data().subject; }
 const DistinguishedName& CertificateContext::issuer() const { return data().issuer; }

@@ -182,7 +182,7 @@ std::vector<Entry> readIndex(const fs::path& folder) {
                 Entry e;
                 e.isCrl = crl;
                 if (crl) {
-                    auto c = CrlContext::fromDer(der);
+                    auto c = CrlContext::fromDer(der, CrlEntries::OnFirstUse);
                     if (file.stem().string() != c.thumbprint()) continue;  // not what its name says
                     e.sha1 = c.sha1();
                     e.nameHash = hashOf(c.issuerName());
@@ -652,6 +652,10 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
     PropertyBag newProps(crl.properties());
 
     auto install = [&](std::vector<std::size_t> drop, PropertyBag props) {
+        // Every entry of a list that goes in reads (the store's readers take
+        // that for granted); a list recognised or refused above was decided
+        // from its header alone.
+        crl.readEntries();
         std::sort(drop.rbegin(), drop.rend());
         std::vector<Sha1Hash> dropped;
         std::optional<std::size_t> position;

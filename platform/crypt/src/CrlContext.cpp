@@ -45,6 +45,16 @@ struct RevokedRow {
     std::uint64_t revokedAt = 0;      // FileTime ticks
 };
 
+// The entries, read on the first question that needs them: a list is
+// recognised, compared with the stores' lists and its signature checked from
+// its header alone (importing the same list again reads none of its entries).
+struct EntryTable {
+    std::vector<RevokedRow> rows;     // sorted by serial; unused when `useWhole`
+    bool useWhole = false;            // a shape the table does not read: OpenSSL's whole parse serves
+    bool unknownCriticalEntry = false;
+    bool indirectEntries = false;
+};
+
 struct ParsedCrl {
     Bytes der;
     Sha1Hash sha1{};
@@ -56,7 +66,6 @@ struct ParsedCrl {
     std::uint32_t innerAlgorithm = 0, innerAlgorithmLength = 0;  // tbsCertList's signature field
     std::uint32_t outerAlgorithm = 0, outerAlgorithmLength = 0;  // the list's signatureAlgorithm
     std::uint32_t revokedList = 0, revokedListLength = 0;  // the entries' SEQUENCE content
-    std::vector<RevokedRow> rows;     // sorted by serial (header parse only)
     DistinguishedName issuer;
     orv::os::FileTime thisUpdate;
     std::optional<orv::os::FileTime> nextUpdate;
@@ -65,8 +74,6 @@ struct ParsedCrl {
     std::optional<IssuingDistributionPoint> idp;
     bool idpUnreadable = false;
     bool unknownCritical = false;
-    bool unknownCriticalEntry = false;
-    bool indirectEntries = false;
     // Issuer certificates (by thumbprint) whose key verified the signature.
     mutable std::mutex verifiedLock;
     mutable std::vector<Sha1Hash> verifiedBy;
@@ -80,6 +87,13 @@ struct ParsedCrl {
 
     const X509_CRL* headerOrWhole() const { return header ? header.get() : whole.get(); }
     X509_CRL* wholeCrl() const;
+    // The entries, read on first use (once per process for the list).
+    // Throws Malformed when they do not read.
+    const EntryTable& entries() const;
+
+private:
+    mutable std::once_flag entriesOnce;
+    mutable EntryTable table;
 };
 
 struct CrlContext::Data {
@@ -89,33 +103,32 @@ struct CrlContext::Data {
 
 namespace {
 
-Bytes integerContent(const ASN1_INTEGER* value) {
-    unsigned char* buf = nullptr;
-    int n = i2d_ASN1_INTEGER(value, &buf);
-    if (n <= 0) ossl::fail("encoding an integer");
-    Bytes der(buf, buf + n);
-    OPENSSL_free(buf);
-    std::size_t pos = 2;
-    if (der[1] & 0x80) pos += der[1] & 0x7F;
-    return Bytes(der.begin() + static_cast<std::ptrdiff_t>(pos), der.end());
+// A reasonCode extension's value; an unreadable reason reads as none.
+std::optional<int> readableReason(ByteView value) {
+    try {
+        return ExtensionDecoder::crlReason(value);
+    } catch (const CryptError&) {
+        return std::nullopt;
+    }
 }
 
 RevokedEntry toEntry(const X509_REVOKED* r) {
     RevokedEntry e;
-    e.serialNumber = integerContent(X509_REVOKED_get0_serialNumber(r));
+    e.serialNumber = ossl::integerContent(X509_REVOKED_get0_serialNumber(r));
     e.revocationDate = ossl::toFileTime(X509_REVOKED_get0_revocationDate(r));
     const STACK_OF(X509_EXTENSION)* exts = X509_REVOKED_get0_extensions(r);
     for (int i = 0; i < sk_X509_EXTENSION_num(exts); ++i) {
         e.extensions.push_back(ossl::toExtension(sk_X509_EXTENSION_value(exts, i)));
-        if (e.extensions.back().oid == "2.5.29.21") {
-            try {
-                e.reason = ExtensionDecoder::crlReason(e.extensions.back().value);
-            } catch (const CryptError&) {
-                // an unreadable reason reads as none
-            }
-        }
+        if (e.extensions.back().oid == "2.5.29.21") e.reason = readableReason(e.extensions.back().value);
     }
     return e;
+}
+
+// An INTEGER's content with a leading octet DER forbids (0x00 before a
+// clear high bit, 0xFF before a set one), which OpenSSL refuses.
+bool hasRedundantSignOctet(ByteView content) {
+    return content.size() > 1 &&
+           ((content[0] == 0x00 && !(content[1] & 0x80)) || (content[0] == 0xFF && (content[1] & 0x80)));
 }
 
 // CRL extensions whose meaning we apply (or that do not narrow what the list
@@ -301,16 +314,6 @@ namespace {
 
 // --- the entries table -------------------------------------------------------
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-std::int64_t daysSinceEpoch(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
 // The two DER forms of a time (YYMMDDHHMMSSZ, YYYYMMDDHHMMSSZ); nullopt for
 // anything else, which OpenSSL then reads.
 std::optional<orv::os::FileTime> strictTime(const der::Tlv& t) {
@@ -337,7 +340,7 @@ std::optional<orv::os::FileTime> strictTime(const der::Tlv& t) {
     if (v[1] < 1 || v[1] > 12 || v[2] < 1) return std::nullopt;
     if (v[2] > kDays[v[1] - 1] + (v[1] == 2 && leap ? 1 : 0)) return std::nullopt;
     if (v[3] > 23 || v[4] > 59 || v[5] > 59) return std::nullopt;
-    const std::int64_t secs = daysSinceEpoch(year, static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 +
+    const std::int64_t secs = ossl::daysFromCivil(year, static_cast<unsigned>(v[1]), static_cast<unsigned>(v[2])) * 86400 +
                               v[3] * 3600 + v[4] * 60 + v[5];
     return ossl::fromUnixSeconds(secs);
 }
@@ -392,9 +395,11 @@ SerialKey serialKeyOf(ByteView content) {
     return k;
 }
 
-// Reads the list's layout and its entries; false when the list has a shape
-// this reading does not expect (OpenSSL then parses it whole).
-bool readTable(ParsedCrl& p) {
+// Reads the list's layout and its header, not its entries (the entries'
+// SEQUENCE is taken as one element, its length checked); false when the
+// list has a shape this reading does not expect (OpenSSL then parses it
+// whole).
+bool readHeaderLayout(ParsedCrl& p) {
     const ByteView all(p.der);
     const der::Tlv crl = der::readSingle(all, der::Sequence, "CRL");
     der::Reader outer(crl.content);
@@ -420,30 +425,10 @@ bool readTable(ParsedCrl& p) {
 
     // OpenSSL reads the list without its entries: the same header fields,
     // through the same code, as a list of no entries.
-    Bytes header;
-    {
-        Bytes tbsElement;
-        tbsElement.push_back(der::Sequence);
-        Bytes body = headerTbs;
-        auto appendLength = [](Bytes& out, std::size_t n) {
-            if (n < 0x80) {
-                out.push_back(static_cast<std::uint8_t>(n));
-                return;
-            }
-            Bytes digits;
-            for (; n; n >>= 8) digits.insert(digits.begin(), static_cast<std::uint8_t>(n & 0xFF));
-            out.push_back(static_cast<std::uint8_t>(0x80 | digits.size()));
-            out.insert(out.end(), digits.begin(), digits.end());
-        };
-        appendLength(tbsElement, body.size());
-        tbsElement.insert(tbsElement.end(), body.begin(), body.end());
-        Bytes content = tbsElement;
-        content.insert(content.end(), alg.whole.begin(), alg.whole.end());
-        content.insert(content.end(), sig.whole.begin(), sig.whole.end());
-        header.push_back(der::Sequence);
-        appendLength(header, content.size());
-        header.insert(header.end(), content.begin(), content.end());
-    }
+    Bytes content = wrap(der::Sequence, headerTbs);
+    content.insert(content.end(), alg.whole.begin(), alg.whole.end());
+    content.insert(content.end(), sig.whole.begin(), sig.whole.end());
+    const Bytes header = wrap(der::Sequence, content);
     const unsigned char* q = header.data();
     ossl::X509CrlPtr parsed(d2i_X509_CRL(nullptr, &q, static_cast<long>(header.size())));
     if (!parsed || q != header.data() + header.size()) {
@@ -461,66 +446,88 @@ bool readTable(ParsedCrl& p) {
     if (revoked) {
         p.revokedList = offsetOf(revoked->content);
         p.revokedListLength = static_cast<std::uint32_t>(revoked->content.size());
-        for (der::Reader r(revoked->content); !r.atEnd();) {
-            const der::Tlv entry = r.read(der::Sequence, "revoked certificate");
-            der::Reader e(entry.content);
-            const der::Tlv serial = e.read(der::Integer, "serial number");
-            const der::Tlv date = e.read();
-            if (date.tag != der::UtcTime && date.tag != der::GeneralizedTime) return false;
-            RevokedRow row;
-            row.element = offsetOf(entry.whole);
-            row.elementLength = static_cast<std::uint32_t>(entry.whole.size());
-            if (serial.content.empty() || serial.content.size() > 0xFFFF) return false;
-            // Padding DER forbids, which OpenSSL refuses: its reading decides.
-            if (serial.content.size() > 1 && ((serial.content[0] == 0x00 && !(serial.content[1] & 0x80)) ||
-                                              (serial.content[0] == 0xFF && (serial.content[1] & 0x80))))
-                return false;
-            row.negative = (serial.content[0] & 0x80) != 0;
-            if (row.negative) return false;  // never issued by a conforming CA: OpenSSL reads such lists
-            ByteView magnitude = serial.content;
-            while (magnitude.size() > 1 && magnitude[0] == 0) magnitude = magnitude.subspan(1);
-            if (magnitude.size() == 1 && magnitude[0] == 0) magnitude = magnitude.subspan(1);
-            row.serial = offsetOf(magnitude.empty() ? serial.content.subspan(serial.content.size()) : magnitude);
-            row.serialLength = static_cast<std::uint16_t>(magnitude.size());
-            row.revokedAt = entryTime(date).ticks();
-            if (!e.atEnd()) {
-                const der::Tlv exts = e.read(der::Sequence, "entry extensions");
-                e.expectEnd("revoked certificate");
-                for (der::Reader x(exts.content); !x.atEnd();) {
-                    der::Reader one(x.read(der::Sequence, "extension").content);
-                    const ByteView oid = one.read(der::Oid, "extension id").content;
-                    bool critical = false;
-                    if (auto flag = one.readOptional(der::Boolean)) {
-                        if (flag->content.size() != 1) return false;
-                        critical = flag->content[0] != 0;
-                    }
-                    const der::Tlv value = one.read(der::OctetString, "extension value");
-                    one.expectEnd("extension");
-                    if (sameBytes(oid, kOidCertificateIssuer)) {
-                        p.indirectEntries = true;
-                    } else if (sameBytes(oid, kOidReason)) {
-                        try {
-                            row.reason = static_cast<std::int8_t>(ExtensionDecoder::crlReason(value.content));
-                        } catch (const CryptError&) {
-                            // an unreadable reason reads as none
-                        }
-                    } else if (critical && !sameBytes(oid, kOidInvalidityDate) && !sameBytes(oid, kOidHoldInstruction)) {
-                        p.unknownCriticalEntry = true;
-                    }
-                }
-            }
-            p.rows.push_back(row);
-        }
     }
-    std::stable_sort(p.rows.begin(), p.rows.end(), [&p](const RevokedRow& a, const RevokedRow& b) {
-        return serialLess(a.negative, rowSerial(p, a), b.negative, rowSerial(p, b));
-    });
     p.header = std::move(parsed);
     return true;
 }
 
+// The entries as a table sorted by serial; false when one has a shape this
+// reading does not expect (OpenSSL's whole parse then serves). Throws
+// Malformed for an entry that is no DER.
+bool readRows(const ParsedCrl& p, EntryTable& table) {
+    const ByteView all(p.der);
+    auto offsetOf = [&all](ByteView v) { return static_cast<std::uint32_t>(v.data() - all.data()); };
+    for (der::Reader r(all.subspan(p.revokedList, p.revokedListLength)); !r.atEnd();) {
+        const der::Tlv entry = r.read(der::Sequence, "revoked certificate");
+        der::Reader e(entry.content);
+        const der::Tlv serial = e.read(der::Integer, "serial number");
+        const der::Tlv date = e.read();
+        if (date.tag != der::UtcTime && date.tag != der::GeneralizedTime) return false;
+        RevokedRow row;
+        row.element = offsetOf(entry.whole);
+        row.elementLength = static_cast<std::uint32_t>(entry.whole.size());
+        if (serial.content.empty() || serial.content.size() > 0xFFFF) return false;
+        // Padding DER forbids, which OpenSSL refuses: its reading decides.
+        if (hasRedundantSignOctet(serial.content)) return false;
+        row.negative = (serial.content[0] & 0x80) != 0;
+        if (row.negative) return false;  // never issued by a conforming CA: OpenSSL reads such lists
+        ByteView magnitude = serial.content;
+        while (magnitude.size() > 1 && magnitude[0] == 0) magnitude = magnitude.subspan(1);
+        if (magnitude.size() == 1 && magnitude[0] == 0) magnitude = magnitude.subspan(1);
+        row.serial = offsetOf(magnitude.empty() ? serial.content.subspan(serial.content.size()) : magnitude);
+        row.serialLength = static_cast<std::uint16_t>(magnitude.size());
+        row.revokedAt = entryTime(date).ticks();
+        if (!e.atEnd()) {
+            const der::Tlv exts = e.read(der::Sequence, "entry extensions");
+            e.expectEnd("revoked certificate");
+            for (der::Reader x(exts.content); !x.atEnd();) {
+                der::Reader one(x.read(der::Sequence, "extension").content);
+                const ByteView oid = one.read(der::Oid, "extension id").content;
+                bool critical = false;
+                if (auto flag = one.readOptional(der::Boolean)) {
+                    if (flag->content.size() != 1) return false;
+                    critical = flag->content[0] != 0;
+                }
+                const der::Tlv value = one.read(der::OctetString, "extension value");
+                one.expectEnd("extension");
+                if (sameBytes(oid, kOidCertificateIssuer)) {
+                    table.indirectEntries = true;
+                } else if (sameBytes(oid, kOidReason)) {
+                    if (auto reason = readableReason(value.content)) row.reason = static_cast<std::int8_t>(*reason);
+                } else if (critical && !sameBytes(oid, kOidInvalidityDate) && !sameBytes(oid, kOidHoldInstruction)) {
+                    table.unknownCriticalEntry = true;
+                }
+            }
+        }
+        table.rows.push_back(row);
+    }
+    std::stable_sort(table.rows.begin(), table.rows.end(), [&p](const RevokedRow& a, const RevokedRow& b) {
+        return serialLess(a.negative, rowSerial(p, a), b.negative, rowSerial(p, b));
+    });
+    return true;
+}
+
+// The entries through OpenSSL's whole parse: every one must read now, so
+// that later lookups cannot fail half-way.
+void readWholeEntries(const X509_CRL* crl, EntryTable& table) {
+    table.useWhole = true;
+    const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(const_cast<X509_CRL*>(crl));
+    for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i) {
+        const X509_REVOKED* entry = sk_X509_REVOKED_value(revoked, i);
+        ossl::toFileTime(X509_REVOKED_get0_revocationDate(entry));
+        const STACK_OF(X509_EXTENSION)* exts = X509_REVOKED_get0_extensions(entry);
+        for (int j = 0; j < sk_X509_EXTENSION_num(exts); ++j) {
+            X509_EXTENSION* ext = sk_X509_EXTENSION_value(exts, j);
+            const int nid = OBJ_obj2nid(X509_EXTENSION_get_object(ext));
+            if (nid == NID_certificate_issuer) table.indirectEntries = true;
+            else if (X509_EXTENSION_get_critical(ext) && !knownEntryExtension(nid)) table.unknownCriticalEntry = true;
+        }
+    }
+}
+
 // The fields every reading gives, from OpenSSL's view of the header.
 void readHeaderFields(ParsedCrl& p, const X509_CRL* crl) {
+    p.sha1 = sha1Of(p.der);
     p.issuer = DistinguishedName::fromX509Name(X509_CRL_get_issuer(crl));
     p.thisUpdate = ossl::toFileTime(X509_CRL_get0_lastUpdate(crl));
     if (const ASN1_TIME* next = X509_CRL_get0_nextUpdate(crl)) p.nextUpdate = ossl::toFileTime(next);
@@ -537,48 +544,32 @@ void readHeaderFields(ParsedCrl& p, const X509_CRL* crl) {
     }
 }
 
-// OpenSSL's whole parse, as every list was read before the table.
-std::shared_ptr<ParsedCrl> parseWhole(ByteView der) {
-    const unsigned char* q = der.data();
-    ossl::X509CrlPtr crl(d2i_X509_CRL(nullptr, &q, static_cast<long>(der.size())));
-    if (!crl) {
-        std::string detail = ossl::errorText();
-        throw CryptError(CryptErrc::Malformed, "not a DER CRL" + (detail.empty() ? "" : ": " + detail));
-    }
-    if (q != der.data() + der.size()) throw CryptError(CryptErrc::Malformed, "bytes after the end of the CRL");
-    auto p = std::make_shared<ParsedCrl>();
-    p->der.assign(der.begin(), der.end());
-    p->sha1 = sha1Of(der);
-    readHeaderFields(*p, crl.get());
-    // Every entry must read now, so that later lookups cannot fail half-way.
-    const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(crl.get());
-    for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i) {
-        const X509_REVOKED* entry = sk_X509_REVOKED_value(revoked, i);
-        ossl::toFileTime(X509_REVOKED_get0_revocationDate(entry));
-        const STACK_OF(X509_EXTENSION)* exts = X509_REVOKED_get0_extensions(entry);
-        for (int j = 0; j < sk_X509_EXTENSION_num(exts); ++j) {
-            X509_EXTENSION* ext = sk_X509_EXTENSION_value(exts, j);
-            const int nid = OBJ_obj2nid(X509_EXTENSION_get_object(ext));
-            if (nid == NID_certificate_issuer) p->indirectEntries = true;
-            else if (X509_EXTENSION_get_critical(ext) && !knownEntryExtension(nid)) p->unknownCriticalEntry = true;
-        }
-    }
-    p->whole = std::move(crl);
-    return p;
-}
-
+// The header of the list (its entries are read on first use, see
+// ParsedCrl::entries): the layout read here with OpenSSL reading the header
+// fields, or, for a list of a shape this reading does not expect, OpenSSL's
+// whole parse, as every list was read before the table.
 std::shared_ptr<const ParsedCrl> parse(ByteView der) {
     auto p = std::make_shared<ParsedCrl>();
     p->der.assign(der.begin(), der.end());
     bool read = false;
     try {
-        read = readTable(*p);
+        read = readHeaderLayout(*p);
     } catch (const CryptError&) {
         read = false;
     }
-    if (!read) return parseWhole(der);
-    p->sha1 = sha1Of(der);
-    readHeaderFields(*p, p->header.get());
+    if (read) {
+        readHeaderFields(*p, p->header.get());
+        return p;
+    }
+    const unsigned char* q = p->der.data();
+    ossl::X509CrlPtr crl(d2i_X509_CRL(nullptr, &q, static_cast<long>(p->der.size())));
+    if (!crl) {
+        std::string detail = ossl::errorText();
+        throw CryptError(CryptErrc::Malformed, "not a DER CRL" + (detail.empty() ? "" : ": " + detail));
+    }
+    if (q != p->der.data() + p->der.size()) throw CryptError(CryptErrc::Malformed, "bytes after the end of the CRL");
+    readHeaderFields(*p, crl.get());
+    p->whole = std::move(crl);
     return p;
 }
 
@@ -636,7 +627,9 @@ private:
     static constexpr std::size_t kBudget = 96u << 20;
     static constexpr std::size_t kMaxLists = 16;
     static constexpr std::size_t kMaxFiles = 256;
-    static std::size_t costOf(const ParsedCrl& p) { return p.der.size() + p.rows.size() * sizeof(RevokedRow); }
+    // The encoding and its table of entries, read now or later: a row
+    // (24 bytes) per entry of at least 24 encoded bytes.
+    static std::size_t costOf(const ParsedCrl& p) { return p.der.size() * 2; }
 
     struct Item {
         std::array<std::uint8_t, 32> key;
@@ -667,17 +660,41 @@ X509_CRL* ParsedCrl::wholeCrl() const {
     if (whole) return whole.get();
     std::call_once(wholeOnce, [this] {
         const unsigned char* q = der.data();
-        // The same bytes OpenSSL already accepted less their entries, which
-        // the table read: this parse does not fail.
+        // The same bytes OpenSSL already accepted less their entries.
         wholeMade = d2i_X509_CRL(nullptr, &q, static_cast<long>(der.size()));
         if (!wholeMade) ERR_clear_error();
     });
-    if (!wholeMade) throw CryptError(CryptErrc::Malformed, "the CRL does not parse whole");
+    if (!wholeMade) throw CryptError(CryptErrc::Malformed, "the CRL's entries do not read");
     return wholeMade;
 }
 
-CrlContext CrlContext::fromDer(ByteView der) {
-    if (der.size() > MaxEncodedSize) throw CryptError(CryptErrc::TooLarge, "CRL larger than 64 MiB");
+const EntryTable& ParsedCrl::entries() const {
+    // A failed reading leaves the flag unset: the next question tries again
+    // and fails the same way.
+    std::call_once(entriesOnce, [this] {
+        EntryTable read;
+        bool rows = false;
+        if (header) {
+            try {
+                rows = readRows(*this, read);
+            } catch (const CryptError&) {
+                rows = false;
+            }
+        }
+        if (!rows) {
+            read = EntryTable{};
+            readWholeEntries(wholeCrl(), read);
+        }
+        table = std::move(read);
+    });
+    return table;
+}
+
+namespace {
+
+// The list of these bytes, parsed (its header) once per process.
+std::shared_ptr<const ParsedCrl> parsedOf(ByteView der) {
+    if (der.size() > CrlContext::MaxEncodedSize) throw CryptError(CryptErrc::TooLarge, "CRL larger than 64 MiB");
     if (der.empty()) throw CryptError(CryptErrc::Malformed, "empty CRL");
     const auto key = sha256Key(der);
     std::shared_ptr<const ParsedCrl> parsed = ParsedCache::instance().find(key);
@@ -685,18 +702,28 @@ CrlContext CrlContext::fromDer(ByteView der) {
         parsed = parse(der);
         ParsedCache::instance().keep(key, parsed);
     }
+    return parsed;
+}
+
+}  // namespace
+
+CrlContext CrlContext::fromDer(ByteView der, CrlEntries entries) {
+    std::shared_ptr<const ParsedCrl> parsed = parsedOf(der);
+    if (entries == CrlEntries::Now) parsed->entries();
     auto d = std::make_shared<Data>();
     d->p = std::move(parsed);
     return CrlContext(std::move(d));
 }
 
+void CrlContext::readEntries() const { data().p->entries(); }
+
 CrlContext CrlContext::fromStoreFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fromDer(readWholeFile(path, MaxEncodedSize));
+    if (fd < 0) return fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);
     struct stat st {};
     const bool examined = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
-    if (!examined) return fromDer(readWholeFile(path, MaxEncodedSize));
+    if (!examined) return fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);
     const ParsedCache::FileIdentity id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                        static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     if (auto parsed = ParsedCache::instance().findFile(path.string(), id)) {
@@ -704,20 +731,20 @@ CrlContext CrlContext::fromStoreFile(const std::filesystem::path& path) {
         d->p = std::move(parsed);
         return CrlContext(std::move(d));
     }
-    CrlContext crl = fromDer(readWholeFile(path, MaxEncodedSize));
+    CrlContext crl = fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);
     // Remembered under the identity examined before the read: a file
     // replaced in between gets another identity and is read again next time.
     ParsedCache::instance().keepFile(path.string(), id, crl.d_->p);
     return crl;
 }
 
-CrlContext CrlContext::fromPem(std::string_view pem) {
-    return fromDer(pemBlock(pem, {"X509 CRL"}, MaxEncodedSize, "X509 CRL"));
+CrlContext CrlContext::fromPem(std::string_view pem, CrlEntries entries) {
+    return fromDer(pemBlock(pem, {"X509 CRL"}, MaxEncodedSize, "X509 CRL"), entries);
 }
 
-CrlContext CrlContext::fromEncoded(ByteView bytes) {
-    if (!bytes.empty() && bytes[0] == 0x30) return fromDer(bytes);
-    return fromPem(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+CrlContext CrlContext::fromEncoded(ByteView bytes, CrlEntries entries) {
+    if (!bytes.empty() && bytes[0] == 0x30) return fromDer(bytes, entries);
+    return fromPem(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), entries);
 }
 
 CrlContext CrlContext::fromFile(const std::filesystem::path& path) {
@@ -765,24 +792,30 @@ std::optional<Extension> CrlContext::findExtension(std::string_view oid) const {
     return std::nullopt;
 }
 
-std::optional<Bytes> CrlContext::crlNumber() const {
-    auto ext = findExtension("2.5.29.20");
+namespace {
+
+// The value of the list's extension `oid` as `decode` reads it; nullopt when
+// the extension is absent or its value malformed.
+template <class Decode>
+auto decodedExtension(const CrlContext& crl, std::string_view oid, Decode decode)
+    -> std::optional<decltype(decode(ByteView{}))> {
+    auto ext = crl.findExtension(oid);
     if (!ext) return std::nullopt;
     try {
-        return ExtensionDecoder::crlNumber(ext->value);
+        return decode(ByteView(ext->value));
     } catch (const CryptError&) {
         return std::nullopt;
     }
 }
 
+}  // namespace
+
+std::optional<Bytes> CrlContext::crlNumber() const {
+    return decodedExtension(*this, "2.5.29.20", ExtensionDecoder::crlNumber);
+}
+
 std::optional<AuthorityKeyIdentifier> CrlContext::authorityKeyIdentifier() const {
-    auto ext = findExtension("2.5.29.35");
-    if (!ext) return std::nullopt;
-    try {
-        return ExtensionDecoder::authorityKeyIdentifier(ext->value);
-    } catch (const CryptError&) {
-        return std::nullopt;
-    }
+    return decodedExtension(*this, "2.5.29.35", ExtensionDecoder::authorityKeyIdentifier);
 }
 
 bool CrlContext::isDelta() const { return findExtension("2.5.29.27").has_value(); }
@@ -800,21 +833,16 @@ CrlCoverage CrlContext::deltaCoverageOf(const CertificateContext& cert) const {
 }
 
 std::optional<Bytes> CrlContext::baseCrlNumber() const {
-    auto ext = findExtension("2.5.29.27");
-    if (!ext) return std::nullopt;
-    try {
-        // BaseCRLNumber is a CRLNumber: the same INTEGER.
-        return ExtensionDecoder::crlNumber(ext->value);
-    } catch (const CryptError&) {
-        return std::nullopt;
-    }
+    // BaseCRLNumber is a CRLNumber: the same INTEGER.
+    return decodedExtension(*this, "2.5.29.27", ExtensionDecoder::crlNumber);
 }
 
 CrlCoverage CrlContext::scopeOf(const CertificateContext& cert) const {
     const ParsedCrl& d = *data().p;
     if (d.unknownCritical) return CrlCoverage::UnknownCriticalExtension;
-    if (d.unknownCriticalEntry) return CrlCoverage::UnknownCriticalEntryExtension;
-    if (d.indirectEntries) return CrlCoverage::IndirectEntries;
+    const EntryTable& entries = d.entries();
+    if (entries.unknownCriticalEntry) return CrlCoverage::UnknownCriticalEntryExtension;
+    if (entries.indirectEntries) return CrlCoverage::IndirectEntries;
     if (d.idpUnreadable) return CrlCoverage::UnreadableScope;
     if (!d.idp) return CrlCoverage::Covers;
     const IssuingDistributionPoint& idp = *d.idp;
@@ -839,8 +867,8 @@ bool crlCovers(const CrlContext& crl, const CertificateContext& cert) {
 
 std::size_t CrlContext::revokedCount() const {
     const ParsedCrl& p = *data().p;
-    if (p.header) return p.rows.size();
-    int n = sk_X509_REVOKED_num(X509_CRL_get_REVOKED(p.whole.get()));  // -1 for a CRL without entries
+    if (!p.entries().useWhole) return p.entries().rows.size();
+    int n = sk_X509_REVOKED_num(X509_CRL_get_REVOKED(p.wholeCrl()));  // -1 for a CRL without entries
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
@@ -858,12 +886,21 @@ RevokedEntry entryAt(const ParsedCrl& p, std::uint32_t element, std::uint32_t le
     return toEntry(r.get());
 }
 
+// OpenSSL's lookup in its whole parse (it sorts the entries once, under the
+// CRL's own lock).
+std::optional<RevokedEntry> findInWhole(const ParsedCrl& p, const ASN1_INTEGER* serial) {
+    X509_REVOKED* entry = nullptr;
+    const int found = X509_CRL_get0_by_serial(p.wholeCrl(), &entry, const_cast<ASN1_INTEGER*>(serial));
+    if (found == 0 || !entry) return std::nullopt;
+    return toEntry(entry);
+}
+
 }  // namespace
 
 std::vector<RevokedEntry> CrlContext::revokedEntries() const {
     const ParsedCrl& p = *data().p;
     std::vector<RevokedEntry> out;
-    if (p.header) {
+    if (!p.entries().useWhole) {
         // In the list's own order.
         for (der::Reader r(ByteView(p.der).subspan(p.revokedList, p.revokedListLength)); !r.atEnd();) {
             const der::Tlv entry = r.read();
@@ -872,62 +909,42 @@ std::vector<RevokedEntry> CrlContext::revokedEntries() const {
         }
         return out;
     }
-    const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(p.whole.get());
+    const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(p.wholeCrl());
     for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i) out.push_back(toEntry(sk_X509_REVOKED_value(revoked, i)));
     return out;
 }
 
 std::optional<RevokedEntry> CrlContext::findEntryBySerial(ByteView serialContent) const {
     const ParsedCrl& p = *data().p;
-    if (p.header) {
+    const EntryTable& entries = p.entries();
+    if (!entries.useWhole) {
         const SerialKey key = serialKeyOf(serialContent);
         const ByteView magnitude(key.magnitude);
-        auto it = std::lower_bound(p.rows.begin(), p.rows.end(), 0, [&](const RevokedRow& row, int) {
+        auto it = std::lower_bound(entries.rows.begin(), entries.rows.end(), 0, [&](const RevokedRow& row, int) {
             return serialLess(row.negative, rowSerial(p, row), key.negative, magnitude);
         });
-        if (it == p.rows.end() || it->negative != key.negative || !sameBytes(rowSerial(p, *it), magnitude))
+        if (it == entries.rows.end() || it->negative != key.negative || !sameBytes(rowSerial(p, *it), magnitude))
             return std::nullopt;
         return entryAt(p, it->element, it->elementLength);
     }
     // The minimal form of the number (OpenSSL refuses redundant sign octets).
-    while (serialContent.size() > 1 && ((serialContent[0] == 0x00 && !(serialContent[1] & 0x80)) ||
-                                        (serialContent[0] == 0xFF && (serialContent[1] & 0x80))))
-        serialContent = serialContent.subspan(1);
-    const unsigned char* q = nullptr;
-    Bytes encoded{der::Integer};
-    if (serialContent.size() < 0x80) {
-        encoded.push_back(static_cast<std::uint8_t>(serialContent.size()));
-    } else {
-        Bytes digits;
-        for (std::size_t n = serialContent.size(); n; n >>= 8) digits.insert(digits.begin(), static_cast<std::uint8_t>(n & 0xFF));
-        encoded.push_back(static_cast<std::uint8_t>(0x80 | digits.size()));
-        encoded.insert(encoded.end(), digits.begin(), digits.end());
-    }
-    encoded.insert(encoded.end(), serialContent.begin(), serialContent.end());
-    q = encoded.data();
+    while (hasRedundantSignOctet(serialContent)) serialContent = serialContent.subspan(1);
+    const Bytes encoded = wrap(der::Integer, Bytes(serialContent.begin(), serialContent.end()));
+    const unsigned char* q = encoded.data();
     std::unique_ptr<ASN1_INTEGER, ossl::Deleter<ASN1_INTEGER_free>> serial(
         d2i_ASN1_INTEGER(nullptr, &q, static_cast<long>(encoded.size())));
     if (!serial) {
         ERR_clear_error();
         return std::nullopt;
     }
-    X509_REVOKED* entry = nullptr;
-    // X509_CRL_get0_by_serial sorts the entries once under the CRL's own lock.
-    const int found = X509_CRL_get0_by_serial(p.whole.get(), &entry, serial.get());
-    if (found == 0 || !entry) return std::nullopt;
-    return toEntry(entry);
+    return findInWhole(p, serial.get());
 }
 
 std::optional<RevokedEntry> CrlContext::findEntry(const CertificateContext& cert) const {
     const ASN1_INTEGER* serial = X509_get0_serialNumber(cert.x509());
     const ParsedCrl& p = *data().p;
-    if (!p.header) {
-        X509_REVOKED* entry = nullptr;
-        int found = X509_CRL_get0_by_serial(p.whole.get(), &entry, const_cast<ASN1_INTEGER*>(serial));
-        if (found == 0 || !entry) return std::nullopt;
-        return toEntry(entry);
-    }
-    return findEntryBySerial(ByteView(integerContent(serial)));
+    if (p.entries().useWhole) return findInWhole(p, serial);
+    return findEntryBySerial(ByteView(ossl::integerContent(serial)));
 }
 
 bool CrlContext::isSignedBy(const CertificateContext& issuer) const {
@@ -968,7 +985,7 @@ bool CrlContext::isSignedBy(const CertificateContext& issuer) const {
             ok = X509_CRL_verify(p.wholeCrl(), key) == 1;
         }
     } else if (key) {
-        ok = X509_CRL_verify(p.whole.get(), key) == 1;
+        ok = X509_CRL_verify(p.wholeCrl(), key) == 1;
     }
     ERR_clear_error();
     if (ok) {

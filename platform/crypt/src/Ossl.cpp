@@ -7,9 +7,6 @@
 
 namespace orv::crypt::ossl {
 
-namespace {
-
-// Days from 1970-01-01 to y-m-d (proleptic Gregorian), valid for any year.
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -18,8 +15,6 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
-
-}  // namespace
 
 orv::os::FileTime toFileTime(const ASN1_TIME* t) {
     struct tm tm {};
@@ -50,6 +45,18 @@ std::string oidOf(const ASN1_OBJECT* obj) {
     OBJ_obj2txt(big.data(), n + 1, obj, 1);
     big.resize(static_cast<std::size_t>(n));
     return big;
+}
+
+Bytes integerContent(const ASN1_INTEGER* value) {
+    unsigned char* buf = nullptr;
+    const int n = i2d_ASN1_INTEGER(value, &buf);
+    if (n <= 0) fail("encoding an integer");
+    Bytes der(buf, buf + n);
+    OPENSSL_free(buf);
+    // Skip the tag and the length octets.
+    std::size_t pos = 2;
+    if (der[1] & 0x80) pos += der[1] & 0x7F;
+    return Bytes(der.begin() + static_cast<std::ptrdiff_t>(pos), der.end());
 }
 
 Extension toExtension(const X509_EXTENSION* ext) {

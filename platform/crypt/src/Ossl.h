@@ -35,6 +35,9 @@ using X509StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX_f
 // Seconds between 1601-01-01 and 1970-01-01.
 inline constexpr std::int64_t UnixEpochInFileTimeSeconds = 11644473600LL;
 
+// Days from 1970-01-01 to y-m-d (proleptic Gregorian), valid for any year.
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d);
+
 // Throws CryptError Malformed when the time does not read; times before 1601
 // become the zero FileTime.
 orv::os::FileTime toFileTime(const ASN1_TIME* t);
@@ -42,6 +45,8 @@ std::int64_t toUnixSeconds(orv::os::FileTime t);
 orv::os::FileTime fromUnixSeconds(std::int64_t seconds);
 
 std::string oidOf(const ASN1_OBJECT* obj);
+// An INTEGER's content octets as encoded (no tag, no length).
+Bytes integerContent(const ASN1_INTEGER* value);
 Extension toExtension(const X509_EXTENSION* ext);
 
 // The text of OpenSSL's error queue (then cleared), for messages.

@@ -5,7 +5,10 @@
 // the test PKI is compared, and lists made here with many entries, entry
 // extensions, a GeneralizedTime date and a negative serial (which OpenSSL
 // reads whole, as before). A list is parsed once per process: a second
-// context of the same bytes shares it, but not its properties.
+// context of the same bytes shares it, but not its properties. A list that a
+// store already holds, or holds something as new as, is refused from its
+// header: a list whose entries do not read is refused as not newer, not as
+// malformed, and one that would go in is read whole first.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <openssl/x509v3.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,7 +26,10 @@
 
 #include "CryptTestSupport.h"
 #include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/os/testing/TempStateTree.h"
 
 namespace orv::crypt {
 namespace {
@@ -222,6 +229,177 @@ TEST(CrlTableSharing, AStoreFileIsReadAgainOnlyWhenItChanges) {
     const CrlContext replaced = CrlContext::fromStoreFile(file);
     EXPECT_EQ(replaced.der(), readFile(pki("root-ca.crl")));
     std::filesystem::remove_all(dir);
+}
+
+// ---- lists recognised from their header -------------------------------------------
+
+// The TLV at `pos`: its tag, where its content starts and its length.
+struct At {
+    std::uint8_t tag;
+    std::size_t content, length;
+};
+At tlvAt(const Bytes& der, std::size_t pos) {
+    At a{der[pos], pos + 2, der[pos + 1]};
+    if (a.length & 0x80) {
+        const std::size_t n = a.length & 0x7F;
+        a.length = 0;
+        for (std::size_t k = 0; k < n; ++k) a.length = (a.length << 8) | der[pos + 2 + k];
+        a.content += n;
+    }
+    return a;
+}
+
+Bytes withLength(std::uint8_t tag, const Bytes& content) {
+    Bytes out{tag};
+    if (content.size() < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(content.size()));
+    } else {
+        out.push_back(0x82);
+        out.push_back(static_cast<std::uint8_t>(content.size() >> 8));
+        out.push_back(static_cast<std::uint8_t>(content.size()));
+    }
+    out.insert(out.end(), content.begin(), content.end());
+    return out;
+}
+
+// A list of "Tabela AC" with `thisUpdate` and three entries, signed by the
+// test key; with `brokenEntry` its first entry's revocation date is an
+// OCTET STRING (no reading accepts it) and the list is signed again over
+// those bytes, so that only reading the entries shows what is wrong.
+Bytes headerList(std::time_t thisUpdate, bool brokenEntry) {
+    OsslCrl crl(X509_CRL_new());
+    X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2);
+    X509_NAME* name = X509_NAME_new();
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Tabela AC"), -1, -1, 0);
+    X509_CRL_set_issuer_name(crl.get(), name);
+    X509_NAME_free(name);
+    ASN1_TIME* t = ASN1_TIME_set(nullptr, thisUpdate);
+    X509_CRL_set1_lastUpdate(crl.get(), t);
+    ASN1_TIME_set(t, 4102444800);  // 2100-01-01
+    X509_CRL_set1_nextUpdate(crl.get(), t);
+    for (int i = 0; i < 3; ++i) {
+        X509_REVOKED* r = X509_REVOKED_new();
+        ASN1_INTEGER* serial = ASN1_INTEGER_new();
+        ASN1_INTEGER_set(serial, 100 + i);
+        X509_REVOKED_set_serialNumber(r, serial);
+        ASN1_INTEGER_free(serial);
+        ASN1_TIME_set(t, 1262304000);  // 2010-01-01: UTCTime
+        X509_REVOKED_set_revocationDate(r, t);
+        X509_CRL_add0_revoked(crl.get(), r);
+    }
+    ASN1_TIME_free(t);
+    X509_CRL_sign(crl.get(), testKey(), EVP_sha256());
+    unsigned char* buf = nullptr;
+    const int n = i2d_X509_CRL(crl.get(), &buf);
+    Bytes der(buf, buf + n);
+    OPENSSL_free(buf);
+    if (!brokenEntry) return der;
+
+    const At list = tlvAt(der, 0);
+    const At tbs = tlvAt(der, list.content);
+    const At alg = tlvAt(der, tbs.content + tbs.length);
+    Bytes tbsBytes(der.begin() + static_cast<std::ptrdiff_t>(list.content),
+                   der.begin() + static_cast<std::ptrdiff_t>(tbs.content + tbs.length));
+    // version, signature, issuer, thisUpdate, nextUpdate, then the entries.
+    std::size_t pos = tbs.content - list.content;
+    for (int field = 0; field < 5; ++field) {
+        const At f = tlvAt(tbsBytes, pos);
+        pos = f.content + f.length;
+    }
+    const At entries = tlvAt(tbsBytes, pos);
+    const At first = tlvAt(tbsBytes, entries.content);
+    const At serial = tlvAt(tbsBytes, first.content);
+    const std::size_t date = serial.content + serial.length;
+    EXPECT_EQ(tbsBytes[date], 0x17);
+    tbsBytes[date] = 0x04;
+
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    std::size_t sigLength = 0;
+    EXPECT_EQ(EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, testKey()), 1);
+    EXPECT_EQ(EVP_DigestSign(ctx.get(), nullptr, &sigLength, tbsBytes.data(), tbsBytes.size()), 1);
+    Bytes signature(sigLength + 1, 0x00);  // no unused bits
+    EXPECT_EQ(EVP_DigestSign(ctx.get(), signature.data() + 1, &sigLength, tbsBytes.data(), tbsBytes.size()), 1);
+    signature.resize(sigLength + 1);
+    Bytes content = tbsBytes;
+    content.insert(content.end(), der.begin() + static_cast<std::ptrdiff_t>(tbs.content + tbs.length),
+                   der.begin() + static_cast<std::ptrdiff_t>(alg.content + alg.length));
+    const Bytes bitString = withLength(0x03, signature);
+    content.insert(content.end(), bitString.begin(), bitString.end());
+    return withLength(0x30, content);
+}
+
+struct HeaderCase {
+    std::string name;
+    int daysLater;        // the offered list's thisUpdate after the stored one's
+    bool brokenEntry;
+    bool sameBytes;       // the very list the store holds
+    std::optional<CryptErrc> refusal;
+    bool replaces;
+};
+
+class CrlFromHeader : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(CrlFromHeader, AStoreDecidesFromTheHeaderAndTakesInOnlyListsReadWhole) {
+    const HeaderCase& c = GetParam();
+    orv::testing::TempStateTree tree;
+    const CertificateContext issuer = makeCert({{"CN", "Tabela AC"}});
+    const std::time_t storedAt = 1700000000;  // 2023-11-14
+    const Bytes stored = headerList(storedAt, false);
+    auto ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
+    ca.addCrl(CrlContext::fromDer(ByteView(stored)), AddDisposition::Newer, &issuer);
+
+    const Bytes offered = c.sameBytes ? stored : headerList(storedAt + c.daysLater * 86400, c.brokenEntry);
+    if (c.brokenEntry) {
+        // Read whole, the list is refused as malformed.
+        try {
+            CrlContext::fromDer(ByteView(offered));
+            ADD_FAILURE() << "a list whose entry does not read was accepted";
+        } catch (const CryptError& e) {
+            EXPECT_EQ(e.code(), CryptErrc::Malformed);
+        }
+    }
+    const CrlContext lazy = CrlContext::fromDer(ByteView(offered), CrlEntries::OnFirstUse);
+    EXPECT_TRUE(lazy.isSignedBy(issuer));
+    std::optional<CryptErrc> refusal;
+    try {
+        ca.addCrl(lazy, AddDisposition::Newer, &issuer);
+    } catch (const CryptError& e) {
+        refusal = e.code();
+    }
+    EXPECT_EQ(refusal, c.refusal);
+
+    const auto held = CertificateStore::open(StoreScope::CurrentUser, "CA").crls();
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0].der(), c.replaces ? offered : stored);
+    // What the store serves answers every question.
+    EXPECT_EQ(held[0].revokedCount(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CrlFromHeader,
+    ::testing::Values(HeaderCase{"theSameListAgain", 0, false, true, CryptErrc::Exists, false},
+                      HeaderCase{"asNewWithAnEntryThatDoesNotRead", 0, true, false, CryptErrc::Exists, false},
+                      HeaderCase{"olderWithAnEntryThatDoesNotRead", -1, true, false, CryptErrc::Exists, false},
+                      HeaderCase{"newerWithAnEntryThatDoesNotRead", 1, true, false, CryptErrc::Malformed, false},
+                      HeaderCase{"newer", 1, false, false, std::nullopt, true}),
+    [](const auto& info) { return info.param.name; });
+
+// In another process, as the updater and orv-certutil install lists: a list
+// as new as the one held is refused as not newer without its entries read.
+TEST(CrlFromHeader, ImportingAListAsNewAsTheHeldOneReadsNoEntry) {
+    orv::testing::TempStateTree tree;
+    const CertificateContext issuer = makeCert({{"CN", "Tabela AC"}});
+    CertificateStore::open(StoreScope::CurrentUser, "CA").add(issuer, AddDisposition::New);
+    const std::time_t storedAt = 1700000000;
+    writeFile(tree.root() / "held.crl", ByteView(headerList(storedAt, false)));
+    writeFile(tree.root() / "broken.crl", ByteView(headerList(storedAt, true)));
+    std::string out;
+    ASSERT_EQ(run({ORV_CERTUTIL, "import-crl", "CA", (tree.root() / "held.crl").string()}, &out), 0) << out;
+    EXPECT_NE(run({ORV_CERTUTIL, "import-crl", "CA", (tree.root() / "held.crl").string()}, &out), 0);
+    EXPECT_NE(out.find("as new or newer"), std::string::npos) << out;
+    EXPECT_NE(run({ORV_CERTUTIL, "import-crl", "CA", (tree.root() / "broken.crl").string()}, &out), 0);
+    EXPECT_NE(out.find("as new or newer"), std::string::npos) << out;
+    EXPECT_EQ(CertificateStore::open(StoreScope::CurrentUser, "CA").crls().size(), 1u);
 }
 
 }  // namespace

@@ -152,7 +152,10 @@ int runList(const Options& o) {
 int runImportCrl(const Options& o) {
     if (o.positional.size() != 2) return -1;
     auto store = CertificateStore::open(o.scope, o.positional[0]);
-    auto crl = store.addCrl(CrlContext::fromEncoded(readInputFile(o.positional[1], CrlContext::MaxEncodedSize * 2)),
+    // The entries are read only when the list goes in: the same list imported
+    // again is refused from its header.
+    auto crl = store.addCrl(CrlContext::fromEncoded(readInputFile(o.positional[1], CrlContext::MaxEncodedSize * 2),
+                                                    CrlEntries::OnFirstUse),
                             AddDisposition::Newer);
     std::cout << crl.thumbprint() << "\t" << o.positional[0] << "\n";
     return 0;
