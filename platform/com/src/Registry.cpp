@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 
@@ -141,12 +143,47 @@ bool machineHiveWritable(const fs::path& file) {
     }
 }
 
+// Hives parsed for reading, shared by the read transactions of the process
+// while their file holds the same text (compared whole: it is read anyway,
+// and it is small). Creating one object reads the registry three times
+// (ProgID, its current version, the server's path), and parsing the hive
+// each time was a quarter of the work of creating it.
+class ParsedHives {
+public:
+    static ParsedHives& instance() {
+        static auto* hives = new ParsedHives;  // never destroyed: a server's thread may read at exit
+        return *hives;
+    }
+
+    std::shared_ptr<const Hive> find(const std::string& file, const std::string& text) {
+        std::lock_guard lock(mutex_);
+        auto it = hives_.find(file);
+        return it != hives_.end() && it->second.text == text ? it->second.hive : nullptr;
+    }
+    void keep(const std::string& file, std::string text, std::shared_ptr<const Hive> hive) {
+        std::lock_guard lock(mutex_);
+        hives_[file] = Entry{std::move(text), std::move(hive)};
+    }
+
+private:
+    struct Entry {
+        std::string text;
+        std::shared_ptr<const Hive> hive;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Entry> hives_;  // the machine's and the user's
+};
+
 struct HiveSlot {
     Hive::Kind kind;
     fs::path file;
     bool writable = false;
+    // A read transaction's slot: its hive may be the one already parsed in
+    // the process (never changed through a read transaction).
+    bool shared = false;
     int lockFd = -1;
     std::optional<Hive> hive;
+    std::shared_ptr<const Hive> sharedHive;
     LONG loadError = ERROR_SUCCESS;
     std::string loadMessage;
     bool dirty = false;
@@ -179,7 +216,10 @@ struct HiveSlot {
     }
 
     Hive* get(LONG& error) {
-        if (!hive && loadError == ERROR_SUCCESS) load();
+        if (!hive && !sharedHive && loadError == ERROR_SUCCESS) load();
+        // Every change is refused before it reaches a read transaction's
+        // hive (RegistryTransaction checks `writing` first).
+        if (sharedHive) return const_cast<Hive*>(sharedHive.get());
         if (hive) return &*hive;
         error = fail(loadError, loadMessage);
         return nullptr;
@@ -232,8 +272,14 @@ struct HiveSlot {
             }
         }
         ::close(fd);
+        if (shared && (sharedHive = ParsedHives::instance().find(file.string(), text))) return;
         try {
-            hive = Hive::parse(text, file.string());
+            if (shared) {
+                sharedHive = std::make_shared<const Hive>(Hive::parse(text, file.string()));
+                ParsedHives::instance().keep(file.string(), text, sharedHive);
+            } else {
+                hive = Hive::parse(text, file.string());
+            }
         } catch (const detail::HiveFormatError& e) {
             loadError = ERROR_BADDB;
             loadMessage = std::string("corrupt registry hive ") + e.what();
@@ -374,6 +420,7 @@ LONG RegistryTransaction::read(const std::function<LONG(RegistryTransaction&)>& 
     if (LONG r = makeState(state); r != ERROR_SUCCESS) return r;
     state->machine.writable = machineHiveWritable(state->machine.file);
     state->user.writable = true;
+    state->machine.shared = state->user.shared = true;
     RegistryTransaction t(std::move(state));
     return query(t);
 }
