@@ -282,6 +282,38 @@ TEST_F(ComRegistry, DamagedFilesNeverCrashAndWhatLoadsSavesBack) {
     EXPECT_GT(loaded, 0);
 }
 
+// Reads share the hive already parsed in the process only while the file
+// holds the same text: a change made here, or the file rewritten in place by
+// anyone (same size, within the same clock tick), is seen by the next read.
+TEST_F(ComRegistry, EveryReadSeesTheFileAsItIsNow) {
+    auto read = [] {
+        RegistryKey key;
+        std::string text;
+        if (key.open(HKEY_CURRENT_USER, "Software\\Leitura") != ERROR_SUCCESS) return std::string("(no key)");
+        if (key.queryString("v", text) != ERROR_SUCCESS) return std::string("(no value)");
+        return text;
+    };
+    {
+        RegistryKey key;
+        ASSERT_EQ(key.create(HKEY_CURRENT_USER, "Software\\Leitura"), ERROR_SUCCESS);
+        ASSERT_EQ(key.setValue("v", RegistryValue::string("primeiro")), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(read(), "primeiro");
+    EXPECT_EQ(read(), "primeiro");
+    std::string file = readFile(orv::os::userRegistryFile());
+    const auto at = file.find("primeiro");
+    ASSERT_NE(at, std::string::npos) << file;
+    file.replace(at, 8, "segundo_");
+    writeFile(orv::os::userRegistryFile().string(), file);
+    EXPECT_EQ(read(), "segundo_");
+    {
+        RegistryKey key;
+        ASSERT_EQ(key.open(HKEY_CURRENT_USER, "Software\\Leitura"), ERROR_SUCCESS);
+        ASSERT_EQ(key.setValue("v", RegistryValue::string("terceiro")), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(read(), "terceiro");
+}
+
 TEST_F(ComRegistry, RefusesAChangeStartedInsideAnother) {
     const LONG r = RegistryTransaction::run([](RegistryTransaction& t) {
         RegistryKey inner;
