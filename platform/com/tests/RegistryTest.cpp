@@ -308,7 +308,7 @@ TEST_F(ComRegistry, EveryReadSeesTheFileAsItIsNow) {
     EXPECT_EQ(read(), "segundo_");
     {
         RegistryKey key;
-        ASSERT_EQ(key.open(HKEY_CURRENT_USER, "Software\\Leitura"), ERROR_SUCCESS);
+        ASSERT_EQ(key.open(HKEY_CURRENT_USER, "Software\\Leitura", RegistryAccess::ReadWrite), ERROR_SUCCESS);
         ASSERT_EQ(key.setValue("v", RegistryValue::string("terceiro")), ERROR_SUCCESS);
     }
     EXPECT_EQ(read(), "terceiro");
