@@ -700,33 +700,33 @@ std::optional<std::size_t> SignedDataMessage::findSignerCertificate(std::size_t 
 
 // --- changes ----------------------------------------------------------------
 
-void SignedDataMessage::addSigner(const SignerSpec& signerSpec) {
+void SignedDataMessage::addSigner(const SignerParams& signerParams) {
     if (!content_) throw CmsError(CmsErrc::InvalidArgument, "detached message: the content must be given to sign");
-    addSignerOver(signerSpec, *content_);
+    addSignerOver(signerParams, *content_);
 }
 
-void SignedDataMessage::addSigner(const SignerSpec& signerSpec, const ContentSource& detachedContent) {
+void SignedDataMessage::addSigner(const SignerParams& signerParams, const ContentSource& detachedContent) {
     if (content_) throw CmsError(CmsErrc::InvalidArgument, "the message holds its own content");
-    addSignerOver(signerSpec, detachedContent);
+    addSignerOver(signerParams, detachedContent);
 }
 
-void SignedDataMessage::addSignerOver(const SignerSpec& signerSpec, const ContentSource& content) {
-    if (!signerSpec.privateKey || !signerSpec.certificate) throw CmsError(CmsErrc::InvalidArgument, "signer needs a key and a certificate");
-    const EVP_PKEY* certKey = X509_get0_pubkey(signerSpec.certificate);
+void SignedDataMessage::addSignerOver(const SignerParams& signerParams, const ContentSource& content) {
+    if (!signerParams.privateKey || !signerParams.certificate) throw CmsError(CmsErrc::InvalidArgument, "signer needs a key and a certificate");
+    const EVP_PKEY* certKey = X509_get0_pubkey(signerParams.certificate);
     // Signing with a key that is not the certificate's would produce a
     // message that no verifier accepts, reported here as success.
-    if (!certKey || EVP_PKEY_eq(certKey, signerSpec.privateKey) != 1) {
+    if (!certKey || EVP_PKEY_eq(certKey, signerParams.privateKey) != 1) {
         ERR_clear_error();
         throw CmsError(CmsErrc::KeyMismatch, "the private key does not belong to the signing certificate");
     }
-    const bool rsa = EVP_PKEY_is_a(signerSpec.privateKey, "RSA");
-    const bool ec = EVP_PKEY_is_a(signerSpec.privateKey, "EC");
+    const bool rsa = EVP_PKEY_is_a(signerParams.privateKey, "RSA");
+    const bool ec = EVP_PKEY_is_a(signerParams.privateKey, "EC");
     if (!rsa && !ec) throw CmsError(CmsErrc::Unsupported, "only RSA and EC keys can sign");
 
-    for (const Attribute& a : signerSpec.extraSignedAttributes) {
+    for (const Attribute& a : signerParams.extraSignedAttributes) {
         if (a.oid == oids::kContentType || a.oid == oids::kMessageDigest)
             throw CmsError(CmsErrc::InvalidArgument, "content-type and message-digest attributes are the codec's own");
-        if (a.oid == oids::kSigningTime && signerSpec.signingTime)
+        if (a.oid == oids::kSigningTime && signerParams.signingTime)
             throw CmsError(CmsErrc::InvalidArgument, "signing time given twice");
         Attribute::parse(ByteView(a.encoded));  // well formed
     }
@@ -734,14 +734,14 @@ void SignedDataMessage::addSignerOver(const SignerSpec& signerSpec, const Conten
     // Signer identifier.
     Bytes sid;
     int signerVersion = 1;
-    if (signerSpec.identifier == SignerIdentifier::Kind::IssuerAndSerialNumber) {
-        const Bytes certDer = derOf(signerSpec.certificate);
+    if (signerParams.identifier == SignerIdentifier::Kind::IssuerAndSerialNumber) {
+        const Bytes certDer = derOf(signerParams.certificate);
         ByteView issuer, serial;
         if (!issuerAndSerialOf(ByteView(certDer), issuer, serial))
             throw CmsError(CmsErrc::InvalidArgument, "certificate has no readable issuer and serial number");
         sid = der::tlv(0x30, der::concat({issuer, der::tlv(0x02, serial)}));
     } else {
-        const ASN1_OCTET_STRING* ski = X509_get0_subject_key_id(signerSpec.certificate);
+        const ASN1_OCTET_STRING* ski = X509_get0_subject_key_id(signerParams.certificate);
         if (!ski) throw CmsError(CmsErrc::InvalidArgument, "certificate has no subject key identifier");
         sid = der::tlv(0x80, ByteView(ASN1_STRING_get0_data(ski), static_cast<std::size_t>(ASN1_STRING_length(ski))));
         signerVersion = 3;
@@ -750,19 +750,19 @@ void SignedDataMessage::addSignerOver(const SignerSpec& signerSpec, const Conten
     // Signed attributes, DER: the SET OF sorted by encoding.
     std::vector<Bytes> attributes;
     attributes.push_back(Attribute::make(oids::kContentType, {contentTypeEncoded_}).encoded);
-    attributes.push_back(Attribute::make(oids::kMessageDigest, {der::octetString(digestOf(signerSpec.digest, content))}).encoded);
-    if (signerSpec.signingTime) attributes.push_back(Attribute::make(oids::kSigningTime, {der::time(*signerSpec.signingTime)}).encoded);
-    for (const Attribute& a : signerSpec.extraSignedAttributes) attributes.push_back(a.encoded);
+    attributes.push_back(Attribute::make(oids::kMessageDigest, {der::octetString(digestOf(signerParams.digest, content))}).encoded);
+    if (signerParams.signingTime) attributes.push_back(Attribute::make(oids::kSigningTime, {der::time(*signerParams.signingTime)}).encoded);
+    for (const Attribute& a : signerParams.extraSignedAttributes) attributes.push_back(a.encoded);
     const Bytes signedAttrs = der::setOf(std::move(attributes));
-    const Bytes toSign = Digester::digest(signerSpec.digest, ByteView(signedAttrs));
+    const Bytes toSign = Digester::digest(signerParams.digest, ByteView(signedAttrs));
 
     // Signature.
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, signerSpec.privateKey, nullptr));
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, signerParams.privateKey, nullptr));
     Bytes signature;
     std::size_t signatureLength = 0;
     if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
         (rsa && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) ||
-        EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(signerSpec.digest)) != 1 ||
+        EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(signerParams.digest)) != 1 ||
         EVP_PKEY_sign(ctx.get(), nullptr, &signatureLength, toSign.data(), toSign.size()) != 1) {
         ERR_clear_error();
         throw CmsError(CmsErrc::CryptoFailure, "signing could not start");
@@ -776,12 +776,12 @@ void SignedDataMessage::addSignerOver(const SignerSpec& signerSpec, const Conten
 
     // SHA digests are written without parameters (RFC 3370 2.1, RFC 5754 2);
     // readers accept both forms.
-    const Bytes digestAlgorithm = der::tlv(0x30, der::oid(digestOid(signerSpec.digest)));
+    const Bytes digestAlgorithm = der::tlv(0x30, der::oid(digestOid(signerParams.digest)));
     const Bytes signatureAlgorithm =
-        rsa ? der::tlv(0x30, der::concat({der::oid(signerSpec.rsaAlgorithmNamesDigest ? rsaSignatureOid(signerSpec.digest)
+        rsa ? der::tlv(0x30, der::concat({der::oid(signerParams.rsaAlgorithmNamesDigest ? rsaSignatureOid(signerParams.digest)
                                                                                       : oids::kRsaEncryption),
                                           der::null()}))
-            : der::tlv(0x30, der::oid(ecdsaSignatureOid(signerSpec.digest)));
+            : der::tlv(0x30, der::oid(ecdsaSignatureOid(signerParams.digest)));
     Bytes signedAttrsField = signedAttrs;
     signedAttrsField[0] = 0xA0;
     const Bytes signerInfo = der::tlv(
@@ -790,7 +790,7 @@ void SignedDataMessage::addSignerOver(const SignerSpec& signerSpec, const Conten
 
     // Only now change the message, so that a failure above leaves it as it was.
     SignerInfo parsed = SignerInfo::parse(ByteView(signerInfo));
-    const std::string digestOidText = digestOid(signerSpec.digest);
+    const std::string digestOidText = digestOid(signerParams.digest);
     const bool knownDigest = std::any_of(digestAlgorithms_.begin(), digestAlgorithms_.end(),
                                          [&](const AlgorithmIdentifier& a) { return a.oid == digestOidText; });
     if (!knownDigest) {

@@ -56,7 +56,7 @@
 namespace orv::cms {
 
 // What a new signer is made of.
-struct SignerSpec {
+struct SignerParams {
     EVP_PKEY* privateKey = nullptr;  // borrowed; RSA (PKCS #1 v1.5 signatures) or EC (ECDSA)
     X509* certificate = nullptr;     // borrowed; must carry the public half of privateKey
     DigestAlgorithm digest = DigestAlgorithm::Sha256;
@@ -157,11 +157,11 @@ public:
     // not add the certificate: call addCertificate, as with CryptoAPI.
     // Throws CmsError(KeyMismatch) when the key is not the certificate's,
     // CmsError(Unsupported) for a key type other than RSA and EC.
-    void addSigner(const SignerSpec& signerSpec);
+    void addSigner(const SignerParams& signerParams);
     // Adds a signer over content given apart (a detached message); the
     // message stays detached. CmsError(InvalidArgument) when the message holds
     // its own content.
-    void addSigner(const SignerSpec& signerSpec, const ContentSource& detachedContent);
+    void addSigner(const SignerParams& signerParams, const ContentSource& detachedContent);
 
     // Appended after the ones there; the same certificate twice is allowed.
     // The bytes must be one well-formed element (CmsError(InvalidArgument)).
@@ -217,7 +217,7 @@ private:
     SignerVerification verify(std::size_t index, X509* given, const ContentSource* detached,
                               const Bytes* presetDigest = nullptr) const;
     const ContentSource* contentFor(const ContentSource* detached) const;
-    void addSignerOver(const SignerSpec& signerSpec, const ContentSource& content);
+    void addSignerOver(const SignerParams& signerParams, const ContentSource& content);
 
     std::shared_ptr<const Bytes> input_;  // the decoded bytes; content views point into it
     int version_ = 1;

@@ -122,15 +122,15 @@ private:
 
 namespace param {
 template <ParamDirection D>
-struct ParamSpec {
+struct ParamDecl {
     std::string_view name;
     VARTYPE type = VT_EMPTY;  // VT_INT to describe an integer as INT rather than I4
 };
-constexpr ParamSpec<ParamDirection::In> in(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
-constexpr ParamSpec<ParamDirection::Out> out(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
-constexpr ParamSpec<ParamDirection::InOut> inOut(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
-constexpr ParamSpec<ParamDirection::Retval> retval(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
-constexpr ParamSpec<ParamDirection::Unmarked> unmarked(std::string_view name, VARTYPE type = VT_EMPTY) {
+constexpr ParamDecl<ParamDirection::In> in(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
+constexpr ParamDecl<ParamDirection::Out> out(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
+constexpr ParamDecl<ParamDirection::InOut> inOut(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
+constexpr ParamDecl<ParamDirection::Retval> retval(std::string_view name, VARTYPE type = VT_EMPTY) { return {name, type}; }
+constexpr ParamDecl<ParamDirection::Unmarked> unmarked(std::string_view name, VARTYPE type = VT_EMPTY) {
     return {name, type};
 }
 }  // namespace param
@@ -333,13 +333,13 @@ HRESULT invokeMember(void* object, VARIANT* const* slots, const ParamInfo* param
 }
 
 template <class A, ParamDirection D>
-ParamInfo describeParam(const param::ParamSpec<D>& paramSpec) {
+ParamInfo describeParam(const param::ParamDecl<D>& paramDecl) {
     using Traits = ArgTraits<A>;
     ParamInfo p;
-    p.name = std::string(paramSpec.name);
+    p.name = std::string(paramDecl.name);
     p.direction = D;
     p.type = Traits::type;
-    if (paramSpec.type == VT_INT && Traits::type == VT_I4) p.type = VT_INT;
+    if (paramDecl.type == VT_INT && Traits::type == VT_I4) p.type = VT_INT;
     p.byRef = Traits::byRef;
     if constexpr (std::is_pointer_v<A> && std::is_base_of_v<IUnknown, std::remove_pointer_t<A>>)
         p.interfaceId = &std::remove_pointer_t<A>::kIid;
@@ -350,8 +350,8 @@ ParamInfo describeParam(const param::ParamSpec<D>& paramSpec) {
 }
 
 template <class Traits, std::size_t... K, ParamDirection... D>
-std::vector<ParamInfo> describeParams(std::index_sequence<K...>, const param::ParamSpec<D>&... specs) {
-    return {describeParam<typename Traits::template Arg<K>>(specs)...};
+std::vector<ParamInfo> describeParams(std::index_sequence<K...>, const param::ParamDecl<D>&... decls) {
+    return {describeParam<typename Traits::template Arg<K>>(decls)...};
 }
 
 template <class Traits, std::size_t... K, std::size_t N>
@@ -378,7 +378,7 @@ constexpr bool retvalIsLast() {
 // function (it calls through the vtable); `params` name every parameter in
 // order with its direction.
 template <auto F, ParamDirection... D>
-MethodInfo method(std::string_view name, DISPID dispid, const param::ParamSpec<D>&... params) {
+MethodInfo method(std::string_view name, DISPID dispid, const param::ParamDecl<D>&... params) {
     using Traits = detail::MemberTraits<decltype(F)>;
     using Seq = std::make_index_sequence<Traits::arity>;
     static_assert(sizeof...(D) == Traits::arity, "name every parameter of the method, in order");

@@ -53,13 +53,13 @@ std::string nomeDocumentoCoAssinado(const std::string& assinatura) {
 
 // Adds the signer and, when the message lacks them, its certificate and (with
 // the path option) the certificates of its path; the path's CRLs are added.
-void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerSpec& signerSpec,
+void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerParams& signerParams,
                          const ContentSource* conteudoSeparado, const CertificateContext& certificado,
                          const std::vector<CertificateContext>& caminho,
                          const std::vector<orv::crypt::CrlContext>& crls) {
     std::vector<CertificateContext> presentes = Signer::certificadosDaMensagem(mensagem);
-    if (conteudoSeparado) mensagem.addSigner(signerSpec, *conteudoSeparado);
-    else mensagem.addSigner(signerSpec);
+    if (conteudoSeparado) mensagem.addSigner(signerParams, *conteudoSeparado);
+    else mensagem.addSigner(signerParams);
     std::vector<CertificateContext> aAdicionar{certificado};
     aAdicionar.insert(aAdicionar.end(), caminho.begin(), caminho.end());
     for (const CertificateContext& c : aAdicionar) {
@@ -128,7 +128,7 @@ int Signer::coAssineArquivo(const std::string& assinatura, const std::string& do
         if (opcaoCaminho == 1) doCaminho = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
 
         etapa = EtapaAssinatura::Assinar;
-        adicionarSignatario(*mensagem, passos::especificacao(*chave, certificado, horario, std::move(atributos)),
+        adicionarSignatario(*mensagem, passos::parametrosAssinante(*chave, certificado, horario, std::move(atributos)),
                             conteudoSeparado ? &*conteudoSeparado : nullptr, certificado, doCaminho, crls);
 
         // An empty output path rewrites the signature file itself (through a
@@ -219,7 +219,7 @@ int Signer::coAssineMem(const std::string& assinatura, const std::string& docume
         if (opcaoCaminho == 1) doCaminho = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
 
         etapa = EtapaAssinatura::Assinar;
-        adicionarSignatario(*mensagem, passos::especificacao(*chave, certificado, horario, std::move(atributos)),
+        adicionarSignatario(*mensagem, passos::parametrosAssinante(*chave, certificado, horario, std::move(atributos)),
                             conteudoSeparado ? &*conteudoSeparado : nullptr, certificado, doCaminho, crls);
         ultima_.guardarBytes(mensagem->encode(), formato_);
         return status::SUCESSO;

@@ -85,20 +85,20 @@ std::vector<CertificateContext> certificadosDoCaminho(const CertificateContext& 
     return std::move(caminho.certificados);
 }
 
-orv::cms::SignerSpec especificacao(const orv::crypt::PrivateKey& chave, const CertificateContext& certificado,
+orv::cms::SignerParams parametrosAssinante(const orv::crypt::PrivateKey& chave, const CertificateContext& certificado,
                                    std::chrono::sys_seconds horario, std::vector<Attribute> atributos) {
-    orv::cms::SignerSpec signerSpec;
-    signerSpec.privateKey = chave.evp();
-    signerSpec.certificate = certificado.x509();
+    orv::cms::SignerParams signerParams;
+    signerParams.privateKey = chave.evp();
+    signerParams.certificate = certificado.x509();
     // SHA-256: SHA-1 signatures are open to chosen-prefix collisions. The
     // signature algorithm names the digest (sha256WithRSAEncryption,
     // ecdsa-with-SHA256).
-    signerSpec.digest = orv::cms::DigestAlgorithm::Sha256;
-    signerSpec.rsaAlgorithmNamesDigest = true;
-    signerSpec.identifier = orv::cms::SignerIdentifier::Kind::IssuerAndSerialNumber;
-    signerSpec.signingTime = horario;
-    signerSpec.extraSignedAttributes = std::move(atributos);
-    return signerSpec;
+    signerParams.digest = orv::cms::DigestAlgorithm::Sha256;
+    signerParams.rsaAlgorithmNamesDigest = true;
+    signerParams.identifier = orv::cms::SignerIdentifier::Kind::IssuerAndSerialNumber;
+    signerParams.signingTime = horario;
+    signerParams.extraSignedAttributes = std::move(atributos);
+    return signerParams;
 }
 
 }  // namespace passos
@@ -297,9 +297,9 @@ SignedDataMessage Signer::novaMensagem(const CertificateContext& certificado, co
         separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
     for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
     for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
-    const orv::cms::SignerSpec signerSpec = passos::especificacao(*chave, certificado, horario, std::move(atributos));
-    if (separada) mensagem.addSigner(signerSpec, conteudo);
-    else mensagem.addSigner(signerSpec);
+    const orv::cms::SignerParams signerParams = passos::parametrosAssinante(*chave, certificado, horario, std::move(atributos));
+    if (separada) mensagem.addSigner(signerParams, conteudo);
+    else mensagem.addSigner(signerParams);
     return mensagem;
 }
 

@@ -32,7 +32,7 @@ orv::cms::Attribute atributo(orv::cms::Attribute (*fazer)(std::string_view), std
 std::vector<orv::crypt::CertificateContext> certificadosDoCaminho(const orv::crypt::CertificateContext& certificado,
                                                                   int opcaoCaminho,
                                                                   std::vector<orv::crypt::CrlContext>& crls);
-orv::cms::SignerSpec especificacao(const orv::crypt::PrivateKey& chave,
+orv::cms::SignerParams parametrosAssinante(const orv::crypt::PrivateKey& chave,
                                    const orv::crypt::CertificateContext& certificado,
                                    std::chrono::sys_seconds horario, std::vector<orv::cms::Attribute> atributos);
 

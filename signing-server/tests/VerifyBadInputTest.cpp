@@ -129,11 +129,11 @@ fs::path assinarComNome(const fs::path& pasta, const std::string& nome, const st
         PEM_read_bio_PrivateKey(bioKey.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
     EXPECT_TRUE(cert && key);
     auto m = orv::cms::SignedDataMessage::createAttached(bytesDe(conteudo));
-    orv::cms::SignerSpec signerSpec;
-    signerSpec.privateKey = key.get();
-    signerSpec.certificate = cert.get();
-    signerSpec.extraSignedAttributes = {atributoNomeDocumento(nome)};
-    m.addSigner(signerSpec);
+    orv::cms::SignerParams signerParams;
+    signerParams.privateKey = key.get();
+    signerParams.certificate = cert.get();
+    signerParams.extraSignedAttributes = {atributoNomeDocumento(nome)};
+    m.addSigner(signerParams);
     m.addCertificate(cert.get());
     const fs::path sig = pasta / "hostil.p7s";
     m.encodeToFile(sig);

@@ -289,11 +289,11 @@ TEST(VerifyToken, AuthorityIsTheTokensSignerNotTheFirstCertificate) {
     auto token = orv::cms::SignedDataMessage::createAttached(lerArquivo(pasta / "tst.der"), "1.2.840.113549.1.9.16.1.4");
     token.addCertificate(orv::cms::ByteView(lerArquivo(pki("ee-company.der"))));
     token.addCertificate(tsa.get());
-    orv::cms::SignerSpec signerSpec;
-    signerSpec.privateKey = chave.get();
-    signerSpec.certificate = tsa.get();
-    signerSpec.digest = orv::cms::DigestAlgorithm::Sha256;
-    token.addSigner(signerSpec);
+    orv::cms::SignerParams signerParams;
+    signerParams.privateKey = chave.get();
+    signerParams.certificate = tsa.get();
+    signerParams.digest = orv::cms::DigestAlgorithm::Sha256;
+    token.addSigner(signerParams);
     anexarCarimbo(a.assinatura, 0, token.encode());
 
     Verifier v;

@@ -172,7 +172,7 @@ int AssinadorRequisicao::assinarRequisicao(std::span<const std::uint8_t> requisi
     try {
         auto mensagem = orv::cms::SignedDataMessage::createAttached(
             orv::cms::Bytes(requisicao.begin(), requisicao.end()));
-        orv::cms::SignerSpec assinante;
+        orv::cms::SignerParams assinante;
         assinante.privateKey = chave->evp();
         assinante.certificate = certificado->x509();
         assinante.digest = orv::cms::DigestAlgorithm::Sha1;

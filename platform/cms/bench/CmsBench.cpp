@@ -80,20 +80,20 @@ Loaded load(const std::string& keyPath, const std::string& certPath) {
 }
 
 void signOne(const Loaded& l, const std::string& mode, const fs::path& in, const fs::path& out) {
-    SignerSpec signerSpec;
-    signerSpec.privateKey = l.key;
-    signerSpec.certificate = l.cert;
-    signerSpec.digest = DigestAlgorithm::Sha1;
-    signerSpec.signingTime = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    SignerParams signerParams;
+    signerParams.privateKey = l.key;
+    signerParams.certificate = l.cert;
+    signerParams.digest = DigestAlgorithm::Sha1;
+    signerParams.signingTime = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     if (mode == "attached") {
         SignedDataMessage m = SignedDataMessage::createAttached(ContentSource::fromFile(in));
         m.addCertificate(l.cert);
-        m.addSigner(signerSpec);
+        m.addSigner(signerParams);
         m.encodeToFile(out);
     } else if (mode == "detached") {
         SignedDataMessage m = SignedDataMessage::createDetached();
         m.addCertificate(l.cert);
-        m.addSigner(signerSpec, ContentSource::fromFile(in));
+        m.addSigner(signerParams, ContentSource::fromFile(in));
         m.encodeToFile(out);
     } else if (mode == "memory") {
         // The whole document in memory and the message built in memory.
@@ -102,12 +102,12 @@ void signOne(const Loaded& l, const std::string& mode, const fs::path& in, const
         f.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size()));
         SignedDataMessage m = SignedDataMessage::createAttached(std::move(content));
         m.addCertificate(l.cert);
-        m.addSigner(signerSpec);
+        m.addSigner(signerParams);
         m.encodeToFile(out);
     } else if (mode == "cosign") {
         // `in` is an attached signature: decoded whole, co-signed, streamed out.
         SignedDataMessage m = SignedDataMessage::decodeFile(in);
-        m.addSigner(signerSpec);
+        m.addSigner(signerParams);
         m.addCertificate(l.cert);
         m.encodeToFile(out);
     } else {
@@ -135,16 +135,16 @@ int child(int argc, char** argv) {
                 std::ifstream f(fs::path(argv[5]) / ("f" + std::to_string(i)), std::ios::binary);
                 documents.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
             }
-            SignerSpec signerSpec;
-            signerSpec.privateKey = l.key;
-            signerSpec.certificate = l.cert;
-            signerSpec.digest = DigestAlgorithm::Sha1;
-            signerSpec.signingTime = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+            SignerParams signerParams;
+            signerParams.privateKey = l.key;
+            signerParams.certificate = l.cert;
+            signerParams.digest = DigestAlgorithm::Sha1;
+            signerParams.signingTime = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < count; ++i) {
                 SignedDataMessage m = SignedDataMessage::createAttached(ContentSource::fromBytes(ByteView(documents[i])));
                 m.addCertificate(l.cert);
-                m.addSigner(signerSpec);
+                m.addSigner(signerParams);
                 const Bytes out = m.encode();
                 std::ofstream(fs::path(argv[6]) / ("m" + std::to_string(i) + ".p7s"), std::ios::binary)
                     .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));

@@ -134,13 +134,13 @@ TEST_P(CmsOpensslMessage, CoSignerCertificateCrlAndUnsignedAttributeAreAdded) {
     // The co-signer uses the other digest, so the digest set gains one.
     const X509Ptr company = loadCertificate(pki("ee-company.pem"));
     const PkeyPtr companyKey = loadKey(pki("ee-company.key"));
-    SignerSpec signerSpec;
-    signerSpec.privateKey = companyKey.get();
-    signerSpec.certificate = company.get();
-    signerSpec.digest = std::string(p.md) == "sha1" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Sha1;
-    signerSpec.signingTime = std::chrono::sys_days(std::chrono::year(2010) / 3 / 15) + std::chrono::hours(12);
-    if (p.detached) m.addSigner(signerSpec, ContentSource::fromFile(document_));
-    else m.addSigner(signerSpec);
+    SignerParams signerParams;
+    signerParams.privateKey = companyKey.get();
+    signerParams.certificate = company.get();
+    signerParams.digest = std::string(p.md) == "sha1" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Sha1;
+    signerParams.signingTime = std::chrono::sys_days(std::chrono::year(2010) / 3 / 15) + std::chrono::hours(12);
+    if (p.detached) m.addSigner(signerParams, ContentSource::fromFile(document_));
+    else m.addSigner(signerParams);
     m.addCertificate(company.get());
     m.addCrl(loadCrl(pki("intermediate-ca.crl")).get());
     const Bytes marker = der::tlv(0x0C, ByteView(bytesOf("carimbo")));

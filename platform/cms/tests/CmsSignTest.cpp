@@ -100,19 +100,19 @@ TEST_P(CmsSign, OpensslVerifiesAndTheMessageReadsBack) {
     const std::vector<Bytes> crls{readFile(pki("intermediate-ca.crl")), readFile(pki("root-ca.crl"))};
     for (const Bytes& crl : crls) m.addCrl(ByteView(crl));
 
-    SignerSpec signerSpec;
-    signerSpec.privateKey = key_.get();
-    signerSpec.certificate = cert_.get();
-    signerSpec.digest = c.digest;
-    signerSpec.identifier = c.identifier;
-    signerSpec.signingTime = sys_days(2010y / March / 15) + 12h;
-    signerSpec.extraSignedAttributes = {Attribute::make(kDocumentName, {utf16le("contrato.pdf")}),
+    SignerParams signerParams;
+    signerParams.privateKey = key_.get();
+    signerParams.certificate = cert_.get();
+    signerParams.digest = c.digest;
+    signerParams.identifier = c.identifier;
+    signerParams.signingTime = sys_days(2010y / March / 15) + 12h;
+    signerParams.extraSignedAttributes = {Attribute::make(kDocumentName, {utf16le("contrato.pdf")}),
                                   Attribute::make(kDocumentDescription, {utf16le("Descricao do documento")})};
     if (c.detached) {
-        if (c.fromFile) m.addSigner(signerSpec, ContentSource::fromFile(document_));
-        else m.addSigner(signerSpec, ContentSource::fromOwnedBytes(readFile(document_)));
+        if (c.fromFile) m.addSigner(signerParams, ContentSource::fromFile(document_));
+        else m.addSigner(signerParams, ContentSource::fromOwnedBytes(readFile(document_)));
     } else {
-        m.addSigner(signerSpec);
+        m.addSigner(signerParams);
     }
     const fs::path out = dir_ / (c.detached ? "contrato.pdf.p7d" : "contrato.pdf.p7s");
     m.encodeToFile(out);
@@ -183,8 +183,8 @@ protected:
         companyKey_ = loadKey(pki("ee-company.key"));
         noext_ = loadCertificate(pki("ee-noext.pem"));
         noextKey_ = loadKey(pki("ee-noext.key"));
-        spec_.privateKey = personKey_.get();
-        spec_.certificate = person_.get();
+        params_.privateKey = personKey_.get();
+        params_.certificate = person_.get();
     }
     static CmsErrc codeOf(const std::function<void()>& f) {
         try {
@@ -199,7 +199,7 @@ protected:
     orv::testing::TempStateTree tree_;
     X509Ptr person_, noext_;
     PkeyPtr personKey_, companyKey_, noextKey_;
-    SignerSpec spec_;
+    SignerParams params_;
 };
 
 TEST_F(CmsSignMisuse, EachMisuseHasItsCode) {
@@ -207,25 +207,25 @@ TEST_F(CmsSignMisuse, EachMisuseHasItsCode) {
     SignedDataMessage detached = SignedDataMessage::createDetached();
     const Bytes content = bytesOf("abc");
 
-    SignerSpec wrongKey = spec_;
+    SignerParams wrongKey = params_;
     wrongKey.privateKey = companyKey_.get();
     EXPECT_EQ(codeOf([&] { attached.addSigner(wrongKey); }), CmsErrc::KeyMismatch);
-    EXPECT_EQ(codeOf([&] { detached.addSigner(spec_); }), CmsErrc::InvalidArgument);
-    EXPECT_EQ(codeOf([&] { attached.addSigner(spec_, ContentSource::fromBytes(ByteView(content))); }), CmsErrc::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { detached.addSigner(params_); }), CmsErrc::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { attached.addSigner(params_, ContentSource::fromBytes(ByteView(content))); }), CmsErrc::InvalidArgument);
 
-    SignerSpec ownContentType = spec_;
+    SignerParams ownContentType = params_;
     ownContentType.extraSignedAttributes = {Attribute::make(oids::kContentType, {der::oid(oids::kData)})};
     EXPECT_EQ(codeOf([&] { attached.addSigner(ownContentType); }), CmsErrc::InvalidArgument);
-    SignerSpec twoTimes = spec_;
+    SignerParams twoTimes = params_;
     twoTimes.signingTime = sys_days(2010y / March / 15);
     twoTimes.extraSignedAttributes = {Attribute::make(oids::kSigningTime, {der::time(sys_days(2011y / March / 15))})};
     EXPECT_EQ(codeOf([&] { attached.addSigner(twoTimes); }), CmsErrc::InvalidArgument);
-    SignerSpec noKeyId;
+    SignerParams noKeyId;
     noKeyId.privateKey = noextKey_.get();
     noKeyId.certificate = noext_.get();
     noKeyId.identifier = SignerIdentifier::Kind::SubjectKeyIdentifier;
     EXPECT_EQ(codeOf([&] { attached.addSigner(noKeyId); }), CmsErrc::InvalidArgument);
-    EXPECT_EQ(codeOf([&] { attached.addSigner(SignerSpec{}); }), CmsErrc::InvalidArgument);
+    EXPECT_EQ(codeOf([&] { attached.addSigner(SignerParams{}); }), CmsErrc::InvalidArgument);
     EXPECT_EQ(codeOf([] { Attribute::make("1.2.3", {Bytes{0x04, 0x05, 0x00}}); }), CmsErrc::InvalidArgument);
 
     EXPECT_EQ(codeOf([&] { attached.addCertificate(ByteView(content)); }), CmsErrc::InvalidArgument);
@@ -237,7 +237,7 @@ TEST_F(CmsSignMisuse, EachMisuseHasItsCode) {
     EXPECT_EQ(attached.certificateCount(), 0u);
     EXPECT_EQ(attached.digestAlgorithms().size(), 0u);
 
-    attached.addSigner(spec_);
+    attached.addSigner(params_);
     EXPECT_EQ(codeOf([&] { attached.signer(1); }), CmsErrc::IndexOutOfRange);
     EXPECT_EQ(codeOf([&] { attached.verifySigner(1); }), CmsErrc::IndexOutOfRange);
     EXPECT_EQ(codeOf([&] { attached.certificate(0); }), CmsErrc::IndexOutOfRange);
@@ -251,9 +251,9 @@ TEST_F(CmsSignMisuse, EachMisuseHasItsCode) {
 
 TEST_F(CmsSignMisuse, SigningTimeOutsideUtcTimeYearsIsGeneralizedTime) {
     SignedDataMessage m = SignedDataMessage::createAttached(bytesOf("abc"));
-    SignerSpec signerSpec = spec_;
-    signerSpec.signingTime = sys_days(2050y / January / 1);
-    m.addSigner(signerSpec);
+    SignerParams signerParams = params_;
+    signerParams.signingTime = sys_days(2050y / January / 1);
+    m.addSigner(signerParams);
     m.addCertificate(person_.get());
     const SignedDataMessage back = SignedDataMessage::decode(m.encode());
     EXPECT_EQ(back.signer(0).findSignedAttribute(oids::kSigningTime)->values.at(0).at(0), 0x18);
@@ -275,7 +275,7 @@ TEST_F(CmsSignMisuse, OtherContentNotInOctetStringIsKeptAsHeld) {
     EXPECT_EQ(m.contentType(), "1.2.3.4.5");
     EXPECT_EQ(m.content(), Bytes(inner.begin() + 2, inner.end()));
     EXPECT_EQ(m.encode(), message);
-    m.addSigner(spec_);
+    m.addSigner(params_);
     m.addCertificate(person_.get());
     EXPECT_EQ(m.version(), 1);  // as decoded; only our own changes raise it
     const Bytes cosigned = m.encode();
@@ -288,7 +288,7 @@ TEST_F(CmsSignMisuse, OtherContentNotInOctetStringIsKeptAsHeld) {
 TEST_F(CmsSignMisuse, NewMessageOfAnotherContentTypeIsVersion3) {
     SignedDataMessage m = SignedDataMessage::createAttached(bytesOf("abc"), oids::kTstInfo);
     EXPECT_EQ(m.version(), 3);
-    m.addSigner(spec_);
+    m.addSigner(params_);
     m.addCertificate(person_.get());
     const fs::path out = tree_.root() / "tst.p7s";
     m.encodeToFile(out);

@@ -61,11 +61,11 @@ TEST_F(CmsStamp, TokenIsReadAndAddedToEachSigner) {
     // A second signer of our own, to stamp both.
     const X509Ptr company = loadCertificate(pki("ee-company.pem"));
     const PkeyPtr companyKey = loadKey(pki("ee-company.key"));
-    SignerSpec signerSpec;
-    signerSpec.privateKey = companyKey.get();
-    signerSpec.certificate = company.get();
-    signerSpec.digest = DigestAlgorithm::Sha1;
-    m.addSigner(signerSpec);
+    SignerParams signerParams;
+    signerParams.privateKey = companyKey.get();
+    signerParams.certificate = company.get();
+    signerParams.digest = DigestAlgorithm::Sha1;
+    m.addSigner(signerParams);
     m.addCertificate(company.get());
 
     std::vector<Bytes> tokens;
@@ -121,21 +121,21 @@ protected:
         writeText(document_, text);
         cert_ = loadCertificate(pki("ee-person.pem"));
         key_ = loadKey(pki("ee-person.key"));
-        spec_.privateKey = key_.get();
-        spec_.certificate = cert_.get();
-        spec_.digest = DigestAlgorithm::Sha1;
+        params_.privateKey = key_.get();
+        params_.certificate = cert_.get();
+        params_.digest = DigestAlgorithm::Sha1;
     }
     orv::testing::TempStateTree tree_;
     fs::path dir_, document_;
     X509Ptr cert_;
     PkeyPtr key_;
-    SignerSpec spec_;
+    SignerParams params_;
 };
 
 TEST_F(CmsLargeContent, AttachedFromFileIsStreamed) {
     SignedDataMessage m = SignedDataMessage::createAttached(ContentSource::fromFile(document_));
     m.addCertificate(cert_.get());
-    m.addSigner(spec_);
+    m.addSigner(params_);
     std::size_t chunks = 0, total = 0, largest = 0;
     m.encodeTo([&](ByteView v) {
         ++chunks;
@@ -156,7 +156,7 @@ TEST_F(CmsLargeContent, AttachedFromFileIsStreamed) {
 TEST_F(CmsLargeContent, DetachedFromFileVerifiesWithOpenssl) {
     SignedDataMessage m = SignedDataMessage::createDetached();
     m.addCertificate(cert_.get());
-    m.addSigner(spec_, ContentSource::fromFile(document_));
+    m.addSigner(params_, ContentSource::fromFile(document_));
     const fs::path out = dir_ / "grande.bin.p7d";
     m.encodeToFile(out);
     EXPECT_LT(fs::file_size(out), 10000u);
@@ -166,7 +166,7 @@ TEST_F(CmsLargeContent, DetachedFromFileVerifiesWithOpenssl) {
 TEST_F(CmsLargeContent, ContentChangedAfterSigningIsCaughtAndNothingIsWritten) {
     SignedDataMessage m = SignedDataMessage::createAttached(ContentSource::fromFile(document_));
     m.addCertificate(cert_.get());
-    m.addSigner(spec_);
+    m.addSigner(params_);
     const fs::path out = dir_ / "grande.bin.p7s";
     writeText(out, "assinatura anterior");
     // Same size, other bytes: only the identity check can see it.
@@ -193,7 +193,7 @@ TEST_F(CmsLargeContent, ContentChangedAfterSigningIsCaughtAndNothingIsWritten) {
 TEST_F(CmsLargeContent, UnwritableOutputIsAnIoError) {
     SignedDataMessage m = SignedDataMessage::createAttached(bytesOf("abc"));
     m.addCertificate(cert_.get());
-    m.addSigner(spec_);
+    m.addSigner(params_);
     try {
         m.encodeToFile(dir_ / "no-such-folder" / "x.p7s");
         FAIL();

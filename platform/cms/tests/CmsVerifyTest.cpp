@@ -164,10 +164,10 @@ TEST(CmsVerifyUnsorted, SignedAttributesAreVerifiedAsHeld) {
 
     const X509Ptr company = loadCertificate(pki("ee-company.pem"));
     const PkeyPtr companyKey = loadKey(pki("ee-company.key"));
-    SignerSpec signerSpec;
-    signerSpec.privateKey = companyKey.get();
-    signerSpec.certificate = company.get();
-    m.addSigner(signerSpec);
+    SignerParams signerParams;
+    signerParams.privateKey = companyKey.get();
+    signerParams.certificate = company.get();
+    m.addSigner(signerParams);
     m.addCertificate(company.get());
     const Bytes cosigned = m.encode();
     EXPECT_NE(find(ByteView(cosigned), ByteView(signerInfo)), std::string::npos);

@@ -200,7 +200,7 @@ public:
 bool signsAndVerifies(const CertificateContext& cert, const fs::path& dir, std::string* output) {
     PrivateKey key = KeyProvider::acquire(cert);
     auto message = orv::cms::SignedDataMessage::createAttached(orv::cms::Bytes{'d', 'o', 'c'});
-    orv::cms::SignerSpec signer;
+    orv::cms::SignerParams signer;
     signer.privateKey = key.evp();
     signer.certificate = cert.x509();
     signer.digest = orv::cms::DigestAlgorithm::Sha256;

@@ -98,7 +98,7 @@ void signInto(const fs::path& out, const CertificateContext& cert, const std::st
               const PassphrasePrompt* prompt) {
     PrivateKey key = KeyProvider::acquire(cert, prompt);
     auto message = orv::cms::SignedDataMessage::createAttached(orv::cms::Bytes(content.begin(), content.end()));
-    orv::cms::SignerSpec signer;
+    orv::cms::SignerParams signer;
     signer.privateKey = key.evp();
     signer.certificate = cert.x509();
     signer.digest = orv::cms::DigestAlgorithm::Sha256;
