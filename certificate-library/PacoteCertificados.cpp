@@ -1,14 +1,8 @@
 #include "certificate-library/PacoteCertificados.h"
 
-#include <array>
-
 namespace orv::certlib {
 
-namespace {
-
-// Reads the field starting at the next "<" from `pos`; moves `pos` past its
-// ">". A field not closed before the end is empty and leaves `pos` at the end.
-std::string lerCampo(std::string_view texto, std::size_t& pos) {
+std::string lerCampoPacote(std::string_view texto, std::size_t& pos) {
     const auto abre = texto.find('<', pos);
     if (abre == std::string_view::npos) {
         pos = texto.size();
@@ -26,17 +20,15 @@ std::string lerCampo(std::string_view texto, std::size_t& pos) {
     return campo;
 }
 
-}  // namespace
-
 LeituraPacote lerPacoteCertificados(std::string_view texto) {
     LeituraPacote leitura;
     auto inicio = texto.find('<');
     while (inicio != std::string_view::npos) {
         std::size_t pos = inicio + 1;
         RegistroPacote r;
-        r.palavra = lerCampo(texto, pos);
-        r.texto = lerCampo(texto, pos);
-        r.certificadoHex = lerCampo(texto, pos);
+        r.palavra = lerCampoPacote(texto, pos);
+        r.texto = lerCampoPacote(texto, pos);
+        r.certificadoHex = lerCampoPacote(texto, pos);
         leitura.registros.push_back(std::move(r));
         const auto fim = pos < texto.size() ? texto.find('>', pos) : std::string_view::npos;
         if (fim == std::string_view::npos) {
@@ -48,12 +40,8 @@ LeituraPacote lerPacoteCertificados(std::string_view texto) {
     return leitura;
 }
 
-std::string armazenamentoDaPalavra(std::string_view palavra) {
-    struct Par {
-        std::string_view palavra, armazenamento;
-    };
-    constexpr std::array<Par, 3> TABELA{{{"root", "Root"}, {"ca", "CA"}, {"normal", "AddressBook"}}};
-    for (const auto& p : TABELA)
+std::string armazenamentoDaPalavra(std::string_view palavra, std::span<const PalavraArmazenamento> tabela) {
+    for (const auto& p : tabela)
         if (p.palavra == palavra) return std::string(p.armazenamento);
     return {};
 }

@@ -396,6 +396,34 @@ TEST_F(CertLibStore, BundleReaderSplitsRecords) {
     EXPECT_EQ(armazenamentoDaPalavra("ROOT"), "");
 }
 
+struct CampoPacote {
+    std::string texto;
+    std::size_t inicio;
+    std::string campo;
+    std::size_t depois;
+};
+
+TEST(CertLibBundleField, LerCampo) {
+    const std::vector<CampoPacote> casos = {
+        {"<abc>", 0, "abc", 5},
+        {"xx<a\r\nb>yy", 0, "ab", 8},
+        {"<a>", 1, "", 3},
+        {"<a><b>", 3, "b", 6},
+        {"<<b>", 0, "<b", 4},
+        {"<a", 0, "", 2},
+        {"sem", 0, "", 3},
+        {"", 0, "", 0},
+        {"<a>", 9, "", 3},
+        {"< a\tb >", 0, " a\tb ", 7},
+    };
+    for (const CampoPacote& c : casos) {
+        SCOPED_TRACE(c.texto);
+        std::size_t posicao = c.inicio;
+        EXPECT_EQ(lerCampoPacote(c.texto, posicao), c.campo);
+        EXPECT_EQ(posicao, c.depois);
+    }
+}
+
 // ---- smart card -------------------------------------------------------------------
 
 // With no PC/SC service, and with a service socket that accepts but never

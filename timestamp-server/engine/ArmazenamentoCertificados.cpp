@@ -148,10 +148,9 @@ int ArmazenamentoCertificados::adicionar(const std::string& certificado, int fla
 }
 
 std::optional<std::string> ArmazenamentoCertificados::armazenamentoDaPalavra(std::string_view palavra) {
-    if (palavra == "root") return std::string("Root");
-    if (palavra == "ca") return std::string("CA");
-    if (palavra == "normal") return std::string("MY");
-    return std::nullopt;
+    std::string nome = certlib::armazenamentoDaPalavra(palavra, kPalavrasRepositorio);
+    if (nome.empty()) return std::nullopt;
+    return nome;
 }
 
 int ArmazenamentoCertificados::adicionarNoArmazenamentoNomeado(std::string_view certificadoHex,
@@ -184,25 +183,6 @@ int ArmazenamentoCertificados::adicionarNoArmazenamentoNomeado(std::string_view 
     }
 }
 
-std::string ArmazenamentoCertificados::lerCampo(std::string_view texto, std::size_t& posicao) {
-    std::string campo;
-    const std::size_t abre = posicao < texto.size() ? texto.find('<', posicao) : std::string_view::npos;
-    if (abre == std::string_view::npos) {
-        posicao = texto.size();
-        return campo;
-    }
-    const std::size_t fecha = texto.find('>', abre + 1);
-    if (fecha == std::string_view::npos) {
-        posicao = texto.size();
-        return campo;
-    }
-    campo.reserve(fecha - abre - 1);
-    for (std::size_t i = abre + 1; i < fecha; ++i)
-        if (texto[i] != '\r' && texto[i] != '\n') campo.push_back(texto[i]);
-    posicao = fecha + 1;
-    return campo;
-}
-
 int ArmazenamentoCertificados::adicionarDoArquivo(const std::string& caminho) {
     try {
         std::vector<std::uint8_t> bytes;
@@ -212,20 +192,12 @@ int ArmazenamentoCertificados::adicionarDoArquivo(const std::string& caminho) {
         std::string_view texto(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         texto = texto.substr(0, texto.find('\0'));
 
-        std::size_t posicao = 0;
-        for (;;) {
-            const std::size_t inicio = texto.find('<', posicao);
-            if (inicio == std::string_view::npos) return OK;
-            posicao = inicio + 1;
-            const std::string palavra = lerCampo(texto, posicao);
-            (void)lerCampo(texto, posicao);  // the second field is not used
-            const std::string certificadoHex = lerCampo(texto, posicao);
-            const int r = adicionarNoArmazenamentoNomeado(certificadoHex, palavra);
+        const certlib::LeituraPacote leitura = certlib::lerPacoteCertificados(texto);
+        for (const auto& registro : leitura.registros) {
+            const int r = adicionarNoArmazenamentoNomeado(registro.certificadoHex, registro.palavra);
             if (r != OK) return r;
-            const std::size_t fim = posicao < texto.size() ? texto.find('>', posicao) : std::string_view::npos;
-            if (fim == std::string_view::npos) return C::REGISTRO_NAO_FECHADO;
-            posicao = fim + 1;
         }
+        return leitura.ultimoNaoFechado ? C::REGISTRO_NAO_FECHADO : OK;
     } catch (const std::bad_alloc&) {
         return C::SEM_MEMORIA;
     } catch (...) {

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "certificate-library/PacoteCertificados.h"
 #include "platform/crypt/CertificateStore.h"
 
 namespace orv::tspk::com {
@@ -92,11 +93,10 @@ public:
     // word names. 1, -50504 (word), -50502, -50115, -50101.
     static int adicionarNoArmazenamentoNomeado(std::string_view certificadoHex, std::string_view palavra);
 
-    // Reads the next field of a record from `posicao`: the text between the
-    // next "<" and the ">" after it, without CR and LF. A field that reaches
-    // the end of the text without its "<" or its ">" is empty, and `posicao`
-    // is then the end; otherwise `posicao` is just past the ">".
-    static std::string lerCampo(std::string_view texto, std::size_t& posicao);
+    // This server's store words: "normal" certificates go to "MY" here (the
+    // certificate library puts them in "AddressBook").
+    static constexpr orv::certlib::PalavraArmazenamento kPalavrasRepositorio[] = {
+        {"root", "Root"}, {"ca", "CA"}, {"normal", "MY"}};
 
     // The store name of a record's store word; nullopt for any other word.
     static std::optional<std::string> armazenamentoDaPalavra(std::string_view palavra);

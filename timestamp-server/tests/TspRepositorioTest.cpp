@@ -539,32 +539,16 @@ TEST_F(TspRepositorio, RecordFilesThatCannotBeReadGiveMinus50018) {
     EXPECT_TRUE(contem(crypt::StoreScope::CurrentUser, "MY", "ee-person"));
 }
 
-struct Campo {
-    std::string texto;
-    std::size_t inicio;
-    std::string campo;
-    std::size_t depois;
-};
-
-TEST(TspRepositorioCampos, LerCampo) {
-    const std::vector<Campo> casos = {
-        {"<abc>", 0, "abc", 5},
-        {"xx<a\r\nb>yy", 0, "ab", 8},
-        {"<a>", 1, "", 3},
-        {"<a><b>", 3, "b", 6},
-        {"<<b>", 0, "<b", 4},
-        {"<a", 0, "", 2},
-        {"sem", 0, "", 3},
-        {"", 0, "", 0},
-        {"<a>", 9, "", 3},
-        {"< a\tb >", 0, " a\tb ", 7},
-    };
-    for (const Campo& c : casos) {
-        SCOPED_TRACE(c.texto);
-        std::size_t posicao = c.inicio;
-        EXPECT_EQ(ArmazenamentoCertificados::lerCampo(c.texto, posicao), c.campo);
-        EXPECT_EQ(posicao, c.depois);
-    }
+// The record file is read by the certificate library's reader; this server
+// keeps its own store words: "normal" is "MY" here ("AddressBook" there).
+TEST(TspRepositorioPalavras, NormalEMy) {
+    using A = ArmazenamentoCertificados;
+    EXPECT_EQ(A::armazenamentoDaPalavra("root"), "Root");
+    EXPECT_EQ(A::armazenamentoDaPalavra("ca"), "CA");
+    EXPECT_EQ(A::armazenamentoDaPalavra("normal"), "MY");
+    EXPECT_EQ(A::armazenamentoDaPalavra("ROOT"), std::nullopt);
+    EXPECT_EQ(A::armazenamentoDaPalavra(""), std::nullopt);
+    EXPECT_EQ(orv::certlib::armazenamentoDaPalavra("normal"), "AddressBook");
 }
 
 // ---------------------------------------------------------------------------
