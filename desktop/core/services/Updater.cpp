@@ -1,30 +1,15 @@
 #include "desktop/core/services/Updater.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
+#include "platform/ini/Conversions.h"
 #include "platform/os/Process.h"
 
 namespace orv::desktop {
 
 namespace fs = std::filesystem;
-
-int converterInteiro(const std::string& texto) {
-    const auto inicio = texto.find_first_not_of(" \t");
-    const auto fim = texto.find_last_not_of(" \t");
-    if (inicio == std::string::npos) throw std::invalid_argument("'" + texto + "' is not a valid integer value");
-    const std::string s = texto.substr(inicio, fim - inicio + 1);
-    errno = 0;
-    char* resto = nullptr;
-    const long v = std::strtol(s.c_str(), &resto, 10);
-    if (resto == s.c_str() || *resto != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX)
-        throw std::invalid_argument("'" + texto + "' is not a valid integer value");
-    return static_cast<int>(v);
-}
 
 TUpdater::TUpdater(OpcoesUpdater opcoes, ArquivoPerfil& perfil) : opcoes_(std::move(opcoes)), perfil_(perfil) {
     std::error_code ec;
@@ -36,7 +21,13 @@ TUpdater::TUpdater(OpcoesUpdater opcoes, ArquivoPerfil& perfil) : opcoes_(std::m
     iniPrograma_ = pasta / kArquivoIniPrograma;
     iniUpdater_ = pasta / kArquivoIniUpdater;
     const auto tipo = perfil_.ler(iniPrograma_, "Atualizacao", "tipo");
-    tipo_ = (!tipo || tipo->empty()) ? 0 : converterInteiro(*tipo);
+    if (!tipo || tipo->empty()) return;
+    // Delphi's StrToInt as the settings use it, blanks around the number allowed.
+    try {
+        tipo_ = ini::strToInt(ini::trim(*tipo));
+    } catch (const ini::ConvertError& e) {
+        throw std::invalid_argument(e.what());
+    }
 }
 
 int TUpdater::checkForUpdates() {

@@ -63,8 +63,4 @@ private:
     TInternet internet_;
 };
 
-// Delphi's StrToInt as the settings use it: surrounding blanks allowed, the
-// rest must be a whole number in range; otherwise std::invalid_argument.
-int converterInteiro(const std::string& texto);
-
 }  // namespace orv::desktop

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "desktop/core/services/Internet.h"
 #include "desktop/core/services/Updater.h"
@@ -159,11 +160,18 @@ TEST(Internet, SegueOTesteDeConectividade) {
     EXPECT_EQ(internet.isConectado(), net::Connectivity::interfacesConnected());
 }
 
-TEST(ConverterInteiro, ComoOStrToInt) {
-    EXPECT_EQ(converterInteiro("0"), 0);
-    EXPECT_EQ(converterInteiro(" -12 "), -12);
-    for (const char* ruim : {"", " ", "1a", "2147483648", "1.5"})
-        EXPECT_THROW(converterInteiro(ruim), std::invalid_argument) << ruim;
+// The update type is read as Delphi's StrToInt reads it (blanks around the
+// number allowed); a text that is no whole number in range raises.
+TEST_F(UpdaterTest, TipoComoOStrToInt) {
+    const fs::path ini = programa / kArquivoIniPrograma;
+    for (const auto& [texto, tipo] : {std::pair{"0", 0}, std::pair{" -12 ", -12}}) {
+        perfil.gravar(ini, "Atualizacao", "tipo", texto);
+        EXPECT_EQ(TUpdater(opcoes(), perfil).getUpdateType(), tipo) << texto;
+    }
+    for (const char* ruim : {" ", "1a", "2147483648", "1.5"}) {
+        perfil.gravar(ini, "Atualizacao", "tipo", ruim);
+        EXPECT_THROW(TUpdater(opcoes(), perfil), std::invalid_argument) << ruim;
+    }
 }
 
 }  // namespace
