@@ -8,9 +8,12 @@
 // A null BSTR is a valid empty string everywhere in this runtime.
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/com/ComTypes.h"
 
@@ -51,6 +54,12 @@ std::string utf8FromBstr(const OLECHAR* text);
 std::string utf8FromOleString(const OLECHAR* text);
 std::u16string utf16FromUtf8(std::string_view utf8);
 std::string utf8FromUtf16(std::u16string_view utf16);
+// The same codec over little-endian bytes, the form signed attributes and
+// request descriptions carry UTF-16 text in. An odd last byte is no unit and
+// is left out; zero units are kept (a caller that reads up to the first one
+// cuts the bytes there).
+std::vector<std::uint8_t> utf16leFromUtf8(std::string_view utf8);
+std::string utf8FromUtf16le(std::span<const std::uint8_t> bytes);
 
 // Owns one BSTR: frees it when destroyed.
 class Bstr {

@@ -5,20 +5,9 @@
 
 namespace orv::signing {
 
-std::vector<std::uint8_t> utf16leDeUtf8(std::string_view utf8) {
-    const std::u16string unidades = orv::com::utf16FromUtf8(utf8);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(unidades.size() * 2);
-    for (char16_t u : unidades) {
-        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
-    }
-    return bytes;
-}
-
 namespace {
 orv::cms::Attribute atributoTexto(std::string_view oid, std::string_view texto) {
-    const std::vector<std::uint8_t> valor = utf16leDeUtf8(texto);
+    const std::vector<std::uint8_t> valor = orv::com::utf16leFromUtf8(texto);
     return orv::cms::Attribute::make(oid, {orv::cms::der::octetString(orv::cms::ByteView(valor))});
 }
 }  // namespace

@@ -18,9 +18,6 @@ namespace orv::signing {
 inline constexpr std::string_view OID_NOME_DOCUMENTO = "1.3.6.1.4.1.311.88.2.1";
 inline constexpr std::string_view OID_DESCRICAO_DOCUMENTO = "1.3.6.1.4.1.311.88.2.2";
 
-// UTF-16LE code units of UTF-8 text; invalid sequences become U+FFFD.
-std::vector<std::uint8_t> utf16leDeUtf8(std::string_view utf8);
-
 orv::cms::Attribute atributoNomeDocumento(std::string_view nomeUtf8);
 orv::cms::Attribute atributoDescricaoDocumento(std::string_view descricaoUtf8);
 

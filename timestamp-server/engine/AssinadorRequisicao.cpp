@@ -9,6 +9,7 @@
 
 #include "platform/cms/CmsError.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/com/Bstr.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/KeyProvider.h"
@@ -37,27 +38,6 @@ struct LiberaContexto {
     void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
 };
 
-// UTF-8 (BMP only, which is all the description needs) to UTF-16LE.
-std::vector<std::uint8_t> utf16le(std::string_view texto) {
-    std::vector<std::uint8_t> saida;
-    for (std::size_t i = 0; i < texto.size();) {
-        const auto c = static_cast<unsigned char>(texto[i]);
-        std::uint32_t cp = c;
-        std::size_t n = 1;
-        if (c >= 0xE0 && i + 2 < texto.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(texto[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(texto[i + 2]) & 0x3Fu);
-            n = 3;
-        } else if (c >= 0xC0 && i + 1 < texto.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(texto[i + 1]) & 0x3Fu);
-            n = 2;
-        }
-        saida.push_back(static_cast<std::uint8_t>(cp & 0xFF));
-        saida.push_back(static_cast<std::uint8_t>((cp >> 8) & 0xFF));
-        i += n;
-    }
-    return saida;
-}
 
 }  // namespace
 
@@ -146,7 +126,7 @@ int AssinadorRequisicao::assinarRequisicao(std::span<const std::uint8_t> requisi
 
     orv::cms::Attribute descricao;
     try {
-        const auto texto = utf16le(DESCRICAO_REQUISICAO);
+        const auto texto = orv::com::utf16leFromUtf8(DESCRICAO_REQUISICAO);
         orv::cms::Bytes valor;
         valor.push_back(0x04);
         // The text is short: one length byte.

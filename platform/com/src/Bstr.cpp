@@ -151,6 +151,24 @@ std::u16string utf16FromUtf8(std::string_view utf8) {
 
 std::string utf8FromUtf16(std::u16string_view utf16) { return utf8FromUnits(utf16.data(), utf16.size()); }
 
+std::vector<std::uint8_t> utf16leFromUtf8(std::string_view utf8) {
+    const std::u16string units = utf16FromUtf8(utf8);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(units.size() * 2);
+    for (char16_t u : units) {
+        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    return bytes;
+}
+
+std::string utf8FromUtf16le(std::span<const std::uint8_t> bytes) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t k = 0; k < units.size(); ++k)
+        units[k] = static_cast<char16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8));
+    return utf8FromUtf16(units);
+}
+
 BSTR bstrFromUtf8(std::string_view utf8) noexcept {
     try {
         const std::u16string units = utf16FromUtf8(utf8);

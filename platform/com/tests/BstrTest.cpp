@@ -27,6 +27,17 @@ TEST_P(ComBstrRoundTrip, ConvertsBothWays) {
     EXPECT_EQ(std::u16string(b.get(), b.length()), c.utf16);
     EXPECT_EQ(b.get()[b.length()], u'\0');  // terminated after the text
     EXPECT_EQ(b.utf8(), c.utf8);
+
+    // The little-endian byte form: two bytes per unit, low byte first.
+    std::vector<std::uint8_t> le;
+    for (char16_t u : c.utf16) {
+        le.push_back(static_cast<std::uint8_t>(u & 0xFF));
+        le.push_back(static_cast<std::uint8_t>(u >> 8));
+    }
+    EXPECT_EQ(utf16leFromUtf8(c.utf8), le);
+    EXPECT_EQ(utf8FromUtf16le(le), c.utf8);
+    le.push_back(0x41);  // an odd last byte is no unit
+    EXPECT_EQ(utf8FromUtf16le(le), c.utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
