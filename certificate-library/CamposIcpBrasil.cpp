@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/cms/CmsError.h"
+#include "platform/cms/DerReader.h"
+
 namespace orv::certlib {
 
 namespace {
@@ -81,21 +84,16 @@ std::string comoUtf8(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> CamposIcpBrasil::conteudoTexto(std::span<const std::uint8_t> v) {
-    if (v.size() < 2) return std::nullopt;
-    const std::uint8_t tag = v[0];
-    if (tag != 4 && tag != 19 && tag != 12) return std::nullopt;
-    std::size_t pos = 2;
-    std::size_t tamanho = v[1];
-    if (tamanho & 0x80) {
-        const std::size_t octetos = tamanho & 0x7F;
+    try {
+        // The first element; bytes after it are not looked at.
+        const orv::cms::Tlv t = orv::cms::DerReader(v).peek();
+        if (!t.is(4) && !t.is(19) && !t.is(12)) return std::nullopt;
         // Four length octets already exceed any value a certificate holds.
-        if (octetos == 0 || octetos > 4 || v.size() < 2 + octetos) return std::nullopt;
-        tamanho = 0;
-        for (std::size_t i = 0; i < octetos; ++i) tamanho = (tamanho << 8) | v[2 + i];
-        pos += octetos;
+        if (t.element.size() - t.content.size() > 6) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(t.content.data()), t.content.size());
+    } catch (const orv::cms::CmsError&) {
+        return std::nullopt;
     }
-    if (tamanho > v.size() - pos) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(v.data() + pos), tamanho);
 }
 
 bool CamposIcpBrasil::aplicar(std::string_view oid, std::span<const std::uint8_t> valorDer) {

@@ -1,6 +1,7 @@
 #pragma once
 // InfoCarimbo: the TSTInfo of an RFC 3161 time-stamp token, read field by
-// field from its DER bytes. Every read is bounded by the bytes given: a field
+// field from its DER bytes by the codec's reader (platform/cms/TstInfo.h),
+// which the time-stamp server shares. Every read is bounded by the bytes given: a field
 // cut off by the end of the data, a length field of more than four bytes or a
 // length that runs past the data gives -30035, never a read outside them.
 //

@@ -18,6 +18,8 @@
 #include "certificate-library/Codificacao.h"
 #include "certificate-library/Hash.h"
 #include "platform/cms/CmsError.h"
+#include "platform/cms/DerReader.h"
+#include "platform/com/Bstr.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/os/Process.h"
 #include "platform/os/StateLocations.h"
@@ -63,50 +65,35 @@ int statusVerificacao(const SignerVerification& v) {
 // UTF-16LE code units up to the first zero unit, as UTF-8 (unpaired
 // surrogates become U+FFFD).
 std::string utf8DeUtf16le(std::span<const std::uint8_t> bytes) {
-    std::string saida;
-    const std::size_t n = bytes.size() / 2;
-    auto unidade = [&](std::size_t k) -> std::uint32_t { return bytes[2 * k] | (bytes[2 * k + 1] << 8); };
-    for (std::size_t k = 0; k < n; ++k) {
-        std::uint32_t c = unidade(k);
-        if (c == 0) break;
-        if (c >= 0xD800 && c <= 0xDBFF && k + 1 < n && unidade(k + 1) >= 0xDC00 && unidade(k + 1) <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unidade(k + 1) - 0xDC00);
-            ++k;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            saida += static_cast<char>(c);
-        } else if (c < 0x800) {
-            saida += static_cast<char>(0xC0 | (c >> 6));
-            saida += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            saida += static_cast<char>(0xE0 | (c >> 12));
-            saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            saida += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            saida += static_cast<char>(0xF0 | (c >> 18));
-            saida += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            saida += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            saida += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return saida;
+    std::size_t n = 0;
+    while (n + 1 < bytes.size() && (bytes[n] | bytes[n + 1]) != 0) n += 2;
+    return orv::com::utf8FromUtf16le(bytes.first(n));
 }
 
-// The content of a DER OCTET STRING filling `valor` exactly; nullopt otherwise.
+// The content of a DER OCTET STRING (primitive, at most four length octets)
+// filling `valor` exactly; nullopt otherwise.
 std::optional<std::span<const std::uint8_t>> octetString(std::span<const std::uint8_t> valor) {
-    if (valor.size() < 2 || valor[0] != 0x04) return std::nullopt;
-    std::size_t pos = 1;
-    std::size_t tamanho = valor[pos++];
-    if (tamanho >= 0x80) {
-        const std::size_t n = tamanho & 0x7F;
-        if (n == 0 || n > 4 || pos + n > valor.size()) return std::nullopt;
-        tamanho = 0;
-        for (std::size_t k = 0; k < n; ++k) tamanho = (tamanho << 8) | valor[pos++];
+    try {
+        const orv::cms::Tlv t = orv::cms::DerReader::single(valor, "text attribute");
+        if (!t.is(0x04) || t.element.size() - t.content.size() > 6) return std::nullopt;
+        return t.content;
+    } catch (const orv::cms::CmsError&) {
+        return std::nullopt;
     }
-    if (tamanho != valor.size() - pos) return std::nullopt;
-    return valor.subspan(pos);
+}
+
+// The document of a detached signature: the bytes given (`memoria`), or the
+// file, which must be a regular one (read again for every signer); nothing
+// when the file cannot be opened or is not a regular file.
+std::optional<orv::cms::ContentSource> documentoSeparado(bool memoria, const std::string& documento) {
+    if (memoria) return orv::cms::ContentSource::fromOwnedBytes(orv::cms::Bytes(documento.begin(), documento.end()));
+    struct stat st{};
+    const int fd = ::open(documento.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return st.st_size == 0 ? orv::cms::ContentSource::fromOwnedBytes({}) : orv::cms::ContentSource::fromFile(documento);
 }
 
 // Reader of a UTF-16 text attribute (document name or description).
@@ -531,6 +518,19 @@ int Verifier::verifiqueAssinaturaMem(const std::string& memoria, const std::stri
     return verificarMensagem(*mensagem, Origem::Memoria, desanexada, documento);
 }
 
+void Verifier::lerCamposAssinante(const SignedDataMessage& mensagem, std::size_t i, VerifierStatus& registro) {
+    lerNomeDocumento(&mensagem, registro.nomeArquivo, i);
+    lerDescricao(&mensagem, registro.descricao, i);
+    lerDataAssinatura(&mensagem, registro.dataUTC, i);
+    lerDataAssinaturaLocal(&mensagem, registro.dataCalculada, i);
+    try {
+        registro.carimbo = lerCarimboTempo(mensagem, i);
+    } catch (...) {
+        registro.carimbo.reset();
+    }
+    registro.temCarimbo = registro.carimbo ? 1 : 0;
+}
+
 int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem, int desanexada,
                                 const std::string& documento) {
     const bool separado = desanexada == kDesanexada;
@@ -548,17 +548,7 @@ int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem
         VerifierStatus& registro = *assinaturas_.back();
         registro.statusAssinatura = status::SUCESSO;
 
-        lerNomeDocumento(&mensagem, registro.nomeArquivo, i);
-        lerDescricao(&mensagem, registro.descricao, i);
-        lerDataAssinatura(&mensagem, registro.dataUTC, i);
-        lerDataAssinaturaLocal(&mensagem, registro.dataCalculada, i);
-
-        try {
-            registro.carimbo = lerCarimboTempo(mensagem, i);
-        } catch (...) {
-            registro.carimbo.reset();
-        }
-        registro.temCarimbo = registro.carimbo ? 1 : 0;
+        lerCamposAssinante(mensagem, i, registro);
 
         try {
             SignerVerification v;
@@ -579,21 +569,8 @@ int Verifier::verificarMensagem(const SignedDataMessage& mensagem, Origem origem
                     }
                 }
             } else {
-                std::optional<orv::cms::ContentSource> fonte;
-                if (origem == Origem::Memoria) {
-                    fonte = orv::cms::ContentSource::fromOwnedBytes(
-                        orv::cms::Bytes(documento.begin(), documento.end()));
-                } else {
-                    // The document is read again for every signer.
-                    struct stat st{};
-                    const int fd = ::open(documento.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-                    if (fd < 0) return status::ERRO_ARQUIVO;
-                    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-                    ::close(fd);
-                    if (!ok) return status::ERRO_ARQUIVO;
-                    fonte = st.st_size == 0 ? orv::cms::ContentSource::fromOwnedBytes({})
-                                            : orv::cms::ContentSource::fromFile(documento);
-                }
+                std::optional<orv::cms::ContentSource> fonte = documentoSeparado(origem == Origem::Memoria, documento);
+                if (!fonte) return status::ERRO_ARQUIVO;
                 try {
                     v = mensagem.verifySigner(i, *fonte);
                     if (v.status == VerifyStatus::SignerCertificateNotFound)

@@ -129,6 +129,10 @@ private:
     int verifiqueArquivo(const std::string& assinatura, const std::string& documento, int desanexada);
     int verificarMensagem(const orv::cms::SignedDataMessage& mensagem, Origem origem, int desanexada,
                           const std::string& documento);
+    // The signer's document name, description, signing times and token, as
+    // the record shows them (each reader's failure leaves its field empty).
+    static void lerCamposAssinante(const orv::cms::SignedDataMessage& mensagem, std::size_t i,
+                                   VerifierStatus& registro);
     // A signature file decoded as read, else as text; nullopt with *codigo set.
     static std::optional<orv::cms::SignedDataMessage> abrirArquivo(const std::string& caminho, int* codigo);
     // A DER signature file from this size on is decoded where it lies (its

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "certificate-library/Codificacao.h"
+#include "platform/cms/CmsError.h"
 #include "platform/cms/ContentSource.h"
+#include "platform/cms/DerReader.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/cms/TstInfo.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/ExtensionDecoder.h"
 #include "timestamp-server/engine/CodigosTSPK.h"
@@ -19,6 +22,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Vista = std::span<const std::uint8_t>;
 
+orv::cms::ByteView vista(Vista v) { return orv::cms::ByteView(v.data(), v.size()); }
+
 // One DER element found inside a buffer. Only definite lengths of at most four
 // length bytes are read, and the element must lie wholly inside the buffer.
 struct Elemento {
@@ -29,36 +34,23 @@ struct Elemento {
     std::size_t fim() const { return conteudo + tamanho; }
 };
 
-// lerTamanhoDER, bounded: a first byte below 0x80 is the length; otherwise its
-// low seven bits give the count of big-endian length bytes that follow.
-std::optional<std::size_t> lerTamanho(Vista d, std::size_t& pos) {
-    if (pos >= d.size()) return std::nullopt;
-    const std::uint8_t primeiro = d[pos++];
-    if (primeiro < 0x80) return primeiro;
-    const std::size_t n = primeiro & 0x7F;
-    if (n == 0 || n > 4 || d.size() - pos < n) return std::nullopt;
-    std::size_t v = 0;
-    for (std::size_t i = 0; i < n; ++i) v = (v << 8) | d[pos++];
-    return v;
-}
-
+// The element at `pos`, read by the codec's DER reader within `limite`.
 std::optional<Elemento> lerElemento(Vista d, std::size_t pos, std::size_t limite) {
     if (limite > d.size() || pos >= limite) return std::nullopt;
-    Elemento e;
-    e.inicio = pos;
-    e.tag = d[pos++];
-    const auto t = lerTamanho(d.first(limite), pos);
-    if (!t || *t > limite - pos) return std::nullopt;
-    e.conteudo = pos;
-    e.tamanho = *t;
-    return e;
-}
-
-// Big-endian value of up to eight bytes, kept in its last four.
-std::uint32_t ultimosQuatro(Vista v) {
-    std::uint32_t r = 0;
-    for (std::uint8_t b : v) r = (r << 8) | b;
-    return r;
+    try {
+        const orv::cms::Tlv t = orv::cms::DerReader(vista(d.subspan(pos, limite - pos))).peek();
+        const std::size_t cabecalho = t.element.size() - t.content.size();
+        // One identifier octet and at most four length octets.
+        if (t.indefinite || t.identifierLength != 1 || cabecalho > 6) return std::nullopt;
+        Elemento e;
+        e.tag = t.identifier;
+        e.inicio = pos;
+        e.conteudo = pos + cabecalho;
+        e.tamanho = t.content.size();
+        return e;
+    } catch (const orv::cms::CmsError&) {
+        return std::nullopt;
+    }
 }
 
 // The failure number of a PKIFailureInfo BIT STRING's content (unused-bits
@@ -103,7 +95,17 @@ std::optional<std::int32_t> numeroDaFalha(Vista bits) {
     return std::nullopt;
 }
 
-orv::cms::ByteView vista(Vista v) { return orv::cms::ByteView(v.data(), v.size()); }
+// The SignedData in `bytes`; nothing when it does not decode (running out of
+// memory is passed on).
+std::optional<orv::cms::SignedDataMessage> decodificarMensagem(orv::cms::ByteView bytes) {
+    try {
+        return orv::cms::SignedDataMessage::decode(bytes);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -256,14 +258,8 @@ int Recibo::verificarDestacadaInterno(Vista resposta, Vista hash) {
     const auto elemento = lerElemento(resposta, 0, resposta.size());
     if (!elemento || elemento->fim() != resposta.size()) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
     resposta_.token.bytes.assign(resposta.begin(), resposta.end());
-    std::optional<orv::cms::SignedDataMessage> mensagem;
-    try {
-        mensagem.emplace(orv::cms::SignedDataMessage::decode(vista(resposta)));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return CodigosTSPK::TOKEN_NAO_DECODIFICA;
-    }
+    auto mensagem = decodificarMensagem(vista(resposta));
+    if (!mensagem) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
     if (mensagem->signerCount() == 0 || mensagem->hasContent()) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
     const auto verificacao = mensagem->verifySignerForDigest(0, vista(hash));
     if (!verificacao.ok() || !verificacao.certificateIndex) return CodigosTSPK::ASSINATURA_INVALIDA;
@@ -276,14 +272,8 @@ int Recibo::verificarDestacadaInterno(Vista resposta, Vista hash) {
 }
 
 int Recibo::verificarTokenCMS(int tipoSaida, Vista documento) {
-    std::optional<orv::cms::SignedDataMessage> mensagem;
-    try {
-        mensagem.emplace(orv::cms::SignedDataMessage::decode(vista(resposta_.token.bytes)));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return CodigosTSPK::ASSINATURA_INVALIDA;
-    }
+    auto mensagem = decodificarMensagem(vista(resposta_.token.bytes));
+    if (!mensagem) return CodigosTSPK::ASSINATURA_INVALIDA;
     if (mensagem->signerCount() == 0) return CodigosTSPK::ASSINATURA_INVALIDA;
 
     orv::cms::SignerVerification verificacao;
@@ -303,29 +293,13 @@ int Recibo::verificarTokenCMS(int tipoSaida, Vista documento) {
         resposta_.info.tamanhoTstInfo = static_cast<std::int32_t>(conteudo.size());
         resposta_.info.tstInfo = std::move(conteudo);
     }
-    try {
-        auto contexto = orv::crypt::CertificateContext::fromDer(mensagem->certificate(*verificacao.certificateIndex));
-        certificado_ = std::make_unique<orv::certlib::Certificate>(std::move(contexto));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        certificado_.reset();
-    }
-    if (!certificado_ || !certificado_->getContexto()) {
-        certificado_.reset();
-        return CodigosTSPK::CERTIFICADO_AUSENTE;
-    }
-    return CodigosTSPK::SUCESSO;
+    return guardarCertificado(*mensagem, *verificacao.certificateIndex);
 }
 
 int Recibo::lerVersaoToken() {
-    try {
-        resposta_.token.versao = orv::cms::SignedDataMessage::decode(vista(resposta_.token.bytes)).version();
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return CodigosTSPK::TOKEN_NAO_DECODIFICA;
-    }
+    auto mensagem = decodificarMensagem(vista(resposta_.token.bytes));
+    if (!mensagem) return CodigosTSPK::TOKEN_NAO_DECODIFICA;
+    resposta_.token.versao = mensagem->version();
     return CodigosTSPK::SUCESSO;
 }
 
@@ -356,31 +330,12 @@ int Recibo::verificarRespostaLegada(Vista r) {
     if (tamanhoAssinatura <= 0 || static_cast<std::size_t>(tamanhoAssinatura) > TAMANHO_MAXIMO_ASSINATURA_FIXA)
         return CodigosTSPK::ASSINATURA_INVALIDA;
 
-    std::optional<orv::cms::SignedDataMessage> mensagem;
-    try {
-        mensagem.emplace(orv::cms::SignedDataMessage::decode(
-            vista(r.subspan(200, static_cast<std::size_t>(tamanhoAssinatura)))));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        return CodigosTSPK::ASSINATURA_INVALIDA;
-    }
+    auto mensagem = decodificarMensagem(vista(r.subspan(200, static_cast<std::size_t>(tamanhoAssinatura))));
+    if (!mensagem) return CodigosTSPK::ASSINATURA_INVALIDA;
     if (mensagem->signerCount() == 0 || mensagem->hasContent()) return CodigosTSPK::ASSINATURA_INVALIDA;
     const auto verificacao = mensagem->verifySigner(0, orv::cms::ContentSource::fromBytes(vista(r.subspan(4, 172))));
     if (!verificacao.ok() || !verificacao.certificateIndex) return CodigosTSPK::ASSINATURA_INVALIDA;
-    try {
-        auto contexto = orv::crypt::CertificateContext::fromDer(mensagem->certificate(*verificacao.certificateIndex));
-        certificado_ = std::make_unique<orv::certlib::Certificate>(std::move(contexto));
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::exception&) {
-        certificado_.reset();
-    }
-    if (!certificado_ || !certificado_->getContexto()) {
-        certificado_.reset();
-        return CodigosTSPK::CERTIFICADO_AUSENTE;
-    }
-    return CodigosTSPK::SUCESSO;
+    return guardarCertificado(*mensagem, *verificacao.certificateIndex);
 }
 
 void Recibo::lerCamposLegados(Vista r) {
@@ -408,133 +363,54 @@ void Recibo::lerCamposLegados(Vista r) {
     resposta_.info.algoritmoImprint = "1.3.14.3.2.26";  // the form carries a 20-byte SHA-1 imprint
 }
 
-// The TSTInfo walk (RFC 3161):
-//   version, policy, messageImprint, serialNumber, genTime, accuracy OPTIONAL,
-//   ordering OPTIONAL, nonce OPTIONAL (at most 20 bytes), tsa [0] OPTIONAL, extensions [1] OPTIONAL
-// Every read stays inside the TSTInfo bytes; running out of them is -50103.
+// The TSTInfo walk (RFC 3161), by the codec's reader: version, policy,
+// messageImprint, serialNumber (at most 8 bytes here), genTime, accuracy,
+// ordering, nonce (at most 20 bytes), tsa, extensions. Every read stays
+// inside the TSTInfo bytes; running out of them is -50103.
 int Recibo::decodificar() { return decodificarTstInfo(resposta_.info.tstInfo, resposta_.info); }
 
 int Recibo::decodificarTstInfo(Vista d, InfoRecibo& info) {
     if (d.empty()) return CodigosTSPK::SEM_TSTINFO;
     constexpr int MALFORMADO = CodigosTSPK::RESPOSTA_MALFORMADA;
-    std::size_t pos = 0;
+    const orv::cms::TstInfo t =
+        orv::cms::readTstInfo(vista(d), {.maxSerialBytes = TAMANHO_MAXIMO_SERIAL, .maxNonceBytes = TAMANHO_MAXIMO_NONCE});
 
-    auto proximaTag = [&]() -> int { return pos < d.size() ? d[pos] : -1; };
-    // Tag, then length, then the content bounded by the data.
-    auto ler = [&](std::uint8_t tag, Vista& conteudo) -> bool {
-        if (proximaTag() != tag) return false;
-        ++pos;
-        const auto t = lerTamanho(d, pos);
-        if (!t || *t > d.size() - pos) return false;
-        conteudo = d.subspan(pos, *t);
-        pos += *t;
-        return true;
-    };
-    // Tag and length only (a constructed element to step into).
-    auto entrar = [&](std::uint8_t tag, std::size_t* tamanho = nullptr) -> bool {
-        if (proximaTag() != tag) return false;
-        ++pos;
-        const auto t = lerTamanho(d, pos);
-        if (!t || *t > d.size() - pos) return false;
-        if (tamanho) *tamanho = *t;
-        return true;
-    };
-
-    Vista v;
-    if (!entrar(0x30)) return MALFORMADO;
-
-    if (!ler(0x02, v) || v.size() != 1) return MALFORMADO;
-    info.versao = v[0];
-    if (info.versao != 1) return CodigosTSPK::VERSAO_TSTINFO;
-
-    if (!ler(0x06, v) || v.size() > 100) return MALFORMADO;
-    info.politica = orv::certlib::oidParaTexto(v);
-
-    // messageImprint: the algorithm is stepped over without being compared.
-    if (pos >= d.size()) return MALFORMADO;
-    ++pos;  // SEQUENCE tag, not looked at
-    if (!lerTamanho(d, pos)) return MALFORMADO;
-    if (pos >= d.size()) return MALFORMADO;
-    ++pos;  // AlgorithmIdentifier tag, not looked at
-    const auto tamanhoAlgoritmo = lerTamanho(d, pos);
-    if (!tamanhoAlgoritmo || *tamanhoAlgoritmo >= d.size() - pos) return MALFORMADO;
-    {
-        // Its OID names the digest the document is checked with.
-        const Vista algoritmo = d.subspan(pos, *tamanhoAlgoritmo);
-        if (algoritmo.size() >= 2 && algoritmo[0] == 0x06 && algoritmo[1] < 0x80 &&
-            std::size_t{algoritmo[1]} + 2 <= algoritmo.size())
-            info.algoritmoImprint = orv::certlib::oidParaTexto(algoritmo.subspan(2, algoritmo[1]));
+    // The fields read before a fault are kept, as the walk found them.
+    if (t.version) info.versao = *t.version;
+    if (t.policy) info.politica = orv::certlib::oidParaTexto(*t.policy);
+    // The algorithm's OID names the digest the document is checked with.
+    if (t.imprintAlgorithmOid) info.algoritmoImprint = orv::certlib::oidParaTexto(*t.imprintAlgorithmOid);
+    if (t.imprint) {
+        info.imprint = *t.imprint;
+        info.tamanhoImprint = static_cast<std::int32_t>(t.imprint->size());
     }
-    pos += *tamanhoAlgoritmo + 1;  // and the OCTET STRING tag, not looked at
-    const auto tamanhoImprint = lerTamanho(d, pos);
-    if (!tamanhoImprint || *tamanhoImprint > d.size() - pos) return MALFORMADO;
-    info.imprint.assign(d.begin() + static_cast<std::ptrdiff_t>(pos),
-                        d.begin() + static_cast<std::ptrdiff_t>(pos + *tamanhoImprint));
-    info.tamanhoImprint = static_cast<std::int32_t>(*tamanhoImprint);
-    pos += *tamanhoImprint;
-
-    if (!ler(0x02, v)) return MALFORMADO;
-    if (v.size() > 8) return CodigosTSPK::SERIAL_LONGO;
-    info.numeroSerie = ultimosQuatro(v);
-
-    if (!ler(0x18, v) || v.size() > 100) return MALFORMADO;
-    info.dataGeracao = std::string(v.begin(), v.end());
-
-    std::size_t tamanhoPrecisao = 0;
-    if (proximaTag() == 0x30) {
-        if (!entrar(0x30, &tamanhoPrecisao)) return MALFORMADO;
-        const std::size_t fimPrecisao = pos + tamanhoPrecisao;
-        PrecisaoRecibo precisao;
-        const std::pair<std::uint8_t, std::int32_t PrecisaoRecibo::*> partes[] = {
-            {0x02, &PrecisaoRecibo::segundos},
-            {0x80, &PrecisaoRecibo::milisegundos},
-            {0x81, &PrecisaoRecibo::microsegundos},
-        };
-        for (const auto& [tag, campo] : partes) {
-            if (pos >= fimPrecisao || d[pos] != tag) continue;
-            if (!ler(tag, v) || v.size() > 20 || pos > fimPrecisao) return MALFORMADO;
-            precisao.*campo = static_cast<std::int32_t>(ultimosQuatro(v));
-        }
-        pos = fimPrecisao;
-        info.precisao = precisao;
-    }
-
-    if (proximaTag() == 0x01) {
-        if (!ler(0x01, v) || v.size() != 1) return MALFORMADO;
-        info.ordering = v[0] != 0 ? 1 : 0;
-    }
-
+    if (t.serial) info.numeroSerie = orv::cms::low32(*t.serial);
+    if (t.genTime) info.dataGeracao = *t.genTime;
+    if (t.accuracy)
+        info.precisao = PrecisaoRecibo{static_cast<std::int32_t>(t.accuracy->seconds),
+                                       static_cast<std::int32_t>(t.accuracy->millis),
+                                       static_cast<std::int32_t>(t.accuracy->micros)};
+    if (t.ordering) info.ordering = *t.ordering ? 1 : 0;
     // The nonce is optional: a token kept from a request without one, or
-    // made by another program, is read as well.
-    if (proximaTag() == 0x02) {
-        if (!ler(0x02, v) || v.empty()) return MALFORMADO;
-        if (v.size() > TAMANHO_MAXIMO_NONCE) return CodigosTSPK::NONCE_LONGO;
-        info.nonce = static_cast<std::int32_t>(ultimosQuatro(v));
+    // made by another program, is read as well. An empty one is no INTEGER.
+    if (t.nonce) {
+        if (t.nonce->empty()) return MALFORMADO;
+        info.nonce = static_cast<std::int32_t>(orv::cms::low32(*t.nonce));
         info.temNonce = true;
-        info.nonceBytes.assign(v.begin(), v.end());
+        info.nonceBytes = *t.nonce;
     }
-
-    if (proximaTag() == 0xA0) {
-        if (!entrar(0xA0) || !entrar(0xA4) || !ler(0x30, v)) return MALFORMADO;
+    switch (t.fault) {
+    case orv::cms::TstInfoFault::None: break;
+    case orv::cms::TstInfoFault::Version: return CodigosTSPK::VERSAO_TSTINFO;
+    case orv::cms::TstInfoFault::SerialTooLong: return CodigosTSPK::SERIAL_LONGO;
+    case orv::cms::TstInfoFault::NonceTooLong: return CodigosTSPK::NONCE_LONGO;
+    case orv::cms::TstInfoFault::Malformed: return MALFORMADO;
     }
-
-    if (proximaTag() != 0xA1) return CodigosTSPK::SUCESSO;
-    // Only the first extension is looked at; one with a critical flag has a
-    // BOOLEAN where the OCTET STRING is expected and is refused.
-    if (!entrar(0xA1) || !entrar(0x30)) return MALFORMADO;  // [1] IMPLICIT SEQUENCE OF, then one Extension
-    if (!ler(0x06, v) || v.size() > 100) return MALFORMADO;
-    std::string oid = orv::certlib::oidParaTexto(v);
-    if (proximaTag() != 0x04) return MALFORMADO;
-    ++pos;
-    if (pos < d.size() && d[pos] == 0x80) ++pos;
-    const auto tamanhoValor = lerTamanho(d, pos);
-    if (!tamanhoValor || *tamanhoValor > d.size() - pos) return MALFORMADO;
-    if (oid == OID_EXTENSAO_PRIVADA_220 || oid == OID_EXTENSAO_PRIVADA_221) {
-        ExtensaoRecibo extensao;
-        extensao.oid = std::move(oid);
-        extensao.valor.assign(d.begin() + static_cast<std::ptrdiff_t>(pos),
-                              d.begin() + static_cast<std::ptrdiff_t>(pos + *tamanhoValor));
-        info.extensao = std::move(extensao);
+    // Only this arc's private extensions are kept.
+    if (t.extension) {
+        std::string oid = orv::certlib::oidParaTexto(t.extension->oid);
+        if (oid == OID_EXTENSAO_PRIVADA_220 || oid == OID_EXTENSAO_PRIVADA_221)
+            info.extensao = ExtensaoRecibo{std::move(oid), t.extension->value};
     }
     return CodigosTSPK::SUCESSO;
 }
