@@ -10,8 +10,8 @@
 
 #include <openssl/evp.h>
 
-#include "CryptTestSupport.h"
-#include "CryptTokenSupport.h"
+#include "platform/crypt/tests/CryptTestSupport.h"
+#include "platform/crypt/tests/CryptTokenSupport.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
