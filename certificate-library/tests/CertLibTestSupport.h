@@ -22,6 +22,7 @@
 #include "platform/crypt/TrustGate.h"
 #include "platform/os/FileTime.h"
 #include "platform/os/Process.h"
+#include "platform/os/testing/FusoHorario.h"
 
 namespace orv::certlib::testing {
 
@@ -164,25 +165,7 @@ inline std::string textoNomePeloOpenssl(const std::string& arquivoPem, bool emis
     return texto;
 }
 
-// Sets TZ for its lifetime (and tzset), restoring the previous value.
-class FusoHorario {
-public:
-    explicit FusoHorario(const std::string& tz) {
-        if (const char* antes = std::getenv("TZ")) anterior_ = antes;
-        setenv("TZ", tz.c_str(), 1);
-        tzset();
-    }
-    ~FusoHorario() {
-        if (anterior_) setenv("TZ", anterior_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-    FusoHorario(const FusoHorario&) = delete;
-    FusoHorario& operator=(const FusoHorario&) = delete;
-
-private:
-    std::optional<std::string> anterior_;
-};
+using orv::testing::FusoHorario;
 
 inline const std::vector<std::string>& fusosDeTeste() {
     static const std::vector<std::string> fusos{"America/Sao_Paulo", "UTC"};

@@ -15,26 +15,12 @@
 #include <vector>
 
 #include "SigningTestSupport.h"
+#include "platform/os/testing/FusoHorario.h"
 
 namespace orv::signing::testing {
 
 // Dates of the classes are local time: the tests read them in UTC.
-class FusoUtc {
-public:
-    FusoUtc() {
-        if (const char* antes = std::getenv("TZ")) anterior_ = antes;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    ~FusoUtc() {
-        if (anterior_) setenv("TZ", anterior_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> anterior_;
-};
+using orv::testing::FusoUtc;
 
 inline void registrarServidor() {
     const Resultado r = executar({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});

@@ -12,6 +12,7 @@
 #include "VerifyTestSupport.h"
 #include "certificate-library/Codificacao.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/os/testing/FusoHorario.h"
 #include "signing-server/engine/Signer.h"
 #include "signing-server/engine/Verifier.h"
 
@@ -330,17 +331,7 @@ TEST(VerifyEngine, SigningTimeInUtcAndLocalTimeOfThatDate) {
         {15, 1, 2015, 12, "15/01/2015 12:00:00", "15/01/2015 10:00:00"},
         {16, 6, 2015, 23, "16/06/2015 23:00:00", "16/06/2015 20:00:00"},
     };
-    struct FusoHorario {
-        std::optional<std::string> antigo;
-        FusoHorario() {
-            if (const char* tz = std::getenv("TZ")) antigo = tz;
-            setenv("TZ", "America/Sao_Paulo", 1);
-        }
-        ~FusoHorario() {
-            if (antigo) setenv("TZ", antigo->c_str(), 1);
-            else unsetenv("TZ");
-        }
-    } fuso;
+    const orv::testing::FusoHorario fuso("America/Sao_Paulo");
     for (const Caso& c : casos) {
         Signer s;
         ASSERT_EQ(s.setDataHora(c.dia, c.mes, c.ano, c.hora, 0, 0, 0), 1);

@@ -15,6 +15,7 @@
 
 #include "VerifyTestSupport.h"
 #include "platform/os/StateLocations.h"
+#include "platform/os/testing/FusoHorario.h"
 #include "certificate-library/Hash.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "signing-server/engine/InfoCarimbo.h"
@@ -71,16 +72,8 @@ std::string hexMinusculo(const std::string& maiusculo) {
     return s;
 }
 
-struct FusoSaoPaulo {
-    std::optional<std::string> antigo;
-    FusoSaoPaulo() {
-        if (const char* tz = std::getenv("TZ")) antigo = tz;
-        setenv("TZ", "America/Sao_Paulo", 1);
-    }
-    ~FusoSaoPaulo() {
-        if (antigo) setenv("TZ", antigo->c_str(), 1);
-        else unsetenv("TZ");
-    }
+struct FusoSaoPaulo : orv::testing::FusoHorario {
+    FusoSaoPaulo() : FusoHorario("America/Sao_Paulo") {}
 };
 
 struct CasoToken {

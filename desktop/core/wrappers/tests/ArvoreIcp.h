@@ -25,6 +25,7 @@
 #include "platform/crypt/Secret.h"
 #include "platform/crypt/TrustGate.h"
 #include "platform/os/testing/Executar.h"
+#include "platform/os/testing/FusoHorario.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::desktop::testes {
@@ -43,22 +44,7 @@ inline std::string thumbprintIcp(const std::string& stem) {
     throw std::runtime_error("not in the ICP test PKI: " + stem);
 }
 
-class FusoUtc {
-public:
-    FusoUtc() {
-        if (const char* a = std::getenv("TZ")) anterior_ = a;
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
-    ~FusoUtc() {
-        if (anterior_) setenv("TZ", anterior_->c_str(), 1);
-        else unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> anterior_;
-};
+using orv::testing::FusoUtc;
 
 class ArvoreIcp {
 public:
