@@ -70,6 +70,22 @@ void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerPara
     for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
 }
 
+// The new signer, its certification path gathered first when asked for
+// (opcaoCaminho 1); `etapa` follows the steps for the error table.
+void assinarComCaminho(SignedDataMessage& mensagem, const orv::crypt::PrivateKey& chave,
+                       const CertificateContext& certificado, std::chrono::sys_seconds horario,
+                       std::vector<Attribute> atributos, const ContentSource* conteudoSeparado, int opcaoCaminho,
+                       EtapaAssinatura& etapa) {
+    etapa = EtapaAssinatura::CaminhoCertificacao;
+    std::vector<orv::crypt::CrlContext> crls;
+    std::vector<CertificateContext> doCaminho;
+    if (opcaoCaminho == 1) doCaminho = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
+
+    etapa = EtapaAssinatura::Assinar;
+    adicionarSignatario(mensagem, passos::parametrosAssinante(chave, certificado, horario, std::move(atributos)),
+                        conteudoSeparado, certificado, doCaminho, crls);
+}
+
 }  // namespace
 
 int Signer::coAssineArquivo(const std::string& assinatura, const std::string& documento, const std::string& caminho,
@@ -122,14 +138,8 @@ int Signer::coAssineArquivo(const std::string& assinatura, const std::string& do
         const std::chrono::sys_seconds horario = consumirHorario();
         if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
 
-        etapa = EtapaAssinatura::CaminhoCertificacao;
-        std::vector<orv::crypt::CrlContext> crls;
-        std::vector<CertificateContext> doCaminho;
-        if (opcaoCaminho == 1) doCaminho = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
-
-        etapa = EtapaAssinatura::Assinar;
-        adicionarSignatario(*mensagem, passos::parametrosAssinante(*chave, certificado, horario, std::move(atributos)),
-                            conteudoSeparado ? &*conteudoSeparado : nullptr, certificado, doCaminho, crls);
+        assinarComCaminho(*mensagem, *chave, certificado, horario, std::move(atributos),
+                          conteudoSeparado ? &*conteudoSeparado : nullptr, opcaoCaminho, etapa);
 
         // An empty output path rewrites the signature file itself (through a
         // temporary file); the signed document is never written over.
@@ -213,14 +223,8 @@ int Signer::coAssineMem(const std::string& assinatura, const std::string& docume
         const std::chrono::sys_seconds horario = consumirHorario();
         if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
 
-        etapa = EtapaAssinatura::CaminhoCertificacao;
-        std::vector<orv::crypt::CrlContext> crls;
-        std::vector<CertificateContext> doCaminho;
-        if (opcaoCaminho == 1) doCaminho = passos::certificadosDoCaminho(certificado, opcaoCaminho, crls);
-
-        etapa = EtapaAssinatura::Assinar;
-        adicionarSignatario(*mensagem, passos::parametrosAssinante(*chave, certificado, horario, std::move(atributos)),
-                            conteudoSeparado ? &*conteudoSeparado : nullptr, certificado, doCaminho, crls);
+        assinarComCaminho(*mensagem, *chave, certificado, horario, std::move(atributos),
+                          conteudoSeparado ? &*conteudoSeparado : nullptr, opcaoCaminho, etapa);
         ultima_.guardarBytes(mensagem->encode(), formato_);
         return status::SUCESSO;
     } catch (...) {
