@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <variant>
 
 #include "platform/cms/CmsError.h"
 #include "platform/cms/DerReader.h"
@@ -710,6 +711,46 @@ void SignedDataMessage::addSigner(const SignerParams& signerParams, const Conten
     addSignerOver(signerParams, detachedContent);
 }
 
+namespace {
+
+// The SignerIdentifier of the signing certificate and the SignerInfo
+// version it calls for (1 issuer and serial number, 3 subject key identifier).
+std::pair<Bytes, int> signerIdentifierOf(const SignerParams& signerParams) {
+    if (signerParams.identifier == SignerIdentifier::Kind::IssuerAndSerialNumber) {
+        const Bytes certDer = derOf(signerParams.certificate);
+        ByteView issuer, serial;
+        if (!issuerAndSerialOf(ByteView(certDer), issuer, serial))
+            throw CmsError(CmsErrc::InvalidArgument, "certificate has no readable issuer and serial number");
+        return {der::tlv(0x30, der::concat({issuer, der::tlv(0x02, serial)})), 1};
+    }
+    const ASN1_OCTET_STRING* ski = X509_get0_subject_key_id(signerParams.certificate);
+    if (!ski) throw CmsError(CmsErrc::InvalidArgument, "certificate has no subject key identifier");
+    return {der::tlv(0x80, ByteView(ASN1_STRING_get0_data(ski), static_cast<std::size_t>(ASN1_STRING_length(ski)))), 3};
+}
+
+// The signature value over `toSign` (a digest), PKCS #1 v1.5 for RSA keys.
+Bytes signDigest(EVP_PKEY* key, bool rsa, DigestAlgorithm digest, const Bytes& toSign) {
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    Bytes signature;
+    std::size_t signatureLength = 0;
+    if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
+        (rsa && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) ||
+        EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(digest)) != 1 ||
+        EVP_PKEY_sign(ctx.get(), nullptr, &signatureLength, toSign.data(), toSign.size()) != 1) {
+        ERR_clear_error();
+        throw CmsError(CmsErrc::CryptoFailure, "signing could not start");
+    }
+    signature.resize(signatureLength);
+    if (EVP_PKEY_sign(ctx.get(), signature.data(), &signatureLength, toSign.data(), toSign.size()) != 1) {
+        ERR_clear_error();
+        throw CmsError(CmsErrc::CryptoFailure, "signing failed");
+    }
+    signature.resize(signatureLength);
+    return signature;
+}
+
+}  // namespace
+
 void SignedDataMessage::addSignerOver(const SignerParams& signerParams, const ContentSource& content) {
     if (!signerParams.privateKey || !signerParams.certificate) throw CmsError(CmsErrc::InvalidArgument, "signer needs a key and a certificate");
     const EVP_PKEY* certKey = X509_get0_pubkey(signerParams.certificate);
@@ -731,21 +772,7 @@ void SignedDataMessage::addSignerOver(const SignerParams& signerParams, const Co
         Attribute::parse(ByteView(a.encoded));  // well formed
     }
 
-    // Signer identifier.
-    Bytes sid;
-    int signerVersion = 1;
-    if (signerParams.identifier == SignerIdentifier::Kind::IssuerAndSerialNumber) {
-        const Bytes certDer = derOf(signerParams.certificate);
-        ByteView issuer, serial;
-        if (!issuerAndSerialOf(ByteView(certDer), issuer, serial))
-            throw CmsError(CmsErrc::InvalidArgument, "certificate has no readable issuer and serial number");
-        sid = der::tlv(0x30, der::concat({issuer, der::tlv(0x02, serial)}));
-    } else {
-        const ASN1_OCTET_STRING* ski = X509_get0_subject_key_id(signerParams.certificate);
-        if (!ski) throw CmsError(CmsErrc::InvalidArgument, "certificate has no subject key identifier");
-        sid = der::tlv(0x80, ByteView(ASN1_STRING_get0_data(ski), static_cast<std::size_t>(ASN1_STRING_length(ski))));
-        signerVersion = 3;
-    }
+    const auto [sid, signerVersion] = signerIdentifierOf(signerParams);
 
     // Signed attributes, DER: the SET OF sorted by encoding.
     std::vector<Bytes> attributes;
@@ -756,23 +783,7 @@ void SignedDataMessage::addSignerOver(const SignerParams& signerParams, const Co
     const Bytes signedAttrs = der::setOf(std::move(attributes));
     const Bytes toSign = Digester::digest(signerParams.digest, ByteView(signedAttrs));
 
-    // Signature.
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, signerParams.privateKey, nullptr));
-    Bytes signature;
-    std::size_t signatureLength = 0;
-    if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||
-        (rsa && EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1) ||
-        EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(signerParams.digest)) != 1 ||
-        EVP_PKEY_sign(ctx.get(), nullptr, &signatureLength, toSign.data(), toSign.size()) != 1) {
-        ERR_clear_error();
-        throw CmsError(CmsErrc::CryptoFailure, "signing could not start");
-    }
-    signature.resize(signatureLength);
-    if (EVP_PKEY_sign(ctx.get(), signature.data(), &signatureLength, toSign.data(), toSign.size()) != 1) {
-        ERR_clear_error();
-        throw CmsError(CmsErrc::CryptoFailure, "signing failed");
-    }
-    signature.resize(signatureLength);
+    const Bytes signature = signDigest(signerParams.privateKey, rsa, signerParams.digest, toSign);
 
     // SHA digests are written without parameters (RFC 3370 2.1, RFC 5754 2);
     // readers accept both forms.
@@ -1028,6 +1039,98 @@ std::optional<std::pair<VerifyStatus, std::string>> essMismatch(const SignerInfo
     return std::nullopt;
 }
 
+using Verdict = std::pair<VerifyStatus, std::string>;
+
+// The signature scheme the signer names, when accepted with `digest`.
+std::variant<SignatureScheme, Verdict> signatureSchemeOf(const SignerInfo& s, DigestAlgorithm digest) {
+    const std::string& sigOid = s.signatureAlgorithm().oid;
+    SignatureScheme scheme;
+    if (sigOid == oids::kRsaPss) {
+        auto pss = pssScheme(s.signatureAlgorithm(), digest);
+        if (!pss) return Verdict{VerifyStatus::UnsupportedAlgorithm, "RSASSA-PSS parameters not accepted"};
+        return *pss;
+    }
+    scheme.rsa = sigOid == oids::kRsaEncryption || (digestOfSignatureOid(sigOid) && sigOid.rfind("1.2.840.113549.1.1.", 0) == 0);
+    const bool ec = sigOid == oids::kEcPublicKey || (digestOfSignatureOid(sigOid) && sigOid.rfind("1.2.840.10045.4.", 0) == 0);
+    if (!scheme.rsa && !ec) return Verdict{VerifyStatus::UnsupportedAlgorithm, "signature algorithm not accepted " + sigOid};
+    return scheme;
+}
+
+// RFC 5652 sections 5.3 and 11: exactly one content-type attribute of one
+// value, the eContentType; exactly one message-digest attribute, equal to
+// the content's digest. Nothing when they hold.
+std::optional<Verdict> signedAttributesMismatch(const SignerInfo& s, const std::string& eContentType,
+                                                const Bytes& contentDigest) {
+    std::size_t contentTypes = 0, digests = 0;
+    const Attribute* contentType = nullptr;
+    const Attribute* md = nullptr;
+    for (const Attribute& a : s.signedAttributes()) {
+        if (a.oid == oids::kContentType) {
+            ++contentTypes;
+            contentType = &a;
+        } else if (a.oid == oids::kMessageDigest) {
+            ++digests;
+            md = &a;
+        }
+    }
+    if (contentTypes != 1 || contentType->values.size() != 1)
+        return Verdict{VerifyStatus::ContentTypeAttributeInvalid, "not exactly one content-type attribute of one value"};
+    try {
+        const Tlv v = DerReader::single(ByteView(contentType->values.front()), "content type");
+        if (!v.is(0x06) || DerReader::oidText(v.content) != eContentType)
+            return Verdict{VerifyStatus::ContentTypeAttributeInvalid, "content-type attribute differs from the eContentType"};
+    } catch (const CmsError&) {
+        return Verdict{VerifyStatus::ContentTypeAttributeInvalid, "content-type attribute malformed"};
+    }
+    if (digests != 1 || md->values.size() != 1)
+        return Verdict{VerifyStatus::MessageDigestAttributeInvalid, "not exactly one message-digest attribute of one value"};
+    Bytes expected;
+    try {
+        const Tlv v = DerReader::single(ByteView(md->values.front()), "message digest");
+        if (!v.is(0x04)) return Verdict{VerifyStatus::MessageDigestAttributeInvalid, "message-digest attribute malformed"};
+        expected.assign(v.content.begin(), v.content.end());
+    } catch (const CmsError&) {
+        return Verdict{VerifyStatus::MessageDigestAttributeInvalid, "message-digest attribute malformed"};
+    }
+    if (expected != contentDigest) return Verdict{VerifyStatus::DigestMismatch, "content digest differs from the message-digest attribute"};
+    return std::nullopt;
+}
+
+// One certificate's verdict on the signer's signature value over `signedDigest`.
+Verdict verifyWithCertificate(const SignerInfo& s, const SignatureScheme& scheme, DigestAlgorithm digest,
+                              const Bytes& signedDigest, X509* cert) {
+    EVP_PKEY* key = X509_get0_pubkey(cert);
+    if (!key) {
+        ERR_clear_error();
+        return {VerifyStatus::OtherFailure, "signer certificate key cannot be read"};
+    }
+    const bool rsaKey = EVP_PKEY_is_a(key, "RSA") || (scheme.pss && EVP_PKEY_is_a(key, "RSA-PSS"));
+    if (!(scheme.rsa ? rsaKey : EVP_PKEY_is_a(key, "EC")))
+        return {VerifyStatus::OtherFailure, "certificate key does not suit the signature algorithm"};
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    bool ready = ctx && EVP_PKEY_verify_init(ctx.get()) == 1;
+    if (ready && rsaKey) {
+        if (scheme.pss) {
+            ready = EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PSS_PADDING) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), scheme.pssMgf1) == 1 &&
+                    EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), scheme.pssSaltLength) == 1;
+        } else {
+            ready = EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) == 1;
+        }
+    }
+    ready = ready && EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(digest)) == 1;
+    if (!ready) {
+        ERR_clear_error();
+        return {VerifyStatus::OtherFailure, "verification could not start"};
+    }
+    const Bytes& sig = s.signature();
+    const int ok = EVP_PKEY_verify(ctx.get(), sig.data(), sig.size(), signedDigest.data(), signedDigest.size());
+    ERR_clear_error();
+    if (ok != 1) return {VerifyStatus::BadSignature, "signature does not verify with the certificate's key"};
+    if (auto ess = essMismatch(s, certificateDer(cert))) return *ess;
+    return {VerifyStatus::Ok, ""};
+}
+
 }  // namespace
 
 SignerVerification SignedDataMessage::verifySignerForDigest(std::size_t index, ByteView contentDigest) const {
@@ -1047,17 +1150,9 @@ SignerVerification SignedDataMessage::verify(std::size_t index, X509* given, con
 
     const std::optional<DigestAlgorithm> digest = digestFromOid(s.digestAlgorithm().oid);
     if (!digest) return verdict(VerifyStatus::UnsupportedAlgorithm, "digest algorithm not accepted " + s.digestAlgorithm().oid);
-    const std::string& sigOid = s.signatureAlgorithm().oid;
-    SignatureScheme scheme;
-    if (sigOid == oids::kRsaPss) {
-        auto pss = pssScheme(s.signatureAlgorithm(), *digest);
-        if (!pss) return verdict(VerifyStatus::UnsupportedAlgorithm, "RSASSA-PSS parameters not accepted");
-        scheme = *pss;
-    } else {
-        scheme.rsa = sigOid == oids::kRsaEncryption || (digestOfSignatureOid(sigOid) && sigOid.rfind("1.2.840.113549.1.1.", 0) == 0);
-        const bool ec = sigOid == oids::kEcPublicKey || (digestOfSignatureOid(sigOid) && sigOid.rfind("1.2.840.10045.4.", 0) == 0);
-        if (!scheme.rsa && !ec) return verdict(VerifyStatus::UnsupportedAlgorithm, "signature algorithm not accepted " + sigOid);
-    }
+    const auto schemeOrRefusal = signatureSchemeOf(s, *digest);
+    if (const auto* refusal = std::get_if<Verdict>(&schemeOrRefusal)) return verdict(refusal->first, refusal->second);
+    const SignatureScheme& scheme = std::get<SignatureScheme>(schemeOrRefusal);
 
     // The certificates that may be the signer's: the one given, or every
     // carried certificate matching the signer's identifier (a decoy with the
@@ -1084,92 +1179,24 @@ SignerVerification SignedDataMessage::verify(std::size_t index, X509* given, con
             return verdict(VerifyStatus::DigestMismatch, "the document given differs from the content the message carries");
     }
 
-    Bytes signedDigest;
+    Bytes signedDigest = contentDigest;
     if (s.hasSignedAttributes()) {
-        // RFC 5652 sections 5.3 and 11: exactly one content-type attribute of
-        // one value, the eContentType; exactly one message-digest attribute.
-        std::size_t contentTypes = 0, digests = 0;
-        const Attribute* contentType = nullptr;
-        const Attribute* md = nullptr;
-        for (const Attribute& a : s.signedAttributes()) {
-            if (a.oid == oids::kContentType) {
-                ++contentTypes;
-                contentType = &a;
-            } else if (a.oid == oids::kMessageDigest) {
-                ++digests;
-                md = &a;
-            }
-        }
-        if (contentTypes != 1 || contentType->values.size() != 1)
-            return verdict(VerifyStatus::ContentTypeAttributeInvalid, "not exactly one content-type attribute of one value");
-        try {
-            const Tlv v = DerReader::single(ByteView(contentType->values.front()), "content type");
-            if (!v.is(0x06) || DerReader::oidText(v.content) != contentType_)
-                return verdict(VerifyStatus::ContentTypeAttributeInvalid, "content-type attribute differs from the eContentType");
-        } catch (const CmsError&) {
-            return verdict(VerifyStatus::ContentTypeAttributeInvalid, "content-type attribute malformed");
-        }
-        if (digests != 1 || md->values.size() != 1)
-            return verdict(VerifyStatus::MessageDigestAttributeInvalid, "not exactly one message-digest attribute of one value");
-        Bytes expected;
-        try {
-            const Tlv v = DerReader::single(ByteView(md->values.front()), "message digest");
-            if (!v.is(0x04)) return verdict(VerifyStatus::MessageDigestAttributeInvalid, "message-digest attribute malformed");
-            expected.assign(v.content.begin(), v.content.end());
-        } catch (const CmsError&) {
-            return verdict(VerifyStatus::MessageDigestAttributeInvalid, "message-digest attribute malformed");
-        }
-        if (expected != contentDigest) return verdict(VerifyStatus::DigestMismatch, "content digest differs from the message-digest attribute");
+        if (auto mismatch = signedAttributesMismatch(s, contentType_, contentDigest))
+            return verdict(mismatch->first, std::move(mismatch->second));
         const Bytes tbs = s.signedAttributesForSignature();
         signedDigest = Digester::digest(*digest, ByteView(tbs));
-    } else {
-        signedDigest = contentDigest;
     }
 
-    // One certificate's verdict on the signature value.
-    auto verifyWith = [&](X509* cert) -> std::pair<VerifyStatus, std::string> {
-        EVP_PKEY* key = X509_get0_pubkey(cert);
-        if (!key) {
-            ERR_clear_error();
-            return {VerifyStatus::OtherFailure, "signer certificate key cannot be read"};
-        }
-        const bool rsaKey = EVP_PKEY_is_a(key, "RSA") || (scheme.pss && EVP_PKEY_is_a(key, "RSA-PSS"));
-        if (!(scheme.rsa ? rsaKey : EVP_PKEY_is_a(key, "EC")))
-            return {VerifyStatus::OtherFailure, "certificate key does not suit the signature algorithm"};
-        PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
-        bool ready = ctx && EVP_PKEY_verify_init(ctx.get()) == 1;
-        if (ready && rsaKey) {
-            if (scheme.pss) {
-                ready = EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PSS_PADDING) == 1 &&
-                        EVP_PKEY_CTX_set_rsa_mgf1_md(ctx.get(), scheme.pssMgf1) == 1 &&
-                        EVP_PKEY_CTX_set_rsa_pss_saltlen(ctx.get(), scheme.pssSaltLength) == 1;
-            } else {
-                ready = EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) == 1;
-            }
-        }
-        ready = ready && EVP_PKEY_CTX_set_signature_md(ctx.get(), evpDigest(*digest)) == 1;
-        if (!ready) {
-            ERR_clear_error();
-            return {VerifyStatus::OtherFailure, "verification could not start"};
-        }
-        const Bytes& sig = s.signature();
-        const int ok = EVP_PKEY_verify(ctx.get(), sig.data(), sig.size(), signedDigest.data(), signedDigest.size());
-        ERR_clear_error();
-        if (ok != 1) return {VerifyStatus::BadSignature, "signature does not verify with the certificate's key"};
-        if (auto ess = essMismatch(s, certificateDer(cert))) return *ess;
-        return {VerifyStatus::Ok, ""};
-    };
-
     if (given) {
-        auto [status, detail] = verifyWith(given);
+        auto [status, detail] = verifyWithCertificate(s, scheme, *digest, signedDigest, given);
         return verdict(status, std::move(detail));
     }
     // The first candidate's verdict stands unless another one verifies.
-    std::optional<std::pair<VerifyStatus, std::string>> first;
+    std::optional<Verdict> first;
     for (std::size_t k : candidates) {
         X509Ptr cert = parseCertificate(ByteView(certificates_[k]));
-        std::pair<VerifyStatus, std::string> r =
-            cert ? verifyWith(cert.get()) : std::make_pair(VerifyStatus::OtherFailure, std::string("signer certificate cannot be parsed"));
+        Verdict r = cert ? verifyWithCertificate(s, scheme, *digest, signedDigest, cert.get())
+                         : Verdict{VerifyStatus::OtherFailure, "signer certificate cannot be parsed"};
         if (r.first == VerifyStatus::Ok) {
             result.certificateIndex = k;
             return verdict(r.first, std::move(r.second));
