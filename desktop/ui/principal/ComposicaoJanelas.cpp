@@ -1,0 +1,13 @@
+// The composition root: one call per group of windows, each filling its own
+// slots of FabricasJanelas. A group not yet part of the program leaves its
+// slots empty, and the main window disables the commands that need them.
+#include "desktop/ui/principal/ComposicaoJanelas.h"
+
+namespace orv::desktop::ui {
+
+FabricasJanelas fabricasDoPrograma() {
+    FabricasJanelas f;
+    return f;
+}
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,53 @@
+#include "desktop/ui/principal/InicioPrograma.h"
+
+#include <exception>
+#include <ostream>
+
+namespace orv::desktop::ui {
+
+bool isExecucaoSemJanela(const QStringList& argumentos) {
+    return argumentos.size() >= 2 && argumentos[1] != QLatin1String("0");
+}
+
+int executarInicio(const QStringList& argumentos, const PassosInicio& passos, std::ostream& erro) {
+    bool splashAberto = false;
+    auto fecharSplash = [&] {
+        if (splashAberto && passos.fecharSplash) passos.fecharSplash();
+        splashAberto = false;
+    };
+    try {
+        if (passos.primeiraInstancia && !passos.primeiraInstancia(argumentos)) return 0;
+        if (passos.criarSkins) passos.criarSkins();
+        if (passos.prepararConfiguracao) {
+            if (const int status = passos.prepararConfiguracao(erro); status != 0) return status;
+        }
+        if (passos.verificarInstalacao) passos.verificarInstalacao();
+        if (passos.mostrarSplash) {
+            passos.mostrarSplash();
+            splashAberto = true;
+        }
+        if (isExecucaoSemJanela(argumentos)) {
+            fecharSplash();
+            if (!passos.executarSemJanela) {
+                erro << "OrvSigner: this installation cannot sign or time-stamp from the command line; "
+                        "open the file in the main window instead\n";
+                return kStatusSemExecucaoLinhaComando;
+            }
+            return passos.executarSemJanela(argumentos);
+        }
+        if (passos.criarJanelaPrincipal) passos.criarJanelaPrincipal(argumentos);
+        fecharSplash();
+        const int status = passos.laco ? passos.laco() : 0;
+        if (passos.liberarJanelaPrincipal) passos.liberarJanelaPrincipal();
+        return status;
+    } catch (const std::exception& e) {
+        fecharSplash();
+        erro << "OrvSigner: the program could not start: " << e.what() << '\n';
+    } catch (...) {
+        fecharSplash();
+        erro << "OrvSigner: the program could not start\n";
+    }
+    return kStatusFalhaInicio;
+}
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,53 @@
+#pragma once
+// The start of OrvSigner, step by step and always in this order: the
+// single-instance test (a later start hands its arguments to the running
+// window and ends), the skins, the settings folder and the settings, the
+// installation check (with the repair dialog), the splash, and then either
+// the windowless run of a command given on the command line or the main
+// window and its message loop.
+//
+// The steps come in PassosInicio so that the order is tested with fakes; the
+// program's real steps are in ProgramaOrvSigner.cpp.
+
+#include <QStringList>
+
+#include <functional>
+#include <iosfwd>
+
+namespace orv::desktop::ui {
+
+struct PassosInicio {
+    // False: another instance runs and took the arguments (or came to the
+    // front); this process ends at once with status 0.
+    std::function<bool(const QStringList& argumentos)> primeiraInstancia;
+    std::function<void()> criarSkins;
+    // 0, or a failure status with the reason written to the stream.
+    std::function<int(std::ostream& erro)> prepararConfiguracao;
+    // The check, and the repair dialog when it found problems. The start
+    // goes on whatever the dialog achieved.
+    std::function<void()> verificarInstalacao;
+    std::function<void()> mostrarSplash;
+    std::function<void()> fecharSplash;
+    // The command-line run (argument 1 the file, argument 2 the command); its
+    // exit status. Empty: this build has no command-line run.
+    std::function<int(const QStringList& argumentos)> executarSemJanela;
+    std::function<void(const QStringList& argumentos)> criarJanelaPrincipal;
+    // The message loop until the main window closes; its status.
+    std::function<int()> laco;
+    std::function<void()> liberarJanelaPrincipal;
+};
+
+// Argument 2 present and not the text "0": a command for the windowless run.
+bool isExecucaoSemJanela(const QStringList& argumentos);
+
+// Runs the start. A step that raises, or a settings step that fails, ends the
+// start with a status other than 0 and the reason on `erro`, so that a script
+// or the desktop's launcher can tell a failed start from a finished run.
+int executarInicio(const QStringList& argumentos, const PassosInicio& passos, std::ostream& erro);
+
+// The status of a start that failed before any window existed, and of a
+// command the build cannot run.
+inline constexpr int kStatusFalhaInicio = 1;
+inline constexpr int kStatusSemExecucaoLinhaComando = 2;
+
+}  // namespace orv::desktop::ui

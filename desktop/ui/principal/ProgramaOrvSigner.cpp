@@ -1,0 +1,212 @@
+// The servers' interface headers name a parameter "slots", which Qt's
+// keyword macros would rewrite: they come before any Qt header.
+#include "desktop/core/verification/TOrvVerificadora.h"
+#include "desktop/core/wrappers/TOrvAssinadora.h"
+#include "desktop/core/wrappers/TOrvCarimbadora.h"
+#include "desktop/ui/principal/ProgramaOrvSigner.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QUrl>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/core/services/AjustadorRelogioSistema.h"
+#include "desktop/core/services/ArquivoPerfilIni.h"
+#include "desktop/core/services/ClienteSntp.h"
+#include "desktop/core/services/FonteParametrosSincronismoIni.h"
+#include "desktop/core/services/Ntp.h"
+#include "desktop/core/services/Sincronizador.h"
+#include "desktop/core/services/UnicaInstancia.h"
+#include "desktop/core/services/Updater.h"
+#include "desktop/core/services/VerificaComponentes.h"
+#include "desktop/core/startup/ConfiguracaoInicial.h"
+#include "desktop/core/startup/InstalacaoCertificadoRaiz.h"
+#include "desktop/core/startup/RepositorioRaizCom.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/ui/principal/ComposicaoJanelas.h"
+#include "desktop/ui/principal/InicioPrograma.h"
+#include "desktop/ui/principal/TfPrincipal.h"
+#include "desktop/ui/principal/TfrmSplash.h"
+#include "desktop/ui/principal/TfrmVerificaComponentesDialog.h"
+#include "platform/com/Runtime.h"
+#include "platform/os/StateLocations.h"
+#include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/ExecutorModal.h"
+#include "platform/ui/TbsSkinMessage.h"
+#include "platform/ui/TdmSkins.h"
+
+namespace orv::desktop::ui {
+
+namespace {
+
+// TUpdater behind the main window's interface.
+class AtualizadorReal final : public AtualizadorPrograma {
+public:
+    AtualizadorReal() : updater_(OpcoesUpdater{os::programDir(), os::settingsDir()}, perfil_) {}
+    int getUpdateType() const override { return updater_.getUpdateType(); }
+    int checkForUpdates() override { return updater_.checkForUpdates(); }
+    void setLanguage(int idioma) override { updater_.setLanguage(idioma); }
+    void setUpdateMode(int modo) override { updater_.setUpdateMode(modo); }
+    void runUpdate() override { updater_.runUpdate(); }
+
+private:
+    ArquivoPerfilIni perfil_;
+    TUpdater updater_;
+};
+
+// The synchroniser owns its SNTP client; the clock setter is one for the
+// whole process.
+AjustadorRelogioSistema& relogioDoSistema() {
+    static AjustadorRelogioSistema relogio;
+    return relogio;
+}
+
+std::vector<std::string> paraVetor(const QStringList& argumentos) {
+    std::vector<std::string> v;
+    for (const QString& a : argumentos) v.push_back(a.toStdString());
+    return v;
+}
+
+void prepararAplicacao(QApplication& app) {
+    app.setApplicationName(QStringLiteral("OrvSigner"));
+    app.setApplicationDisplayName(QStringLiteral("Orv Signer"));
+    app.setDesktopFileName(QStringLiteral("orvsigner"));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("orvsigner"), QIcon(QStringLiteral(":/principal/orvsigner.svg"))));
+}
+
+// The picture's message box: nobody is there to answer, so every message
+// goes to standard error and is answered "No" (or OK when it is the only
+// button).
+class CaixaMensagemSaida final : public orv::ui::CaixaMensagem {
+public:
+    int MessageDlg(const QString& mensagem, orv::ui::TMsgDlgType, orv::ui::TMsgDlgButtons botoes) override {
+        std::cerr << "orv-signer-captura: " << mensagem.toStdString() << '\n';
+        return botoes.contem(orv::ui::mbNo) ? orv::ui::mrNo : orv::ui::mrOk;
+    }
+};
+
+}  // namespace
+
+DependenciasPrincipal dependenciasDoPrograma(orv::ui::CaixaMensagem& caixa, const QStringList& argumentos,
+                                             TUnicaInstancia* unicaInstancia) {
+    DependenciasPrincipal d;
+    d.fabricas = fabricasDoPrograma();
+    d.caixa = &caixa;
+    d.pastaPrograma = os::programDir();
+    d.argumentos = argumentos;
+    d.unicaInstancia = unicaInstancia;
+    d.criarAssinadora = [] { return std::make_unique<TOrvAssinadora>(); };
+    d.criarCarimbadora = [] { return std::make_unique<TOrvCarimbadora>(); };
+    d.criarVerificadora = [] { return std::make_unique<TOrvVerificadora>(); };
+    d.criarSincronizador = [](Temporizador& tentativa, Temporizador& periodo) {
+        const std::filesystem::path executavel = QCoreApplication::applicationFilePath().toStdString();
+        return std::make_unique<Sincronizador>(std::make_unique<FonteParametrosSincronismoIni>(executavel),
+                                               std::make_unique<Ntp>(std::make_unique<ClienteSntpUdp>(),
+                                                                     relogioDoSistema()),
+                                               tentativa, periodo);
+    };
+    d.criarAtualizador = [] { return std::make_unique<AtualizadorReal>(); };
+    d.instalarRaiz = [](bool icpBrasil) {
+        inicio::RepositorioRaizCom repositorio;
+        return icpBrasil ? inicio::instalarCertificadoRaizICPBrasil(repositorio)
+                         : inicio::instalarCertificadoRaiz(repositorio);
+    };
+    d.abrirUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return d;
+}
+
+int executarOrvSigner(int argc, char** argv) {
+    QApplication app(argc, argv);
+    prepararAplicacao(app);
+    const QStringList argumentos = QApplication::arguments().mid(1);
+    com::CoInitialize(nullptr);
+
+    TOrvSignerUnicaInstancia unica;
+    std::unique_ptr<orv::ui::TdmSkins> skins;
+    std::unique_ptr<TVerificaComponentes> verificador;
+    std::unique_ptr<TfrmSplash> splash;
+    std::unique_ptr<TfPrincipal> principal;
+
+    PassosInicio passos;
+    passos.primeiraInstancia = [&](const QStringList& args) { return unica.isPrimeiraInstancia(paraVetor(args)); };
+    passos.criarSkins = [&] { skins = std::make_unique<orv::ui::TdmSkins>(); };
+    passos.prepararConfiguracao = [](std::ostream& erro) { return inicio::prepararConfiguracao(erro); };
+    passos.verificarInstalacao = [&] {
+        OpcoesVerificacao opcoes;
+        opcoes.pastaPrograma = os::programDir();
+        opcoes.pastaConfiguracao = os::settingsDir();
+        verificador = std::make_unique<TVerificaComponentes>(opcoes, std::make_unique<CriadorComponentesCom>());
+        if (verificador->verificar()) {
+            TfrmVerificaComponentesDialog dialogo(*verificador, *skins->bsSkinMessage);
+            skins->bsInternas->aplicar(dialogo);
+            orv::ui::executorModal().executar(dialogo);
+        }
+    };
+    passos.mostrarSplash = [&] {
+        splash = std::make_unique<TfrmSplash>();
+        splash->mostrar();
+    };
+    passos.fecharSplash = [&] {
+        if (splash) splash->hide();
+        splash.reset();
+    };
+    const FabricasJanelas fabricas = fabricasDoPrograma();
+    if (fabricas.execucaoSemJanela) passos.executarSemJanela = fabricas.execucaoSemJanela;
+    passos.criarJanelaPrincipal = [&](const QStringList& args) {
+        principal = std::make_unique<TfPrincipal>(dependenciasDoPrograma(*skins->bsSkinMessage, args, &unica));
+        skins->bsMain->aplicar(*principal);
+        principal->showMaximized();
+    };
+    passos.laco = [&] { return app.exec(); };
+    passos.liberarJanelaPrincipal = [&] {
+        principal.reset();
+        verificador.reset();
+    };
+    const int status = executarInicio(argumentos, passos, std::cerr);
+    principal.reset();
+    splash.reset();
+    skins.reset();
+    com::CoUninitialize();
+    return status;
+}
+
+int capturarJanelaPrincipal(int argc, char** argv, const QString& png) {
+    QApplication app(argc, argv);
+    prepararAplicacao(app);
+    com::CoInitialize(nullptr);
+    int status = 0;
+    {
+        orv::ui::TdmSkins skins;
+        if (inicio::prepararConfiguracao(std::cerr) != 0) {
+            com::CoUninitialize();
+            return kStatusFalhaInicio;
+        }
+        CaixaMensagemSaida caixa;
+        DependenciasPrincipal d = dependenciasDoPrograma(caixa, {}, nullptr);
+        // A picture, not a session: no updater, no clock setting, no dialog.
+        d.criarAtualizador = nullptr;
+        d.criarSincronizador = nullptr;
+        TfPrincipal principal(std::move(d));
+        skins.bsMain->aplicar(principal);
+        principal.resize(1100, 680);
+        principal.show();
+        principal.primeiraAtivacao();
+        QApplication::processEvents();
+        const QImage imagem = principal.grab().toImage();
+        if (imagem.isNull() || !imagem.save(png, "PNG")) {
+            std::cerr << "orv-signer-captura: cannot write " << png.toStdString() << '\n';
+            status = 1;
+        }
+    }
+    com::CoUninitialize();
+    return status;
+}
+
+}  // namespace orv::desktop::ui

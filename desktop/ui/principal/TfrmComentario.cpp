@@ -1,0 +1,167 @@
+#include "desktop/ui/principal/TfrmComentario.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "desktop/core/services/Sincronizador.h"
+#include "desktop/core/services/TemporizadorQt.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/ExecutorModal.h"
+#include "platform/ui/NomeObjeto.h"
+
+namespace orv::desktop::ui {
+
+namespace id = orv::idioma;
+
+namespace {
+QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
+}  // namespace
+
+TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono) : QDialog(dono) {
+    setObjectName(QStringLiteral("frmComentario"));
+    setProperty("skin", QStringLiteral("interna"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Assinar"));
+    setMinimumSize(542, 270);
+
+    auto* layout = new QVBoxLayout(this);
+    gp_comentario1 = new QGroupBox(this);
+    ORV_SET_OBJECT_NAME(gp_comentario1);
+    auto* grupo = new QVBoxLayout(gp_comentario1);
+    lb_comentario = new QPlainTextEdit(gp_comentario1);
+    ORV_SET_OBJECT_NAME(lb_comentario);
+    lb_comentario->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lb_comentario->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lb_comentario->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grupo->addWidget(lb_comentario);
+    layout->addWidget(gp_comentario1, 1);
+
+    pnSincronizando = new QFrame(this);
+    ORV_SET_OBJECT_NAME(pnSincronizando);
+    pnSincronizando->setFrameShape(QFrame::StyledPanel);
+    auto* sinc = new QHBoxLayout(pnSincronizando);
+    auto* barra = new QProgressBar(pnSincronizando);
+    barra->setObjectName(QStringLiteral("imgSincronizando"));
+    barra->setRange(0, 0);
+    barra->setTextVisible(false);
+    barra->setFixedWidth(64);
+    lbSincronizando = new QLabel(pnSincronizando);
+    ORV_SET_OBJECT_NAME(lbSincronizando);
+    sinc->addWidget(barra);
+    sinc->addWidget(lbSincronizando, 1);
+    pnSincronizando->hide();
+    layout->addWidget(pnSincronizando);
+
+    lb_comentario1 = new QLabel(this);
+    ORV_SET_OBJECT_NAME(lb_comentario1);
+    lb_comentario1->setWordWrap(true);
+    layout->addWidget(lb_comentario1);
+
+    auto* botoes = new QHBoxLayout;
+    btn_ok = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btn_ok);
+    btn_cancelar = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btn_cancelar);
+    btn_cancelar_assinatura = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btn_cancelar_assinatura);
+    botoes->addStretch(1);
+    for (QPushButton* b : {btn_ok, btn_cancelar, btn_cancelar_assinatura}) {
+        b->setMinimumWidth(96);
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    layout->addLayout(botoes);
+
+    timerPeriodo = new QTimer(this);
+    ORV_SET_OBJECT_NAME(timerPeriodo);
+    timerTentativa = new QTimer(this);
+    ORV_SET_OBJECT_NAME(timerTentativa);
+
+    connect(btn_ok, &QPushButton::clicked, this, [this] {
+        comentario_ = lb_comentario->toPlainText().toStdString();
+        done(orv::ui::mrOk);
+    });
+    connect(btn_cancelar, &QPushButton::clicked, this, [this] {
+        lb_comentario->clear();
+        done(orv::ui::mrNo);
+    });
+    connect(btn_cancelar_assinatura, &QPushButton::clicked, this, [this] {
+        lb_comentario->clear();
+        done(orv::ui::mrCancel);
+    });
+
+    temporizadorTentativa_ = std::make_unique<TemporizadorQt>(*timerTentativa);
+    temporizadorPeriodo_ = std::make_unique<TemporizadorQt>(*timerPeriodo);
+    if (criar) {
+        try {
+            sincronizador_ = criar(*temporizadorTentativa_, *temporizadorPeriodo_);
+        } catch (const std::exception&) {
+            sincronizador_.reset();
+        }
+    }
+    auto sincronizar = [this] {
+        if (sincronizador_) sincronizador_->sincronizar();
+    };
+    connect(timerPeriodo, &QTimer::timeout, this, sincronizar);
+    connect(timerTentativa, &QTimer::timeout, this, sincronizar);
+    mudeIdioma();
+}
+
+TfrmComentario::~TfrmComentario() = default;
+
+void TfrmComentario::mudeIdioma() {
+    setWindowTitle(t(id::txtComentario));
+    lb_comentario1->setText(t(id::txtAdicionarComentarioAssinatura));
+    gp_comentario1->setTitle(t(id::txtDescricaoDocumentoAssinado));
+    btn_ok->setText(t(id::txtSim).trimmed());
+    btn_cancelar->setText(t(id::txtNao).trimmed());
+    btn_cancelar_assinatura->setText(t(id::txtCancelar));
+    lbSincronizando->setText(t(id::txtSincronizando));
+}
+
+int TfrmComentario::exibir() { return orv::ui::executorModal().executar(*this); }
+
+void TfrmComentario::reject() {
+    // Esc and the window's close button cancel the signing.
+    lb_comentario->clear();
+    done(orv::ui::mrCancel);
+}
+
+void TfrmComentario::recarregarSincronizacao() {
+    if (sincronizador_) sincronizador_->recarregarConfiguracao();
+}
+
+void TfrmComentario::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    lb_comentario->clear();
+    mudeIdioma();
+    lb_comentario->setFocus();
+    Sincroniza();
+}
+
+void TfrmComentario::Sincroniza() {
+    if (sincronizador_ && sincronizador_->isSincronizarAntesAssinar()) {
+        pnSincronizando->show();
+        pnSincronizando->repaint();
+        sincronizador_->sincronizar();
+        // Only a clock really set from a server is worth saying so in the
+        // signature's description.
+        if (sincronizador_->isRelogioSincronizado())
+            lb_comentario->setPlainText(t(id::txtTempoSincronizadoServidor) +
+                                        QString::fromStdString(sincronizador_->getServidorAtual()));
+    }
+    pnSincronizando->hide();
+}
+
+}  // namespace orv::desktop::ui

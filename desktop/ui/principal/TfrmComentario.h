@@ -1,0 +1,76 @@
+#pragma once
+// TfrmComentario: asked before every signature. The user types the comment
+// that becomes the signature's document description ("Sim"), signs without
+// one ("Não"), or cancels the signing ("Cancelar", Esc, closing the window).
+// When the clock is to be synchronised before each signing, the dialog does
+// it as it opens and says so in the memo, so that the notice becomes the
+// comment if the user keeps it.
+
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "desktop/ui/comum/Janelas.h"
+
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QFrame;
+
+namespace orv::desktop {
+class Sincronizador;
+class Temporizador;
+}  // namespace orv::desktop
+
+namespace orv::desktop::ui {
+
+class TfrmComentario final : public QDialog, public IComentario {
+    Q_OBJECT
+public:
+    using CriadorSincronizador =
+        std::function<std::unique_ptr<Sincronizador>(Temporizador& tentativa, Temporizador& periodo)>;
+
+    // `criar` may be empty (no synchronisation); a synchroniser that cannot
+    // read its settings leaves the dialog without one.
+    explicit TfrmComentario(const CriadorSincronizador& criar, QWidget* dono = nullptr);
+    ~TfrmComentario() override;
+
+    // IComentario: 1 accepted, 7 no comment, 2 cancel the signing.
+    int exibir() override;
+    std::string getComentario() const override { return comentario_; }
+    void setComentario(const std::string& comentario) override { comentario_ = comentario; }
+    void recarregarSincronizacao() override;
+
+    // The captions in IdiomaAtual.
+    void mudeIdioma();
+    Sincronizador* sincronizador() const { return sincronizador_.get(); }
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    void Sincroniza();
+
+    QLabel* lb_comentario1;
+    QGroupBox* gp_comentario1;
+    QPlainTextEdit* lb_comentario;
+    QPushButton* btn_ok;
+    QPushButton* btn_cancelar;
+    QPushButton* btn_cancelar_assinatura;
+    QFrame* pnSincronizando;
+    QLabel* lbSincronizando;
+    QTimer* timerPeriodo;
+    QTimer* timerTentativa;
+
+    std::string comentario_;
+    std::unique_ptr<Temporizador> temporizadorTentativa_;
+    std::unique_ptr<Temporizador> temporizadorPeriodo_;
+    std::unique_ptr<Sincronizador> sincronizador_;
+};
+
+}  // namespace orv::desktop::ui

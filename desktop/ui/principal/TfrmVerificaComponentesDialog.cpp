@@ -1,0 +1,260 @@
+#include "desktop/ui/principal/TfrmVerificaComponentesDialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include "desktop/core/services/VerificaComponentes.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/NomeObjeto.h"
+
+namespace orv::desktop::ui {
+
+namespace id = orv::idioma;
+using namespace orv::ui;
+
+namespace {
+QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
+constexpr char kPontos[] = "................";
+
+QLabel* icone(QWidget* pai, QStyle::StandardPixmap qual, const char* nome) {
+    auto* l = new QLabel(pai);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setPixmap(pai->style()->standardIcon(qual).pixmap(32, 32));
+    l->setFixedSize(36, 36);
+    return l;
+}
+}  // namespace
+
+QString TfrmVerificaComponentesDialog::descricaoProblema(std::int32_t codigo) {
+    switch (codigo) {
+        case ProblemaCertificado: return t(id::txtComponenteAssinaturaNaoRegistrado);
+        case ProblemaTSPK: return t(id::txtComponenteCarimboNaoRegistrado);
+        case ProblemaVisualizador: return t(id::txtComponentePDFNaoRegistrado);
+        case FaltaServidorAssinatura: return t(id::txtComponenteAssinaturaNaoEncontrado);
+        case FaltaServidorCarimbo: return t(id::txtComponenteCarimboNaoEncontrado);
+        case FaltaVisualizador: return t(id::txtComponentePDFNaoEncontrado);
+        default: return QString();
+    }
+}
+
+TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponentes& verificador,
+                                                             CaixaMensagem& caixa, QWidget* dono)
+    : QDialog(dono), verificador_(verificador), caixa_(caixa) {
+    setObjectName(QStringLiteral("frmVerificaComponentesDialog"));
+    setProperty("skin", QStringLiteral("interna"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setMinimumWidth(471);
+
+    auto* raiz = new QVBoxLayout(this);
+    paineis = new QStackedWidget(this);
+    paineis->setObjectName(QStringLiteral("paineis"));
+    raiz->addWidget(paineis);
+
+    // Question.
+    pnDialogo = new QWidget(paineis);
+    ORV_SET_OBJECT_NAME(pnDialogo);
+    auto* d = new QVBoxLayout(pnDialogo);
+    auto* topo = new QHBoxLayout;
+    topo->addWidget(icone(pnDialogo, QStyle::SP_MessageBoxWarning, "imgAviso"), 0, Qt::AlignTop);
+    auto* perguntas = new QVBoxLayout;
+    Label1 = new QLabel(pnDialogo);
+    ORV_SET_OBJECT_NAME(Label1);
+    QFont negrito = Label1->font();
+    negrito.setBold(true);
+    Label1->setFont(negrito);
+    Label1->setWordWrap(true);
+    Label3 = new QLabel(pnDialogo);
+    ORV_SET_OBJECT_NAME(Label3);
+    Label3->setWordWrap(true);
+    perguntas->addWidget(Label1);
+    perguntas->addWidget(Label3);
+    topo->addLayout(perguntas, 1);
+    d->addLayout(topo);
+    auto* botoes = new QHBoxLayout;
+    bsSkinButton1 = new QPushButton(pnDialogo);
+    ORV_SET_OBJECT_NAME(bsSkinButton1);
+    bsSkinButton2 = new QPushButton(pnDialogo);
+    ORV_SET_OBJECT_NAME(bsSkinButton2);
+    bsSkinButton3 = new QPushButton(pnDialogo);
+    ORV_SET_OBJECT_NAME(bsSkinButton3);
+    botoes->addWidget(bsSkinButton1);
+    botoes->addStretch(1);
+    botoes->addWidget(bsSkinButton2);
+    botoes->addWidget(bsSkinButton3);
+    for (QPushButton* b : {bsSkinButton1, bsSkinButton2, bsSkinButton3}) {
+        b->setMinimumWidth(88);
+        b->setAutoDefault(false);
+    }
+    bsSkinButton2->setDefault(true);
+    d->addLayout(botoes);
+    bsSkinPanel1 = new QWidget(pnDialogo);
+    ORV_SET_OBJECT_NAME(bsSkinPanel1);
+    auto* detalhes = new QVBoxLayout(bsSkinPanel1);
+    detalhes->setContentsMargins(0, 0, 0, 0);
+    bsSkinMemo1 = new QPlainTextEdit(bsSkinPanel1);
+    ORV_SET_OBJECT_NAME(bsSkinMemo1);
+    bsSkinMemo1->setReadOnly(true);
+    bsSkinMemo1->setFixedHeight(110);
+    detalhes->addWidget(bsSkinMemo1);
+    bsSkinPanel1->hide();
+    d->addWidget(bsSkinPanel1);
+    d->addStretch(1);
+    paineis->addWidget(pnDialogo);
+
+    // Repair.
+    pnProcessoSolucao = new QWidget(paineis);
+    ORV_SET_OBJECT_NAME(pnProcessoSolucao);
+    auto* p = new QVBoxLayout(pnProcessoSolucao);
+    bsSkinStdLabel1 = new QLabel(pnProcessoSolucao);
+    ORV_SET_OBJECT_NAME(bsSkinStdLabel1);
+    bsSkinStdLabel1->setWordWrap(true);
+    p->addWidget(bsSkinStdLabel1);
+    auto* atual = new QHBoxLayout;
+    edtSolucaoAtual = new QLabel(pnProcessoSolucao);
+    ORV_SET_OBJECT_NAME(edtSolucaoAtual);
+    imgConcluido = icone(pnProcessoSolucao, QStyle::SP_DialogApplyButton, "imgConcluido");
+    imgConcluido->hide();
+    atual->addWidget(edtSolucaoAtual);
+    atual->addSpacing(20);
+    atual->addWidget(imgConcluido);
+    atual->addStretch(1);
+    p->addLayout(atual);
+    bsSkinGauge1 = new QProgressBar(pnProcessoSolucao);
+    ORV_SET_OBJECT_NAME(bsSkinGauge1);
+    bsSkinGauge1->setRange(0, 10);
+    bsSkinGauge1->setValue(0);
+    p->addWidget(bsSkinGauge1);
+    mnResultadoConserto = new QTextEdit(pnProcessoSolucao);
+    ORV_SET_OBJECT_NAME(mnResultadoConserto);
+    mnResultadoConserto->setReadOnly(true);
+    p->addWidget(mnResultadoConserto, 1);
+    auto* avancar = new QHBoxLayout;
+    avancar->addStretch(1);
+    btnAvancar = new QPushButton(pnProcessoSolucao);
+    ORV_SET_OBJECT_NAME(btnAvancar);
+    btnAvancar->setMinimumWidth(88);
+    btnAvancar->hide();
+    avancar->addWidget(btnAvancar);
+    p->addLayout(avancar);
+    paineis->addWidget(pnProcessoSolucao);
+
+    // Summary.
+    pnResultados = new QWidget(paineis);
+    ORV_SET_OBJECT_NAME(pnResultados);
+    auto* r = new QVBoxLayout(pnResultados);
+    auto* linha = new QHBoxLayout;
+    imgCerto = icone(pnResultados, QStyle::SP_DialogApplyButton, "imgCerto");
+    imgErro = icone(pnResultados, QStyle::SP_MessageBoxCritical, "imgErro");
+    imgCerto->hide();
+    imgErro->hide();
+    linha->addWidget(imgCerto, 0, Qt::AlignTop);
+    linha->addWidget(imgErro, 0, Qt::AlignTop);
+    auto* resultado = new QVBoxLayout;
+    edtResultado = new QLabel(pnResultados);
+    ORV_SET_OBJECT_NAME(edtResultado);
+    edtResultado->setWordWrap(true);
+    edtResultado->setFont(negrito);
+    edtContinuaRes = new QLabel(pnResultados);
+    ORV_SET_OBJECT_NAME(edtContinuaRes);
+    edtContinuaRes->setWordWrap(true);
+    resultado->addWidget(edtResultado);
+    resultado->addWidget(edtContinuaRes);
+    linha->addLayout(resultado, 1);
+    r->addLayout(linha);
+    r->addStretch(1);
+    auto* fim = new QHBoxLayout;
+    fim->addStretch(1);
+    bsSkinButton4 = new QPushButton(pnResultados);
+    ORV_SET_OBJECT_NAME(bsSkinButton4);
+    bsSkinButton4->setMinimumWidth(88);
+    fim->addWidget(bsSkinButton4);
+    r->addLayout(fim);
+    paineis->addWidget(pnResultados);
+    paineis->setCurrentWidget(pnDialogo);
+
+    for (int i = 0; i < verificador_.getCountProblemas(); ++i)
+        bsSkinMemo1->appendPlainText(descricaoProblema(verificador_.getProblema(i)));
+
+    connect(bsSkinButton1, &QPushButton::clicked, this, [this] { alternarDetalhes(); });
+    connect(bsSkinButton2, &QPushButton::clicked, this, [this] { solucionar(); });
+    connect(bsSkinButton3, &QPushButton::clicked, this, [this] {
+        caixa_.MessageDlg(t(id::txtPodeNaoFuncionar), mtWarning, {mbOK});
+        done(mrNo);
+    });
+    connect(btnAvancar, &QPushButton::clicked, this, [this] { this->avancar(); });
+    connect(bsSkinButton4, &QPushButton::clicked, this, [this] { done(mrOk); });
+    mudeIdioma();
+    adjustSize();
+}
+
+void TfrmVerificaComponentesDialog::mudeIdioma() {
+    setWindowTitle(t(id::txtResolucaoProblemas));
+    Label1->setText(t(id::txtProblemasAoIniciar));
+    Label3->setText(t(id::txtTentarSolucionar));
+    bsSkinButton1->setText(t(id::txtDetalhes));
+    bsSkinButton2->setText(t(id::txtSim).trimmed());
+    bsSkinButton3->setText(t(id::txtNao).trimmed());
+    bsSkinStdLabel1->setText(t(id::txtAguardeSolucionando));
+    btnAvancar->setText(t(id::txtAvancar));
+    bsSkinButton4->setText(t(id::txtConcluir));
+}
+
+void TfrmVerificaComponentesDialog::alternarDetalhes() {
+    bsSkinPanel1->setVisible(!bsSkinPanel1->isVisible());
+    adjustSize();
+}
+
+void TfrmVerificaComponentesDialog::solucionar() {
+    // The repair page shows the result lines at the height the details had.
+    setMinimumHeight(std::max(height(), 250));
+    paineis->setCurrentWidget(pnProcessoSolucao);
+    bsSkinButton2->setEnabled(false);
+    for (int i = 0; i < verificador_.getCountProblemas(); ++i) {
+        const std::int32_t codigo = verificador_.getProblema(i);
+        const QString descricao = descricaoProblema(codigo);
+        bsSkinGauge1->setRange(0, 10);
+        edtSolucaoAtual->setText(descricao);
+        bsSkinGauge1->setValue(5);
+        // Painted now: each repair blocks for up to a few seconds.
+        pnProcessoSolucao->repaint();
+        const bool ok = verificador_.corrigirProblema(codigo);
+        if (ok) {
+            mnResultadoConserto->append(descricao + QString::fromLatin1(kPontos) + t(id::txtSolucionado));
+        } else {
+            mnResultadoConserto->append(descricao + QString::fromLatin1(kPontos) + t(id::txtNaoSolucionado));
+            todosSolucionados_ = false;
+        }
+        bsSkinGauge1->setValue(10);
+        pnProcessoSolucao->repaint();
+    }
+    edtSolucaoAtual->setText(t(id::txtProcessoConcluido));
+    imgConcluido->show();
+    btnAvancar->show();
+    btnAvancar->setFocus();
+}
+
+void TfrmVerificaComponentesDialog::avancar() {
+    paineis->setCurrentWidget(pnResultados);
+    imgCerto->setVisible(todosSolucionados_);
+    imgErro->setVisible(!todosSolucionados_);
+    if (todosSolucionados_) {
+        edtResultado->setText(t(id::txtTodosProblemasResolvidos));
+        edtContinuaRes->setText(t(id::txtCliqueEm) + QLatin1Char('"') + t(id::txtConcluir) + QLatin1Char('"') +
+                                t(id::txtParaIniciarUso));
+    } else {
+        edtResultado->setText(t(id::txtNemTodosProblemasResolvidos));
+        edtContinuaRes->setText(t(id::txtExecuteComoAdministrador));
+    }
+    bsSkinButton4->setFocus();
+}
+
+}  // namespace orv::desktop::ui
