@@ -136,11 +136,12 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
         abrirArquivo(args[0]);
     }
 
-    if (dep_.unicaInstancia) {
-        dep_.unicaInstancia->OnParametro = [janela = QPointer<TfPrincipal>(this)](const std::string& p) {
+    unica_ = dep_.unicaInstancia;
+    if (unica_) {
+        unica_->OnParametro = [janela = QPointer<TfPrincipal>(this)](const std::string& p) {
             if (janela) janela->receberParametro(QString::fromStdString(p));
         };
-        connect(dep_.unicaInstancia, &TUnicaInstancia::restauracaoPedida, this, [this] {
+        connect(unica_, &TUnicaInstancia::restauracaoPedida, this, [this] {
             if (isMinimized()) showNormal();
             show();
             raise();
@@ -150,7 +151,7 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
 }
 
 TfPrincipal::~TfPrincipal() {
-    if (dep_.unicaInstancia) dep_.unicaInstancia->OnParametro = nullptr;
+    if (unica_) unica_->OnParametro = nullptr;
     // The documents first: each one's window may refer to the main window.
     while (!abas_.empty()) fecharPagina(static_cast<int>(abas_.size()) - 1);
 }

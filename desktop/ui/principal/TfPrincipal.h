@@ -241,6 +241,8 @@ private:
     std::unique_ptr<Temporizador> temporizadorPeriodo_;
     std::unique_ptr<Sincronizador> sincronizador_;
     ProxyPrincipal proxy_;
+    // The listener may go before the window: never reached once it has.
+    QPointer<TUnicaInstancia> unica_;
     QStringList indisponiveis_;
     std::vector<std::unique_ptr<Aba>> abas_;
     IAbaPasta::ModoExibicao modo_ = IAbaPasta::ModoExibicao::Detalhes;

@@ -1,6 +1,9 @@
 #include "desktop/ui/principal/TfrmVerificaComponentesDialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
+#include <QSizePolicy>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -179,6 +182,14 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     fim->addWidget(bsSkinButton4);
     r->addLayout(fim);
     paineis->addWidget(pnResultados);
+    // The window takes the size of the step in front, not of the largest one.
+    connect(paineis, &QStackedWidget::currentChanged, this, [this](int atual) {
+        for (int i = 0; i < paineis->count(); ++i)
+            paineis->widget(i)->setSizePolicy(i == atual ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                              i == atual ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        paineis->updateGeometry();
+    });
+    for (QWidget* w : {pnProcessoSolucao, pnResultados}) w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     paineis->setCurrentWidget(pnDialogo);
 
     for (int i = 0; i < verificador_.getCountProblemas(); ++i)
@@ -210,13 +221,17 @@ void TfrmVerificaComponentesDialog::mudeIdioma() {
 
 void TfrmVerificaComponentesDialog::alternarDetalhes() {
     bsSkinPanel1->setVisible(!bsSkinPanel1->isVisible());
+    pnDialogo->updateGeometry();
+    layout()->activate();
     adjustSize();
 }
 
 void TfrmVerificaComponentesDialog::solucionar() {
-    // The repair page shows the result lines at the height the details had.
-    setMinimumHeight(std::max(height(), 250));
+    // The repair page gets at least the height the details had: the result
+    // lines need it.
+    const int altura = std::max(height(), 250);
     paineis->setCurrentWidget(pnProcessoSolucao);
+    resize(width(), altura);
     bsSkinButton2->setEnabled(false);
     for (int i = 0; i < verificador_.getCountProblemas(); ++i) {
         const std::int32_t codigo = verificador_.getProblema(i);

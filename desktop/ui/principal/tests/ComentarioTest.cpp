@@ -1,1 +1,162 @@
+// The comment dialog driven for real (offscreen): its three answers, Esc,
+// the captions in each language, and the clock synchronisation before
+// signing with a scripted time server and a clock that is never set.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <deque>
+
+#include "desktop/core/services/Sincronizador.h"
+#include "desktop/core/services/tests/Falsos.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/principal/TfrmComentario.h"
+#include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/testing/ConduzirModal.h"
+
+namespace orv::desktop::ui {
+namespace {
+
+namespace id = orv::idioma;
+using orv::ui::testing::clicar;
+using orv::ui::testing::ConduzirModal;
+
+struct CasoResposta {
+    const char* nome;
+    const char* botao;  // empty: Esc
+    int resultado;
+    std::string comentario;
+};
+
+class RespostaComentario : public ::testing::TestWithParam<CasoResposta> {};
+
+TEST_P(RespostaComentario, ResultadoEComentario) {
+    id::IdiomaAtual = 1;
+    TfrmComentario dialogo(nullptr);
+    dialogo.setComentario("anterior");
+    const CasoResposta& caso = GetParam();
+    ConduzirModal conduzir([&](QWidget& d) {
+        auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("lb_comentario"));
+        ASSERT_NE(memo, nullptr);
+        memo->setPlainText(QStringLiteral("Contrato de locação"));
+        if (*caso.botao) clicar(d, QString::fromLatin1(caso.botao));
+        else QTest::keyClick(memo, Qt::Key_Escape);
+    });
+    EXPECT_EQ(dialogo.exibir(), caso.resultado);
+    EXPECT_TRUE(conduzir.concluido()) << conduzir.erro().toStdString();
+    EXPECT_EQ(dialogo.getComentario(), caso.comentario);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Botoes, RespostaComentario,
+    ::testing::Values(CasoResposta{"Sim", "btn_ok", orv::ui::mrOk, "Contrato de locação"},
+                      // "Não": signed with no description; the typed text is dropped.
+                      CasoResposta{"Nao", "btn_cancelar", orv::ui::mrNo, "anterior"},
+                      CasoResposta{"Cancelar", "btn_cancelar_assinatura", orv::ui::mrCancel, "anterior"},
+                      CasoResposta{"Esc", "", orv::ui::mrCancel, "anterior"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(Comentario, MemoLimpoACadaAbertura) {
+    id::IdiomaAtual = 1;
+    TfrmComentario dialogo(nullptr);
+    QString visto;
+    ConduzirModal primeira([](QWidget& d) {
+        d.findChild<QPlainTextEdit*>(QStringLiteral("lb_comentario"))->setPlainText(QStringLiteral("um"));
+        clicar(d, QStringLiteral("btn_ok"));
+    });
+    dialogo.exibir();
+    ConduzirModal segunda([&](QWidget& d) {
+        visto = d.findChild<QPlainTextEdit*>(QStringLiteral("lb_comentario"))->toPlainText();
+        clicar(d, QStringLiteral("btn_ok"));
+    });
+    dialogo.exibir();
+    EXPECT_EQ(visto, QString());
+    EXPECT_EQ(dialogo.getComentario(), "");
+}
+
+class IdiomaComentario : public ::testing::TestWithParam<int> {};
+
+TEST_P(IdiomaComentario, Legendas) {
+    const int i = GetParam();
+    id::IdiomaAtual = i;
+    TfrmComentario dialogo(nullptr);
+    dialogo.mudeIdioma();
+    auto texto = [&](const char* n) { return dialogo.findChild<QPushButton*>(QString::fromLatin1(n))->text(); };
+    EXPECT_EQ(dialogo.windowTitle(), QString::fromUtf8(id::txtComentario[i]));
+    EXPECT_EQ(texto("btn_ok"), QString::fromUtf8(id::txtSim[i]).trimmed());
+    EXPECT_EQ(texto("btn_cancelar"), QString::fromUtf8(id::txtNao[i]).trimmed());
+    EXPECT_EQ(texto("btn_cancelar_assinatura"), QString::fromUtf8(id::txtCancelar[i]));
+    EXPECT_EQ(dialogo.findChild<QLabel*>(QStringLiteral("lb_comentario1"))->text(),
+              QString::fromUtf8(id::txtAdicionarComentarioAssinatura[i]));
+    if (i == 2) {
+        EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Comment"));
+        EXPECT_EQ(texto("btn_ok"), QStringLiteral("&Yes"));
+        EXPECT_EQ(texto("btn_cancelar"), QStringLiteral("&No"));
+        EXPECT_EQ(texto("btn_cancelar_assinatura"), QStringLiteral("Cancel"));
+    }
+    id::IdiomaAtual = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaComentario, ::testing::Values(1, 2, 3));
+
+// Synchronisation before signing: a server that answers puts its notice in
+// the memo; one that does not leaves the memo empty and the signing goes on.
+struct CasoSincronismo {
+    const char* nome;
+    RespostaHora::Tipo resposta;
+    bool avisa;
+};
+
+class SincronismoComentario : public ::testing::TestWithParam<CasoSincronismo> {};
+
+TEST_P(SincronismoComentario, MemoAoAbrir) {
+    id::IdiomaAtual = 1;
+    ParametrosSincronismo p;
+    p.tipo = SincronismoAntesDeAssinar;
+    p.servidores = {"a.ntp.test"};
+    p.localizacoes = {"Brasil"};
+    std::deque<RespostaHora::Tipo> roteiro{GetParam().resposta};
+    std::vector<std::string> pedidos;
+    testing::RelogioFalso relogio;
+    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo) {
+        OpcoesNtp opcoes;
+        opcoes.esperaAntesDeAjustar = std::chrono::milliseconds(0);
+        return std::make_unique<Sincronizador>(
+            std::make_unique<testing::FonteFalsa>(&p),
+            std::make_unique<Ntp>(std::make_unique<testing::ClienteSntpRoteirizado>(&roteiro, &pedidos), relogio,
+                                  opcoes),
+            tentativa, periodo);
+    });
+    ASSERT_NE(dialogo.sincronizador(), nullptr);
+    QString memo;
+    bool painelEscondido = false;
+    ConduzirModal conduzir([&](QWidget& d) {
+        memo = d.findChild<QPlainTextEdit*>(QStringLiteral("lb_comentario"))->toPlainText();
+        painelEscondido = !d.findChild<QWidget*>(QStringLiteral("pnSincronizando"))->isVisible();
+        clicar(d, QStringLiteral("btn_ok"));
+    });
+    EXPECT_EQ(dialogo.exibir(), orv::ui::mrOk);
+    EXPECT_EQ(pedidos, std::vector<std::string>{"a.ntp.test"});
+    EXPECT_TRUE(painelEscondido);
+    if (GetParam().avisa) {
+        EXPECT_EQ(memo, QString::fromUtf8(id::texto(id::txtTempoSincronizadoServidor)) + QStringLiteral("a.ntp.test"));
+        EXPECT_EQ(relogio.ajustes.size(), 1u);
+        EXPECT_EQ(QString::fromStdString(dialogo.getComentario()), memo);
+    } else {
+        EXPECT_EQ(memo, QString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servidor, SincronismoComentario,
+                         ::testing::Values(CasoSincronismo{"Responde", RespostaHora::Tipo::Hora, true},
+                                           CasoSincronismo{"Calado", RespostaHora::Tipo::SemHora, false},
+                                           CasoSincronismo{"ErroSocket", RespostaHora::Tipo::ErroSocket, false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+}  // namespace
+}  // namespace orv::desktop::ui

@@ -1,1 +1,162 @@
+// The program's start, step by step, with fakes for every step: the order,
+// the choice between the windowless run and the main window, and how a
+// failed start ends.
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "desktop/ui/principal/InicioPrograma.h"
+
+namespace orv::desktop::ui {
+namespace {
+
+struct Gravador {
+    std::vector<std::string> passos;
+    bool primeira = true;
+    int statusConfiguracao = 0;
+    std::string lancaEm;  // the step that raises
+    bool comSemJanela = true;
+    QStringList argumentosSemJanela;
+    QStringList argumentosJanela;
+
+    void passo(const std::string& nome) {
+        passos.push_back(nome);
+        if (nome == lancaEm) throw std::runtime_error("settings value is not a whole number");
+    }
+
+    PassosInicio montar() {
+        PassosInicio p;
+        p.primeiraInstancia = [this](const QStringList&) {
+            passo("unica");
+            return primeira;
+        };
+        p.criarSkins = [this] { passo("skins"); };
+        p.prepararConfiguracao = [this](std::ostream& erro) {
+            passo("configuracao");
+            if (statusConfiguracao != 0) erro << "cannot make the settings folder";
+            return statusConfiguracao;
+        };
+        p.verificarInstalacao = [this] { passo("instalacao"); };
+        p.mostrarSplash = [this] { passo("splash"); };
+        p.fecharSplash = [this] { passo("fecharSplash"); };
+        if (comSemJanela)
+            p.executarSemJanela = [this](const QStringList& a) {
+                passo("semJanela");
+                argumentosSemJanela = a;
+                return 0;
+            };
+        p.criarJanelaPrincipal = [this](const QStringList& a) {
+            passo("principal");
+            argumentosJanela = a;
+        };
+        p.laco = [this] {
+            passo("laco");
+            return 0;
+        };
+        p.liberarJanelaPrincipal = [this] { passo("liberar"); };
+        return p;
+    }
+};
+
+const std::vector<std::string> kJanela = {"unica",     "skins",     "configuracao", "instalacao", "splash",
+                                          "principal", "fecharSplash", "laco",      "liberar"};
+const std::vector<std::string> kSemJanela = {"unica",  "skins",        "configuracao", "instalacao",
+                                             "splash", "fecharSplash", "semJanela"};
+
+struct CasoOrdem {
+    const char* nome;
+    QStringList argumentos;
+    std::vector<std::string> esperado;
+};
+
+class OrdemInicio : public ::testing::TestWithParam<CasoOrdem> {};
+
+TEST_P(OrdemInicio, PassosNaOrdem) {
+    Gravador g;
+    std::ostringstream erro;
+    EXPECT_EQ(executarInicio(GetParam().argumentos, g.montar(), erro), 0);
+    EXPECT_EQ(g.passos, GetParam().esperado);
+    EXPECT_EQ(erro.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Argumentos, OrdemInicio,
+    ::testing::Values(CasoOrdem{"SemArgumentos", {}, kJanela},
+                      CasoOrdem{"UmArquivo", {"/tmp/contrato.pdf"}, kJanela},
+                      CasoOrdem{"ComandoZero", {"/tmp/contrato.pdf", "0"}, kJanela},
+                      CasoOrdem{"Assinar", {"/tmp/contrato.pdf", "1"}, kSemJanela},
+                      CasoOrdem{"Carimbar", {"/tmp/contrato.pdf.p7s", "2"}, kSemJanela},
+                      // "00" is not the text "0": the windowless run decides what it means.
+                      CasoOrdem{"ZeroZero", {"/tmp/contrato.pdf", "00"}, kSemJanela},
+                      CasoOrdem{"ArgumentosAMais", {"/tmp/contrato.pdf", "0", "x"}, kJanela}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(Inicio, SegundaInstanciaTerminaAntesDeLerConfiguracao) {
+    Gravador g;
+    g.primeira = false;
+    std::ostringstream erro;
+    EXPECT_EQ(executarInicio({"/tmp/a.p7s", "1"}, g.montar(), erro), 0);
+    EXPECT_EQ(g.passos, std::vector<std::string>{"unica"});
+}
+
+TEST(Inicio, ArgumentosChegamAoModoEscolhido) {
+    Gravador g;
+    std::ostringstream erro;
+    executarInicio({"/tmp/a b.pdf", "3"}, g.montar(), erro);
+    EXPECT_EQ(g.argumentosSemJanela, (QStringList{"/tmp/a b.pdf", "3"}));
+    Gravador h;
+    executarInicio({"/tmp/a b.pdf"}, h.montar(), erro);
+    EXPECT_EQ(h.argumentosJanela, QStringList{"/tmp/a b.pdf"});
+}
+
+// A start that fails ends with a status other than 0 and says why.
+struct CasoFalha {
+    const char* nome;
+    std::string lancaEm;
+    int statusConfiguracao;
+    QStringList argumentos;
+    std::vector<std::string> esperado;
+    const char* mensagem;
+};
+
+class FalhaInicio : public ::testing::TestWithParam<CasoFalha> {};
+
+TEST_P(FalhaInicio, StatusEMotivo) {
+    const CasoFalha& c = GetParam();
+    Gravador g;
+    g.lancaEm = c.lancaEm;
+    g.statusConfiguracao = c.statusConfiguracao;
+    std::ostringstream erro;
+    EXPECT_NE(executarInicio(c.argumentos, g.montar(), erro), 0);
+    EXPECT_EQ(g.passos, c.esperado);
+    EXPECT_NE(erro.str().find(c.mensagem), std::string::npos) << erro.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passos, FalhaInicio,
+    ::testing::Values(
+        CasoFalha{"ConfiguracaoFalha", "", 1, {}, {"unica", "skins", "configuracao"}, "cannot make the settings folder"},
+        CasoFalha{"ConfiguracaoLanca", "configuracao", 0, {}, {"unica", "skins", "configuracao"}, "not a whole number"},
+        CasoFalha{"JanelaLanca",
+                  "principal",
+                  0,
+                  {},
+                  {"unica", "skins", "configuracao", "instalacao", "splash", "principal", "fecharSplash"},
+                  "could not start"}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(Inicio, SemExecucaoDeLinhaDeComandoDizQueNaoHa) {
+    Gravador g;
+    g.comSemJanela = false;
+    std::ostringstream erro;
+    EXPECT_EQ(executarInicio({"/tmp/a.pdf", "1"}, g.montar(), erro), kStatusSemExecucaoLinhaComando);
+    EXPECT_EQ(g.passos, (std::vector<std::string>{"unica", "skins", "configuracao", "instalacao", "splash",
+                                                  "fecharSplash"}));
+    EXPECT_NE(erro.str().find("command line"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui
