@@ -20,6 +20,15 @@ struct EntradaStatus {
 // the servers number them; -30009 of the signing server has no entry.
 const EntradaStatus kTabelaAssinatura[] = {
     {-1, ":-1", &idioma::txtProcessoAssinaturaCancelado},
+    // Codes the servers gained on Linux: a wrong or unaskable PIN and the
+    // signature rules of verification.
+    {-30074, "-30074", &idioma::txtStatusAssinatura30074},
+    {-30073, "-30073", &idioma::txtStatusAssinatura30073},
+    {-30072, "-30072", &idioma::txtStatusAssinatura30072},
+    {-30071, "-30071", &idioma::txtStatusAssinatura30071},
+    {-30070, "-30070", &idioma::txtStatusAssinatura30070},
+    {-30061, "-30061", &idioma::txtStatusAssinatura30061},
+    {-30060, "-30060", &idioma::txtStatusAssinatura30060},
     {-30039, "-30039", &idioma::txtStatusAssinatura30039},
     {-30038, "-30038", &idioma::txtStatusAssinatura30038},
     {-30037, "-30037", &idioma::txtStatusAssinatura30037},
@@ -106,6 +115,8 @@ const EntradaStatus kTabelaAssinatura[] = {
 };
 
 const EntradaStatus kTabelaCarimbo[] = {
+    {-50461, "-50461", &idioma::txtStatusCarimbo50461},
+    {-50460, "-50460", &idioma::txtStatusCarimbo50460},
     {-50417, "-50417", &idioma::txtStatusCarimbo50417},
     {-50416, "-50416", &idioma::txtStatusCarimbo50416},
     {-50415, "-50415", &idioma::txtStatusCarimbo50415},

@@ -46,20 +46,32 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{false, -12345, 1, "Erro interno da biblioteca CryptoAPI.. Erro-12345"},
         Caso{false, -30009, 3, "Error interno CryptoAPI. Error-30009"},
         Caso{true, -50023, 1, "FALHA em funções internas. Erro-50023"},
-        Caso{true, -50001, 2, "FAILURE at internal functions. Error-50001"}));
+        Caso{true, -50001, 2, "FAILURE at internal functions. Error-50001"},
+        // The servers' newer codes have texts of their own.
+        Caso{false, -30060, 1, "O PIN (ou a senha da chave) está incorreto.. Erro-30060"},
+        Caso{false, -30061, 2, "The PIN of the token/smart card could not be asked for.. Error-30061"},
+        Caso{false, -30070, 3, "El archivo no contiene ninguna firma.. Error-30070"},
+        Caso{false, -30074, 2, "The digest or signature algorithm is not accepted.. Error-30074"},
+        Caso{true, -50460, 1,
+             "O PIN (ou a senha da chave) do certificado de autenticação na ACT está incorreto.. Erro-50460"}));
 
 TEST(MensagensStatusTabelas, CadaCodigoUmaVezEUmaMensagemEmCadaIdioma) {
     const auto assinatura = codigosAssinatura();
     const auto carimbo = codigosCarimbo();
-    EXPECT_EQ(assinatura.size(), 84u);
-    EXPECT_EQ(carimbo.size(), 69u);
+    // 84 and 69 codes of the stored tables, and the codes the servers gained
+    // on Linux: -30060, -30061, -30070 to -30074; -50460, -50461.
+    EXPECT_EQ(assinatura.size(), 91u);
+    EXPECT_EQ(carimbo.size(), 71u);
     EXPECT_EQ(std::set<int>(assinatura.begin(), assinatura.end()).size(), assinatura.size());
     EXPECT_EQ(std::set<int>(carimbo.begin(), carimbo.end()).size(), carimbo.size());
     for (int idioma = 1; idioma <= 3; ++idioma) {
         IdiomaGuard guarda(idioma);
+        const std::string reservaAssinatura = getMensagemErroAssinatura(-12345).substr(0, 10);
         for (int codigo : assinatura) {
             const std::string m = getMensagemErroAssinatura(codigo);
             EXPECT_NE(m.find(std::to_string(codigo)), std::string::npos) << m;
+            // No known code reads as the fallback, except the fallback's own.
+            if (codigo != -30007) EXPECT_NE(m.substr(0, 10), reservaAssinatura) << codigo;
         }
         for (int codigo : carimbo) {
             const std::string m = getMensagemErroCarimbo(codigo);
