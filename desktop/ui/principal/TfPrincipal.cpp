@@ -23,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 #include "desktop/core/services/ArquivoPerfilIni.h"
@@ -851,6 +852,15 @@ void TfPrincipal::mudeIdioma() {
     btnCarimba->setToolTip(t(id::txtCarimbar));
     btnAssinarCarimbar->setToolTip(acoes_.at("mnassinarcarimbar1")->text());
     btnVerificar->setToolTip(t(id::txtVerificar));
+
+    // The buttons as high as the tallest caption, so that their icons line up.
+    int altura = 0;
+    for (QToolButton* b : bsPanelBotao->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        b->setMinimumHeight(0);
+        altura = std::max(altura, b->sizeHint().height());
+    }
+    for (QToolButton* b : bsPanelBotao->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        b->setMinimumHeight(altura);
 
     gravarIdioma();
 

@@ -55,7 +55,7 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     setObjectName(QStringLiteral("frmVerificaComponentesDialog"));
     setProperty("skin", QStringLiteral("interna"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setMinimumWidth(471);
+    setMinimumWidth(540);
 
     auto* raiz = new QVBoxLayout(this);
     paineis = new QStackedWidget(this);
@@ -139,6 +139,9 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     mnResultadoConserto = new QTextEdit(pnProcessoSolucao);
     ORV_SET_OBJECT_NAME(mnResultadoConserto);
     mnResultadoConserto->setReadOnly(true);
+    // One line per problem, as written: scrolled sideways rather than wrapped.
+    mnResultadoConserto->setLineWrapMode(QTextEdit::NoWrap);
+    mnResultadoConserto->setMinimumHeight(120);
     p->addWidget(mnResultadoConserto, 1);
     auto* avancar = new QHBoxLayout;
     avancar->addStretch(1);
