@@ -6,7 +6,9 @@
 # suite's main job: sign a sample document through
 # OrvSignerCOM.Assinador with the script host, check the signature with
 # openssl and OrvSignerCOM.Verificador, time-stamp it through OrvTSPKCom.TSPK
-# at a demo time-stamping authority on 127.0.0.1, and check it again.
+# at a demo time-stamping authority on 127.0.0.1, and check it again; then
+# start the desktop program OrvSigner on the user's display, or without one
+# draw its main window offscreen into a PNG and say where it is.
 #   scripts/run.sh                      (prefix: ~/.local/opt/orvsigner)
 #   ORV_PREFIX=/some/where scripts/run.sh
 #   ORV_SKIP_BUILD=1 scripts/run.sh     (use what is already installed in the prefix)
@@ -233,6 +235,39 @@ verify_with_verificador() {
 }
 # ---- end of the verification step
 
+# ---- The desktop program: started on the user's display; without one, its
+# main window drawn offscreen into a picture, and how to start it said.
+start_orvsigner() {
+  local program="$prefix/bin/OrvSigner" capture="" c
+  for c in "$prefix"/lib*/orvsigner/orv-signer-captura; do capture="$c"; done
+  if [ ! -x "$program" ]; then
+    echo "OrvSigner was not built (ORV_BUILD_DESKTOP=OFF): no desktop program to start."
+    return 0
+  fi
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    # Its own session, so that it outlives this script; one instance per
+    # user (a running OrvSigner just comes to the front).
+    setsid -f "$program" </dev/null >"$demo/orvsigner.log" 2>&1
+    echo "OrvSigner started on your display (${WAYLAND_DISPLAY:-$DISPLAY}); its messages go to $demo/orvsigner.log"
+    echo "Start it again later with: $program [file]"
+  else
+    echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): OrvSigner is not started."
+    echo "Start it from a desktop session with: $program [file]"
+    echo "or add the desktop entry $prefix/share/applications/orvsigner.desktop to your menu:"
+    echo "  ln -sf $prefix/share/applications/orvsigner.desktop ~/.local/share/applications/"
+    if [ -n "$capture" ]; then
+      local png="$demo/orvsigner-principal.png"
+      if QT_QPA_PLATFORM=offscreen "$capture" "$png" 2>"$demo/orvsigner-captura.log"; then
+        echo "OrvSigner's main window, drawn offscreen: $png"
+      else
+        echo "run.sh: OrvSigner's main window could not be drawn:" >&2
+        cat "$demo/orvsigner-captura.log" >&2
+        exit 1
+      fi
+    fi
+  fi
+}
+
 check_with_openssl
 verify_with_verificador
 
@@ -243,6 +278,7 @@ tsa_bin="$prefix/libexec/orvsigner/orv-demo-tsa"
 tspk_modules=("$prefix"/lib*/orvsigner/OrvTSPKCom.so)
 if [ "${#tspk_modules[@]}" = 0 ]; then
   echo "Time stamping skipped: the time-stamp server OrvTSPKCom is not installed in $prefix."
+  start_orvsigner
   exit 0
 fi
 [ -x "$tsa_bin" ] || { echo "run.sh: $tsa_bin is missing" >&2; exit 1; }
@@ -314,3 +350,5 @@ else
   cat "$demo/verify.log" >&2
   exit 1
 fi
+
+start_orvsigner
