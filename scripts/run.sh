@@ -245,10 +245,24 @@ start_orvsigner() {
     return 0
   fi
   if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    # Its own session, so that it outlives this script; one instance per
-    # user (a running OrvSigner just comes to the front).
-    setsid -f "$program" </dev/null >"$demo/orvsigner.log" 2>&1
-    echo "OrvSigner started on your display (${WAYLAND_DISPLAY:-$DISPLAY}); its messages go to $demo/orvsigner.log"
+    # Its own session, so that it outlives this script. One instance per
+    # user: when OrvSigner already runs, the new start brings it to the
+    # front and ends at once with status 0.
+    setsid "$program" </dev/null >"$demo/orvsigner.log" 2>&1 &
+    local pid=$! status=0
+    sleep 3
+    if kill -0 "$pid" 2>/dev/null; then
+      echo "OrvSigner started on your display (${WAYLAND_DISPLAY:-$DISPLAY}), process $pid; its messages go to $demo/orvsigner.log"
+    else
+      wait "$pid" || status=$?
+      if [ "$status" = 0 ]; then
+        echo "OrvSigner already runs on your display: it was brought to the front."
+      else
+        echo "run.sh: OrvSigner did not start (status $status):" >&2
+        cat "$demo/orvsigner.log" >&2
+        exit 1
+      fi
+    fi
     echo "Start it again later with: $program [file]"
   else
     echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set): OrvSigner is not started."

@@ -3,10 +3,13 @@
 // slots empty, and the main window disables the commands that need them.
 #include "desktop/ui/principal/ComposicaoJanelas.h"
 
+#include "desktop/ui/principal/InstalarPrincipal.h"
+
 namespace orv::desktop::ui {
 
 FabricasJanelas fabricasDoPrograma() {
     FabricasJanelas f;
+    instalarPrincipal(f);
     return f;
 }
 

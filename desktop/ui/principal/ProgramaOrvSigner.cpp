@@ -94,6 +94,16 @@ public:
 
 }  // namespace
 
+TfrmComentario::CriadorSincronizador criadorSincronizadorDoPrograma() {
+    return [](Temporizador& tentativa, Temporizador& periodo) {
+        const std::filesystem::path executavel = QCoreApplication::applicationFilePath().toStdString();
+        return std::make_unique<Sincronizador>(std::make_unique<FonteParametrosSincronismoIni>(executavel),
+                                               std::make_unique<Ntp>(std::make_unique<ClienteSntpUdp>(),
+                                                                     relogioDoSistema()),
+                                               tentativa, periodo);
+    };
+}
+
 DependenciasPrincipal dependenciasDoPrograma(orv::ui::CaixaMensagem& caixa, const QStringList& argumentos,
                                              TUnicaInstancia* unicaInstancia) {
     DependenciasPrincipal d;
@@ -105,13 +115,7 @@ DependenciasPrincipal dependenciasDoPrograma(orv::ui::CaixaMensagem& caixa, cons
     d.criarAssinadora = [] { return std::make_unique<TOrvAssinadora>(); };
     d.criarCarimbadora = [] { return std::make_unique<TOrvCarimbadora>(); };
     d.criarVerificadora = [] { return std::make_unique<TOrvVerificadora>(); };
-    d.criarSincronizador = [](Temporizador& tentativa, Temporizador& periodo) {
-        const std::filesystem::path executavel = QCoreApplication::applicationFilePath().toStdString();
-        return std::make_unique<Sincronizador>(std::make_unique<FonteParametrosSincronismoIni>(executavel),
-                                               std::make_unique<Ntp>(std::make_unique<ClienteSntpUdp>(),
-                                                                     relogioDoSistema()),
-                                               tentativa, periodo);
-    };
+    d.criarSincronizador = criadorSincronizadorDoPrograma();
     d.criarAtualizador = [] { return std::make_unique<AtualizadorReal>(); };
     d.instalarRaiz = [](bool icpBrasil) {
         inicio::RepositorioRaizCom repositorio;

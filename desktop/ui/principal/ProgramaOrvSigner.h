@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "desktop/ui/principal/TfrmComentario.h"
+
 namespace orv::ui {
 class CaixaMensagem;
 }
@@ -21,6 +23,10 @@ struct DependenciasPrincipal;
 // The main window's dependencies over the real servers and services.
 DependenciasPrincipal dependenciasDoPrograma(orv::ui::CaixaMensagem& caixa, const QStringList& argumentos,
                                              TUnicaInstancia* unicaInstancia);
+
+// The clock synchroniser over the program's settings, the SNTP client and
+// the machine's clock, for a window's two timers.
+TfrmComentario::CriadorSincronizador criadorSincronizadorDoPrograma();
 
 // main() of OrvSigner.
 int executarOrvSigner(int argc, char** argv);

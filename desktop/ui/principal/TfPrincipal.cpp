@@ -536,16 +536,20 @@ void TfPrincipal::atualizarComandos() {
     IDocumento* doc = documentoAtivo();
     const bool temPasta = abaPasta_ != nullptr;
     const bool alvo = (naPasta && dep_.fabricas.operacaoPasta && temPasta) || (!naPasta && doc);
+    // Stamping and verifying act on signatures: a selection with another
+    // file in it leaves them disabled on the folder tab.
+    const bool soAssinaturas = !naPasta || selecaoSoAssinaturas_;
     const bool assinar = alvo && assinadora_;
     const bool carimbar = alvo && carimbadora_;
-    const bool verificar = naPasta && temPasta && dep_.fabricas.verificar && verificadora_;
+    const bool carimbarSo = carimbar && soAssinaturas;
+    const bool verificar = naPasta && temPasta && dep_.fabricas.verificar && verificadora_ && selecaoSoAssinaturas_;
     const bool abrir = naPasta && temPasta;
 
     auto ligar = [this](const char* nome, bool ligado) { acoes_.at(QString::fromLatin1(nome))->setEnabled(ligado); };
     ligar("mn_assinar1", assinar);
     btnAssina->setEnabled(assinar);
-    ligar("mnuCarimbar", carimbar);
-    btnCarimba->setEnabled(carimbar);
+    ligar("mnuCarimbar", carimbarSo);
+    btnCarimba->setEnabled(carimbarSo);
     ligar("mnassinarcarimbar1", assinar && carimbar);
     btnAssinarCarimbar->setEnabled(assinar && carimbar);
     ligar("mn_AbrirVerificar1", abrir);
@@ -593,6 +597,11 @@ void TfPrincipal::executarOperacao(OperacaoArquivo operacao) {
         return;
     }
     if (dep_.fabricas.operacaoPasta && abaPasta_) dep_.fabricas.operacaoPasta(*this, operacao);
+}
+
+void TfPrincipal::selecaoPastaMudou(bool soAssinaturas) {
+    selecaoSoAssinaturas_ = soAssinaturas;
+    atualizarComandos();
 }
 
 void TfPrincipal::verificarSelecionado() {

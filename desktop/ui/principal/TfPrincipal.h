@@ -133,6 +133,7 @@ public:
     TOrvVerificadora* verificadora() override { return verificadora_.get(); }
     void executarOperacao(OperacaoArquivo operacao) override;
     void verificarSelecionado() override;
+    void selecaoPastaMudou(bool soAssinaturas) override;
 
     // A file handed over by a later start: only an existing ".p7s" opens.
     void receberParametro(const QString& caminho);
@@ -247,6 +248,8 @@ private:
     std::vector<std::unique_ptr<Aba>> abas_;
     IAbaPasta::ModoExibicao modo_ = IAbaPasta::ModoExibicao::Detalhes;
     Filtro filtro_ = FiltroTodos;
+    // The folder tab's selection holds only signatures (or nothing).
+    bool selecaoSoAssinaturas_ = true;
 };
 
 }  // namespace orv::desktop::ui

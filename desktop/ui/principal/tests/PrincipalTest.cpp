@@ -593,6 +593,23 @@ TEST(Principal, NaAbaDeDocumentoAbrirVerificarModosEFiltrosDesativados) {
     EXPECT_TRUE(c.acao("mnPrVerificar")->isEnabled());
 }
 
+TEST(Principal, SelecaoComNaoAssinaturaDesativaCarimboEVerificacao) {
+    Cenario c;
+    TfPrincipal& j = c.abrir();
+    j.selecaoPastaMudou(false);
+    for (const char* n : {"mnuCarimbar", "mnPrVerificar"}) EXPECT_FALSE(c.acao(n)->isEnabled()) << n;
+    for (const char* n : {"btnCarimba", "btnVerificar"}) EXPECT_FALSE(c.botao(n)->isEnabled()) << n;
+    for (const char* n : {"mn_assinar1", "mnassinarcarimbar1", "mn_AbrirVerificar1"})
+        EXPECT_TRUE(c.acao(n)->isEnabled()) << n;
+    // A document tab stamps its own document whatever the folder holds.
+    j.abrirArquivo(c.arquivo(QStringLiteral("a.p7s")));
+    EXPECT_TRUE(c.acao("mnuCarimbar")->isEnabled());
+    j.paginas()->setCurrentIndex(0);
+    EXPECT_FALSE(c.acao("mnuCarimbar")->isEnabled());
+    j.selecaoPastaMudou(true);
+    for (const char* n : {"mnuCarimbar", "mnPrVerificar"}) EXPECT_TRUE(c.acao(n)->isEnabled()) << n;
+}
+
 TEST(Principal, FecharAbaVoltaParaAPasta) {
     Cenario c;
     TfPrincipal& j = c.abrir();
