@@ -1,0 +1,239 @@
+#include "desktop/ui/configuracao/TfrmTelaSelecaoCarimbo.h"
+
+#include "desktop/core/settings/TOrvConfiguracaoProtocolacao.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/TfrmSelCertificado.h"
+#include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/ui/ExecutorModal.h"
+#include "platform/ui/NomeObjeto.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace orv::desktop::ui {
+
+using cfg::q;
+using cfg::t;
+namespace txt = orv::idioma;
+namespace conf = orv::configuracao;
+
+TfrmTelaSelecaoCarimbo::TfrmTelaSelecaoCarimbo(std::filesystem::path caminhoIni, const DependenciasConfiguracao& deps,
+                                               QWidget* dono)
+    : QDialog(dono), caminhoIni_(std::move(caminhoIni)), deps_(deps) {
+    setObjectName(QStringLiteral("frmTelaSelecaoCarimbo"));
+    auto* raiz = new QVBoxLayout(this);
+    lblTitulo = new QLabel(this);
+    ORV_SET_OBJECT_NAME(lblTitulo);
+    lblTitulo->setWordWrap(true);
+    QFont f = lblTitulo->font();
+    f.setBold(true);
+    lblTitulo->setFont(f);
+    raiz->addWidget(lblTitulo);
+
+    gbServidores = new QGroupBox(this);
+    ORV_SET_OBJECT_NAME(gbServidores);
+    auto* lServ = new QVBoxLayout(gbServidores);
+    grdServidorCarimboTempo = new QTreeWidget(gbServidores);
+    ORV_SET_OBJECT_NAME(grdServidorCarimboTempo);
+    grdServidorCarimboTempo->setColumnCount(3);
+    grdServidorCarimboTempo->setRootIsDecorated(false);
+    grdServidorCarimboTempo->setAlternatingRowColors(true);
+    grdServidorCarimboTempo->header()->setStretchLastSection(false);
+    grdServidorCarimboTempo->header()->resizeSection(0, 160);
+    grdServidorCarimboTempo->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grdServidorCarimboTempo->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    grdServidorCarimboTempo->setMinimumHeight(140);
+    lServ->addWidget(grdServidorCarimboTempo, 1);
+    auto* lBot = new QHBoxLayout;
+    btnConfigServidores = new QPushButton(gbServidores);
+    ORV_SET_OBJECT_NAME(btnConfigServidores);
+    lBot->addStretch(1);
+    lBot->addWidget(btnConfigServidores);
+    lServ->addLayout(lBot);
+    raiz->addWidget(gbServidores, 1);
+
+    // The roll-up panel: its header button folds the authentication group.
+    pnCertificado = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(pnCertificado);
+    pnCertificado->setFlat(true);
+    pnCertificado->setStyleSheet(QStringLiteral("text-align: left; font-weight: bold;"));
+    raiz->addWidget(pnCertificado);
+    gpbConfigAutenticacao = new QGroupBox(this);
+    ORV_SET_OBJECT_NAME(gpbConfigAutenticacao);
+    auto* lAut = new QHBoxLayout(gpbConfigAutenticacao);
+    lblCertificadoAtual = new QLabel(gpbConfigAutenticacao);
+    ORV_SET_OBJECT_NAME(lblCertificadoAtual);
+    edtNomeCertAutenticacao = new QLineEdit(gpbConfigAutenticacao);
+    ORV_SET_OBJECT_NAME(edtNomeCertAutenticacao);
+    edtNomeCertAutenticacao->setReadOnly(true);
+    btSelecionar3 = new QPushButton(gpbConfigAutenticacao);
+    ORV_SET_OBJECT_NAME(btSelecionar3);
+    bsSkinButton1 = new QPushButton(gpbConfigAutenticacao);
+    ORV_SET_OBJECT_NAME(bsSkinButton1);
+    lAut->addWidget(lblCertificadoAtual);
+    lAut->addWidget(edtNomeCertAutenticacao, 1);
+    lAut->addWidget(btSelecionar3);
+    lAut->addWidget(bsSkinButton1);
+    raiz->addWidget(gpbConfigAutenticacao);
+
+    panelAdvertencia = new QFrame(this);
+    ORV_SET_OBJECT_NAME(panelAdvertencia);
+    panelAdvertencia->setStyleSheet(QStringLiteral("QFrame#panelAdvertencia { background: #FFF4C2; border: 1px solid #E0B000; }"));
+    auto* lAdv = new QHBoxLayout(panelAdvertencia);
+    lblMensagem = new QLabel(panelAdvertencia);
+    ORV_SET_OBJECT_NAME(lblMensagem);
+    lAdv->addWidget(lblMensagem);
+    panelAdvertencia->hide();
+    raiz->addWidget(panelAdvertencia);
+
+    auto* rodape = new QHBoxLayout;
+    rodape->addStretch(1);
+    btnSelecionarServidor = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btnSelecionarServidor);
+    btnSelecionarServidor->setDefault(true);
+    btnCancelar = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btnCancelar);
+    rodape->addWidget(btnSelecionarServidor);
+    rodape->addWidget(btnCancelar);
+    raiz->addLayout(rodape);
+    setMinimumSize(560, 400);
+
+    connect(btnConfigServidores, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::configurarServidores);
+    connect(btSelecionar3, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::alterarCertificado);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::visualizarCertificado);
+    connect(pnCertificado, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::alternarPainelCertificado);
+    connect(btnSelecionarServidor, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::selecionarServidor);
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
+    connect(grdServidorCarimboTempo, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int) { selecionarServidor(); });
+}
+
+TfrmTelaSelecaoCarimbo::~TfrmTelaSelecaoCarimbo() = default;
+
+void TfrmTelaSelecaoCarimbo::setCertificadoAutenticacao(std::shared_ptr<TOrvCertificado> certificado) {
+    certificado_ = std::move(certificado);
+    if (!certificado_) return;
+    QString nome;
+    try {
+        nome = q(certificado_->getAssuntoCN());
+        if (nome.trimmed().isEmpty()) nome = q(certificado_->getAssuntoOU());
+    } catch (const std::exception&) {
+    }
+    edtNomeCertAutenticacao->setText(nome);
+    autenticada_ = true;
+}
+
+void TfrmTelaSelecaoCarimbo::ativar() {
+    lblTitulo->setText(t(txt::txtSelecioneServidorECertificado));
+    gbServidores->setTitle(t(txt::txtListaACTs));
+    btnConfigServidores->setText(t(txt::txtAdicionarNovoServidorLista));
+    pnCertificado->setText((gpbConfigAutenticacao->isHidden() ? QStringLiteral("▸ ") : QStringLiteral("▾ ")) +
+                           t(txt::txtCertificadoAutenticacaoAtual));
+    gpbConfigAutenticacao->setTitle(QString());
+    lblCertificadoAtual->setText(t(txt::txtNome));
+    btSelecionar3->setText(t(txt::txtAlterar));
+    bsSkinButton1->setText(t(txt::txtVisualizarCertificado));
+    btnSelecionarServidor->setText(t(txt::txtOk));
+    btnCancelar->setText(t(txt::txtCancelar));
+    grdServidorCarimboTempo->setHeaderLabels({t(txt::txtNome), t(txt::txtURLServidor), t(txt::txtPorta)});
+    setWindowTitle(t(txt::txtSelecaoServidorCarimbo));
+    panelAdvertencia->hide();
+
+    grdServidorCarimboTempo->clear();
+    int modoAutenticacao = 1;
+    try {
+        const conf::TOrvConfiguracaoProtocolacao p(caminhoIni_);
+        for (int i = 0; i < conf::TOrvConfiguracaoProtocolacao::kServidores; ++i) {
+            const auto sv = p.getServidor(i);
+            if (sv.HostName.empty()) continue;
+            new QTreeWidgetItem(grdServidorCarimboTempo, {q(sv.Name), q(sv.HostName), QString::number(sv.PortNumber)});
+        }
+        modoAutenticacao = p.getEscolherCertificado();
+    } catch (const std::exception&) {
+    }
+    if (grdServidorCarimboTempo->topLevelItemCount() > 0)
+        grdServidorCarimboTempo->setCurrentItem(grdServidorCarimboTempo->topLevelItem(0));
+    autenticada_ = false;
+    if (modoAutenticacao == 0) edtNomeCertAutenticacao->clear();
+    grdServidorCarimboTempo->setFocus();
+}
+
+int TfrmTelaSelecaoCarimbo::exibir() {
+    ativar();
+    return orv::ui::executorModal().executar(*this);
+}
+
+void TfrmTelaSelecaoCarimbo::configurarServidores() {
+    if (!frmServidores_) frmServidores_ = std::make_unique<TfrmServidorCarimboTempo>(caminhoIni_, deps_, this);
+    frmServidores_->setModoEdicao(1);
+    if (frmServidores_->exibir() == 1) {
+        // The list window writes the user's copy; read that one from now on.
+        caminhoIni_ = frmServidores_->getCaminhoIni();
+        const bool aberto = !gpbConfigAutenticacao->isHidden();
+        const QString nome = edtNomeCertAutenticacao->text();
+        const bool autenticada = autenticada_;
+        ativar();
+        gpbConfigAutenticacao->setVisible(aberto);
+        edtNomeCertAutenticacao->setText(nome);
+        autenticada_ = autenticada;
+    }
+}
+
+void TfrmTelaSelecaoCarimbo::alterarCertificado() {
+    try {
+        if (!frmSeletor_) frmSeletor_ = std::make_unique<TfrmSelCertificado>(deps_, this);
+        if (frmSeletor_->exibir(TfrmSelCertificado::mdAutenticacao) == 1)
+            setCertificadoAutenticacao(frmSeletor_->getCertificadoSelecionado());
+    } catch (const std::exception& e) {
+        cfg::caixaOuPadrao(deps_.caixa, this).MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
+    }
+    grdServidorCarimboTempo->setFocus();
+}
+
+void TfrmTelaSelecaoCarimbo::visualizarCertificado() {
+    if (!certificado_) return;
+    try {
+        certificado_->mostrarCertificado();
+    } catch (const std::exception& e) {
+        cfg::caixaOuPadrao(deps_.caixa, this).MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
+    }
+}
+
+void TfrmTelaSelecaoCarimbo::alternarPainelCertificado() {
+    const int altura = gpbConfigAutenticacao->sizeHint().height();
+    const bool abrir = gpbConfigAutenticacao->isHidden();
+    gpbConfigAutenticacao->setVisible(abrir);
+    pnCertificado->setText((abrir ? QStringLiteral("▾ ") : QStringLiteral("▸ ")) + t(txt::txtCertificadoAutenticacaoAtual));
+    if (isVisible()) resize(width(), abrir ? height() + altura : qMax(minimumHeight(), height() - altura));
+}
+
+bool TfrmTelaSelecaoCarimbo::painelCertificadoAberto() const { return !gpbConfigAutenticacao->isHidden(); }
+
+QString TfrmTelaSelecaoCarimbo::mensagemAdvertencia() const {
+    return panelAdvertencia->isHidden() ? QString() : lblMensagem->text();
+}
+
+void TfrmTelaSelecaoCarimbo::selecionarServidor() {
+    auto* item = grdServidorCarimboTempo->currentItem();
+    if (item == nullptr || !item->isSelected()) {
+        lblMensagem->setText(t(txt::txtSelecioneServidorCarimbo));
+        panelAdvertencia->show();
+        return;
+    }
+    nome_ = item->text(0);
+    host_ = item->text(1);
+    porta_ = item->text(2).toInt();
+    done(1);
+}
+
+}  // namespace orv::desktop::ui
