@@ -1,0 +1,358 @@
+// The configuration window over the settings files of a fresh state tree:
+// every field written through "Ok" and read back by a new window, each
+// invalid entry refused with its message on its page (nothing written),
+// the proxy handed to the main window and its password kept out of sight,
+// and "Cancelar" discarding the edits.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+
+#include "ApoioTestes.h"
+#include "desktop/ui/configuracao/TUConfiguracao.h"
+#include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
+#include "platform/os/StateLocations.h"
+#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "platform/ui/testing/DialogosArquivoRoteirizados.h"
+
+namespace orv::desktop::ui::testes {
+namespace {
+
+using orv::ui::testing::CaixaMensagemRoteirizada;
+using orv::ui::testing::DialogosArquivoRoteirizados;
+
+template <class W>
+W* achar(QWidget& janela, const char* nome) {
+    auto* w = janela.findChild<W*>(QString::fromLatin1(nome));
+    if (w == nullptr) throw std::logic_error(std::string("no control ") + nome);
+    return w;
+}
+
+class Configuracao : public ::testing::Test {
+protected:
+    orv::testing::TempStateTree arvore;
+    ArquivosPrograma programa{arvore};
+    CaixaMensagemRoteirizada caixa;
+    DialogosArquivoRoteirizados dialogos;
+    FakeJanelaPrincipal principal;
+    ExecutorRoteirizado executor;
+
+    DependenciasConfiguracao deps() {
+        DependenciasConfiguracao d;
+        d.caixa = &caixa;
+        d.dialogos = &dialogos;
+        d.principal = &principal;
+        return d;
+    }
+    fs::path iniUsuario() const { return orv::os::settingsDir() / "OrvSigner.ini"; }
+    fs::path sincUsuario() const { return orv::os::settingsDir() / "OrvSincronizer.ini"; }
+    fs::path pastaDocs() const {
+        const fs::path p = arvore.root() / "assinados";
+        fs::create_directories(p);
+        return p;
+    }
+};
+
+TEST_F(Configuracao, EveryFieldIsWrittenAndReadBack) {
+    auto w = std::make_unique<TUConfiguracao>(deps());
+    // General page: the folder through the picker, the proxy, no CRL update.
+    dialogos.respostas.push_back(QStringList{QString::fromStdString(pastaDocs().string())});
+    w->selecionarPasta();
+    const QString pasta = QString::fromStdString(pastaDocs().string()) + QLatin1Char('/');
+    EXPECT_EQ(achar<QLineEdit>(*w, "edtRepositorio")->text(), pasta);
+    EXPECT_TRUE(w->isDiretorioDocumento());
+    achar<QCheckBox>(*w, "chkProxy")->setChecked(true);
+    achar<QLineEdit>(*w, "edServidorProxy")->setText(QStringLiteral("proxy.empresa.br"));
+    achar<QLineEdit>(*w, "edPortaProxy")->setText(QStringLiteral("3128"));
+    achar<QLineEdit>(*w, "edUsuarioProxy")->setText(QStringLiteral("maria"));
+    achar<QLineEdit>(*w, "edSenhaProxy")->setText(QStringLiteral("s3gr3d0!"));
+    achar<QCheckBox>(*w, "chkLCR")->setChecked(false);
+    // Signing certificate chosen each time; no authentication; the server
+    // pre-selected through the server list in its selecting mode.
+    achar<QRadioButton>(*w, "lb_escolher_certificado1")->click();
+    achar<QRadioButton>(*w, "lb_nao_autenticar")->setChecked(true);
+    achar<QRadioButton>(*w, "chkUtilizarSempreServidorCarimbo")->setChecked(true);
+    executor.depois([](QDialog& d) {
+        auto& lista = como<TfrmServidorCarimboTempo>(d);
+        lista.findChild<QLineEdit*>("edtNome")->setText(QStringLiteral("ACT Teste"));
+        lista.findChild<QLineEdit*>("edtHost")->setText(QStringLiteral("act.teste.br"));
+        lista.findChild<QLineEdit*>("edtPorta")->setText(QStringLiteral("3318"));
+        lista.adicionar();
+        lista.confirmar();
+    });
+    w->selecionarServidor();
+    EXPECT_TRUE(executor.esgotado());
+    achar<QComboBox>(*w, "cmbHash")->setCurrentIndex(2);
+    // Clock: periodic every 7 minutes, retry in 3, two servers reordered.
+    achar<QRadioButton>(*w, "radioPeriodico")->click();
+    achar<QSpinBox>(*w, "edtPeriodo")->setValue(7);
+    achar<QSpinBox>(*w, "edtTentativa")->setValue(3);
+    achar<QLineEdit>(*w, "urlEdit")->setText(QStringLiteral("x1.ntp.teste"));
+    achar<QLineEdit>(*w, "localEdit")->setText(QStringLiteral("Primeiro"));
+    w->adicionarServidorTempo();
+    achar<QLineEdit>(*w, "urlEdit")->setText(QStringLiteral("x2.ntp.teste"));
+    achar<QLineEdit>(*w, "localEdit")->setText(QStringLiteral("Segundo"));
+    w->adicionarServidorTempo();
+    w->moverServidorTempo(-1);
+    achar<QRadioButton>(*w, "rbNotificar")->click();
+
+    EXPECT_EQ(w->getAlgoritmoHash(), 512);
+    EXPECT_EQ(w->getHostServidorPadrao(), QStringLiteral("act.teste.br"));
+    EXPECT_EQ(w->getPortaServidorPadrao(), 3318);
+    ASSERT_TRUE(w->confirmar()) << w->mensagemAdvertencia().toStdString();
+
+    EXPECT_EQ(ler(iniUsuario(), "Geral", "DeixarDocAssinadoDirCorrente"), "1");
+    EXPECT_EQ(ler(iniUsuario(), "Geral", "DirDocumentoAssinado"), pasta.toStdString());
+    EXPECT_EQ(ler(iniUsuario(), "Seguranca", "EscolherCertificado"), "1");
+    EXPECT_EQ(ler(iniUsuario(), "Seguranca", "HashCertificado"), "");
+    EXPECT_EQ(ler(iniUsuario(), "Autenticacao", "EscolherCertificado"), "0");
+    EXPECT_EQ(ler(iniUsuario(), "InterfaceAbertura", "MostrarJanelaAbertura"), "1");
+    EXPECT_EQ(ler(iniUsuario(), "InterfaceAbertura", "SelecionarCertificado"), "15");
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "AtivarProxy"), "-1");
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "URLProxy"), "proxy.empresa.br");
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "Porta"), "3128");
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "Usuario"), "maria");
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "Senha"), "s3gr3d0!");
+    EXPECT_EQ(ler(iniUsuario(), "LCR", "Download"), "0");
+    EXPECT_EQ(ler(iniUsuario(), "Atualizacao", "tipo"), "1");
+    EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "OpcaoSelecao"), "1");
+    EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "Servidor"), "ACT Teste");
+    EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "Host"), "act.teste.br");
+    EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "Porta"), "3318");
+    // The digest choice is never stored.
+    EXPECT_EQ(conteudo(iniUsuario()).find("SHA512"), std::string::npos);
+    EXPECT_EQ(ler(sincUsuario(), "GERAL", "Tipo Sincronismo"), "4");
+    EXPECT_EQ(ler(sincUsuario(), "GERAL", "Periodo"), "7");
+    EXPECT_EQ(ler(sincUsuario(), "GERAL", "Tentativa"), "3");
+    // The shipped list (three servers) then the two added, reordered.
+    EXPECT_EQ(ler(sincUsuario(), "ServidorTempo0", "URL"), "a.ntp.br");
+    EXPECT_EQ(ler(sincUsuario(), "ServidorTempo3", "URL"), "x2.ntp.teste");
+    EXPECT_EQ(ler(sincUsuario(), "ServidorTempo4", "URL"), "x1.ntp.teste");
+    EXPECT_EQ(ler(sincUsuario(), "ServidorTempo4", "Location"), "Primeiro");
+    // The program folder's files stay as shipped.
+    EXPECT_EQ(conteudo(programa.iniPrograma()), conteudo(fs::path(ORV_PADRAO_DIR) / "OrvSigner.ini"));
+
+    // The main window got the proxy (port as a number) and applied it all.
+    EXPECT_EQ(principal.proxies, 1);
+    EXPECT_TRUE(principal.proxy.ativo);
+    EXPECT_EQ(principal.proxy.servidor, "proxy.empresa.br");
+    EXPECT_EQ(principal.proxy.porta, 3128);
+    EXPECT_EQ(principal.proxy.usuario, "maria");
+    EXPECT_EQ(principal.proxy.senha, "s3gr3d0!");
+    EXPECT_EQ(principal.aplicacoes, 1);
+    EXPECT_EQ(principal.comentario.recargas, 1);
+    // The start-up values follow at once.
+    EXPECT_EQ(orv::inicio::ConfiguracaoInicial.DeixarDocAssinadoDirCorrente, 1);
+    EXPECT_EQ(orv::inicio::ConfiguracaoInicial.DirDocumentoAssinado, pasta.toStdString());
+
+    // A new window reads every field back.
+    w.reset();
+    TUConfiguracao r(deps());
+    EXPECT_EQ(r.getDiretorioDocumento(), pasta);
+    EXPECT_TRUE(r.isDiretorioDocumento());
+    EXPECT_FALSE(r.isCertificadoFixo());
+    EXPECT_FALSE(r.isAtualizarLCR());
+    EXPECT_EQ(r.getModoAutenticacao(), 0);
+    EXPECT_EQ(r.getCertificadoAutenticacao(), nullptr);
+    EXPECT_TRUE(r.isServidorPadrao());
+    EXPECT_EQ(r.getHostServidorPadrao(), QStringLiteral("act.teste.br"));
+    EXPECT_EQ(r.getPortaServidorPadrao(), 3318);
+    EXPECT_EQ(r.getAlgoritmoHash(), 1) << "the digest returns to SHA1";
+    EXPECT_TRUE(achar<QCheckBox>(r, "chkProxy")->isChecked());
+    EXPECT_EQ(achar<QLineEdit>(r, "edServidorProxy")->text(), QStringLiteral("proxy.empresa.br"));
+    EXPECT_EQ(achar<QLineEdit>(r, "edPortaProxy")->text(), QStringLiteral("3128"));
+    EXPECT_EQ(achar<QLineEdit>(r, "edUsuarioProxy")->text(), QStringLiteral("maria"));
+    EXPECT_EQ(achar<QLineEdit>(r, "edSenhaProxy")->text(), QStringLiteral("s3gr3d0!"));
+    EXPECT_TRUE(achar<QRadioButton>(r, "radioPeriodico")->isChecked());
+    EXPECT_EQ(achar<QSpinBox>(r, "edtPeriodo")->value(), 7);
+    EXPECT_EQ(achar<QSpinBox>(r, "edtTentativa")->value(), 3);
+    auto* lista = achar<QTreeWidget>(r, "ListaServidores");
+    ASSERT_EQ(lista->topLevelItemCount(), 5);
+    EXPECT_EQ(lista->topLevelItem(3)->text(0), QStringLiteral("x2.ntp.teste"));
+    EXPECT_EQ(lista->topLevelItem(4)->text(1), QStringLiteral("Primeiro"));
+    EXPECT_TRUE(achar<QRadioButton>(r, "rbNotificar")->isChecked());
+    EXPECT_TRUE(caixa.chamadas.empty());
+}
+
+// One invalid entry per row: what is done to a fresh window, the message of
+// the warning panel and the page it shows.
+struct Invalido {
+    const char* caso;
+    std::function<void(TUConfiguracao&, const fs::path& pastaSemEscrita)> preparar;
+    std::string mensagem;
+    int pagina;
+};
+void PrintTo(const Invalido& i, std::ostream* os) { *os << i.caso; }
+
+class CampoInvalido : public Configuracao, public ::testing::WithParamInterface<Invalido> {};
+
+void usarPasta(TUConfiguracao& w, const QString& pasta) {
+    achar<QRadioButton>(w, "gp_box1_lb21")->setChecked(true);
+    achar<QLineEdit>(w, "edtRepositorio")->setText(pasta);
+}
+void proxy(TUConfiguracao& w, const QString& servidor, const QString& porta, const QString& usuario,
+           const QString& senha) {
+    achar<QCheckBox>(w, "chkProxy")->setChecked(true);
+    achar<QLineEdit>(w, "edServidorProxy")->setText(servidor);
+    achar<QLineEdit>(w, "edPortaProxy")->setText(porta);
+    achar<QLineEdit>(w, "edUsuarioProxy")->setText(usuario);
+    achar<QLineEdit>(w, "edSenhaProxy")->setText(senha);
+}
+
+TEST_P(CampoInvalido, IsRefusedWithItsMessageOnItsPageAndNothingIsWritten) {
+    const Invalido& caso = GetParam();
+    const fs::path semEscrita = arvore.root() / "somente-leitura";
+    fs::create_directories(semEscrita);
+    ::chmod(semEscrita.c_str(), 0555);
+    TUConfiguracao w(deps());
+    caso.preparar(w, semEscrita);
+    EXPECT_FALSE(w.confirmar());
+    EXPECT_EQ(w.mensagemAdvertencia().toStdString(), caso.mensagem);
+    EXPECT_EQ(w.paginaAtual(), caso.pagina);
+    EXPECT_FALSE(fs::exists(iniUsuario()));
+    EXPECT_EQ(principal.proxies, 0);
+    EXPECT_EQ(principal.aplicacoes, 0);
+    // The password typed is never part of what the window says.
+    EXPECT_FALSE(w.mensagemAdvertencia().contains(QStringLiteral("Pw-")));
+    ::chmod(semEscrita.c_str(), 0755);
+}
+
+const std::string kClique = "Clique em \"Selecionar\"";
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, CampoInvalido,
+    ::testing::Values(
+        Invalido{"pasta-vazia", [](auto& w, auto&) { usarPasta(w, QString()); },
+                 kClique + " e selecione a pasta", TUConfiguracao::pgGeral},
+        Invalido{"pasta-inexistente", [](auto& w, auto&) { usarPasta(w, QStringLiteral("/nao/existe/pasta")); },
+                 "A pasta selecionada não existe", TUConfiguracao::pgGeral},
+        Invalido{"pasta-sem-escrita",
+                 [](auto& w, const fs::path& p) { usarPasta(w, QString::fromStdString(p.string())); },
+                 "Não é possível gravar na pasta selecionada", TUConfiguracao::pgGeral},
+        Invalido{"pasta-longa", [](auto& w, auto&) { usarPasta(w, QStringLiteral("/") + QString(200, 'p')); },
+                 "O campo \"Usar esta pasta\" aceita no máximo 200 caracteres", TUConfiguracao::pgGeral},
+        Invalido{"proxy-tudo-vazio", [](auto& w, auto&) { proxy(w, {}, {}, {}, {}); },
+                 "Verifique o seu servidor de Proxy", TUConfiguracao::pgGeral},
+        Invalido{"proxy-usuario-vazio",
+                 [](auto& w, auto&) { proxy(w, QStringLiteral("p.br"), QStringLiteral("8080"), {}, QStringLiteral("Pw-1")); },
+                 "Verifique o \"Usuário\" utilizada pelo seu Proxy", TUConfiguracao::pgGeral},
+        Invalido{"proxy-porta-vazia",
+                 [](auto& w, auto&) { proxy(w, QStringLiteral("p.br"), {}, QStringLiteral("u"), QStringLiteral("Pw-1")); },
+                 "Verifique a \"Porta\" utilizada pelo seu Proxy", TUConfiguracao::pgGeral},
+        Invalido{"proxy-porta-0",
+                 [](auto& w, auto&) { proxy(w, QStringLiteral("p.br"), QStringLiteral("0"), QStringLiteral("u"), QStringLiteral("Pw-1")); },
+                 "A porta deve ser um número entre 1 e 65535", TUConfiguracao::pgGeral},
+        Invalido{"proxy-porta-65536",
+                 [](auto& w, auto&) { proxy(w, QStringLiteral("p.br"), QStringLiteral("65536"), QStringLiteral("u"), QStringLiteral("Pw-1")); },
+                 "A porta deve ser um número entre 1 e 65535", TUConfiguracao::pgGeral},
+        Invalido{"proxy-servidor-longo",
+                 [](auto& w, auto&) { proxy(w, QString(256, 's'), QStringLiteral("8080"), QStringLiteral("u"), QStringLiteral("Pw-1")); },
+                 "O campo \"Servidor\" aceita no máximo 255 caracteres", TUConfiguracao::pgGeral},
+        Invalido{"proxy-usuario-longo",
+                 [](auto& w, auto&) { proxy(w, QStringLiteral("p.br"), QStringLiteral("8080"), QString(256, 'u'), QStringLiteral("Pw-1")); },
+                 "O campo \"Usuário\" aceita no máximo 255 caracteres", TUConfiguracao::pgGeral},
+        Invalido{"proxy-senha-longa",
+                 [](auto& w, auto&) { proxy(w, QStringLiteral("p.br"), QStringLiteral("8080"), QStringLiteral("u"), QStringLiteral("Pw-") + QString(253, 'x')); },
+                 "O campo \"Senha\" aceita no máximo 255 caracteres", TUConfiguracao::pgGeral},
+        Invalido{"certificado-fixo-sem-certificado",
+                 [](auto& w, auto&) { achar<QRadioButton>(w, "lb_utilizar_sempre1")->setChecked(true); },
+                 kClique + " e selecione o certificado", TUConfiguracao::pgAssinatura},
+        Invalido{"autenticacao-fixa-sem-certificado",
+                 [](auto& w, auto&) { achar<QRadioButton>(w, "chkUtilizarCertCarimbar")->setChecked(true); },
+                 kClique + " e selecione o certificado", TUConfiguracao::pgCarimbo},
+        Invalido{"servidor-pre-selecionado-sem-linha",
+                 [](auto& w, auto&) { achar<QRadioButton>(w, "chkUtilizarSempreServidorCarimbo")->setChecked(true); },
+                 kClique + " e selecione o servidor", TUConfiguracao::pgCarimbo},
+        // Every check runs; the last failing one is shown.
+        Invalido{"pasta-e-servidor",
+                 [](auto& w, auto&) {
+                     usarPasta(w, QString());
+                     achar<QRadioButton>(w, "chkUtilizarSempreServidorCarimbo")->setChecked(true);
+                 },
+                 kClique + " e selecione o servidor", TUConfiguracao::pgCarimbo}),
+    [](const auto& i) {
+        std::string n = i.param.caso;
+        for (char& c : n)
+            if (c == '-') c = '_';
+        return n;
+    });
+
+TEST_F(Configuracao, ProxyPasswordIsMaskedAndNeverCopiedOut) {
+    TUConfiguracao w(deps());
+    auto* senha = achar<QLineEdit>(w, "edSenhaProxy");
+    EXPECT_EQ(senha->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(senha->contextMenuPolicy(), Qt::NoContextMenu);
+    senha->setText(QStringLiteral("Pw-segredo"));
+    EXPECT_NE(senha->displayText(), senha->text());
+    EXPECT_FALSE(senha->displayText().contains(QStringLiteral("segredo")));
+}
+
+TEST_F(Configuracao, ProxyOffSwitchesTheMainWindowsProxyOff) {
+    TUConfiguracao w(deps());
+    achar<QCheckBox>(w, "chkProxy")->setChecked(false);
+    achar<QLineEdit>(w, "edPortaProxy")->setText(QStringLiteral("99999"));
+    ASSERT_TRUE(w.confirmar());
+    EXPECT_EQ(principal.proxies, 1);
+    EXPECT_FALSE(principal.proxy.ativo);
+    EXPECT_EQ(principal.proxy.porta, 0);
+    EXPECT_TRUE(principal.proxy.senha.empty());
+    EXPECT_EQ(principal.comentario.recargas, 0) << "no clock setting changed";
+}
+
+TEST_F(Configuracao, PeriodZeroBecomesOne) {
+    TUConfiguracao w(deps());
+    achar<QSpinBox>(w, "edtPeriodo")->setValue(0);
+    EXPECT_EQ(achar<QSpinBox>(w, "edtPeriodo")->value(), 1);
+}
+
+TEST_F(Configuracao, TimeServerEntriesAreCheckedBeforeTheyJoinTheList) {
+    TUConfiguracao w(deps());
+    auto* lista = achar<QTreeWidget>(w, "ListaServidores");
+    const int antes = lista->topLevelItemCount();
+    achar<QLineEdit>(w, "localEdit")->setText(QStringLiteral("Local"));
+    w.adicionarServidorTempo();
+    EXPECT_EQ(w.mensagemAdvertencia(), QStringLiteral("Verifique o endereço ou URL do servidor."));
+    EXPECT_TRUE(achar<QLineEdit>(w, "urlEdit")->styleSheet().contains(QStringLiteral("FFFF80")));
+    achar<QLineEdit>(w, "urlEdit")->setText(QStringLiteral("c.ntp.br"));
+    achar<QLineEdit>(w, "localEdit")->clear();
+    w.adicionarServidorTempo();
+    EXPECT_EQ(w.mensagemAdvertencia(), QStringLiteral("Verifique o apelido ou local do servidor."));
+    EXPECT_EQ(lista->topLevelItemCount(), antes);
+    lista->setCurrentItem(nullptr);
+    caixa.responder({orv::ui::mrOk});
+    w.removerServidorTempo();
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    EXPECT_EQ(caixa.chamadas[0].mensagem, QStringLiteral("Nenhum Selecionado"));
+    EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtError);
+}
+
+TEST_F(Configuracao, CancellingDiscardsTheEditsAndTheFilesStay) {
+    TUConfiguracao w(deps());
+    const std::string sincAntes = conteudo(programa.programa() / "OrvSincronizer.ini");
+    executor.depois([](QDialog& d) {
+        auto& c = como<TUConfiguracao>(d);
+        c.findChild<QLineEdit*>("urlEdit")->setText(QStringLiteral("novo.ntp.br"));
+        c.findChild<QLineEdit*>("localEdit")->setText(QStringLiteral("Novo"));
+        c.adicionarServidorTempo();
+        c.findChild<QCheckBox*>("chkProxy")->setChecked(true);
+        c.findChild<QPushButton*>("botao_cancelar")->click();
+    });
+    EXPECT_EQ(w.exibir(TUConfiguracao::pgHora), 2);
+    EXPECT_EQ(conteudo(programa.programa() / "OrvSincronizer.ini"), sincAntes);
+    EXPECT_FALSE(fs::exists(sincUsuario()));
+    w.ativar();
+    for (int i = 0; i < achar<QTreeWidget>(w, "ListaServidores")->topLevelItemCount(); ++i)
+        EXPECT_NE(achar<QTreeWidget>(w, "ListaServidores")->topLevelItem(i)->text(0), QStringLiteral("novo.ntp.br"));
+    EXPECT_FALSE(achar<QCheckBox>(w, "chkProxy")->isChecked());
+    EXPECT_EQ(principal.proxies, 0);
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui::testes
