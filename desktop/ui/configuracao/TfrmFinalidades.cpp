@@ -31,7 +31,17 @@ void acrescentar(QString& texto, const TCertificadoStatus& st) {
 
 }  // namespace
 
-TfrmFinalidades::TfrmFinalidades(QWidget* dono, const TVerificaICPBrasil& verificador) : QDialog(dono) {
+QString TfrmFinalidades::achados(const TVerificaICPBrasil& verificador) {
+    QString texto;
+    if (const auto* a = verificador.getStatusAssinante()) acrescentar(texto, *a);
+    for (const auto& st : verificador.getStatusCaminho()) acrescentar(texto, *st);
+    return texto;
+}
+
+TfrmFinalidades::TfrmFinalidades(QWidget* dono, const TVerificaICPBrasil& verificador)
+    : TfrmFinalidades(dono, achados(verificador)) {}
+
+TfrmFinalidades::TfrmFinalidades(QWidget* dono, const QString& texto) : QDialog(dono) {
     setObjectName(QStringLiteral("frmFinalidades"));
     setWindowTitle(t(txt::txtFinalidades));
     auto* raiz = new QVBoxLayout(this);
@@ -77,9 +87,6 @@ TfrmFinalidades::TfrmFinalidades(QWidget* dono, const TVerificaICPBrasil& verifi
     lDet->addWidget(mmFinalidades);
     raiz->addWidget(pnDetalhes);
 
-    QString texto;
-    if (const auto* a = verificador.getStatusAssinante()) acrescentar(texto, *a);
-    for (const auto& st : verificador.getStatusCaminho()) acrescentar(texto, *st);
     mmFinalidades->setPlainText(texto);
     pnDetalhes->hide();
     setMinimumWidth(420);

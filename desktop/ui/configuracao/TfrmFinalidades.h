@@ -21,6 +21,10 @@ class TfrmFinalidades final : public QDialog {
     Q_OBJECT
 public:
     TfrmFinalidades(QWidget* dono, const TVerificaICPBrasil& verificador);
+    // The findings already written out (the gallery's fixed text).
+    TfrmFinalidades(QWidget* dono, const QString& achados);
+    // The findings of the signer and of every path certificate, one block each.
+    static QString achados(const TVerificaICPBrasil& verificador);
 
     QString textoDetalhes() const;
     bool detalhesVisiveis() const;

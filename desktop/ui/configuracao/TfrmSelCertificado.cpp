@@ -105,6 +105,47 @@ TfrmSelCertificado::TfrmSelCertificado(const DependenciasConfiguracao& deps, QWi
     }
 }
 
+TfrmSelCertificado::TfrmSelCertificado(const DependenciasConfiguracao& deps, QWidget* pai, SemRepositorio)
+    : QDialog(pai), deps_(deps), tipoRepositorio_(0) {
+    setObjectName(QStringLiteral("frmSelCertificado"));
+    montar();
+}
+
+void TfrmSelCertificado::exibirLinhas(const std::vector<LinhaCertificado>& linhas) {
+    lvCertificados->clear();
+    for (const auto& l : linhas) {
+        auto* item = new QTreeWidgetItem(lvCertificados);
+        item->setIcon(colIcone, cfg::iconeCertificado(l.icone));
+        item->setText(colEmitidoPara, l.emitidoPara);
+        item->setText(colEmitidoPor, l.emitidoPor);
+        item->setText(colValidoAte, l.validoAte);
+        item->setText(colTipo, l.tipo);
+    }
+}
+
+void TfrmSelCertificado::exibirCaminho(const std::vector<NoCaminho>& nos) {
+    tvCaminho->clear();
+    QTreeWidgetItem* pai = nullptr;
+    for (std::size_t i = 0; i < nos.size(); ++i) {
+        auto* no = pai ? new QTreeWidgetItem(pai) : new QTreeWidgetItem(tvCaminho);
+        no->setText(0, nos[i].legenda);
+        no->setIcon(0, cfg::iconeCertificado(nos[i].icone));
+        no->setData(0, Qt::UserRole + 1, nos[i].status);
+        pai = no;
+    }
+    tvCaminho->expandAll();
+    if (pai) {
+        QSignalBlocker bloqueio(tvCaminho);
+        tvCaminho->setCurrentItem(pai);
+        mmStatus->setPlainText(nos.back().status.join(QLatin1Char('\n')));
+    }
+}
+
+void TfrmSelCertificado::exibirDetalhes(const QString& html) {
+    mmDetalhesAss->setHtml(html);
+    mmDetalhesAss->verticalScrollBar()->setValue(0);
+}
+
 TfrmSelCertificado::~TfrmSelCertificado() {
     // The checker and the path point into the certificates: drop them first.
     verificador_.setCertificado(nullptr);
@@ -286,10 +327,7 @@ int TfrmSelCertificado::exibir(int modo) {
     return orv::ui::executorModal().executar(*this);
 }
 
-void TfrmSelCertificado::ativar() {
-    mudaIdioma();
-    emFoco_.reset();
-    escolhido_.reset();
+void TfrmSelCertificado::aplicarModo() {
     if (modo_ == mdVisualizar) {
         btSelecionarCert->hide();
         btnVisualizar->show();
@@ -306,6 +344,13 @@ void TfrmSelCertificado::ativar() {
             lblTitulo->setText(t(txt::txtSelecioneCertificadoAssinatura));
         }
     }
+}
+
+void TfrmSelCertificado::ativar() {
+    mudaIdioma();
+    emFoco_.reset();
+    escolhido_.reset();
+    aplicarModo();
     int filtro = orv::inicio::ConfiguracaoInicial.Filtro;
     if (filtro < 0 || filtro > 3) filtro = ftQualquer;
     cboFiltroCertificado->setCurrentIndex(filtro);

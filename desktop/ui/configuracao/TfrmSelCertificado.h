@@ -16,6 +16,7 @@
 #include "desktop/core/services/Internet.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
@@ -58,9 +59,27 @@ public:
     enum Modo : int { mdVisualizar = 0, mdAssinatura = 1, mdAutenticacao = 2 };
     enum Filtro : int { ftICPBrasil = 0, ftOrv = 1, ftValidos = 2, ftQualquer = 3 };
 
+    // What the list, the path tree and the details show, as values: the
+    // chooser computes them from the wrappers; the gallery gives fixed ones.
+    struct LinhaCertificado {
+        int icone = 2;
+        QString emitidoPara, emitidoPor, validoAte, tipo;
+    };
+    struct NoCaminho {
+        QString legenda;
+        int icone = 2;
+        QStringList status;
+    };
+    // A chooser without a store, showing only what it is given.
+    struct SemRepositorio {};
+
     // Opens the store (0 "MY") and reads every certificate; raises
     // ErroInicializarRepositorio.
     explicit TfrmSelCertificado(const DependenciasConfiguracao& deps, QWidget* pai = nullptr, int tipoRepositorio = 0);
+    TfrmSelCertificado(const DependenciasConfiguracao& deps, QWidget* pai, SemRepositorio);
+    void exibirLinhas(const std::vector<LinhaCertificado>& linhas);
+    void exibirCaminho(const std::vector<NoCaminho>& nos);
+    void exibirDetalhes(const QString& html);
     ~TfrmSelCertificado() override;
 
     // ISeletorCertificado: sets the mode, reads the store again, runs the
@@ -77,6 +96,8 @@ public:
     // title, the stored filter (which rebuilds the list).
     void ativar();
     void mudaIdioma();
+    // The mode's buttons, title and label.
+    void aplicarModo();
 
     // What the list shows, in list order; the certificate whose path and
     // details are shown (null when none).
