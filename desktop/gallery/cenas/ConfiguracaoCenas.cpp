@@ -21,7 +21,9 @@
 
 #include "RegistroCenas.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QRadioButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +109,7 @@ std::unique_ptr<QWidget> seletor(int modo) {
     w->setModo(modo);
     w->mudaIdioma();
     w->aplicarModo();
+    w->findChild<QComboBox*>(QStringLiteral("cboFiltroCertificado"))->setCurrentIndex(TfrmSelCertificado::ftQualquer);
     using L = TfrmSelCertificado::LinhaCertificado;
     w->exibirLinhas({
         L{orv::desktop::ui::cfg::icICPBrasil, QStringLiteral("MARIA DA SILVA:12345678909"), QStringLiteral("AC Orv Tecnologia v5"), QStringLiteral("14/03/2027 10:12:00"), QStringLiteral("A3")},
@@ -189,6 +192,7 @@ ORV_CENA_GALERIA(cfgAtualizacao, "configuracao-5-atualizacao", [](const Contexto
 ORV_CENA_GALERIA(cfgAdvertencia, "configuracao-6-advertencia-porta", [](const ContextoCena&) {
     auto w = configuracao(TUConfiguracao::pgGeral);
     auto& c = static_cast<TUConfiguracao&>(*w);
+    c.findChild<QRadioButton*>(QStringLiteral("lb_escolher_certificado1"))->click();
     c.findChild<QLineEdit*>(QStringLiteral("edPortaProxy"))->setText(QStringLiteral("65536"));
     c.confirmar();
     return w;
