@@ -422,6 +422,28 @@ TEST_F(Seletor, WizardSavesTheChosenSigningCertificate) {
     EXPECT_EQ(ler(iniUsuario(), "Seguranca", "HashCertificado"), thumbprintIcp("icp-t3-conforme"));
 }
 
+TEST_F(Seletor, TheInstalledChooserOpensTheProgramsCrlDownloadDialog) {
+    orv::inicio::ConfiguracaoInicial.Filtro = 3;
+    FabricasJanelas f;
+    DependenciasConfiguracao d = deps();
+    d.baixarLCR = nullptr;
+    instalarConfiguracao(f, d);
+    std::vector<std::string> pedidos;
+    // Filled after the chooser's group was installed, as a later group would.
+    f.downloadLCR = [&pedidos](IJanelaPrincipal&, TOrvCertificado& c) { pedidos.push_back(c.getIdCertificado()); };
+    FakeJanelaPrincipal principal;
+    auto seletor = f.seletorCertificado(principal);
+    auto& s = dynamic_cast<TfrmSelCertificado&>(*seletor);
+    s.ativar();
+    selecionar(s, thumbprintPki("ee-unrelated"));
+    caixa.padrao = orv::ui::mrOk;
+    orv::net::Connectivity::setOverride(true);
+    s.instalarLCR();
+    orv::net::Connectivity::setOverride(std::nullopt);
+    ASSERT_FALSE(pedidos.empty());
+    EXPECT_EQ(pedidos.back(), thumbprintPki("ee-unrelated"));
+}
+
 TEST_F(Seletor, InstallFillsTheFourSlots) {
     FabricasJanelas f;
     instalarConfiguracao(f, deps());
