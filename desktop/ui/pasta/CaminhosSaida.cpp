@@ -1,0 +1,97 @@
+#include "desktop/ui/pasta/CaminhosSaida.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "desktop/core/settings/ArquivosConfiguracao.h"
+#include "platform/os/StateLocations.h"
+
+namespace orv::desktop::ui {
+
+namespace fs = std::filesystem;
+
+QString PastaSaida::efetiva() const {
+    if (!ativa) return {};
+    if (!pasta.trimmed().isEmpty()) return pasta;
+    return QString::fromStdString(orv::configuracao::diretorioDocumentoPadrao().string());
+}
+
+QString juntarPasta(const QString& pasta, const QString& nome) {
+    if (pasta.isEmpty()) return nome;
+    if (pasta.endsWith(QLatin1Char('/'))) return pasta + nome;
+    return pasta + QLatin1Char('/') + nome;
+}
+
+bool isAssinaturaP7s(const QString& caminho) { return caminho.endsWith(QStringLiteral(".p7s"), Qt::CaseSensitive); }
+
+QString saidaAssinatura(const QString& documento, const PastaSaida& pasta) {
+    const QString saida = documento + QStringLiteral(".p7s");
+    if (!pasta.ativa) return saida;
+    return juntarPasta(pasta.efetiva(), QFileInfo(saida).fileName());
+}
+
+QString saidaCoAssinatura(const QString& assinatura, const PastaSaida& pasta) {
+    if (!pasta.ativa) return {};
+    return juntarPasta(pasta.efetiva(), QFileInfo(assinatura).fileName());
+}
+
+QString saidaAssinarECarimbar(const QString& caminho, const PastaSaida& pasta) {
+    const QString nome = QFileInfo(caminho).fileName() + (isAssinaturaP7s(caminho) ? QString() : QStringLiteral(".p7s"));
+    if (pasta.ativa) return juntarPasta(pasta.efetiva(), nome);
+    return isAssinaturaP7s(caminho) ? caminho : caminho + QStringLiteral(".p7s");
+}
+
+fs::path novaPastaPrivada() {
+    std::string modelo = (orv::os::privateTempDir() / "orvassinatura-XXXXXX").string();
+    if (mkdtemp(modelo.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    return fs::path(modelo);
+}
+
+bool prepararPastaSaida(const PastaSaida& pasta) {
+    if (!pasta.ativa || !pasta.pasta.trimmed().isEmpty()) return true;
+    try {
+        orv::os::ensureDirectory(orv::configuracao::diretorioDocumentoPadrao(), 0700);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool substituirPorCopia(const QString& origem, const QString& destino) {
+    QFile entrada(origem);
+    if (!entrada.open(QIODevice::ReadOnly)) return false;
+    QSaveFile saida(destino);
+    // A read-only folder must fail here, never by writing the file in place.
+    saida.setDirectWriteFallback(false);
+    if (!saida.open(QIODevice::WriteOnly)) return false;
+    char bloco[64 * 1024];
+    for (;;) {
+        const qint64 lidos = entrada.read(bloco, sizeof bloco);
+        if (lidos < 0) {
+            saida.cancelWriting();
+            return false;
+        }
+        if (lidos == 0) break;
+        if (saida.write(bloco, lidos) != lidos) {
+            saida.cancelWriting();
+            return false;
+        }
+    }
+    return saida.commit();
+}
+
+void removerIntermediario(const QString& arquivo) {
+    if (arquivo.isEmpty()) return;
+    const fs::path p = arquivo.toStdString();
+    std::error_code ec;
+    fs::remove(p, ec);
+    // Only the folder made for it, and only when nothing else is left there.
+    if (p.parent_path().filename().string().rfind("orvassinatura-", 0) == 0) fs::remove(p.parent_path(), ec);
+}
+
+}  // namespace orv::desktop::ui

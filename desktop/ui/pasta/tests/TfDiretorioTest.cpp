@@ -1,0 +1,208 @@
+// The folder tab offscreen: the selection rules that offer stamping and
+// verifying only for signatures, the selected files in list order, the
+// filter, the view modes, the relabelling, and the popup menu's commands.
+
+#include "FakesJanelas.h"  // first: the servers' headers before Qt's
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTreeView>
+
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/ui/pasta/TfDiretorio.h"
+#include "platform/os/testing/TempStateTree.h"
+#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+
+namespace orv::desktop::ui::testes {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class F>
+bool esperar(F condicao, int limiteMs = 5000) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!condicao()) {
+        if (relogio.elapsed() > limiteMs) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class Aba : public ::testing::Test {
+protected:
+    void SetUp() override {
+        idioma::IdiomaAtual = idioma::Portugues;
+        docs = arvore.root() / "docs";
+        fs::create_directories(docs / "subpasta");
+        for (const char* n : {"a.pdf", "b.p7s", "c.sig", "d.orvsig", "e.P7S", "f.txt"})
+            QFile(QString::fromStdString((docs / n).string())).open(QIODevice::WriteOnly);
+        aba = std::make_unique<TfDiretorio>(principal, caixa);
+        aba->resize(900, 500);
+        aba->abrirPasta(pasta());
+        ASSERT_TRUE(esperar([&] { return contarLinhas() >= 7; })) << contarLinhas();
+    }
+
+    QString pasta() const { return QString::fromStdString(docs.string()); }
+    int contarLinhas() const {
+        auto* lista = aba->findChild<QTreeView*>(QStringLiteral("lvDetalhes"));
+        return lista->model()->rowCount(lista->rootIndex());
+    }
+    template <class T>
+    T* achar(const char* nome) const {
+        return aba->findChild<T*>(QString::fromLatin1(nome));
+    }
+
+    orv::testing::TempStateTree arvore;
+    fs::path docs;
+    PrincipalFalsa principal;
+    orv::ui::testing::CaixaMensagemRoteirizada caixa;
+    std::unique_ptr<TfDiretorio> aba;
+};
+
+struct CasoSelecao {
+    const char* nome;
+    QStringList arquivos;
+    bool soAssinaturas;
+};
+
+class AbaSelecao : public Aba, public ::testing::WithParamInterface<CasoSelecao> {};
+
+TEST_P(AbaSelecao, StampAndVerifyOnlyForSignatures) {
+    aba->selecionar(GetParam().arquivos);
+    ASSERT_FALSE(principal.selecoes.empty());
+    EXPECT_EQ(principal.selecoes.back(), GetParam().soAssinaturas);
+    EXPECT_EQ(aba->selecaoComNaoAssinatura(), !GetParam().soAssinaturas);
+    auto* carimbar = achar<QAction>("mnCarimbar");
+    auto* verificar = achar<QAction>("Verificar1");
+    EXPECT_EQ(carimbar->isVisible(), GetParam().soAssinaturas);
+    EXPECT_EQ(carimbar->isEnabled(), GetParam().soAssinaturas);
+    EXPECT_EQ(verificar->isVisible(), GetParam().soAssinaturas);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AbaSelecao,
+    ::testing::Values(CasoSelecao{"Document", {"a.pdf"}, false},
+                      CasoSelecao{"EverySignatureKind", {"b.p7s", "c.sig", "d.orvsig"}, true},
+                      CasoSelecao{"UpperCaseExtensionIsASignatureHere", {"e.P7S"}, true},
+                      CasoSelecao{"SignatureWithADocument", {"b.p7s", "f.txt"}, false},
+                      CasoSelecao{"FolderAloneCountsAsNoDocument", {"subpasta"}, true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Aba, SelectedFilesInListOrderWithoutFolders) {
+    aba->selecionar({"f.txt", "subpasta", "b.p7s", "a.pdf"});
+    const QStringList esperado{pasta() + "/a.pdf", pasta() + "/b.p7s", pasta() + "/f.txt"};
+    EXPECT_EQ(aba->arquivosSelecionados(), esperado);
+    EXPECT_EQ(achar<QLabel>("edtArquivo")->text().endsWith(QStringLiteral(".pdf")) ||
+                  achar<QLabel>("edtArquivo")->text().endsWith(QStringLiteral(".txt")) ||
+                  achar<QLabel>("edtArquivo")->text().endsWith(QStringLiteral(".p7s")),
+              true);
+    EXPECT_EQ(aba->pastaAtual(), pasta());
+}
+
+TEST_F(Aba, FilterShowsOnlyMatchingFilesAndItsLabel) {
+    aba->setFiltro(QStringLiteral("*.p7s;*.sig;*.orvsig;"), QStringLiteral("Assinaturas"));
+    // subpasta, b.p7s, c.sig, d.orvsig and e.P7S: patterns match without
+    // regard to case, as the file dialogs of the desktop do.
+    ASSERT_TRUE(esperar([&] { return contarLinhas() == 5; })) << contarLinhas();
+    EXPECT_EQ(achar<QLabel>("edtFiltros")->text(), QStringLiteral("Assinaturas"));
+    aba->setFiltro(QStringLiteral("*"), QStringLiteral("Todos"));
+    ASSERT_TRUE(esperar([&] { return contarLinhas() == 7; })) << contarLinhas();
+}
+
+TEST_F(Aba, ViewModesShareOneSelection) {
+    aba->selecionar({"b.p7s", "c.sig"});
+    auto* pilha = achar<QStackedWidget>("ShellListView");
+    for (auto modo : {IAbaPasta::ModoExibicao::IconesGrandes, IAbaPasta::ModoExibicao::IconesPequenos,
+                      IAbaPasta::ModoExibicao::Lista, IAbaPasta::ModoExibicao::Detalhes}) {
+        aba->setModoExibicao(modo);
+        EXPECT_EQ(pilha->currentWidget()->objectName(),
+                  modo == IAbaPasta::ModoExibicao::Detalhes ? QStringLiteral("lvDetalhes") : QStringLiteral("lvIcones"));
+        EXPECT_EQ(aba->arquivosSelecionados().size(), 2);
+    }
+    EXPECT_EQ(achar<QListView>("lvIcones")->viewMode(), QListView::ListMode);
+    aba->setModoExibicao(IAbaPasta::ModoExibicao::IconesGrandes);
+    EXPECT_EQ(achar<QListView>("lvIcones")->viewMode(), QListView::IconMode);
+}
+
+TEST_F(Aba, PanelsHideAndShow) {
+    aba->setPainelExplorarVisivel(false);
+    EXPECT_FALSE(aba->isPainelExplorarVisivel());
+    EXPECT_TRUE(aba->isPainelRepositorioVisivel());
+    aba->setPainelExplorarVisivel(true);
+    EXPECT_TRUE(aba->isPainelExplorarVisivel());
+}
+
+TEST_F(Aba, RelabelsInTheLanguageInForce) {
+    EXPECT_EQ(achar<QGroupBox>("PanelRepositorio")->title(), QStringLiteral("Documentos Assinados"));
+    idioma::IdiomaAtual = idioma::Ingles;
+    aba->mudeIdioma();
+    EXPECT_EQ(achar<QGroupBox>("PanelRepositorio")->title(), QStringLiteral("Signed Documents"));
+    EXPECT_EQ(achar<QGroupBox>("PanelExplorar")->title(), QStringLiteral("Folder"));
+    EXPECT_EQ(achar<QAction>("mn_assinar2")->text(), QStringLiteral("Sign"));
+    EXPECT_EQ(achar<QAction>("mn_correio1")->text(), QStringLiteral("&Mail recipient"));
+    auto* lista = achar<QTreeView>("lvDetalhes");
+    EXPECT_EQ(lista->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    idioma::IdiomaAtual = idioma::Espanhol;
+    aba->mudeIdioma();
+    EXPECT_EQ(achar<QAction>("mn_assinar2")->text(), QStringLiteral("Firmar"));
+    idioma::IdiomaAtual = idioma::Portugues;
+}
+
+TEST_F(Aba, PopupItemsRunTheMainWindowsCommands) {
+    aba->selecionar({"b.p7s"});
+    achar<QAction>("mn_assinar2")->trigger();
+    achar<QAction>("mnCarimbar")->trigger();
+    achar<QAction>("mn_assinar_carimbar")->trigger();
+    achar<QAction>("Verificar1")->trigger();
+    achar<QAction>("mn_AbrirVerificar2")->trigger();
+    EXPECT_EQ(principal.operacoes, (std::vector<OperacaoArquivo>{OperacaoArquivo::Assinar, OperacaoArquivo::Carimbar,
+                                                                 OperacaoArquivo::AssinarECarimbar}));
+    EXPECT_EQ(principal.verificarVezes, 1);
+    EXPECT_EQ(principal.abrirSelecionadoVezes, 1);
+
+    std::vector<std::string> abertos;
+    EntregaEmail entrega;
+    entrega.localizarXdgEmail = [] { return std::optional<std::string>(); };
+    entrega.abrir = [&](const std::string& c) {
+        abertos.push_back(c);
+        return true;
+    };
+    aba->setEntregaEmail(entrega);
+    aba->selecionar({"a.pdf", "b.p7s"});
+    achar<QAction>("mn_correio1")->trigger();
+    ASSERT_EQ(abertos.size(), 1u);
+    EXPECT_TRUE(QString::fromStdString(abertos[0]).endsWith(QStringLiteral("/b.p7s.eml")));
+
+    caixa.padrao = orv::ui::mrOk;
+    achar<QAction>("mn_propriedades2")->trigger();
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    EXPECT_TRUE(caixa.chamadas[0].mensagem.contains(QStringLiteral("b.p7s")));
+}
+
+TEST_F(Aba, EnterOpensAFileAndEntersAFolder) {
+    auto* lista = achar<QTreeView>("lvDetalhes");
+    aba->selecionar({"a.pdf"});
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(lista, &enter);
+    EXPECT_EQ(principal.abrirSelecionadoVezes, 1);
+    aba->selecionar({"subpasta"});
+    QApplication::sendEvent(lista, &enter);
+    EXPECT_EQ(aba->pastaAtual(), pasta() + QStringLiteral("/subpasta"));
+    QKeyEvent voltar(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(lista, &voltar);
+    EXPECT_EQ(aba->pastaAtual(), pasta());
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui::testes

@@ -1,0 +1,389 @@
+// The folder tab's signing, stamping and sign-then-stamp runs against the
+// real servers (registered into the test's own state tree, the ICP test PKI
+// in its stores) and the loopback time-stamping authority, with fakes of the
+// chooser, the comment dialog, the configuration window and the server
+// selection. Every output is judged by openssl.
+
+#include "FakesJanelas.h"  // first: the servers' headers before Qt's
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ConferirSaidas.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/MensagensStatus.h"
+#include "desktop/ui/pasta/FluxosPasta.h"
+#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "timestamp-server/testing/LoopbackTsa.h"
+
+namespace orv::desktop::ui::testes {
+namespace {
+
+using orv::tspk::testing::LoopbackTsa;
+using orv::tspk::testing::TsaOptions;
+using orv::ui::testing::CaixaMensagemRoteirizada;
+using orv::ui::testing::ChamadaMensagem;
+
+QString t(const idioma::TTextoIdioma& e) { return QString::fromUtf8(idioma::texto(e)); }
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// Stops before file `parar` (0 based), as a user pressing Cancel then would.
+class ProgressoQueCancela final : public ProgressoLote {
+public:
+    explicit ProgressoQueCancela(int parar, std::vector<int>& vistos) : parar_(parar), vistos_(vistos) {}
+    void iniciar(int total) override { vistos_.push_back(-total); }
+    bool antesDoArquivo(int indice, const QString&) override {
+        vistos_.push_back(indice);
+        return indice != parar_;
+    }
+    void concluir() override {}
+
+private:
+    int parar_;
+    std::vector<int>& vistos_;
+};
+
+class Fluxos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        idioma::IdiomaAtual = idioma::Portugues;
+        confiarNaPkiDaAutoridade();
+        tsa = std::make_unique<LoopbackTsa>(TsaOptions::defaults(ORV_TEST_PKI_DIR));
+        principal.criarServidores();
+        certificado = std::make_shared<TOrvCertificado>(arvore.signatario());
+        principal.seletor->certificado = certificado;
+        principal.selecao->host = QString::fromStdString(tsa->httpUrl());
+        principal.selecao->porta = tsa->httpPort();
+        docs = arvore.pasta();
+        principal.aba->pasta = q(docs);
+        trabalho = arvore.arvore().root() / "trabalho";
+        fs::create_directories(trabalho);
+        fluxos = std::make_unique<FluxosPasta>(principal, caixa);
+        fluxos->agora = [] { return QStringLiteral("15/03/2026 14:30"); };
+        caixa.padrao = orv::ui::mrOk;
+    }
+
+    fs::path documento(const std::string& nome) {
+        const fs::path p = docs / nome;
+        gravarTudo(p, "Documento " + nome + "\n" + std::string(2000, 'x'));
+        return p;
+    }
+
+    QStringList documentos(int n, const char* extensao = ".txt") {
+        QStringList lista;
+        for (int i = 1; i <= n; ++i) {
+            char nome[32];
+            std::snprintf(nome, sizeof nome, "doc%02d%s", i, extensao);
+            lista << q(documento(nome));
+        }
+        return lista;
+    }
+
+    fs::path assinarAntes(const fs::path& doc) {
+        const fs::path p7s = doc.string() + ".p7s";
+        EXPECT_EQ(principal.assinadora()->assineArquivo(doc.string(), p7s.string(), "Antes", certificado.get()), 1);
+        return p7s;
+    }
+
+    // No signature file is left in the private temporary folder.
+    ::testing::AssertionResult semIntermediarios() {
+        const fs::path tmp = arvore.arvore().root() / "tmp";
+        if (!fs::exists(tmp)) return ::testing::AssertionSuccess();
+        for (const auto& e : fs::recursive_directory_iterator(tmp))
+            if (e.is_regular_file() && e.path().parent_path().filename().string().rfind("orvassinatura-", 0) == 0)
+                return ::testing::AssertionFailure() << "left behind: " << e.path();
+        return ::testing::AssertionSuccess();
+    }
+
+    const ChamadaMensagem& unicaCaixa(orv::ui::TMsgDlgType tipo) {
+        EXPECT_EQ(caixa.chamadas.size(), 1u);
+        if (caixa.chamadas.empty()) caixa.chamadas.push_back({});
+        EXPECT_EQ(caixa.chamadas.back().tipo, tipo) << caixa.chamadas.back().mensagem.toStdString();
+        return caixa.chamadas.back();
+    }
+
+    orv::desktop::testes::ArvoreIcp arvore;
+    std::unique_ptr<LoopbackTsa> tsa;
+    PrincipalFalsa principal;
+    CaixaMensagemRoteirizada caixa;
+    std::shared_ptr<TOrvCertificado> certificado;
+    std::unique_ptr<FluxosPasta> fluxos;
+    fs::path docs;
+    fs::path trabalho;
+};
+
+struct CasoLote {
+    const char* nome;
+    OperacaoArquivo operacao;
+    int arquivos;
+};
+
+class FluxosLote : public Fluxos, public ::testing::WithParamInterface<CasoLote> {};
+
+TEST_P(FluxosLote, EveryFileSignedOrStampedAndOneSummary) {
+    const CasoLote& c = GetParam();
+    const QStringList docsLista = documentos(c.arquivos);
+    QStringList selecionados;
+    for (const QString& d : docsLista)
+        selecionados << (c.operacao == OperacaoArquivo::Carimbar ? q(assinarAntes(d.toStdString())) : d);
+    principal.aba->selecionados = selecionados;
+
+    fluxos->executar(c.operacao);
+
+    const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
+    SCOPED_TRACE(resumo.toStdString());
+    const QStringList linhas = resumo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(linhas.size(), c.operacao == OperacaoArquivo::Carimbar ? c.arquivos : 2 * c.arquivos) << resumo.toStdString();
+    for (const QString& d : docsLista) {
+        const fs::path p7s = d.toStdString() + ".p7s";
+        ASSERT_TRUE(fs::exists(p7s)) << p7s;
+        EXPECT_TRUE(assinaturaValida(p7s, d.toStdString(), trabalho));
+        switch (c.operacao) {
+            case OperacaoArquivo::Assinar:
+                EXPECT_TRUE(resumo.contains(t(idioma::txtDocumentoAssinadoCorretamente) + QStringLiteral(": ") + d + "\n" +
+                                            t(idioma::txtAssinaturaGeradaDataHora) + ": 15/03/2026 14:30"));
+                EXPECT_FALSE(temCarimbo(p7s));
+                break;
+            case OperacaoArquivo::Carimbar:
+                EXPECT_TRUE(resumo.contains(t(idioma::txtArquivosCarimbados) + d + ".p7s"));
+                EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+                break;
+            case OperacaoArquivo::AssinarECarimbar:
+                EXPECT_TRUE(resumo.contains(t(idioma::txtArquivosCarimbados) + d + ".p7s\n" +
+                                            t(idioma::txtAssinaturaGeradaDataHora)));
+                EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+                break;
+        }
+    }
+    if (c.operacao != OperacaoArquivo::Assinar) {
+        EXPECT_EQ(tsa->requestCount(), static_cast<std::size_t>(c.arquivos));
+    }
+    // The dialogs were asked once per run, not per file.
+    if (c.operacao != OperacaoArquivo::Carimbar) {
+        EXPECT_EQ(principal.seletor->modos, std::vector<int>{1});
+        EXPECT_EQ(principal.comentario->vezes, 1);
+    }
+    EXPECT_TRUE(semIntermediarios());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FluxosLote,
+    ::testing::Values(CasoLote{"SignOne", OperacaoArquivo::Assinar, 1}, CasoLote{"SignTen", OperacaoArquivo::Assinar, 10},
+                      CasoLote{"StampOne", OperacaoArquivo::Carimbar, 1},
+                      CasoLote{"StampTen", OperacaoArquivo::Carimbar, 10},
+                      CasoLote{"SignThenStampOne", OperacaoArquivo::AssinarECarimbar, 1},
+                      CasoLote{"SignThenStampTen", OperacaoArquivo::AssinarECarimbar, 10}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Fluxos, CoSigningAndCoSignThenStampRewriteTheSignatureInPlace) {
+    const fs::path doc = documento("contrato.pdf");
+    const fs::path p7s = assinarAntes(doc);
+    principal.aba->selecionados = {q(p7s)};
+    fluxos->assinarSelecionados();
+    unicaCaixa(orv::ui::mtInformation);
+    EXPECT_EQ(contarAssinantes(p7s), 2u);
+    EXPECT_TRUE(assinaturaValida(p7s, doc, trabalho));
+
+    caixa.chamadas.clear();
+    fluxos->assinarECarimbarSelecionados();
+    // The co-signature replaces its own input: nothing to confirm.
+    EXPECT_TRUE(unicaCaixa(orv::ui::mtInformation).mensagem.contains(t(idioma::txtArquivosCarimbados) + q(p7s)));
+    EXPECT_EQ(contarAssinantes(p7s), 3u);
+    EXPECT_TRUE(assinaturaValida(p7s, doc, trabalho));
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+    EXPECT_TRUE(semIntermediarios());
+}
+
+TEST_F(Fluxos, StampingRefusesADocumentInItsLine) {
+    const fs::path doc = documento("nota.txt");
+    const fs::path p7s = assinarAntes(doc);
+    principal.aba->selecionados = {q(doc), q(p7s)};
+    fluxos->carimbarSelecionados();
+    const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
+    EXPECT_TRUE(resumo.contains(t(idioma::txtExtensaoInvalidaNaoP7s) + QStringLiteral(": ") + q(doc)));
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+}
+
+struct CasoExistente {
+    const char* nome;
+    OperacaoArquivo operacao;
+};
+
+class FluxosExistente : public Fluxos, public ::testing::WithParamInterface<CasoExistente> {};
+
+// Plain signing asked before overwriting an existing signature file; the
+// sign-then-stamp run now asks too, before any dialog.
+TEST_P(FluxosExistente, AnExistingSignatureIsReplacedOnlyWhenTheUserSaysYes) {
+    const fs::path doc = documento("contrato.txt");
+    const fs::path p7s = doc.string() + ".p7s";
+    gravarTudo(p7s, "assinatura anterior");
+    principal.aba->selecionados = {q(doc)};
+
+    caixa.responder({orv::ui::mrNo});
+    fluxos->executar(GetParam().operacao);
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtConfirmation);
+    EXPECT_EQ(caixa.chamadas[0].mensagem, q(p7s) + QStringLiteral("\r\n") + t(idioma::txtArquivoAssinadoJaExiste));
+    EXPECT_EQ(lerTudo(p7s), "assinatura anterior");
+    EXPECT_EQ(tsa->requestCount(), 0u);
+
+    caixa.chamadas.clear();
+    caixa.responder({orv::ui::mrYes});
+    fluxos->executar(GetParam().operacao);
+    ASSERT_EQ(caixa.chamadas.size(), 2u);
+    EXPECT_EQ(caixa.chamadas[1].tipo, orv::ui::mtInformation);
+    EXPECT_TRUE(assinaturaValida(p7s, doc, trabalho));
+    if (GetParam().operacao == OperacaoArquivo::AssinarECarimbar) {
+        EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FluxosExistente,
+                         ::testing::Values(CasoExistente{"Sign", OperacaoArquivo::Assinar},
+                                           CasoExistente{"SignThenStamp", OperacaoArquivo::AssinarECarimbar}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Fluxos, SignThenStampIntoTheOutputFolderStampsTheCopyAndNamesIt) {
+    const fs::path saida = arvore.arvore().root() / "assinados";
+    fs::create_directories(saida);
+    principal.configuracao->usarDiretorio = true;
+    principal.configuracao->diretorio = q(saida);  // no trailing separator
+    const fs::path doc = documento("laudo.txt");
+    principal.aba->selecionados = {q(doc)};
+    fluxos->assinarECarimbarSelecionados();
+
+    const fs::path p7s = saida / "laudo.txt.p7s";
+    EXPECT_TRUE(unicaCaixa(orv::ui::mtInformation).mensagem.startsWith(t(idioma::txtArquivosCarimbados) + q(p7s) + "\n"));
+    EXPECT_TRUE(assinaturaValida(p7s, doc, trabalho));
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
+    EXPECT_TRUE(semIntermediarios());
+}
+
+TEST_F(Fluxos, TheDefaultOutputFolderIsUnderTheHome) {
+    const fs::path casa = arvore.arvore().root() / "casa";
+    VariavelAmbiente home("HOME", casa.string());
+    principal.configuracao->usarDiretorio = true;
+    principal.configuracao->diretorio.clear();
+    const fs::path doc = documento("recibo.txt");
+    principal.aba->selecionados = {q(doc)};
+    fluxos->assinarSelecionados();
+    unicaCaixa(orv::ui::mtInformation);
+    EXPECT_TRUE(assinaturaValida(casa / "Repositorio" / "recibo.txt.p7s", doc, trabalho));
+}
+
+TEST_F(Fluxos, AnOutputFolderThatCannotBeWrittenLosesNothing) {
+    fs::path saida = arvore.arvore().root() / "somente-leitura";
+    fs::create_directories(saida);
+    chmod(saida.c_str(), 0555);
+    // Root writes into a read-only folder; a folder under a file refuses
+    // everyone.
+    if (geteuid() == 0) {
+        gravarTudo(arvore.arvore().root() / "arquivo", "x");
+        saida = arvore.arvore().root() / "arquivo" / "pasta";
+    }
+    principal.configuracao->usarDiretorio = true;
+    principal.configuracao->diretorio = q(saida);
+    const fs::path doc = documento("ata.txt");
+    const std::string original = lerTudo(doc);
+    principal.aba->selecionados = {q(doc)};
+
+    fluxos->assinarSelecionados();
+    const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
+    EXPECT_FALSE(resumo.contains(t(idioma::txtDocumentoAssinadoCorretamente))) << resumo.toStdString();
+    EXPECT_TRUE(resumo.endsWith(QStringLiteral(": ") + q(doc) + "\n")) << resumo.toStdString();
+
+    caixa.chamadas.clear();
+    fluxos->assinarECarimbarSelecionados();
+    EXPECT_EQ(unicaCaixa(orv::ui::mtError).mensagem, t(idioma::txtProblemaSalvarArquivoPasta));
+    EXPECT_EQ(lerTudo(doc), original);
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
+    chmod((arvore.arvore().root() / "somente-leitura").c_str(), 0755);
+}
+
+TEST_F(Fluxos, ACancelledDialogSignsNothingShowsNothingAndForgetsTheCertificate) {
+    const fs::path doc = documento("contrato.txt");
+    principal.aba->selecionados = {q(doc)};
+    principal.certificado = certificado;
+
+    principal.seletor->resultado = orv::ui::mrCancel;
+    fluxos->assinarSelecionados();
+    EXPECT_TRUE(caixa.chamadas.empty());
+    EXPECT_FALSE(principal.certificado);
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
+
+    principal.seletor->resultado = orv::ui::mrOk;
+    principal.comentario->resultado = orv::ui::mrCancel;
+    fluxos->assinarECarimbarSelecionados();
+    EXPECT_TRUE(caixa.chamadas.empty());
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
+
+    principal.comentario->resultado = orv::ui::mrOk;
+    principal.selecao->resultado = orv::ui::mrCancel;
+    fluxos->assinarECarimbarSelecionados();
+    EXPECT_TRUE(caixa.chamadas.empty());
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
+    EXPECT_EQ(tsa->requestCount(), 0u);
+}
+
+TEST_F(Fluxos, AnAuthorityThatIsDownGivesEachFileItsStampErrorLine) {
+    const fs::path doc = documento("peticao.txt");
+    const fs::path p7s = assinarAntes(doc);
+    const std::string antes = lerTudo(p7s);
+    const fs::path outro = documento("outro.txt");
+    tsa->stop();
+
+    principal.aba->selecionados = {q(p7s)};
+    fluxos->carimbarSelecionados();
+    const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
+    EXPECT_FALSE(resumo.contains(t(idioma::txtArquivosCarimbados))) << resumo.toStdString();
+    EXPECT_TRUE(resumo.endsWith(QStringLiteral(": ") + q(p7s) + "\n")) << resumo.toStdString();
+    EXPECT_EQ(lerTudo(p7s), antes);
+
+    caixa.chamadas.clear();
+    principal.aba->selecionados = {q(outro)};
+    fluxos->assinarECarimbarSelecionados();
+    const QString resumo2 = unicaCaixa(orv::ui::mtInformation).mensagem;
+    EXPECT_FALSE(resumo2.contains(t(idioma::txtArquivosCarimbados))) << resumo2.toStdString();
+    EXPECT_FALSE(fs::exists(outro.string() + ".p7s"));
+}
+
+TEST_F(Fluxos, ALongRunStopsBetweenFilesWhenCancelled) {
+    std::vector<int> vistos;
+    FluxosPasta comProgresso(principal, caixa, [&] { return std::make_unique<ProgressoQueCancela>(3, vistos); });
+    const QStringList lista = documentos(10);
+    principal.aba->selecionados = lista;
+    comProgresso.assinarSelecionados();
+    EXPECT_EQ(vistos, (std::vector<int>{-10, 0, 1, 2, 3}));
+    const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
+    EXPECT_TRUE(resumo.endsWith(t(idioma::txtProcessoAssinaturaCancelado) + "\n")) << resumo.toStdString();
+    for (int i = 0; i < lista.size(); ++i)
+        EXPECT_EQ(fs::exists(lista[i].toStdString() + ".p7s"), i < 3) << i;
+}
+
+TEST_F(Fluxos, NothingSelected) {
+    fluxos->assinarSelecionados();
+    EXPECT_EQ(unicaCaixa(orv::ui::mtInformation).mensagem, t(idioma::txtVoceNaoSelecionouArquivo));
+}
+
+TEST_F(Fluxos, StampingWithTheSigningCertificateAuthenticatesTheRequest) {
+    const fs::path p7s = assinarAntes(documento("a.txt"));
+    principal.configuracao->modoAutenticacao = 1;
+    principal.certificado = certificado;  // kept from a signing run
+    principal.aba->selecionados = {q(p7s)};
+    fluxos->carimbarSelecionados();
+    unicaCaixa(orv::ui::mtInformation);
+    EXPECT_TRUE(principal.seletor->modos.empty());
+    ASSERT_EQ(tsa->requestCount(), 1u);
+    EXPECT_TRUE(tsa->requests()[0].authenticated);
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui::testes
