@@ -1,6 +1,10 @@
 #include "desktop/core/settings/ArquivosConfiguracao.h"
 
+#include <cstdlib>
 #include <system_error>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/os/StateLocations.h"
 
@@ -20,6 +24,18 @@ fs::path localizarOrvSincronizerIni(const fs::path& caminhoExecutavel) {
     std::error_code ec;
     if (fs::is_regular_file(usuario, ec)) return usuario;
     return caminhoExecutavel.parent_path() / kOrvSincronizerIni;
+}
+
+fs::path diretorioDocumentoPadrao() {
+    fs::path casa;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+        casa = home;
+    } else if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr) {
+        casa = pw->pw_dir;
+    } else {
+        casa = "/";
+    }
+    return casa / "Repositorio";
 }
 
 }  // namespace orv::configuracao

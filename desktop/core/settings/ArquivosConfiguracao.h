@@ -21,4 +21,9 @@ std::filesystem::path localizarOrvSignerIni();
 // the folder of `caminhoExecutavel`.
 std::filesystem::path localizarOrvSincronizerIni(const std::filesystem::path& caminhoExecutavel);
 
+// The folder signature files go to when the user asked for a folder and
+// named none: "Repositorio" under the user's home ($HOME, else the password
+// database's home), never a path of another system.
+std::filesystem::path diretorioDocumentoPadrao();
+
 }  // namespace orv::configuracao

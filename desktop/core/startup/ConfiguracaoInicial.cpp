@@ -108,7 +108,8 @@ void lerConfiguracaoInicial() {
     const ini::ProfileFile f(caminho);
     TConfiguracaoInicial c;
     c.DeixarDocAssinadoDirCorrente = inteiro(f, "Geral", "DeixarDocAssinadoDirCorrente", "0");
-    c.DirDocumentoAssinado = cortar(f.readString("Geral", "DirDocumentoAssinado", "c:\\Repositorio"), kMaximoDiretorio);
+    c.DirDocumentoAssinado = cortar(f.readString("Geral", "DirDocumentoAssinado", configuracao::diretorioDocumentoPadrao().string()),
+                                     kMaximoDiretorio);
     int idioma = inteiro(f, "Geral", "Idioma", "1");
     if (idioma < idioma::Portugues || idioma > idioma::Espanhol) idioma = idioma::Portugues;
     c.Filtro = inteiro(f, "Geral", "Filtro", "3");

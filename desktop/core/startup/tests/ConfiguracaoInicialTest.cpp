@@ -91,14 +91,22 @@ struct CasoLeitura {
     const char* hash;
 };
 
+// The default signature folder: "Repositorio" under the user's home (the
+// test's home is its own tree), never a path of another system.
+constexpr const char* kPadrao = "<home>/Repositorio";
+
 class InicioLeitura : public Inicio, public ::testing::WithParamInterface<CasoLeitura> {};
 
 TEST_P(InicioLeitura, DefaultsOfMissingKeysAndTheLanguage) {
     gravar(configuracao / "OrvSigner.ini", GetParam().conteudo);
+    tree.set("HOME", tree.root() / "casa");
     lerConfiguracaoInicial();
+    const std::string esperado = std::string(GetParam().diretorio) == kPadrao
+                                     ? (tree.root() / "casa" / "Repositorio").string()
+                                     : std::string(GetParam().diretorio);
+    EXPECT_EQ(ConfiguracaoInicial.DirDocumentoAssinado, esperado);
     EXPECT_EQ(idioma::IdiomaAtual, GetParam().idioma);
     EXPECT_EQ(ConfiguracaoInicial.EscolherCertificado, GetParam().escolher);
-    EXPECT_EQ(ConfiguracaoInicial.DirDocumentoAssinado, GetParam().diretorio);
     EXPECT_EQ(ConfiguracaoInicial.HashCertificado, GetParam().hash);
 }
 
@@ -106,10 +114,10 @@ const std::string kLongo(250, 'd');
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InicioLeitura,
-    ::testing::Values(CasoLeitura{"EmptyFile", "", 1, 1, "c:\\Repositorio", "0"},
-                      CasoLeitura{"English", "[geral]\nidioma=2\n", 2, 1, "c:\\Repositorio", "0"},
-                      CasoLeitura{"OutOfRangeReadsPortuguese", "[Geral]\nIdioma=9\n", 1, 1, "c:\\Repositorio", "0"},
-                      CasoLeitura{"ZeroReadsPortuguese", "[Geral]\nIdioma=0\n", 1, 1, "c:\\Repositorio", "0"},
+    ::testing::Values(CasoLeitura{"EmptyFile", "", 1, 1, kPadrao, "0"},
+                      CasoLeitura{"English", "[geral]\nidioma=2\n", 2, 1, kPadrao, "0"},
+                      CasoLeitura{"OutOfRangeReadsPortuguese", "[Geral]\nIdioma=9\n", 1, 1, kPadrao, "0"},
+                      CasoLeitura{"ZeroReadsPortuguese", "[Geral]\nIdioma=0\n", 1, 1, kPadrao, "0"},
                       CasoLeitura{"FixedCertificate",
                                   "[Seguranca]\nEscolherCertificado=0\nHashCertificado=ABCD\n[Geral]\nDirDocumentoAssinado=/srv/a\n",
                                   1, 0, "/srv/a", "ABCD"}),
