@@ -367,6 +367,36 @@ TEST_F(Fluxos, ALongRunStopsBetweenFilesWhenCancelled) {
         EXPECT_EQ(fs::exists(lista[i].toStdString() + ".p7s"), i < 3) << i;
 }
 
+TEST_F(Fluxos, AMissingPreSelectedCertificateAsksInPortugueseWhateverTheLanguage) {
+    idioma::IdiomaAtual = idioma::Ingles;
+    principal.configuracao->certificadoFixo = true;
+    const fs::path doc = documento("contrato.txt");
+    principal.aba->selecionados = {q(doc)};
+
+    caixa.responder({orv::ui::mrNo});
+    fluxos->assinarSelecionados();
+    ASSERT_EQ(caixa.chamadas.size(), 2u);
+    EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtConfirmation);
+    EXPECT_EQ(caixa.chamadas[0].mensagem,
+              QString::fromUtf8(idioma::txtCertificadoPreSelecionadoNaoEncontrado[idioma::Portugues]));
+    EXPECT_EQ(caixa.chamadas[1].tipo, orv::ui::mtError);
+    EXPECT_EQ(caixa.chamadas[1].mensagem, t(idioma::txtStatusAssinatura30019));
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
+
+    // Yes opens the configuration window on its certificate page; the
+    // certificate chosen there signs.
+    caixa.chamadas.clear();
+    caixa.responder({orv::ui::mrYes});
+    principal.configuracao->resultadoExibir = orv::ui::mrOk;
+    principal.configuracao->aoExibir = [this] { principal.configuracao->certificadoAssinatura = certificado; };
+    fluxos->assinarSelecionados();
+    EXPECT_EQ(principal.configuracao->paginas, (std::vector<int>{1}));
+    ASSERT_EQ(caixa.chamadas.size(), 2u);
+    EXPECT_EQ(caixa.chamadas[1].tipo, orv::ui::mtInformation);
+    EXPECT_TRUE(assinaturaValida(doc.string() + ".p7s", doc, trabalho));
+    idioma::IdiomaAtual = idioma::Portugues;
+}
+
 TEST_F(Fluxos, NothingSelected) {
     fluxos->assinarSelecionados();
     EXPECT_EQ(unicaCaixa(orv::ui::mtInformation).mensagem, t(idioma::txtVoceNaoSelecionouArquivo));

@@ -31,6 +31,8 @@ using orv::ui::mbYes;
 
 QString t(const idioma::TTextoIdioma& e) { return QString::fromUtf8(idioma::texto(e)); }
 std::string ts(const idioma::TTextoIdioma& e) { return idioma::texto(e); }
+// The few texts these runs show in Portuguese whatever the language.
+QString emPortugues(const idioma::TTextoIdioma& e) { return QString::fromUtf8(e[idioma::Portugues]); }
 
 QString agoraCurto() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
 
@@ -137,7 +139,7 @@ std::shared_ptr<TOrvCertificado> FluxosPasta::escolherCertificadoAssinatura(cons
     bool perguntar = false;
     if (!opcoes.certificadoFixo) {
         ISeletorCertificado* seletor = principal_.getFormSelCertificado();
-        if (seletor == nullptr) throw ErroDesktop(ts(idioma::txtErroIniciarFormularioRepositorio));
+        if (seletor == nullptr) throw ErroDesktop(emPortugues(idioma::txtErroIniciarFormularioRepositorio).toStdString());
         const int r = seletor->exibir(1);
         if (r == orv::ui::mrOk) {
             certificado = seletor->getCertificadoSelecionado();
@@ -155,7 +157,7 @@ std::shared_ptr<TOrvCertificado> FluxosPasta::escolherCertificadoAssinatura(cons
         perguntar = !certificado;
     }
     if (perguntar) {
-        const int r = caixa_.MessageDlg(t(idioma::txtCertificadoPreSelecionadoNaoEncontrado), orv::ui::mtConfirmation,
+        const int r = caixa_.MessageDlg(emPortugues(idioma::txtCertificadoPreSelecionadoNaoEncontrado), orv::ui::mtConfirmation,
                                         {mbYes, mbNo});
         IConfiguracao* configuracao = principal_.getConfiguracao();
         if (r != orv::ui::mrYes || configuracao == nullptr)
@@ -189,7 +191,7 @@ void FluxosPasta::configurarCarimbadora(const OpcoesFluxo& opcoes, bool fluxoCar
             std::shared_ptr<TOrvCertificado> c = principal_.getCertificadoAssinatura();
             if (!c && fluxoCarimbo) {
                 ISeletorCertificado* seletor = principal_.getFormSelCertificado();
-                if (seletor == nullptr) throw ErroDesktop(ts(idioma::txtErroIniciarFormularioRepositorio));
+                if (seletor == nullptr) throw ErroDesktop(emPortugues(idioma::txtErroIniciarFormularioRepositorio).toStdString());
                 const int r = seletor->exibir(2);
                 if (r != orv::ui::mrOk) throw ProcessoCancelado::carimbo();
                 c = seletor->getCertificadoSelecionado();

@@ -94,7 +94,7 @@ void TOrvSignerFacade::escolherCertificadoEComentario() {
         if (!certificado_) throw ErroDesktop(ts(idioma::txtStatusAssinatura30019));
     } else {
         ISeletorCertificado* seletor = getFormSelCertificado();
-        if (seletor == nullptr) throw ErroDesktop(ts(idioma::txtErroIniciarFormularioRepositorio));
+        if (seletor == nullptr) throw ErroDesktop(idioma::txtErroIniciarFormularioRepositorio[idioma::Portugues]);
         const int r = seletor->exibir(1);
         if (r == orv::ui::mrOk) {
             certificado_ = seletor->getCertificadoSelecionado();
@@ -156,7 +156,7 @@ void TOrvSignerFacade::configurarCarimbadora() {
                 carimbadora_->setReqAutenticada(true);
             } else {
                 ISeletorCertificado* seletor = getFormSelCertificado();
-                if (seletor == nullptr) throw ErroDesktop(ts(idioma::txtErroIniciarFormularioRepositorio));
+                if (seletor == nullptr) throw ErroDesktop(idioma::txtErroIniciarFormularioRepositorio[idioma::Portugues]);
                 if (seletor->exibir(2) != orv::ui::mrOk) throw ProcessoCancelado::carimbo();
                 std::shared_ptr<TOrvCertificado> c = seletor->getCertificadoSelecionado();
                 if (!c) throw ErroDesktop(ts(idioma::txtStatusAssinatura30005));

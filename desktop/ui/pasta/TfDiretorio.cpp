@@ -85,6 +85,9 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     modelo_->setRootPath(QDir::rootPath());
     soPastas_ = new FiltroPastas(this);
     soPastas_->setSourceModel(modelo_);
+    soPastas_->setSortCaseSensitivity(Qt::CaseInsensitive);
+    soPastas_->setDynamicSortFilter(true);
+    soPastas_->sort(0, Qt::AscendingOrder);
 
     PanelExplorar = new QGroupBox(this);
     ORV_SET_OBJECT_NAME(PanelExplorar);
@@ -122,6 +125,8 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     lvDetalhes->sortByColumn(0, Qt::AscendingOrder);
     lvDetalhes->header()->moveSection(2, 1);  // Nome, Tipo, Tamanho, Modificado
     lvDetalhes->header()->resizeSection(0, 260);
+    lvDetalhes->header()->resizeSection(2, 200);
+    lvDetalhes->header()->resizeSection(1, 90);
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(lvIcones), static_cast<QAbstractItemView*>(lvDetalhes)}) {
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -217,6 +222,11 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     connect(selecao_, &QItemSelectionModel::selectionChanged, this, [this] { ShellListViewSelectItem(); });
     connect(modelo_, &QFileSystemModel::directoryLoaded, this, [this](const QString& p) {
         if (p == pastaAtual()) {
+            // Sorted once its entries are known: folders first, then by the
+            // column the user chose.
+            const QHeaderView* cabecalho = lvDetalhes->header();
+            modelo_->sort(cabecalho->sortIndicatorSection(), cabecalho->sortIndicatorOrder());
+            lvIcones->doItemsLayout();
             aplicarSelecaoPendente();
             emit pastaCarregada(p);
         }

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ class ConfiguracaoFalsa final : public IConfiguracao {
 public:
     int exibir(int pagina) override {
         paginas.push_back(pagina);
+        if (aoExibir) aoExibir();
         return resultadoExibir;
     }
     QString getDiretorioDocumento() const override { return diretorio; }
@@ -69,6 +71,7 @@ public:
     int getAlgoritmoHash() const override { return algoritmo; }
 
     int resultadoExibir = 2;
+    std::function<void()> aoExibir;  // what the user does in the window
     std::vector<int> paginas;
     QString diretorio;
     bool usarDiretorio = false;

@@ -1,0 +1,244 @@
+// The folder group: the folder tab in its view modes with a signature and a
+// document selected, its popup menu for each, the progress of a long run,
+// and the boxes the signing, stamping and sign-then-stamp runs and the
+// command-line run show, in the box's own look.
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "RegistroCenas.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/MensagensStatus.h"
+#include "desktop/ui/pasta/FluxosPasta.h"
+#include "desktop/ui/pasta/TOrvSignerFacade.h"
+#include "desktop/ui/pasta/TfDiretorio.h"
+#include "platform/ui/TbsSkinMessage.h"
+#include "platform/ui/TdmSkins.h"
+
+namespace {
+
+using namespace orv::ui;
+using orv::desktop::ui::IAbaPasta;
+using orv::desktop::ui::IJanelaPrincipal;
+using orv::desktop::ui::TfDiretorio;
+using orv::galeria::ContextoCena;
+
+QString t(const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(orv::idioma::texto(e)); }
+
+// A main window that holds nothing: the tab only reports to it.
+class PrincipalGaleria final : public IJanelaPrincipal {
+public:
+    QWidget* janela() override { return nullptr; }
+    void abrirArquivo(const QString&) override {}
+    void abrirSelecionado() override {}
+    void fecharAba() override {}
+    void aplicarConfiguracao() override {}
+    void setProxy(const orv::desktop::ui::ProxyPrincipal&) override {}
+    orv::desktop::ui::ProxyPrincipal getProxy() const override { return {}; }
+    orv::desktop::ui::IComentario* getFormComentario() override { return nullptr; }
+    orv::desktop::ui::ISeletorCertificado* getFormSelCertificado() override { return nullptr; }
+    orv::desktop::ui::IConfiguracao* getConfiguracao() override { return nullptr; }
+    orv::desktop::ui::ISelecaoCarimbo* getFormSelecaoCarimbo() override { return nullptr; }
+    IAbaPasta* abaPasta() override { return nullptr; }
+    std::shared_ptr<orv::desktop::TOrvCertificado> getCertificadoAssinatura() const override { return nullptr; }
+    void setCertificadoAssinatura(std::shared_ptr<orv::desktop::TOrvCertificado>) override {}
+    orv::desktop::TOrvAssinadora* assinadora() override { return nullptr; }
+    orv::desktop::TOrvCarimbadora* carimbadora() override { return nullptr; }
+    orv::desktop::TOrvVerificadora* verificadora() override { return nullptr; }
+    void executarOperacao(orv::desktop::ui::OperacaoArquivo) override {}
+    void verificarSelecionado() override {}
+};
+
+PrincipalGaleria& principal() {
+    static PrincipalGaleria p;
+    return p;
+}
+
+class CaixaMuda final : public CaixaMensagem {
+public:
+    int MessageDlg(const QString&, TMsgDlgType, TMsgDlgButtons) override { return mrOk; }
+};
+
+CaixaMuda& caixaMuda() {
+    static CaixaMuda c;
+    return c;
+}
+
+// A fixed folder of demo documents, the same at every run, dated a few days
+// before the gallery's clock.
+QString pastaDemo() {
+    const QDateTime data(QDate(2026, 3, 12), QTime(9, 41), QTimeZone::utc());
+    const QString pasta = QDir::temp().filePath(QStringLiteral("orv-galeria-pasta/Contratos 2026"));
+    QDir().mkpath(pasta + QStringLiteral("/Assinados"));
+    const struct {
+        const char* nome;
+        int tamanho;
+    } arquivos[] = {{"contrato-locacao.pdf", 48213},     {"contrato-locacao.pdf.p7s", 52990},
+                    {"procuracao.docx", 18342},          {"procuracao.docx.p7s", 23001},
+                    {"nota-fiscal-0231.xml", 6120},      {"nota-fiscal-0231.xml.p7s", 11204},
+                    {"peticao-inicial.pdf", 120334},     {"declaracao.sig", 9120},
+                    {"relatorio-anual.orvsig", 30567},   {"orcamento.txt", 812}};
+    for (const auto& a : arquivos) {
+        QFile f(pasta + QLatin1Char('/') + QString::fromLatin1(a.nome));
+        if (!f.exists() || f.size() != a.tamanho) {
+            if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(a.tamanho, 'x'));
+            f.close();
+        }
+        if (f.open(QIODevice::ReadWrite)) f.setFileTime(data, QFileDevice::FileModificationTime);
+    }
+    return pasta;
+}
+
+void esperar(const std::function<bool()>& pronto) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!pronto() && relogio.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The views lay their items out on a timer once the folder is sorted.
+    relogio.restart();
+    while (relogio.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::unique_ptr<TfDiretorio> aba(const ContextoCena& c, IAbaPasta::ModoExibicao modo, const QStringList& selecao) {
+    auto w = std::make_unique<TfDiretorio>(principal(), caixaMuda());
+    w->setWindowTitle(QStringLiteral("Orv Signer"));
+    w->setDataAtual(c.agora.date());
+    w->setFiltro(QStringLiteral("*"), t(orv::idioma::txtTodosArquivos));
+    w->resize(960, 560);
+    const QString pasta = pastaDemo();
+    w->abrirPasta(pasta);
+    w->setModoExibicao(modo);
+    w->selecionar(selecao);
+    TfDiretorio* p = w.get();
+    esperar([p] { return p->arquivosSelecionados().size() == 1; });
+    return w;
+}
+
+ORV_CENA_GALERIA(pastaDetalhes, "pasta-aba-detalhes", [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
+    return aba(c, IAbaPasta::ModoExibicao::Detalhes, {QStringLiteral("contrato-locacao.pdf.p7s")});
+});
+
+ORV_CENA_GALERIA(pastaIcones, "pasta-aba-icones-grandes", [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
+    return aba(c, IAbaPasta::ModoExibicao::IconesGrandes, {QStringLiteral("peticao-inicial.pdf")});
+});
+
+ORV_CENA_GALERIA(pastaLista, "pasta-aba-lista", [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
+    return aba(c, IAbaPasta::ModoExibicao::Lista, {QStringLiteral("declaracao.sig")});
+});
+
+// The popup menu as the list shows it, on a plain background.
+std::unique_ptr<QWidget> menu(const ContextoCena& c, const QString& selecionado) {
+    auto a = aba(c, IAbaPasta::ModoExibicao::Detalhes, {selecionado});
+    QMenu* m = a->menuPopup();
+    m->adjustSize();
+    auto fundo = std::make_unique<QWidget>();
+    fundo->setWindowTitle(QStringLiteral("PopupMenu2 - ") + selecionado);
+    auto* layout = new QVBoxLayout(fundo.get());
+    auto* imagem = new QLabel(fundo.get());
+    imagem->setPixmap(m->grab());
+    layout->addWidget(imagem);
+    fundo->resize(std::max(320, imagem->sizeHint().width() + 40), imagem->sizeHint().height() + 30);
+    return fundo;
+}
+
+ORV_CENA_GALERIA(pastaMenuAssinatura, "pasta-menu-assinatura", [](const ContextoCena& c) {
+    return menu(c, QStringLiteral("procuracao.docx.p7s"));
+});
+
+ORV_CENA_GALERIA(pastaMenuDocumento, "pasta-menu-documento", [](const ContextoCena& c) {
+    return menu(c, QStringLiteral("orcamento.txt"));
+});
+
+ORV_CENA_GALERIA(pastaProgresso, "pasta-progresso-lote", [](const ContextoCena&) -> std::unique_ptr<QWidget> {
+    auto d = orv::desktop::ui::criarDialogoProgresso(nullptr, 10);
+    orv::desktop::ui::mostrarProgresso(*d, 3, 10, pastaDemo() + QStringLiteral("/nota-fiscal-0231.xml"));
+    d->adjustSize();
+    return d;
+});
+
+// The boxes keep the program's one box look: titles and buttons in
+// Portuguese, the message in the user's language.
+std::unique_ptr<QWidget> caixa(const ContextoCena& c, const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoes) {
+    return c.skins.bsSkinMessage->criarDialogo(texto, tipo, botoes);
+}
+
+QString data(const ContextoCena& c) { return QLocale::system().toString(c.agora, QLocale::ShortFormat); }
+
+ORV_CENA_GALERIA(resumoAssinatura, "pasta-resumo-assinar", [](const ContextoCena& c) {
+    const QString p = pastaDemo();
+    QString s;
+    for (const char* n : {"contrato-locacao.pdf", "procuracao.docx"})
+        s += t(orv::idioma::txtDocumentoAssinadoCorretamente) + QStringLiteral(": ") + p + QLatin1Char('/') +
+             QString::fromLatin1(n) + QLatin1Char('\n') + t(orv::idioma::txtAssinaturaGeradaDataHora) +
+             QStringLiteral(": ") + data(c) + QLatin1Char('\n');
+    s += QString::fromStdString(orv::desktop::ui::getMensagemErroAssinatura(-30019)) + QStringLiteral(": ") + p +
+         QStringLiteral("/orcamento.txt\n");
+    return caixa(c, s, mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(resumoCarimbo, "pasta-resumo-carimbar", [](const ContextoCena& c) {
+    const QString p = pastaDemo();
+    QString s = t(orv::idioma::txtArquivosCarimbados) + p + QStringLiteral("/contrato-locacao.pdf.p7s\n") +
+                t(orv::idioma::txtExtensaoInvalidaNaoP7s) + QStringLiteral(": ") + p + QStringLiteral("/orcamento.txt\n") +
+                QString::fromStdString(orv::desktop::ui::getMensagemErroCarimbo(-50203)) + QStringLiteral(": ") + p +
+                QStringLiteral("/procuracao.docx.p7s\n");
+    return caixa(c, s, mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(resumoAssinarCarimbar, "pasta-resumo-assinar-carimbar", [](const ContextoCena& c) {
+    const QString p = pastaDemo();
+    QString s = t(orv::idioma::txtArquivosCarimbados) + p + QStringLiteral("/Assinados/peticao-inicial.pdf.p7s\n") +
+                t(orv::idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + data(c) + QLatin1Char('\n');
+    return caixa(c, s, mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(sobrescrever, "pasta-confirmar-sobrescrita", [](const ContextoCena& c) {
+    return caixa(c,
+                 pastaDemo() + QStringLiteral("/contrato-locacao.pdf.p7s\r\n") + t(orv::idioma::txtArquivoAssinadoJaExiste),
+                 mtConfirmation, {mbYes, mbNo});
+});
+
+ORV_CENA_GALERIA(preSelecionado, "pasta-certificado-nao-encontrado", [](const ContextoCena& c) {
+    // Portuguese in every language, as the runs show it.
+    return caixa(c, QString::fromUtf8(orv::idioma::txtCertificadoPreSelecionadoNaoEncontrado[orv::idioma::Portugues]),
+                 mtConfirmation, {mbYes, mbNo});
+});
+
+ORV_CENA_GALERIA(semSelecao, "pasta-nada-selecionado", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtVoceNaoSelecionouArquivo), mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(erroCopia, "pasta-erro-salvar-na-pasta", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtProblemaSalvarArquivoPasta), mtError, {mbOK});
+});
+
+ORV_CENA_GALERIA(erroPorta, "pasta-erro-porta-servidor", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtConfigurePortaServidor) + QStringLiteral("act.exemplo.com.br"), mtError, {mbOK});
+});
+
+ORV_CENA_GALERIA(erroAct, "pasta-erro-sem-act", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtNaoExisteACTHabilitada), mtError, {mbOK});
+});
+
+ORV_CENA_GALERIA(linhaComandoAssinado, "pasta-linha-comando-assinado", [](const ContextoCena& c) {
+    return caixa(c,
+                 t(orv::idioma::txtDocumentoAssinadoCorretamente) + QLatin1Char('\n') +
+                     t(orv::idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + data(c) + QLatin1Char('\n'),
+                 mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(linhaComandoErro, "pasta-linha-comando-erro-carimbo", [](const ContextoCena& c) {
+    return caixa(c,
+                 QString::fromStdString(orv::desktop::ui::mensagemErroCarimboFacade(-50400)) + QStringLiteral(": ") +
+                     pastaDemo() + QStringLiteral("/peticao-inicial.pdf"),
+                 mtError, {mbOK});
+});
+
+}  // namespace
