@@ -116,6 +116,8 @@ std::unique_ptr<TfDiretorio> aba(const ContextoCena& c, IAbaPasta::ModoExibicao 
     w->abrirPasta(pasta);
     w->setModoExibicao(modo);
     w->selecionar(selecao);
+    // Shown while it settles: a list lays its items out once it has a size.
+    w->show();
     TfDiretorio* p = w.get();
     esperar([p] { return p->arquivosSelecionados().size() == 1; });
     return w;
