@@ -73,12 +73,12 @@ struct ParamInfo {
 
 struct MethodInfo;
 
-// Converts the arguments in `slots` (one per parameter, the retval's slot
+// Converts the arguments in `valores` (one per parameter, the retval's slot
 // being the result VARIANT), calls the member on `object` and writes the
 // outputs back. Returns S_OK when the call took place, its result in
 // *callResult; otherwise the conversion failure, with the parameter's index
 // in *failedParam.
-using InvokeThunk = HRESULT (*)(void* object, VARIANT* const* slots, const ParamInfo* params,
+using InvokeThunk = HRESULT (*)(void* object, VARIANT* const* valores, const ParamInfo* params,
                                 std::size_t* failedParam, HRESULT* callResult);
 
 struct MethodInfo {
@@ -305,30 +305,30 @@ struct MemberTraits<HRESULT (C::*)(A...)> {
     using Arg = std::tuple_element_t<K, std::tuple<A...>>;
 
     template <auto F, std::size_t... K>
-    static HRESULT call(C* self, VARIANT* const* slots, const ParamInfo* params, std::size_t* failed,
+    static HRESULT call(C* self, VARIANT* const* valores, const ParamInfo* params, std::size_t* failed,
                         HRESULT* callResult, std::index_sequence<K...>) {
         std::tuple<typename ArgTraits<A>::Holder...> holders;
         HRESULT hr = S_OK;
         // Both stay unused for a method without parameters.
         [[maybe_unused]] auto prepare = [&](auto& holder, std::size_t k) {
             if (FAILED(hr)) return;
-            hr = holder.prepare(params[k], slots[k]);
+            hr = holder.prepare(params[k], valores[k]);
             if (FAILED(hr)) *failed = k;
         };
         (prepare(std::get<K>(holders), K), ...);
         if (FAILED(hr)) return hr;
         *callResult = (self->*F)(std::get<K>(holders).get()...);
         [[maybe_unused]] const bool ok = SUCCEEDED(*callResult);
-        (std::get<K>(holders).finish(ok, params[K], slots[K]), ...);
+        (std::get<K>(holders).finish(ok, params[K], valores[K]), ...);
         return S_OK;
     }
 };
 
 template <auto F>
-HRESULT invokeMember(void* object, VARIANT* const* slots, const ParamInfo* params, std::size_t* failed,
+HRESULT invokeMember(void* object, VARIANT* const* valores, const ParamInfo* params, std::size_t* failed,
                      HRESULT* callResult) {
     using T = MemberTraits<decltype(F)>;
-    return T::template call<F>(static_cast<typename T::Class*>(object), slots, params, failed, callResult,
+    return T::template call<F>(static_cast<typename T::Class*>(object), valores, params, failed, callResult,
                                std::make_index_sequence<T::arity>{});
 }
 
