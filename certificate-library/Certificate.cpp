@@ -22,6 +22,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/KeyProvider.h"
+#include "platform/crypt/Viewers.h"
 
 namespace orv::certlib {
 
@@ -308,32 +309,28 @@ int Certificate::existeChavePrivada() const {
     return achou ? 1 : 0;
 }
 
-namespace {
-std::mutex& mutexVisualizador() {
-    static std::mutex m;
-    return m;
-}
-Certificate::Visualizador& visualizadorInstalado() {
-    static Certificate::Visualizador v;
-    return v;
-}
-}  // namespace
-
 void Certificate::setVisualizador(Visualizador visualizador) {
-    std::lock_guard<std::mutex> trava(mutexVisualizador());
-    visualizadorInstalado() = std::move(visualizador);
+    // Kept in the process-wide slot, where the host program's viewer lives
+    // too: each in-process server carries its own copy of this library.
+    if (!visualizador) {
+        orv::crypt::setCertificateViewer({});
+        return;
+    }
+    orv::crypt::setCertificateViewer(
+        [v = std::move(visualizador)](const std::vector<std::uint8_t>& der, const std::string& titulo) {
+            v(orv::crypt::CertificateContext::fromDer(der), titulo);
+        });
 }
 
 int Certificate::mostrarCertificado() const {
     if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
-    Visualizador v;
-    {
-        std::lock_guard<std::mutex> trava(mutexVisualizador());
-        v = visualizadorInstalado();
-    }
+    const orv::crypt::CertificateViewer v = orv::crypt::certificateViewer();
     if (!v) return StatusCertificado::VISUALIZADOR_AUSENTE;
     // The viewer is modal; its outcome does not change the result.
-    v(contexto_, "Certificado");
+    try {
+        v(contexto_.der(), "Certificado");
+    } catch (const std::exception&) {
+    }
     return StatusCertificado::OK;
 }
 

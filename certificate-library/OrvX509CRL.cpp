@@ -17,6 +17,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/ExtensionDecoder.h"
+#include "platform/crypt/Viewers.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Process.h"
 
@@ -315,6 +316,15 @@ void OrvX509CRL::instalar() const {
 // ---- showing ----------------------------------------------------------------
 
 void OrvX509CRL::visualizar() const {
+    // The host program's CRL window when it installed one, else the file
+    // opened with the desktop's associated program.
+    if (const orv::crypt::CrlViewer v = orv::crypt::crlViewer(); v && !vazia()) {
+        try {
+            v(getContexto().der());
+        } catch (const std::exception&) {
+        }
+        return;
+    }
     visualizar([](const std::string& caminho) { return orv::os::openDocument(caminho); });
 }
 

@@ -1,0 +1,118 @@
+#include "desktop/ui/verificacao/FluxoVerificacao.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <exception>
+
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/core/verification/TOrvVerificadora.h"
+#include "desktop/ui/comum/TfrmCarregando.h"
+#include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
+#include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/DialogosArquivo.h"
+#include "platform/ui/ExecutorModal.h"
+
+namespace orv::desktop::ui {
+
+namespace {
+namespace tx = orv::idioma;
+QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
+
+// The busy cursor and the loading window for one blocking step; both go
+// away with the scope, also when the step raises.
+class Ocupado {
+public:
+    explicit Ocupado(QWidget* dono) : carregando_(dono) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        carregando_.setTexto(t(tx::txtCarregandoAssinantes));
+        carregando_.mostrar();
+    }
+    ~Ocupado() {
+        carregando_.hide();
+        QApplication::restoreOverrideCursor();
+    }
+
+private:
+    TfrmCarregando carregando_;
+};
+
+class Marca {
+public:
+    explicit Marca(bool& m) : m_(m) { m_ = true; }
+    ~Marca() { m_ = false; }
+
+private:
+    bool& m_;
+};
+}  // namespace
+
+FluxoVerificacao::FluxoVerificacao(ServicosVerificacao servicos) : servicos_(servicos.completo()) {}
+
+void FluxoVerificacao::verificar(IJanelaPrincipal& janela) {
+    if (emExecucao_) return;
+    Marca marca(emExecucao_);
+    try {
+        IAbaPasta* aba = janela.abaPasta();
+        TOrvVerificadora* v = janela.verificadora();
+        if (aba == nullptr || v == nullptr) return;
+        QString caminho = aba->pastaAtual();
+        const QStringList selecionados = aba->arquivosSelecionados();
+        if (selecionados.isEmpty()) {
+            servicos_.caixa->MessageDlg(t(tx::txtStatusAssinatura30016), orv::ui::mtError, {orv::ui::mbOK});
+            return;
+        }
+        if (aba->listaComFoco()) caminho = selecionados.first();
+        if (!QFileInfo(caminho).isFile()) return;
+        const std::string arquivo = caminho.toStdString();
+
+        int resultado = 0;
+        bool aceito = false;
+        if (v->isArquivoAssinadoDetached(arquivo) == 1) {
+            orv::ui::PedidoArquivo pedido;
+            pedido.titulo = t(tx::txtAbrirArquivoOriginal);
+            pedido.pasta = QFileInfo(caminho).absolutePath();
+            pedido.filtro = QStringLiteral("All files (*)");
+            const auto documento = servicos_.dialogos->abrirArquivo(janela.janela(), pedido);
+            if (!documento || !QFileInfo(*documento).isFile()) return;
+            {
+                Ocupado ocupado(janela.janela());
+                resultado = v->verifiqueAssinaturaDetached(arquivo, documento->toStdString());
+            }
+            aceito = resultado == 1 || resultado == -30011;
+        } else {
+            {
+                Ocupado ocupado(janela.janela());
+                resultado = v->verifiqueAssinatura(arquivo);
+            }
+            aceito = resultado == 1 || resultado == -30025 || resultado == -30011;
+        }
+        if (!aceito) {
+            servicos_.caixa->MessageDlg(t(tx::txtStatusAssinatura30002), orv::ui::mtError, {orv::ui::mbOK});
+            return;
+        }
+        detalhes(janela.janela(), *v);
+    } catch (const std::exception&) {
+        // The command swallows what reaches it; the verifier reports its own failures.
+    }
+}
+
+bool FluxoVerificacao::detalhes(QWidget* pai, TOrvVerificadora& verificadora) {
+    const TOrvVerificadora::ListaAssinaturas* lista = verificadora.getAssinaturas();
+    if (lista == nullptr || lista->empty()) return false;
+    // The window is a child of `pai`: should the parent go while the modal
+    // loop runs, the window goes with it and is not freed twice.
+    QPointer<TfrmDetalhesVerificacao> janela = new TfrmDetalhesVerificacao(lista, pai, servicos_);
+    janela->setAttribute(Qt::WA_DeleteOnClose, false);
+    orv::ui::executorModal().executar(*janela);
+    bool alterado = false;
+    if (janela) {
+        alterado = janela->isAlterado();
+        delete janela.data();
+    }
+    return alterado;
+}
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,71 @@
+#include "desktop/ui/verificacao/Imagens.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+
+#include "desktop/ui/verificacao/ModeloVerificacao.h"
+
+namespace orv::desktop::ui {
+
+Sinal sinalEstado(int imagem) {
+    if (imagem == imgPassou) return Sinal::Passou;
+    if (imagem == imgAlerta) return Sinal::Alerta;
+    return Sinal::Falhou;
+}
+
+Sinal sinalCaminho(int imagem) {
+    if (imagem == imgCaminhoConforme) return Sinal::Passou;
+    if (imagem == imgCaminhoAlerta) return Sinal::Alerta;
+    return Sinal::Falhou;
+}
+
+Sinal sinalRelatorio(int veredicto) {
+    if (veredicto == 1) return Sinal::Passou;
+    if (veredicto == 2) return Sinal::Falhou;
+    return Sinal::Alerta;
+}
+
+void desenharSinal(QPainter& p, const QRectF& a, Sinal sinal) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor cor = sinal == Sinal::Passou ? QColor(0x2e, 0x9d, 0x3a)
+                       : sinal == Sinal::Falhou ? QColor(0xd0, 0x2b, 0x2b)
+                                                : QColor(0xe8, 0xa3, 0x17);
+    p.setPen(Qt::NoPen);
+    p.setBrush(cor);
+    p.drawEllipse(a.adjusted(a.width() * 0.04, a.height() * 0.04, -a.width() * 0.04, -a.height() * 0.04));
+    QPen traco(Qt::white, a.width() * 0.13, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(traco);
+    p.setBrush(Qt::NoBrush);
+    const double x = a.x(), y = a.y(), w = a.width(), h = a.height();
+    if (sinal == Sinal::Passou) {
+        QPainterPath v;
+        v.moveTo(x + w * 0.27, y + h * 0.52);
+        v.lineTo(x + w * 0.44, y + h * 0.69);
+        v.lineTo(x + w * 0.74, y + h * 0.34);
+        p.drawPath(v);
+    } else if (sinal == Sinal::Falhou) {
+        p.drawLine(QPointF(x + w * 0.32, y + h * 0.32), QPointF(x + w * 0.68, y + h * 0.68));
+        p.drawLine(QPointF(x + w * 0.68, y + h * 0.32), QPointF(x + w * 0.32, y + h * 0.68));
+    } else {
+        p.drawLine(QPointF(x + w * 0.5, y + h * 0.24), QPointF(x + w * 0.5, y + h * 0.58));
+        p.drawPoint(QPointF(x + w * 0.5, y + h * 0.76));
+    }
+    p.restore();
+}
+
+QIcon iconeSinal(Sinal sinal) {
+    QIcon icone;
+    for (int lado : {16, 32}) {
+        QPixmap px(lado, lado);
+        px.fill(Qt::transparent);
+        QPainter p(&px);
+        desenharSinal(p, QRectF(0, 0, lado, lado), sinal);
+        p.end();
+        icone.addPixmap(px);
+    }
+    return icone;
+}
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,25 @@
+#pragma once
+// The state pictures of the verification windows and the report, drawn in
+// code so that they scale: a green tick (pass), a red cross (failure), an
+// amber exclamation mark (warning or absent item).
+
+#include <QIcon>
+#include <QPixmap>
+
+class QPainter;
+class QRectF;
+
+namespace orv::desktop::ui {
+
+enum class Sinal { Passou, Falhou, Alerta };
+
+// The picture of a tree's state image (11, 9, 10) or a path image (2, 0, 1).
+Sinal sinalEstado(int imagem);
+Sinal sinalCaminho(int imagem);
+// The report's verdicts: 1 pass, 2 error, 3 warning or absent.
+Sinal sinalRelatorio(int veredicto);
+
+void desenharSinal(QPainter& p, const QRectF& area, Sinal sinal);
+QIcon iconeSinal(Sinal sinal);
+
+}  // namespace orv::desktop::ui

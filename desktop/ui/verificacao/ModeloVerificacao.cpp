@@ -1,0 +1,322 @@
+#include "desktop/ui/verificacao/ModeloVerificacao.h"
+
+#include <QFileInfo>
+
+#include <exception>
+#include <utility>
+
+#include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+
+namespace orv::desktop::ui {
+
+namespace {
+
+namespace tx = orv::idioma;
+
+QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
+// The report is Portuguese in every language.
+QString pt(const tx::TTextoIdioma& e) { return QString::fromUtf8(e[tx::Portugues]); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Any failure of a server call reads as an empty text or a default: the
+// windows swallowed these, the model does the same one call at a time.
+template <class F>
+auto seguro(F&& f, decltype(f()) padrao = {}) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const std::exception&) {
+        return padrao;
+    }
+}
+
+int imagemNivel(TNivelConformidade n) {
+    switch (n) {
+        case ncConforme: return imgPassou;
+        case ncErro: return imgFalhou;
+        default: return imgAlerta;
+    }
+}
+
+int imagemCaminho(TNivelConformidade n) {
+    switch (n) {
+        case ncConforme: return imgCaminhoConforme;
+        case ncErro: return imgCaminhoErro;
+        default: return imgCaminhoAlerta;
+    }
+}
+
+// The checker over one signer, with the catalogue the results were read with.
+struct Checagem {
+    TVerificaICPBrasil verificador;
+    TNivelConformidade nivelAssinante = ncErro;
+    TNivelConformidade resultado = ncErro;
+
+    explicit Checagem(TOrvCertificado* c) {
+        if (c == nullptr) return;
+        if (c->getContexto()) verificador.setCatalogo(c->getContexto()->catalogo);
+        verificador.setCertificado(c);
+        verificador.verificar();
+        if (const TCertificadoStatus* s = verificador.getStatusAssinante()) nivelAssinante = s->getNivel();
+        resultado = verificador.getResultado();
+    }
+};
+
+QString textoElemento(TOrvCertificado& e) {
+    const std::string responsavel = seguro([&] { return e.getNomeResponsavel(); });
+    const std::string cn = seguro([&] { return e.getAssuntoCN(); });
+    if (!responsavel.empty()) return q(responsavel + " - " + cn);
+    if (!cn.empty()) return q(cn);
+    return q(seguro([&] { return e.getAssuntoOU(); }));
+}
+
+QString email(const TOrvCertificado& c) {
+    std::string e = seguro([&] { return c.getAssuntoE(); });
+    if (e.empty()) e = seguro([&] { return c.getRFC822Name(); });
+    return q(e);
+}
+
+void detalhesCertificado(TOrvCertificado& c, std::vector<TrechoDetalhe>& d) {
+    auto titulo = [&](const QString& s) { d.push_back({s, true}); };
+    auto corpo = [&](const QString& s) { d.push_back({s, false}); };
+    auto linha = [&](const QString& rotulo, const std::string& valor) {
+        if (!valor.empty()) corpo(rotulo + q(valor) + QStringLiteral("\n"));
+    };
+
+    const bool icp = seguro([&] { return c.isRaizICPBrasil(); });
+    const int cadeia = icp ? seguro([&] { return c.verificarCadeiaCertificacao(); }, -1) : -1;
+    if (icp && (cadeia == 0 || cadeia == 1 || cadeia == 4))
+        titulo(t(tx::txtICPBrasilTipo) + q(seguro([&] { return c.getTipoICPBrasil(); })) + QStringLiteral("\n"));
+    else
+        titulo(t(tx::txtCertificadoTipoDesconhecido) + QStringLiteral("\n"));
+
+    auto linhasCrLf = [](std::string s) {
+        QString r = q(s);
+        r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return r;
+    };
+    if (TOrvUsoChave* u = c.getUsoChave(); u != nullptr && !u->getLinhas().empty())
+        corpo(t(tx::txtUsosCertificado) + linhasCrLf(u->getTexto()) + QStringLiteral("\n"));
+    if (TOrvUsoExtendido* u = c.getUsoExtendido(); u != nullptr && !u->getLinhas().empty())
+        corpo(t(tx::txtFinalidadesCertificado) + linhasCrLf(u->getTexto()) + QStringLiteral("\n"));
+
+    const QString quatro = QStringLiteral("    ");
+    const QString nome = quatro + t(tx::txtNome) + QStringLiteral(" = ");
+    const QString nascimento = quatro + t(tx::txtDataNascimento) + QStringLiteral(" = ");
+    const std::string mail = email(c).toStdString();
+    auto pessoais = [&] {
+        linha(QStringLiteral("    E-mail = "), mail);
+        corpo(QStringLiteral("\n"));
+        linha(nascimento, seguro([&] { return c.getDataNascimentoTitular(); }));
+        linha(QStringLiteral("    CPF = "), seguro([&] { return c.getCPF(); }));
+        linha(QStringLiteral("    NIS = "), seguro([&] { return c.getNIS(); }));
+        linha(QStringLiteral("    RG = "), seguro([&] { return c.getRG(); }));
+        corpo(QStringLiteral("\n"));
+    };
+    const std::string cnpj = seguro([&] { return c.getCNPJ(); });
+    if (!cnpj.empty()) {
+        titulo(t(tx::txtDadosPessoaJuridica) + QStringLiteral("\n"));
+        linha(nome, seguro([&] { return c.getAssuntoCN(); }));
+        linha(QStringLiteral("    CNPJ = "), cnpj);
+        titulo(t(tx::txtDadosResponsavel) + QStringLiteral("\n"));
+        linha(nome, seguro([&] { return c.getNomeResponsavel(); }));
+        pessoais();
+    } else {
+        titulo(t(tx::txtDadosPessoais) + QStringLiteral("\n"));
+        linha(nome, seguro([&] { return c.getAssuntoCN(); }));
+        pessoais();
+        const std::string titulo_ = seguro([&] { return c.getTituloEleitor(); });
+        if (!titulo_.empty()) {
+            titulo(t(tx::txtDadosTituloEleitor) + QStringLiteral("\n"));
+            linha(t(tx::txtNumeroInscricao), titulo_);
+            linha(t(tx::txtZonaEleitoral), seguro([&] { return c.getZonaEleitoral(); }));
+            linha(t(tx::txtSecaoEleitoral), seguro([&] { return c.getSecaoEleitoral(); }));
+            linha(t(tx::txtMunicipio), seguro([&] { return c.getMunicipioUF(); }));
+        }
+    }
+}
+
+}  // namespace
+
+ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r) {
+    ModeloAssinatura m;
+    TOrvCertificado* c = r.getCertificado();
+    m.nome = c ? q(seguro([&] { return c->getAssuntoCN(); })) : QString();
+    Checagem chk(c);
+
+    const bool assinaturaOk = r.getStatusAssinatura() == 1;
+    if (!assinaturaOk) m.imagem = imgFalhou;
+    else m.imagem = imagemNivel(chk.resultado);
+
+    // The path, root first; each element judged by the checker.
+    if (c != nullptr) {
+        try {
+            const auto& cadeia = c->getCadeia();
+            for (auto it = cadeia.rbegin(); it != cadeia.rend(); ++it) {
+                TOrvCertificadoCadeia& e = **it;
+                NoCaminho no;
+                no.texto = textoElemento(e);
+                if (const TCertificadoStatus* s = chk.verificador.getStatusCertificado(e)) {
+                    no.imagem = imagemCaminho(s->getNivel());
+                    const auto& linhas = s->getNivel() != ncConforme ? s->getMensagensErro() : s->getMensagensInformacao();
+                    for (const std::string& l : linhas) no.mensagens << q(l);
+                } else {
+                    no.imagem = imgCaminhoErro;
+                }
+                no.temLCR = seguro([&] { return e.getLCR() != nullptr; });
+                m.caminho.push_back(std::move(no));
+            }
+        } catch (const std::exception&) {
+        }
+        detalhesCertificado(*c, m.detalhes);
+    }
+    if (!r.getDescricao().empty())
+        m.detalhes.push_back({QStringLiteral("\n") + t(tx::txtComentarioAssinatura).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+                                  q(r.getDescricao()),
+                              false});
+
+    TOrvCarimboTempo* carimbo = r.getCarimboTempo();
+    m.temCarimbo = carimbo != nullptr;
+    m.carimboValido = carimbo != nullptr && seguro([&] { return carimbo->getStatus(); }, 0) == 1;
+    const QString dois = QStringLiteral(":");
+    if (m.carimboValido) {
+        m.datas = t(tx::txtDataCarimboAssinatura) + QStringLiteral("\n") + t(tx::txtDataLocal) + dois +
+                  q(seguro([&] { return carimbo->getDataCalculada(); })) + QStringLiteral("\n") + t(tx::txtDataUTC) +
+                  dois + q(seguro([&] { return carimbo->getDataUTC(); }));
+    } else {
+        QString aviso = t(tx::txtDataRelogioAssinanteQuebra);
+        aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m.datas = aviso + QStringLiteral("\n") + t(tx::txtDataUTC) + dois + q(r.getDataUTC()) + QStringLiteral("\n") +
+                  t(tx::txtDataLocal) + dois + q(r.getDataCalculada());
+    }
+
+    m.veredictos[vIntegridade] = assinaturaOk ? imgPassou : imgFalhou;
+    m.veredictos[vCertificado] = imagemNivel(chk.nivelAssinante);
+    m.veredictos[vCadeia] = imagemNivel(chk.resultado);
+    const bool icp = c != nullptr && seguro([&] { return c->isRaizICPBrasil(); });
+    m.veredictos[vICPBrasil] = (!icp || chk.resultado != ncConforme) ? imgAlerta : imgPassou;
+    m.veredictos[vCarimbo] = !m.temCarimbo ? imgAlerta : (m.carimboValido ? imgPassou : imgFalhou);
+    return m;
+}
+
+TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista) {
+    std::vector<TStatusRelatorio> registros;
+    std::vector<const TOrvAssinaturaDigital*> assinaturas;
+    for (const auto& r : lista) {
+        TStatusRelatorio s;
+        s.integridade.veredicto = s.certificadoICP.veredicto = s.caminhoICP.veredicto = s.cadeiaICP.veredicto =
+            s.carimbo.veredicto = 1;
+        TOrvCertificado* c = r->getCertificado();
+        Checagem chk(c);
+        if (r->getStatusAssinatura() != 1) {
+            s.integridade.veredicto = 2;
+            s.integridade.mensagens.push_back(tx::txtDocumentoAlterado[tx::Portugues]);
+        }
+        s.certificadoICP.veredicto = static_cast<int>(chk.nivelAssinante) + 1;
+        if (chk.nivelAssinante != ncConforme)
+            if (const TCertificadoStatus* st = chk.verificador.getStatusAssinante())
+                s.certificadoICP.mensagens = st->getMensagensErro();
+        s.caminhoICP.veredicto = static_cast<int>(chk.resultado) + 1;
+        if (chk.resultado != ncConforme)
+            for (const auto& st : chk.verificador.getStatusCaminho())
+                for (const std::string& l : st->getMensagensErro()) s.caminhoICP.mensagens.push_back(l);
+        const bool icp = c != nullptr && seguro([&] { return c->isRaizICPBrasil(); });
+        if (!icp || chk.resultado != ncConforme) {
+            s.cadeiaICP.veredicto = 3;
+            s.cadeiaICP.mensagens.push_back(tx::txtCertificadoNaoICPBrasil[tx::Portugues]);
+        }
+        if (TOrvCarimboTempo* carimbo = r->getCarimboTempo(); carimbo == nullptr) {
+            s.carimbo.veredicto = 3;
+            s.carimbo.mensagens.push_back(tx::txtAssinaturaSemCarimbo[tx::Portugues]);
+        } else if (seguro([&] { return carimbo->getStatus(); }, 0) != 1) {
+            s.carimbo.veredicto = 2;
+            s.carimbo.mensagens.push_back(tx::txtAssinaturaCarimboInvalido[tx::Portugues]);
+        }
+        registros.push_back(std::move(s));
+        assinaturas.push_back(r.get());
+    }
+    const TOrvAssinaturaDigital& ultima = *lista.back();
+    const QFileInfo info(q(ultima.getArquivoExtraido()));
+    const std::int64_t tamanho = info.isFile() ? info.size() : 0;
+    return TRelatorio(info.fileName().toStdString(), static_cast<std::int32_t>(tamanho),
+                      ultima.getHashDocumentoOriginal(), std::move(registros), std::move(assinaturas));
+}
+
+DadosRelatorio montarDadosRelatorio(const TRelatorio& relatorio, const QDateTime& agora) {
+    DadosRelatorio d;
+    d.nomeArquivo = q(relatorio.getNomeArquivo());
+    d.tamanhoArquivo = relatorio.getTamanhoArquivo();
+    d.hash = q(relatorio.getHash());
+    d.dataRelatorio = agora;
+    const QString naoConsta = QStringLiteral("não consta");
+    const auto& registros = relatorio.getStatusAssinaturas();
+    const auto& assinaturas = relatorio.getAssinaturas();
+    for (std::size_t k = 0; k < assinaturas.size() && k < registros.size(); ++k) {
+        const TOrvAssinaturaDigital& a = *assinaturas[k];
+        const TStatusRelatorio& s = registros[k];
+        PaginaRelatorio p;
+        const VeredictoRelatorio* pares[kNumVeredictos] = {&s.integridade, &s.certificadoICP, &s.caminhoICP,
+                                                           &s.cadeiaICP, &s.carimbo};
+        for (int v = 0; v < kNumVeredictos; ++v) {
+            p.veredictos[v] = pares[v]->veredicto;
+            if (pares[v]->veredicto == 2 || pares[v]->veredicto == 3)
+                for (const std::string& l : pares[v]->mensagens) p.outrasInformacoes << q(l);
+        }
+        p.dataAssinatura = q(a.getDataCalculada());
+        if (TOrvCertificado* c = a.getCertificado()) {
+            p.assinante = q(seguro([&] { return c->getAssuntoCN(); }));
+            p.tipo = seguro([&] { return c->isRaizICPBrasil(); })
+                         ? QStringLiteral("ICP-Brasil Tipo ") + q(seguro([&] { return c->getTipoICPBrasil(); }))
+                         : QStringLiteral("Genérico");
+            p.emitidoPor = q(seguro([&] { return c->getEmissorCN(); }));
+            p.emitidoPara = p.assinante;
+            p.email = email(*c);
+            p.validoDe = q(seguro([&] { return c->getDataInicio(); }));
+            p.validoAte = q(seguro([&] { return c->getDataTermino(); }));
+            p.numeroSerie = q(seguro([&] { return c->getNumeroSerial(); }));
+        }
+        TOrvCarimboTempo* carimbo = a.getCarimboTempo();
+        if (carimbo != nullptr && seguro([&] { return carimbo->getStatus(); }, 0) == 1) {
+            TOrvCertificado* tsa = carimbo->getCertificadoCarimbadora();
+            p.carimboEmitidoPor = tsa ? q(seguro([&] { return tsa->getAssuntoCN(); })) : QString();
+            p.carimboSerial = q(seguro([&] { return carimbo->getNumeroSerial(); }));
+            p.carimboDataLocal = q(seguro([&] { return carimbo->getDataCalculada(); }));
+            p.carimboDataUTC = q(seguro([&] { return carimbo->getDataUTC(); }));
+        } else {
+            p.carimboEmitidoPor = p.carimboSerial = p.carimboDataLocal = p.carimboDataUTC = naoConsta;
+        }
+        d.paginas.push_back(std::move(p));
+    }
+    return d;
+}
+
+namespace {
+struct MensagemCertificado {
+    int codigo;
+    const tx::TTextoIdioma* texto;
+};
+const MensagemCertificado kMensagensCertificado[] = {
+    {-301, &tx::txtStatusAssinatura301}, {-302, &tx::txtStatusAssinatura302}, {-303, &tx::txtStatusAssinatura303},
+    {-304, &tx::txtStatusAssinatura304}, {-305, &tx::txtStatusAssinatura305}, {-306, &tx::txtStatusAssinatura306},
+    {-307, &tx::txtStatusAssinatura307}, {-308, &tx::txtStatusAssinatura308}, {-309, &tx::txtStatusAssinatura309},
+    {-310, &tx::txtStatusAssinatura310}, {-311, &tx::txtStatusAssinatura311}, {-601, &tx::txtStatusAssinatura601},
+    {-701, &tx::txtStatusAssinatura701}, {-702, &tx::txtStatusAssinatura702}, {-703, &tx::txtStatusAssinatura703},
+    {-704, &tx::txtStatusAssinatura704}, {-705, &tx::txtStatusAssinatura705}, {-706, &tx::txtStatusAssinatura706},
+    {-707, &tx::txtStatusAssinatura707}, {-708, &tx::txtStatusAssinatura708},
+};
+}  // namespace
+
+std::string getMensagemErroCertificado(int codigo) {
+    for (const MensagemCertificado& m : kMensagensCertificado)
+        if (m.codigo == codigo) return tx::texto(*m.texto);
+    return {};
+}
+
+std::vector<int> codigosCertificado() {
+    std::vector<int> v;
+    for (const MensagemCertificado& m : kMensagensCertificado) v.push_back(m.codigo);
+    return v;
+}
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,41 @@
+#pragma once
+// What the verification windows reach outside themselves, each replaceable
+// by a test: the message box, the file choosers, the connectivity test, the
+// CRL download of one certificate, the report's showing and the clock. An
+// empty member takes the program's own (see padrao()).
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace orv::ui {
+class CaixaMensagem;
+class DialogosArquivo;
+}  // namespace orv::ui
+
+namespace orv::desktop {
+class TOrvCertificado;
+class TRelatorio;
+}  // namespace orv::desktop
+
+namespace orv::desktop::ui {
+
+struct ServicosVerificacao {
+    std::shared_ptr<orv::ui::CaixaMensagem> caixa;
+    std::shared_ptr<orv::ui::DialogosArquivo> dialogos;
+    std::function<bool()> conectado;
+    // Downloads and installs the CRL of `certificado` while the user watches
+    // (the CRL download dialog, modal); its modal result.
+    std::function<int(QWidget* pai, TOrvCertificado& certificado)> baixarLCR;
+    // Shows the report (the print preview, from which it is printed or saved).
+    std::function<void(QWidget* pai, const TRelatorio& relatorio)> exibirRelatorio;
+    std::function<QDateTime()> agora;
+
+    // Every empty member filled with the program's own.
+    ServicosVerificacao completo() const;
+};
+
+}  // namespace orv::desktop::ui

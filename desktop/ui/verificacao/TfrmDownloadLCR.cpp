@@ -1,0 +1,194 @@
+#include "desktop/ui/verificacao/TfrmDownloadLCR.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "platform/com/Runtime.h"
+#include "platform/ui/NomeObjeto.h"
+
+namespace orv::desktop::ui {
+
+namespace {
+
+struct Pendentes {
+    std::mutex trava;
+    std::vector<std::future<int>> lista;
+    ~Pendentes() {
+        for (auto& f : lista)
+            if (f.valid()) f.wait();
+    }
+};
+Pendentes& pendentes() {
+    static Pendentes p;
+    return p;
+}
+
+}  // namespace
+
+TrabalhoDownload trabalhoDownload(TOrvCertificado& c) {
+    TrabalhoDownload t;
+    t.nome = [&c] { return QString::fromStdString(c.getAssuntoCN()); };
+    t.pontos = [&c] { return c.getCountEndCRL(); };
+    // The worker gets only values: the thumbprint and the shared context.
+    t.baixar = [id = c.getIdCertificado(), contexto = c.getContexto()]() -> int {
+        orv::com::CoInitialize(nullptr);
+        int r = -1;
+        try {
+            TOrvCertificado proprio(id, contexto);
+            r = proprio.baixarCRL();
+        } catch (const std::exception&) {
+            r = -1;
+        }
+        orv::com::CoUninitialize();
+        return r;
+    };
+    return t;
+}
+
+void aguardarDownloadsPendentes() {
+    std::vector<std::future<int>> lista;
+    {
+        std::lock_guard<std::mutex> g(pendentes().trava);
+        lista.swap(pendentes().lista);
+    }
+    for (auto& f : lista)
+        if (f.valid()) f.wait();
+}
+
+TfrmDownloadLCR::TfrmDownloadLCR(QWidget* dono) : QDialog(dono) {
+    setObjectName(QStringLiteral("frmDownloadLCR"));
+    setProperty("skin", QStringLiteral("interna"));
+    setWindowTitle(QStringLiteral("Atualização de lista de certificados revogados"));
+    setMinimumWidth(460);
+
+    auto* cabecalho = new QLabel(QStringLiteral("Download de Lista de Certificados Revogados"), this);
+    cabecalho->setObjectName(QStringLiteral("lblTitulo"));
+    QFont f = cabecalho->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    cabecalho->setFont(f);
+    auto* rotuloCert = new QLabel(QStringLiteral("Certificado:"), this);
+    auto* rotuloStatus = new QLabel(QStringLiteral("Status:"), this);
+    lblCertificado = new QLabel(this);
+    lblStatus = new QLabel(this);
+    lblCertificado->setWordWrap(true);
+    lblStatus->setWordWrap(true);
+    prgDownload = new QProgressBar(this);
+    prgDownload->setTextVisible(false);
+    auto* zero = new QLabel(QStringLiteral("0"), this);
+    lblMax = new QLabel(QStringLiteral("100"), this);
+    btnCancel = new QPushButton(QStringLiteral("Cancelar"), this);
+    ORV_SET_OBJECT_NAME(lblCertificado);
+    ORV_SET_OBJECT_NAME(lblStatus);
+    ORV_SET_OBJECT_NAME(prgDownload);
+    ORV_SET_OBJECT_NAME(lblMax);
+    ORV_SET_OBJECT_NAME(btnCancel);
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+
+    auto* grade = new QGridLayout;
+    grade->addWidget(rotuloCert, 0, 0, Qt::AlignTop);
+    grade->addWidget(lblCertificado, 0, 1);
+    grade->addWidget(rotuloStatus, 1, 0, Qt::AlignTop);
+    grade->addWidget(lblStatus, 1, 1);
+    grade->setColumnStretch(1, 1);
+    auto* barra = new QHBoxLayout;
+    barra->addWidget(zero);
+    barra->addWidget(prgDownload, 1);
+    barra->addWidget(lblMax);
+    auto* rodape = new QHBoxLayout;
+    rodape->addStretch(1);
+    rodape->addWidget(btnCancel);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->addWidget(cabecalho);
+    raiz->addSpacing(6);
+    raiz->addLayout(grade);
+    raiz->addLayout(barra);
+    raiz->addLayout(rodape);
+
+    Timer1.setInterval(2000);
+    Timer1.setSingleShot(true);
+    vigia_.setInterval(50);
+    connect(&Timer1, &QTimer::timeout, this, &TfrmDownloadLCR::Timer1Timer);
+    connect(&vigia_, &QTimer::timeout, this, &TfrmDownloadLCR::verificarTermino);
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
+
+    prgDownload->setRange(0, 100);
+    prgDownload->setValue(0);
+    lblCertificado->setText(QStringLiteral("Carregando certificado"));
+    lblStatus->setText(QStringLiteral("Iniciando procedimento..."));
+}
+
+TfrmDownloadLCR::~TfrmDownloadLCR() {
+    // A download still running is handed over, never waited for here.
+    if (resultado_.valid()) {
+        std::lock_guard<std::mutex> g(pendentes().trava);
+        pendentes().lista.push_back(std::move(resultado_));
+    }
+}
+
+QString TfrmDownloadLCR::status() const { return lblStatus->text(); }
+QString TfrmDownloadLCR::certificado() const { return lblCertificado->text(); }
+
+void TfrmDownloadLCR::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    if (!Timer1.isActive() && !resultado_.valid()) {
+        prgDownload->setRange(0, 100);
+        prgDownload->setValue(0);
+        lblCertificado->setText(QStringLiteral("Carregando certificado"));
+        lblStatus->setText(QStringLiteral("Iniciando procedimento..."));
+        Timer1.start();
+    }
+}
+
+void TfrmDownloadLCR::Timer1Timer() {
+    Timer1.stop();
+    if (!isVisible() || resultado_.valid()) return;  // closed meanwhile, or already running
+    int pontos = 0;
+    try {
+        if (trabalho_.nome) lblCertificado->setText(trabalho_.nome());
+        pontos = trabalho_.pontos ? trabalho_.pontos() : 0;
+    } catch (const std::exception&) {
+        pontos = 0;
+    }
+    if (pontos <= 0 || !trabalho_.baixar) {
+        done(2);
+        return;
+    }
+    // The server reports no progress: the bar only says "working".
+    prgDownload->setRange(0, 0);
+    resultado_ = std::async(std::launch::async, trabalho_.baixar);
+    vigia_.start();
+}
+
+void TfrmDownloadLCR::verificarTermino() {
+    if (!resultado_.valid() ||
+        resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    vigia_.stop();
+    const int r = resultado_.get();
+    prgDownload->setRange(0, 100);
+    if (r == 1) {
+        prgDownload->setValue(100);
+        lblStatus->setText(QStringLiteral("CRL instalada com sucesso"));
+        done(1);
+    } else {
+        prgDownload->setValue(0);
+    }
+}
+
+void TfrmDownloadLCR::done(int resultado) {
+    Timer1.stop();
+    vigia_.stop();
+    QDialog::done(resultado);
+}
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,232 @@
+// The verification windows over fixed data: the certificate status texts, the
+// CRL download dialog's outcomes (no distribution point, installed, failed,
+// cancelled while the download runs), the details window's path selection and
+// the time-stamp window's keys.
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <future>
+
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/ui/verificacao/ModeloVerificacao.h"
+#include "desktop/ui/verificacao/TfVerificaDetalhesTSPK.h"
+#include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
+#include "desktop/ui/verificacao/TfrmDownloadLCR.h"
+#include "desktop/ui/verificacao/TfrmRelatorio.h"
+
+namespace orv::desktop::ui {
+namespace {
+
+struct CasoMensagem {
+    int idioma;
+    int codigo;
+    const char* texto;
+};
+
+class MensagemCertificado : public ::testing::TestWithParam<CasoMensagem> {};
+
+TEST_P(MensagemCertificado, TextAloneWithoutCodeAndEmptyOutsideTheTable) {
+    const auto& c = GetParam();
+    orv::idioma::IdiomaAtual = c.idioma;
+    EXPECT_EQ(getMensagemErroCertificado(c.codigo), c.texto);
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, MensagemCertificado,
+    ::testing::Values(CasoMensagem{1, -705, "A LCR não está instalada no computador"},
+                      CasoMensagem{2, -705, "CRL is not installed"},
+                      CasoMensagem{1, -704, "A data atual é maior que a data de validade da LCR"},
+                      CasoMensagem{1, -703, "A data atual é menor que a da publicacao da LCR"},
+                      CasoMensagem{1, -301, "Erro de conexão: Falha no Socket"},
+                      CasoMensagem{1, -601, "Não foi possível extrair o endereço da LCR do certificado"},
+                      CasoMensagem{2, -708, "Could not open CRL"},
+                      CasoMensagem{1, -1201, ""}, CasoMensagem{1, -901, ""}, CasoMensagem{1, 1, ""}));
+
+TEST(MensagemCertificadoTabela, EveryCodeHasATextInEveryLanguage) {
+    EXPECT_EQ(codigosCertificado().size(), 20u);
+    for (int idioma : {1, 2, 3}) {
+        orv::idioma::IdiomaAtual = idioma;
+        for (int c : codigosCertificado()) EXPECT_FALSE(getMensagemErroCertificado(c).empty()) << c << " " << idioma;
+    }
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+}
+
+// ---- the CRL download dialog -------------------------------------------
+
+struct CasoDownload {
+    const char* nome;
+    int pontos;
+    int resultadoDownload;   // what the download gives
+    bool bloquear;           // the download waits until released
+    bool cancelar;           // the user presses "Cancelar" (after the wait)
+    int esperado;            // the modal result
+    const char* status;      // lblStatus when it ended
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoDownload& c) { return os << c.nome; }
+
+class DownloadLCR : public ::testing::TestWithParam<CasoDownload> {};
+
+TEST_P(DownloadLCR, EndsWithItsModalResult) {
+    const CasoDownload& c = GetParam();
+    std::promise<void> liberar;
+    std::shared_future<void> liberado = liberar.get_future().share();
+    std::atomic<int> chamadas{0};
+    TfrmDownloadLCR janela;
+    janela.setEspera(20);
+    TrabalhoDownload trabalho;
+    trabalho.nome = [] { return QStringLiteral("FULANO CONFORME:12345678909"); };
+    trabalho.pontos = [&] { return c.pontos; };
+    trabalho.baixar = [&, liberado]() {
+        ++chamadas;
+        if (c.bloquear) liberado.wait();
+        return c.resultadoDownload;
+    };
+    janela.setTrabalho(trabalho);
+    EXPECT_EQ(janela.status(), QStringLiteral("Iniciando procedimento..."));
+    EXPECT_EQ(janela.certificado(), QStringLiteral("Carregando certificado"));
+
+    QSignalSpy fim(&janela, &QDialog::finished);
+    janela.show();
+    if (c.cancelar) {
+        // Wait until the certificate is named (the work started), then cancel.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return janela.certificado() != QStringLiteral("Carregando certificado"); }, 5000));
+        if (c.bloquear) ASSERT_TRUE(QTest::qWaitFor([&] { return chamadas.load() == 1; }, 5000));
+        if (c.resultadoDownload != 1 && !c.bloquear)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !janela.emAndamento(); }, 5000));
+        EXPECT_TRUE(janela.isVisible()) << "a failed download leaves the window open";
+        EXPECT_EQ(janela.status(), QStringLiteral("Iniciando procedimento..."));
+        janela.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    }
+    ASSERT_TRUE(fim.count() > 0 || fim.wait(5000));
+    EXPECT_EQ(fim.first().first().toInt(), c.esperado);
+    EXPECT_EQ(janela.result(), c.esperado);
+    EXPECT_EQ(janela.status(), QString::fromUtf8(c.status));
+    EXPECT_EQ(chamadas.load(), c.pontos > 0 ? 1 : 0);
+    liberar.set_value();
+    aguardarDownloadsPendentes();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DownloadLCR,
+    ::testing::Values(CasoDownload{"NoDistributionPoint", 0, 1, false, false, 2, "Iniciando procedimento..."},
+                      CasoDownload{"Installed", 1, 1, false, false, 1, "CRL instalada com sucesso"},
+                      CasoDownload{"FailedStaysUntilCancel", 2, -1207, false, true, 2, "Iniciando procedimento..."},
+                      CasoDownload{"CancelledWhileRunning", 1, 1, true, true, 2, "Iniciando procedimento..."}),
+    [](const ::testing::TestParamInfo<CasoDownload>& i) { return std::string(i.param.nome); });
+
+TEST(DownloadLCRJanela, EscapeCancelsWithResultTwo) {
+    TfrmDownloadLCR janela;
+    janela.setEspera(60000);
+    QSignalSpy fim(&janela, &QDialog::finished);
+    janela.show();
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    ASSERT_EQ(fim.count(), 1);
+    EXPECT_EQ(fim.first().first().toInt(), 2);
+}
+
+// ---- the details window over fixed models ------------------------------
+
+ModeloAssinatura modelo(const QString& nome, bool carimbo) {
+    ModeloAssinatura m;
+    m.nome = nome;
+    m.imagem = imgAlerta;
+    m.veredictos = {imgPassou, imgPassou, imgAlerta, imgAlerta, carimbo ? imgPassou : imgAlerta};
+    m.caminho = {{QStringLiteral("AC Raiz"), imgCaminhoConforme, {QStringLiteral("info raiz")}, true},
+                 {QStringLiteral("AC"), imgCaminhoAlerta, {QStringLiteral("alerta ac")}, false},
+                 {nome, imgCaminhoConforme, {QStringLiteral("info signatario")}, false}};
+    m.detalhes = {{QStringLiteral("Certificado - Tipo desconhecido\n"), true}, {QStringLiteral("corpo"), false}};
+    m.datas = QStringLiteral("datas de ") + nome;
+    m.temCarimbo = carimbo;
+    m.carimboValido = carimbo;
+    return m;
+}
+
+TEST(DetalhesModelo, SelectingAPathNodeShowsItsMessagesAndItsCrlButton) {
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+    TfrmDetalhesVerificacao janela(nullptr, nullptr);
+    janela.setModelos({modelo(QStringLiteral("Primeiro"), true), modelo(QStringLiteral("Segundo"), false)});
+    EXPECT_EQ(janela.assinaturaSelecionada(), 1) << "the last signature is selected";
+    auto* status = janela.findChild<QPlainTextEdit*>(QStringLiteral("mmStatus"));
+    auto* lcr = janela.findChild<QPushButton*>(QStringLiteral("btnVisualizarLCR"));
+    EXPECT_EQ(status->toPlainText(), QStringLiteral("info signatario"));
+    EXPECT_TRUE(lcr->isHidden());
+    janela.selecionarCaminho(0);
+    EXPECT_EQ(status->toPlainText(), QStringLiteral("info raiz"));
+    EXPECT_FALSE(lcr->isHidden());
+    janela.selecionarCaminho(1);
+    EXPECT_EQ(status->toPlainText(), QStringLiteral("alerta ac"));
+    EXPECT_TRUE(lcr->isHidden());
+
+    auto* carimbo = janela.findChild<QPushButton*>(QStringLiteral("btnCarimbo"));
+    auto* instala = janela.findChild<QPushButton*>(QStringLiteral("btnInstalaCRL"));
+    EXPECT_TRUE(carimbo->isHidden());
+    EXPECT_FALSE(instala->isHidden());
+    janela.selecionarAssinatura(0);
+    EXPECT_FALSE(carimbo->isHidden());
+    EXPECT_TRUE(instala->isHidden());
+    EXPECT_EQ(janela.findChild<QPlainTextEdit*>(QStringLiteral("mmDataHora"))->toPlainText(),
+              QStringLiteral("datas de Primeiro"));
+    // The five verdict nodes stay Portuguese in every language.
+    orv::idioma::IdiomaAtual = orv::idioma::Ingles;
+    janela.mudeIdioma();
+    auto* veredictos = janela.findChild<QTreeWidget*>(QStringLiteral("treeAssinatura"));
+    EXPECT_EQ(veredictos->topLevelItem(4)->text(0), QStringLiteral("Carimbo do tempo"));
+    EXPECT_EQ(janela.windowTitle(), QStringLiteral("Signature Details"));
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+}
+
+TEST(DetalhesModelo, CloseButtonAndEscapeGiveTheCancelResult) {
+    TfrmDetalhesVerificacao janela(nullptr, nullptr);
+    QSignalSpy fim(&janela, &QDialog::finished);
+    janela.show();
+    janela.findChild<QPushButton*>(QStringLiteral("btn_fechar"))->click();
+    janela.show();
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    ASSERT_EQ(fim.count(), 2);
+    EXPECT_EQ(fim.at(0).first().toInt(), 2);
+    EXPECT_EQ(fim.at(1).first().toInt(), 2);
+}
+
+// ---- the time-stamp window ---------------------------------------------
+
+TEST(CarimboJanela, EscapeOnAnyControlCloses) {
+    ModeloCarimbo m;
+    m.campos = {{QStringLiteral("Emitido por: "), QStringLiteral("ACT, Orv"), -1}};
+    m.emissor = {QStringLiteral("ACT"), QStringLiteral("Orv"), {}, {}, {}, QStringLiteral("BR"), {}};
+    TfVerificaDetalhesTSPK janela(m);
+    janela.selecionarCampo(0);
+    EXPECT_EQ(janela.findChild<QPlainTextEdit*>(QStringLiteral("pValores"))->toPlainText(),
+              QStringLiteral("Emitido por: \nCN: ACT\nO: Orv\nOU: \nL: \nS: \nC: BR\nE: "));
+    QSignalSpy fim(&janela, &QDialog::finished);
+    janela.show();
+    QTest::keyClick(janela.findChild<QTreeWidget*>(QStringLiteral("ListView")), Qt::Key_Escape);
+    ASSERT_EQ(fim.count(), 1);
+}
+
+// ---- the report ---------------------------------------------------------
+
+TEST(RelatorioPaginas, OnePagePerSignatureAndAnImageOfEach) {
+    DadosRelatorio d;
+    d.nomeArquivo = QStringLiteral("contrato.pdf");
+    d.paginas.resize(3);
+    TfrmRelatorio r(d);
+    r.setLogo({});
+    EXPECT_EQ(r.numeroPaginas(), 3);
+    const QImage img = r.imagemPagina(2, 400);
+    EXPECT_EQ(img.width(), 400);
+    EXPECT_EQ(img.height(), 400 * 2970 / 2100);
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui

@@ -1,0 +1,75 @@
+#pragma once
+// What the certificate and CRL windows show, as plain texts (the caller
+// reads the certificate or CRL; platform/ui does no cryptography), and their
+// captions, Portuguese unless the caller gives its own.
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace orv::ui {
+
+struct CampoVisualizacao {
+    QString campo;
+    QString valor;
+};
+
+struct ElementoCaminhoVisualizacao {
+    QString nome;
+    bool valido = true;
+    QString status;  // what is wrong with it, or the "OK" text
+};
+
+struct DadosCertificadoVisualizacao {
+    QString emitidoPara, emitidoPor, validoDe, validoAte;
+    QStringList finalidades;
+    bool valido = true;
+    QString situacao;                               // the certificate's status sentence
+    std::vector<CampoVisualizacao> campos;          // version, serial, names, dates, key, extensions, thumbprint
+    std::vector<ElementoCaminhoVisualizacao> caminho;  // root first, the certificate last
+};
+
+struct EntradaLCRVisualizacao {
+    QString numeroSerie;
+    QString dataRevogacao;
+    std::vector<CampoVisualizacao> campos;  // reason and entry extensions
+};
+
+struct DadosLCRVisualizacao {
+    std::vector<CampoVisualizacao> campos;  // version, issuer, dates, algorithm, number, extensions
+    std::vector<EntradaLCRVisualizacao> entradas;
+};
+
+struct TextosVisualizacao {
+    QString tituloCertificado = QStringLiteral("Certificado");
+    QString tituloLCR = QStringLiteral("Lista de Certificados Revogados");
+    QString geral = QStringLiteral("Geral");
+    QString detalhes = QStringLiteral("Detalhes");
+    QString caminho = QStringLiteral("Caminho de Certificação");
+    QString informacoes = QStringLiteral("Informações sobre o certificado");
+    QString finalidades = QStringLiteral("Este certificado destina-se a:");
+    QString emitidoPara = QStringLiteral("Emitido para:");
+    QString emitidoPor = QStringLiteral("Emitido por:");
+    QString validoDe = QStringLiteral("Válido de %1 até %2");
+    QString campo = QStringLiteral("Campo");
+    QString valor = QStringLiteral("Valor");
+    QString statusCertificado = QStringLiteral("Status do certificado:");
+    QString informacoesLCR = QStringLiteral("Informações sobre a lista de certificados revogados");
+    QString revogados = QStringLiteral("Lista de Revogação");
+    QString certificadosRevogados = QStringLiteral("Certificados revogados:");
+    QString numeroSerie = QStringLiteral("Número de série");
+    QString dataRevogacao = QStringLiteral("Data de revogação");
+    QString fechar = QStringLiteral("Fechar");
+    // The status sentences of a certificate and of each path element.
+    QString certificadoOk = QStringLiteral("Este certificado está OK.");
+    QString problemaValidade = QStringLiteral("Este certificado expirou ou ainda não é válido.");
+    QString problemaRevogado = QStringLiteral("Este certificado foi revogado pela autoridade de certificação.");
+    QString problemaRaiz = QStringLiteral("Este certificado raiz não é confiável.");
+    QString problemaCadeia = QStringLiteral("Não foi possível encontrar o emissor deste certificado.");
+    QString problemaAssinatura = QStringLiteral("A assinatura deste certificado não é válida.");
+    QString problemaOutro = QStringLiteral("Este certificado tem um problema no caminho de certificação.");
+    QString todasFinalidades = QStringLiteral("Todas as finalidades");
+};
+
+}  // namespace orv::ui

@@ -1,0 +1,136 @@
+// The certificate and CRL windows behind the process's viewers: the texts
+// read from the test PKI's certificates and CRLs (names, dates, fields, the
+// path the chain engine builds with each element's status), and the hook
+// that opens the window through the modal runner.
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CrlContext.h"
+#include "platform/crypt/TrustGate.h"
+#include "platform/crypt/Viewers.h"
+#include "platform/os/testing/TempStateTree.h"
+#include "platform/ui/DialogoCertificado.h"
+#include "platform/ui/DialogoLCR.h"
+#include "platform/ui/ExecutorModal.h"
+#include "platform/ui/visualizadores/VisualizadoresSistema.h"
+
+namespace orv::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv::crypt;
+
+std::vector<std::uint8_t> ler(const std::string& nome) {
+    std::ifstream in(fs::path(ORV_TEST_PKI_DIR) / nome, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void confiar() {
+    TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
+    CertificateStore::open(StoreScope::CurrentUser, "ROOT")
+        .add(CertificateContext::fromFile(fs::path(ORV_TEST_PKI_DIR) / "root-ca.der"), AddDisposition::UseExisting);
+    CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
+    ca.add(CertificateContext::fromFile(fs::path(ORV_TEST_PKI_DIR) / "intermediate-ca.der"), AddDisposition::UseExisting);
+    ca.addCrl(CrlContext::fromFile(fs::path(ORV_TEST_PKI_DIR) / "intermediate-ca.crl"), AddDisposition::Always);
+    ca.addCrl(CrlContext::fromFile(fs::path(ORV_TEST_PKI_DIR) / "root-ca.crl"), AddDisposition::Always);
+}
+
+struct CasoCertificado {
+    const char* arquivo;
+    bool confiavel;  // root-ca in "ROOT"
+    const char* emitidoPara;
+    bool valido;
+    int elementos;
+    const char* situacao;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoCertificado& c) { return os << c.arquivo; }
+
+class LerCertificado : public ::testing::TestWithParam<CasoCertificado> {};
+
+TEST_P(LerCertificado, NamesPathAndStatus) {
+    const CasoCertificado& c = GetParam();
+    orv::testing::TempStateTree arvore;
+    if (c.confiavel) confiar();
+    const TextosVisualizacao t;
+    const DadosCertificadoVisualizacao d = lerCertificadoVisualizacao(ler(c.arquivo), t);
+    EXPECT_TRUE(d.emitidoPara.startsWith(QString::fromUtf8(c.emitidoPara))) << d.emitidoPara.toStdString();
+    EXPECT_EQ(d.valido, c.valido);
+    EXPECT_EQ(d.situacao, QString::fromUtf8(c.situacao));
+    ASSERT_EQ(static_cast<int>(d.caminho.size()), c.elementos);
+    EXPECT_TRUE(d.caminho.back().nome.startsWith(QString::fromUtf8(c.emitidoPara)));
+    EXPECT_EQ(d.campos.front().campo, QStringLiteral("Versão"));
+    EXPECT_EQ(d.campos.front().valor, QStringLiteral("V3"));
+    EXPECT_EQ(d.campos.back().campo, QStringLiteral("Impressão digital (SHA-1)"));
+    EXPECT_EQ(d.campos.back().valor, QString::fromStdString(CertificateContext::fromDer(ler(c.arquivo)).thumbprint()));
+
+    DialogoCertificado janela(d, t);
+    auto* caminho = janela.findChild<QTreeWidget*>(QStringLiteral("tvCaminho"));
+    ASSERT_NE(caminho, nullptr);
+    EXPECT_EQ(caminho->topLevelItem(0)->text(0), d.caminho.front().nome) << "the root comes first";
+    EXPECT_EQ(janela.findChild<QPlainTextEdit*>(QStringLiteral("mmStatusCaminho"))->toPlainText(),
+              d.caminho.back().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pki, LerCertificado,
+    ::testing::Values(
+        CasoCertificado{"ee-person.der", true, "", true, 3, "Este certificado está OK."},
+        CasoCertificado{"ee-revoked.der", true, "", false, 3,
+                        "Este certificado foi revogado pela autoridade de certificação."},
+        CasoCertificado{"ee-expired.der", true, "", false, 3, "Este certificado expirou ou ainda não é válido."},
+        // Without the stores the issuer is unknown: the path stops at the certificate.
+        CasoCertificado{"ee-person.der", false, "", false, 1,
+                        "Não foi possível encontrar o emissor deste certificado."}));
+
+TEST(LerLCR, FieldsAndRevokedEntries) {
+    const DadosLCRVisualizacao d = lerLCRVisualizacao(ler("intermediate-ca.crl"));
+    ASSERT_EQ(d.entradas.size(), 1u);
+    EXPECT_FALSE(d.entradas[0].numeroSerie.isEmpty());
+    EXPECT_TRUE(d.entradas[0].dataRevogacao.startsWith(QStringLiteral("15/06/2010")) ||
+                d.entradas[0].dataRevogacao.contains(QStringLiteral("/06/2010")));
+    EXPECT_EQ(d.campos[0].valor, QStringLiteral("V2"));
+    DialogoLCR janela(d, TextosVisualizacao{});
+    EXPECT_EQ(janela.findChild<QTreeWidget*>(QStringLiteral("lvRevogados"))->topLevelItemCount(), 1);
+}
+
+// Records the dialogs the hook opens.
+class ExecutorGravador final : public ExecutorModal {
+public:
+    int executar(QDialog& d) override {
+        nomes << d.objectName();
+        titulos << d.windowTitle();
+        return 1;
+    }
+    QStringList nomes, titulos;
+};
+
+TEST(VisualizadoresProcesso, TheHooksOpenTheWindowsThroughTheModalRunner) {
+    orv::testing::TempStateTree arvore;
+    ExecutorGravador gravador;
+    definirExecutorModal(&gravador);
+    TextosVisualizacao t;
+    t.tituloCertificado = QStringLiteral("Certificate");
+    instalarVisualizadores([t] { return t; });
+    ASSERT_TRUE(certificateViewer());
+    ASSERT_TRUE(crlViewer());
+    certificateViewer()(ler("ee-person.der"), "Certificado");
+    crlViewer()(ler("intermediate-ca.crl"));
+    EXPECT_EQ(gravador.nomes, (QStringList{QStringLiteral("DialogoCertificado"), QStringLiteral("DialogoLCR")}));
+    EXPECT_EQ(gravador.titulos.front(), QStringLiteral("Certificate"));
+    removerVisualizadores();
+    EXPECT_FALSE(certificateViewer());
+    definirExecutorModal(nullptr);
+}
+
+}  // namespace
+}  // namespace orv::ui
