@@ -28,6 +28,8 @@ QFont fonte(int tamanhoPt, bool negrito = false, bool sublinhado = false) {
     f.setPixelSize(static_cast<int>(tamanhoPt * 3.528 + 0.5));
     f.setBold(negrito);
     f.setUnderline(sublinhado);
+    // No ligatures: the PDF's text must search and copy as written ("fi", not one glyph).
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

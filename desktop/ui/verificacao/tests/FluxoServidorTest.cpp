@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,26 @@ namespace fs = std::filesystem;
 
 fs::path pki(const std::string& nome) { return fs::path(ORV_TEST_PKI_DIR) / nome; }
 fs::path icpPki(const std::string& nome) { return fs::path(ORV_TEST_ICP_PKI_DIR) / nome; }
+
+// A signer that conforms to every ICP-Brasil rule, with its key: the test
+// PKI's icp-t3-conforme (a type without a validity limit) issued again by
+// icp-ac for a fresh key, with the same subject and extensions. Gives the
+// path without extension (".pem", ".key").
+fs::path emitirConforme(const fs::path& pasta) {
+    const fs::path base = pasta / "conforme";
+    const std::string chave = base.string() + ".key", pedido = base.string() + ".csr", cert = base.string() + ".pem";
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{"openssl", "genrsa", "-out", chave, "2048"},
+          {"openssl", "x509", "-x509toreq", "-in", icpPki("icp-t3-conforme.pem").string(), "-signkey", chave,
+           "-copy_extensions", "copyall", "-out", pedido},
+          {"openssl", "x509", "-req", "-in", pedido, "-CA", icpPki("icp-ac.pem").string(), "-CAkey",
+           icpPki("icp-ac.key").string(), "-copy_extensions", "copyall", "-days", "3650", "-set_serial", "0x7A01",
+           "-out", cert}}) {
+        const auto r = executar(argv);
+        if (r.codigo != 0) throw std::runtime_error(r.saida);
+    }
+    return base;
+}
 
 // What the details window showed for one signature.
 struct Instantaneo {
@@ -171,7 +192,7 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
     for (const std::string& s : caso.signatarios) {
         const bool icp = s.rfind("icp:", 0) == 0;
         const std::string stem = icp ? s.substr(4) : s;
-        const fs::path base = icp ? icpPki(stem) : pki(stem);
+        const fs::path base = s == "conforme" ? emitirConforme(arvore.pasta()) : icp ? icpPki(stem) : pki(stem);
         argv.insert(argv.end(), {"-signer", base.string() + ".pem", "-inkey", base.string() + ".key"});
     }
     const auto assinado = executar(argv);
@@ -223,7 +244,7 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
         const Instantaneo& s = o.assinaturas[i];
         EXPECT_EQ(s.nome, caso.nomes[i]);
         EXPECT_EQ(s.imagem, caso.imagens[i]);
-        EXPECT_EQ(s.veredictos, caso.veredictos[i]);
+        EXPECT_EQ(s.veredictos, caso.veredictos[i]) << s.status.toStdString();
         EXPECT_EQ(s.caminho, caso.caminhos[i]);
         EXPECT_EQ(s.imagensCaminho.size(), static_cast<std::size_t>(caso.caminhos[i].size()));
         const bool carimbada = caso.veredictos[i][vCarimbo] == P;
@@ -240,7 +261,8 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
         EXPECT_TRUE(s.detalhes.contains(QStringLiteral("Dados Pessoais")) ||
                     s.detalhes.contains(QStringLiteral("Dados Pessoa Jurídica")))
             << s.detalhes.toStdString();
-        EXPECT_TRUE(s.detalhes.startsWith(s.veredictos[vICPBrasil] == P ? QStringLiteral("ICP Brasil - Tipo A1")
+        // The heading names the type when the path ends at an ICP-Brasil root.
+        EXPECT_TRUE(s.detalhes.startsWith(caso.caminhos[i].front() == kRaizIcp ? QStringLiteral("ICP Brasil - Tipo")
                                                                         : QStringLiteral("Certificado - Tipo desconhecido")))
             << s.detalhes.toStdString();
     }
@@ -259,7 +281,8 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
         for (const CampoCarimbo& f : c.campos)
             if (f.legenda == QStringLiteral("Tipo Resumo criptográfico: ")) {
                 tipo = true;
-                EXPECT_EQ(f.valor, QStringLiteral("SHA256"));
+                // The stamper keeps the server's default digest, SHA-1: 40 hexadecimal digits.
+                EXPECT_EQ(f.valor, QStringLiteral("SHA1"));
             }
         EXPECT_TRUE(tipo);
         EXPECT_EQ(c.campos.back().legenda, QStringLiteral("Emitido por: "));
@@ -273,6 +296,7 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
     for (int k = 0; k < documento->numPages(); ++k) {
         SCOPED_TRACE("page " + std::to_string(k + 1));
         const QString texto = documento->page(k)->text(QRectF()).simplified();
+        EXPECT_FALSE(texto.contains(QChar(0xFB01))) << "no ligature: the report's text reads back as written";
         EXPECT_TRUE(texto.contains(QStringLiteral("Relatório de Conferência de Assinatura Digital"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("Nome: contrato.txt"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("Assinante: ") + caso.nomes[k])) << texto.toStdString();
@@ -292,6 +316,8 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
 }
 
 const QStringList kCaminhoIcp{kRaizIcp, kAcIcp, kFulano};
+const QString kCiclano = QStringLiteral("CICLANO CONFORME:12345678909");
+const QStringList kCaminhoConforme{kRaizIcp, kAcIcp, kCiclano};
 const QString kPessoa = QStringLiteral("FULANO DE TAL DA SILVA:12345678909");
 const QString kRevogado = QStringLiteral("CERTIFICADO REVOGADO TESTE");
 const QString kExpirado = QStringLiteral("CERTIFICADO EXPIRADO TESTE");
@@ -301,27 +327,28 @@ QStringList kCaminhoTeste(const QString& folha) { return {kRaiz, kIntermediaria,
 INSTANTIATE_TEST_SUITE_P(
     Casos, FluxoServidor,
     ::testing::Values(
-        Caso{"IcpValid", {"icp:icp-a1-valido"}, false, false, false, {kFulano}, {P}, {{P, P, P, P, A}}, {kCaminhoIcp}},
-        Caso{"IcpValidStamped",
-             {"icp:icp-a1-valido"},
-             false, false, true,
-             {kFulano}, {P}, {{P, P, P, P, P}}, {kCaminhoIcp}},
-        Caso{"IcpDetachedTampered",
-             {"icp:icp-a1-valido"},
-             true, true, false,
-             {kFulano}, {F}, {{F, P, P, P, A}}, {kCaminhoIcp}},
-        Caso{"NotIcpValid", {"ee-person"}, false, false, false, {kPessoa}, {P}, {{P, P, P, A, A}}, {kCaminhoTeste(kPessoa)}},
+        Caso{"IcpValid", {"conforme"}, false, false, false, {kCiclano}, {P}, {{P, P, P, P, A}}, {kCaminhoConforme}},
+        Caso{"IcpValidStamped", {"conforme"}, false, false, true, {kCiclano}, {P}, {{P, P, P, P, P}},
+             {kCaminhoConforme}},
+        Caso{"IcpDetachedTampered", {"conforme"}, true, true, false, {kCiclano}, {F}, {{F, P, P, P, A}},
+             {kCaminhoConforme}},
+        // An A1 certificate valid for more than a year breaks an ICP-Brasil rule.
+        Caso{"IcpA1BreaksAPolicyRule", {"icp:icp-a1-valido"}, false, false, false, {kFulano}, {F},
+             {{P, F, F, A, A}}, {kCaminhoIcp}},
+        // Not issued under ICP-Brasil: a warning on the certificate and the path.
+        Caso{"NotIcpValid", {"ee-person"}, false, false, false, {kPessoa}, {A}, {{P, A, A, A, A}}, {kCaminhoTeste(kPessoa)}},
         Caso{"Revoked", {"ee-revoked"}, false, false, false, {kRevogado}, {F}, {{P, F, F, A, A}},
              {kCaminhoTeste(kRevogado)}},
         Caso{"Expired", {"ee-expired"}, false, false, false, {kExpirado}, {F}, {{P, F, F, A, A}},
              {kCaminhoTeste(kExpirado)}},
+        // Under a root no store trusts (nor holds): the path stops at the signer.
         Caso{"UntrustedRoot", {"ee-unrelated"}, false, false, false, {kAlheio}, {F}, {{P, F, F, A, A}},
-             {QStringList{QStringLiteral("AC Raiz Alheia Teste Orv"), kAlheio}}},
-        Caso{"SeveralSignersIcpAndRevoked",
-             {"icp:icp-a1-valido", "ee-revoked"},
+             {QStringList{kAlheio}}},
+        Caso{"SeveralSignersIcpNotIcpAndRevoked",
+             {"conforme", "ee-person", "ee-revoked"},
              false, false, false,
-             {kFulano, kRevogado}, {P, F}, {{P, P, P, P, A}, {P, F, F, A, A}},
-             {kCaminhoIcp, kCaminhoTeste(kRevogado)}}),
+             {kCiclano, kPessoa, kRevogado}, {P, A, F}, {{P, P, P, P, A}, {P, A, A, A, A}, {P, F, F, A, A}},
+             {kCaminhoConforme, kCaminhoTeste(kPessoa), kCaminhoTeste(kRevogado)}}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 
 }  // namespace
