@@ -1,7 +1,8 @@
 // The verification windows with fixed demo data: the details window (an
 // unstamped signature with a path warning selected, then a stamped
 // ICP-Brasil one), the time-stamp details (both pages), the CRL download
-// dialog and the two pages of the verification report.
+// dialog, the two pages of the verification report (in halves) and the
+// certificate and CRL windows.
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,7 +15,10 @@
 #include "desktop/ui/verificacao/TfVerificaDetalhesTSPK.h"
 #include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
 #include "desktop/ui/verificacao/TfrmDownloadLCR.h"
+#include "desktop/ui/verificacao/InstalarVerificacao.h"
 #include "desktop/ui/verificacao/TfrmRelatorio.h"
+#include "platform/ui/DialogoCertificado.h"
+#include "platform/ui/DialogoLCR.h"
 
 namespace {
 
@@ -143,13 +147,18 @@ DadosRelatorio relatorio(const ContextoCena& c) {
     return d;
 }
 
-std::unique_ptr<QWidget> pagina(const ContextoCena& c, int k) {
+// Half a page (0 the top, 1 the bottom) at a readable size: a whole A4 page
+// does not fit the gallery's screen.
+std::unique_ptr<QWidget> pagina(const ContextoCena& c, int k, int metade) {
     TfrmRelatorio r(relatorio(c));
     r.setLogo({});
+    const QImage inteira = r.imagemPagina(k, 760);
+    const int altura = inteira.height() / 2;
     auto w = std::make_unique<QLabel>();
-    w->setPixmap(QPixmap::fromImage(r.imagemPagina(k, 794)));
+    w->setPixmap(QPixmap::fromImage(inteira.copy(0, metade * altura, inteira.width(), altura)));
     w->setStyleSheet(QStringLiteral("background: white"));
-    w->adjustSize();
+    // A top-level label is otherwise sized to a fraction of the screen.
+    w->setFixedSize(w->pixmap().size());
     return w;
 }
 
@@ -172,9 +181,80 @@ ORV_CENA_GALERIA(verificacaoDownloadLcr, "verificacao-download-lcr", [](const Co
     return w;
 });
 
-ORV_CENA_GALERIA(verificacaoRelatorio1, "verificacao-relatorio-pagina-1",
-                 [](const ContextoCena& c) { return pagina(c, 0); });
-ORV_CENA_GALERIA(verificacaoRelatorio2, "verificacao-relatorio-pagina-2",
-                 [](const ContextoCena& c) { return pagina(c, 1); });
+ORV_CENA_GALERIA(verificacaoRelatorio1a, "verificacao-relatorio-pagina-1-topo",
+                 [](const ContextoCena& c) { return pagina(c, 0, 0); });
+ORV_CENA_GALERIA(verificacaoRelatorio1b, "verificacao-relatorio-pagina-1-base",
+                 [](const ContextoCena& c) { return pagina(c, 0, 1); });
+ORV_CENA_GALERIA(verificacaoRelatorio2a, "verificacao-relatorio-pagina-2-topo",
+                 [](const ContextoCena& c) { return pagina(c, 1, 0); });
+ORV_CENA_GALERIA(verificacaoRelatorio2b, "verificacao-relatorio-pagina-2-base",
+                 [](const ContextoCena& c) { return pagina(c, 1, 1); });
+
+// The certificate and CRL windows the servers open through the process's viewers.
+orv::ui::DadosCertificadoVisualizacao certificado() {
+    const orv::ui::TextosVisualizacao t = textosVisualizacao();
+    orv::ui::DadosCertificadoVisualizacao d;
+    d.emitidoPara = QStringLiteral("MARIA DA SILVA:12345678909");
+    d.emitidoPor = QStringLiteral("AC Certificadora Exemplo v5");
+    d.validoDe = QStringLiteral("01/02/2025 10:00:00");
+    d.validoAte = QStringLiteral("01/02/2028 10:00:00");
+    d.finalidades = {QStringLiteral("1.3.6.1.5.5.7.3.2"), QStringLiteral("1.3.6.1.5.5.7.3.4")};
+    d.situacao = t.certificadoOk;
+    d.campos = {{QStringLiteral("Versão"), QStringLiteral("V3")},
+                {QStringLiteral("Número de série"), QStringLiteral("3A 5F 0C 91 B2")},
+                {QStringLiteral("Algoritmo de assinatura"), QStringLiteral("sha256WithRSAEncryption")},
+                {QStringLiteral("Emissor"), QStringLiteral("CN = AC Certificadora Exemplo v5\nO = ICP-Brasil\nC = BR")},
+                {QStringLiteral("Válido a partir de"), d.validoDe},
+                {QStringLiteral("Válido até"), d.validoAte},
+                {QStringLiteral("Requerente"), QStringLiteral("CN = MARIA DA SILVA:12345678909\nO = ICP-Brasil\nC = BR")},
+                {QStringLiteral("Chave pública"), QStringLiteral("rsaEncryption (2048 Bits)")},
+                {QStringLiteral("X509v3 Key Usage"), QStringLiteral("Digital Signature, Non Repudiation, Key Encipherment")},
+                {QStringLiteral("Impressão digital (SHA-1)"), QStringLiteral("E3439835D94042B843CDD87A44D044917E368E5D")}};
+    d.caminho = {{QStringLiteral("AC Raiz Brasileira v10"), true, t.certificadoOk},
+                 {QStringLiteral("AC Certificadora Exemplo v5"), true, t.certificadoOk},
+                 {QStringLiteral("MARIA DA SILVA:12345678909"), true, t.certificadoOk}};
+    return d;
+}
+
+ORV_CENA_GALERIA(visualizadorCertificado, "visualizador-certificado-geral", [](const ContextoCena&) {
+    return std::make_unique<orv::ui::DialogoCertificado>(certificado(), textosVisualizacao());
+});
+ORV_CENA_GALERIA(visualizadorCertificadoDetalhes, "visualizador-certificado-detalhes", [](const ContextoCena&) {
+    auto w = std::make_unique<orv::ui::DialogoCertificado>(certificado(), textosVisualizacao());
+    w->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("lvCampos"));
+    lista->setCurrentItem(lista->topLevelItem(3));
+    return w;
+});
+ORV_CENA_GALERIA(visualizadorCertificadoCaminho, "visualizador-certificado-caminho", [](const ContextoCena&) {
+    auto w = std::make_unique<orv::ui::DialogoCertificado>(certificado(), textosVisualizacao());
+    w->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(2);
+    return w;
+});
+
+orv::ui::DadosLCRVisualizacao lcr() {
+    orv::ui::DadosLCRVisualizacao d;
+    d.campos = {{QStringLiteral("Versão"), QStringLiteral("V2")},
+                {QStringLiteral("Emissor"), QStringLiteral("CN = AC Intermediaria Teste Orv\nO = ICP-Brasil Teste\nC = BR")},
+                {QStringLiteral("Data de vigência"), QStringLiteral("01/03/2026 00:00:00")},
+                {QStringLiteral("Próxima atualização"), QStringLiteral("08/03/2026 00:00:00")},
+                {QStringLiteral("Algoritmo de assinatura"), QStringLiteral("sha256WithRSAEncryption")},
+                {QStringLiteral("X509v3 CRL Number"), QStringLiteral("2")}};
+    d.entradas = {{QStringLiteral("0A 02 05"), QStringLiteral("15/06/2010 12:00:00"),
+                   {{QStringLiteral("X509v3 CRL Reason Code"), QStringLiteral("1")}}},
+                  {QStringLiteral("0A 02 09"), QStringLiteral("02/02/2026 09:30:00"), {}}};
+    return d;
+}
+
+ORV_CENA_GALERIA(visualizadorLcr, "visualizador-lcr-geral", [](const ContextoCena&) {
+    return std::make_unique<orv::ui::DialogoLCR>(lcr(), textosVisualizacao());
+});
+ORV_CENA_GALERIA(visualizadorLcrRevogados, "visualizador-lcr-revogados", [](const ContextoCena&) {
+    auto w = std::make_unique<orv::ui::DialogoLCR>(lcr(), textosVisualizacao());
+    w->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
+    auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("lvRevogados"));
+    lista->setCurrentItem(lista->topLevelItem(0));
+    return w;
+});
 
 }  // namespace

@@ -68,4 +68,28 @@ QIcon iconeSinal(Sinal sinal) {
     return icone;
 }
 
+QIcon iconeImpressora() {
+    QIcon icone;
+    for (int lado : {20, 40}) {
+        QPixmap px(lado, lado);
+        px.fill(Qt::transparent);
+        QPainter p(&px);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(lado / 20.0, lado / 20.0);
+        p.setPen(QPen(QColor(0x44, 0x4b, 0x55), 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 2.5, 9, 5));       // paper in
+        p.setBrush(QColor(0x6b, 0x76, 0x84));
+        p.drawRoundedRect(QRectF(2.5, 7.5, 15, 7), 1.5, 1.5);  // body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(5.5, 11.5, 9, 6));      // paper out
+        p.setPen(QPen(QColor(0x44, 0x4b, 0x55), 0.8));
+        p.drawLine(QPointF(7, 14), QPointF(13, 14));
+        p.drawLine(QPointF(7, 15.8), QPointF(11.5, 15.8));
+        p.end();
+        icone.addPixmap(px);
+    }
+    return icone;
+}
+
 }  // namespace orv::desktop::ui

@@ -21,5 +21,7 @@ Sinal sinalRelatorio(int veredicto);
 
 void desenharSinal(QPainter& p, const QRectF& area, Sinal sinal);
 QIcon iconeSinal(Sinal sinal);
+// A small printer: the report's shortcut button.
+QIcon iconeImpressora();
 
 }  // namespace orv::desktop::ui

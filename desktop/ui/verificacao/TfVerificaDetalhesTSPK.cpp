@@ -184,6 +184,7 @@ void TfVerificaDetalhesTSPK::construir() {
     pValores->setReadOnly(true);
     pValores->setMaximumHeight(110);
     ORV_SET_OBJECT_NAME(ls_detalhes1);
+    ls_detalhes1->setBuddy(ListView);  // "&Detalhes" is a mnemonic, not an ampersand
     ORV_SET_OBJECT_NAME(ListView);
     ORV_SET_OBJECT_NAME(pValores);
     auto* detalhes = new QVBoxLayout(lb_detalhes);

@@ -107,6 +107,10 @@ void TfrmDetalhesVerificacao::construir() {
     for (QWidget* m : std::initializer_list<QWidget*>{mmStatus, mmDataHora, mmDetalhesAss})
         m->setProperty("readOnly", true);
     mmDetalhesAss->setLineWrapMode(QTextEdit::WidgetWidth);
+    // The memos wrap their lines: a horizontal bar would only take room.
+    mmStatus->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmDataHora->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mmDetalhesAss->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ORV_SET_OBJECT_NAME(mmStatus);
     ORV_SET_OBJECT_NAME(mmDataHora);
     ORV_SET_OBJECT_NAME(mmDetalhesAss);
@@ -125,7 +129,9 @@ void TfrmDetalhesVerificacao::construir() {
     ORV_SET_OBJECT_NAME(btnRelatorio);
     ORV_SET_OBJECT_NAME(btnRelatorio2);
     ORV_SET_OBJECT_NAME(btn_fechar);
-    btnRelatorio2->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnRelatorio2->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    btnRelatorio2->setIcon(iconeImpressora());
+    btnRelatorio2->setIconSize(QSize(20, 20));
     btnRelatorio2->setAutoRaise(true);
     btnVisualizarLCR->hide();
     btnCarimbo->hide();
