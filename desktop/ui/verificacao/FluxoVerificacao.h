@@ -26,6 +26,7 @@ public:
     bool detalhes(QWidget* pai, TOrvVerificadora& verificadora);
 
     bool emExecucao() const { return emExecucao_; }
+    const ServicosVerificacao& servicos() const { return servicos_; }
 
 private:
     ServicosVerificacao servicos_;

@@ -85,6 +85,9 @@ void instalarVerificacao(FabricasJanelas& fabricas, ServicosVerificacao servicos
     fabricas.detalhesVerificacao = [fluxo](IJanelaPrincipal& janela, TOrvVerificadora& v) {
         return fluxo->detalhes(janela.janela(), v);
     };
+    fabricas.downloadLCR = [fluxo](IJanelaPrincipal& janela, TOrvCertificado& certificado) {
+        fluxo->servicos().baixarLCR(janela.janela(), certificado);
+    };
 }
 
 }  // namespace orv::desktop::ui

@@ -1,7 +1,8 @@
 #pragma once
 // The verification group's windows behind the seams of Janelas.h: the
-// verification command (slot `verificar`) and the details window over a
-// verifier's results (slot `detalhesVerificacao`).
+// verification command (slot `verificar`), the details window over a
+// verifier's results (slot `detalhesVerificacao`) and the CRL download
+// dialog for one certificate (slot `downloadLCR`).
 
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/verificacao/ServicosVerificacao.h"

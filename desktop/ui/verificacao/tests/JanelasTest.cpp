@@ -17,7 +17,11 @@
 #include <future>
 
 #include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/ui/verificacao/InstalarVerificacao.h"
 #include "desktop/ui/verificacao/ModeloVerificacao.h"
+#include "JanelaFalsa.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "platform/crypt/Viewers.h"
 #include "desktop/ui/verificacao/TfVerificaDetalhesTSPK.h"
 #include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
 #include "desktop/ui/verificacao/TfrmDownloadLCR.h"
@@ -212,6 +216,33 @@ TEST(CarimboJanela, EscapeOnAnyControlCloses) {
     janela.show();
     QTest::keyClick(janela.findChild<QTreeWidget*>(QStringLiteral("ListView")), Qt::Key_Escape);
     ASSERT_EQ(fim.count(), 1);
+}
+
+// ---- the seams ----------------------------------------------------------
+
+TEST(Instalar, FillsTheGroupsSlotsAndTheProcessViewers) {
+    FabricasJanelas f;
+    ServicosVerificacao s;
+    TOrvCertificado* recebido = nullptr;
+    s.baixarLCR = [&](QWidget*, TOrvCertificado& c) {
+        recebido = &c;
+        return 2;
+    };
+    instalarVerificacao(f, s);
+    EXPECT_TRUE(f.verificar);
+    EXPECT_TRUE(f.detalhesVerificacao);
+    ASSERT_TRUE(f.downloadLCR);
+    EXPECT_TRUE(orv::crypt::certificateViewer());
+    EXPECT_TRUE(orv::crypt::crlViewer());
+    falsos::JanelaFalsa janela(nullptr);
+    // A wrapper without a server object: the service only receives it.
+    const auto certificado = TOrvCertificado::CreateFromInterface({});
+    f.downloadLCR(janela, *certificado);
+    EXPECT_EQ(recebido, certificado.get());
+    // A main window without a verifier: the command does nothing.
+    f.verificar(janela);
+    orv::crypt::setCertificateViewer({});
+    orv::crypt::setCrlViewer({});
 }
 
 // ---- the report ---------------------------------------------------------
