@@ -1,0 +1,85 @@
+#include "desktop/ui/documento/ResumoAssinatura.h"
+
+#include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
+#include "desktop/core/verification/TOrvAssinaturaDigital.h"
+#include "desktop/core/verification/TOrvCarimboTempo.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+
+namespace orv::desktop::ui {
+
+using namespace orv::desktop;
+
+int ResumoAssinatura::estado() const {
+    if (erro) return EstadoRestricoes;
+    int e = EstadoValido;
+    if (!integra) e = elevarEstado(e, EstadoInvalido);
+    auto porNivel = [](TNivelConformidade n) {
+        return n == ncConforme ? EstadoValido : n == ncErro ? EstadoInvalido : EstadoRestricoes;
+    };
+    e = elevarEstado(e, porNivel(nivelCertificado));
+    e = elevarEstado(e, porNivel(nivelCaminho));
+    return e;
+}
+
+namespace {
+
+void linha(std::vector<std::pair<std::string, std::string>>& v, const char* rotulo, const std::string& valor) {
+    if (!valor.empty()) v.emplace_back(rotulo, valor);
+}
+
+}  // namespace
+
+ResumoAssinatura resumir(const TOrvAssinaturaDigital& assinatura, TVerificaICPBrasil& verificador) {
+    ResumoAssinatura r;
+    TOrvCertificado* c = assinatura.getCertificado();
+    if (c) {
+        r.nome = c->getAssuntoCN();
+        std::string email = c->getAssuntoE();
+        if (email.empty()) email = c->getRFC822Name();
+        const std::string cnpj = c->getCNPJ();
+        if (!cnpj.empty()) {
+            r.pessoaJuridica = true;
+            linha(r.dadosTitular, "Nome: ", r.nome);
+            linha(r.dadosTitular, "CNPJ: ", cnpj);
+            linha(r.dadosResponsavel, "Nome:", c->getNomeResponsavel());
+            linha(r.dadosResponsavel, "E-mail: ", email);
+            linha(r.dadosResponsavel, "Data de Nascimento: ", c->getDataNascimentoTitular());
+            linha(r.dadosResponsavel, "CPF: ", c->getCPF());
+            linha(r.dadosResponsavel, "NIS = ", c->getNIS());
+            linha(r.dadosResponsavel, "RG: ", c->getRG());
+        } else {
+            linha(r.dadosTitular, "Nome: ", r.nome);
+            linha(r.dadosTitular, "E-mail: ", email);
+            linha(r.dadosTitular, "Data de Nascimento: ", c->getDataNascimentoTitular());
+            linha(r.dadosTitular, "CPF: ", c->getCPF());
+            linha(r.dadosTitular, "NIS: ", c->getNIS());
+            linha(r.dadosTitular, "RG: ", c->getRG());
+        }
+    }
+    r.integra = assinatura.getStatusAssinatura() == 1;
+
+    // Without a certificate nothing can be said of it or its path: both
+    // stay errors, never "conforming".
+    if (c) {
+        verificador.setCertificado(c);
+        verificador.verificar();
+        const TCertificadoStatus* s = verificador.getStatusAssinante();
+        r.nivelCertificado = s ? s->getNivel() : ncErro;
+        r.nivelCaminho = verificador.getResultado();
+        r.raizICPBrasil = c->isRaizICPBrasil();
+    }
+
+    r.dataAssinatura = assinatura.getDataCalculada();
+    if (TOrvCarimboTempo* ct = assinatura.getCarimboTempo(); ct && ct->getStatus() == 1) {
+        r.carimboValido = true;
+        if (TOrvCertificado* tsa = ct->getCertificadoCarimbadora()) {
+            r.act = tsa->getAssuntoOU();
+            if (r.act.empty() || r.act == "(em branco)") r.act = tsa->getAssuntoCN();
+        }
+        r.dataCarimboLocal = ct->getDataCalculada();
+        r.dataCarimboUTC = ct->getDataUTC();
+    }
+    return r;
+}
+
+}  // namespace orv::desktop::ui

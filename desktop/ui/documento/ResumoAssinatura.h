@@ -1,0 +1,59 @@
+#pragma once
+// What the signatures panel shows of one verified signature, worked out
+// once, right after the verification: the signer, the holder data, the three
+// verdicts (integrity, signer's certificate, certification path) and the
+// time (signer's clock or a valid time stamp). Values, not texts, so the
+// tree can be rebuilt in another language without asking the servers again.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/core/icpbrasil/TCertificadoStatus.h"
+
+namespace orv::desktop {
+class TOrvAssinaturaDigital;
+class TVerificaICPBrasil;
+}  // namespace orv::desktop
+
+namespace orv::desktop::ui {
+
+// 0 none, 1 valid, 2 with restrictions, 3 invalid.
+enum EstadoAssinatura : int { EstadoNenhum = 0, EstadoValido = 1, EstadoRestricoes = 2, EstadoInvalido = 3 };
+
+// A raise never lowers: invalid stays invalid, restrictions give way only to invalid.
+constexpr int elevarEstado(int atual, int novo) {
+    if (atual == EstadoInvalido || novo == EstadoInvalido) return EstadoInvalido;
+    if (atual == EstadoRestricoes || novo == EstadoRestricoes) return EstadoRestricoes;
+    return novo;
+}
+
+struct ResumoAssinatura {
+    std::string nome;  // the signer's common name
+    // Holder data: a company certificate has both groups; a person only the first.
+    bool pessoaJuridica = false;
+    std::vector<std::pair<std::string, std::string>> dadosTitular;      // label, value
+    std::vector<std::pair<std::string, std::string>> dadosResponsavel;  // label, value
+    bool integra = false;
+    orv::desktop::TNivelConformidade nivelCertificado = orv::desktop::ncErro;
+    orv::desktop::TNivelConformidade nivelCaminho = orv::desktop::ncErro;
+    bool raizICPBrasil = false;
+    bool carimboValido = false;
+    std::string act;           // the authority's unit (or its common name)
+    std::string dataCarimboLocal;
+    std::string dataCarimboUTC;
+    std::string dataAssinatura;  // the signer's clock
+    // The servers failed while this signature was being read: nothing above
+    // past the name can be trusted, and the tree says so.
+    bool erro = false;
+
+    // The signature's own state from its three verdicts.
+    int estado() const;
+};
+
+// Reads one result through the wrappers and runs the ICP-Brasil checker on
+// its signer. Raises what the wrappers raise (ErroDesktop).
+ResumoAssinatura resumir(const orv::desktop::TOrvAssinaturaDigital& assinatura,
+                         orv::desktop::TVerificaICPBrasil& verificador);
+
+}  // namespace orv::desktop::ui

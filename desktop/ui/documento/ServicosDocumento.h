@@ -1,0 +1,40 @@
+#pragma once
+// What the document tab and its viewers need from outside the window: the
+// message box, the file dialogs, how a document is opened in the associated
+// program, how an Office document becomes a PDF, the clock, and the folder
+// whose OrvSigner.ini gives the ICP-Brasil checker's options. The program
+// gets the real ones from instalarDocumento; tests script them.
+
+#include <QDateTime>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace orv::ui {
+class CaixaMensagem;
+class DialogosArquivo;
+}  // namespace orv::ui
+
+namespace orv::desktop::ui {
+
+class ConversorOffice;
+
+struct ServicosDocumento {
+    orv::ui::CaixaMensagem* caixa = nullptr;       // not owned; required
+    orv::ui::DialogosArquivo* dialogos = nullptr;  // not owned; required
+    // Opens a document with the desktop's handler; false when it could not
+    // (platform/os openDocument: executable types are refused).
+    std::function<bool(const std::string& caminho)> abrirAssociado;
+    // Null: Office documents show the file panel.
+    std::shared_ptr<ConversorOffice> conversor;
+    std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
+};
+
+// The program's services: the skinned message box in language 1 (its titles
+// and buttons stay Portuguese), Qt's file dialogs through the modal runner,
+// xdg-open, and LibreOffice when it is installed.
+ServicosDocumento servicosPadrao();
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,814 @@
+#include "desktop/ui/documento/TfDocumento.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "desktop/core/texts/Textos.h"
+#include "desktop/core/verification/TOrvVerificadora.h"
+#include "desktop/core/wrappers/ExcecaoDesktop.h"
+#include "desktop/core/wrappers/TOrvAssinadora.h"
+#include "desktop/core/wrappers/TOrvCarimbadora.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "desktop/ui/comum/MensagensStatus.h"
+#include "desktop/ui/comum/TfrmCarregando.h"
+#include "desktop/ui/documento/CopiaPrivada.h"
+#include "desktop/ui/documento/TTFrmDocTxt.h"
+#include "desktop/ui/documento/TfAssinante.h"
+#include "desktop/ui/documento/TfDocumentoGenerico.h"
+#include "desktop/ui/documento/TfDocumentoOffice.h"
+#include "platform/os/StateLocations.h"
+#include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/DialogosArquivo.h"
+#include "platform/ui/ExecutorModal.h"
+#include "platform/ui/NomeObjeto.h"
+
+namespace orv::desktop::ui {
+
+using namespace orv::idioma;
+using orv::desktop::ErroDesktop;
+using orv::desktop::ProcessoCancelado;
+using orv::desktop::TOrvCertificado;
+namespace mu = orv::ui;
+
+namespace {
+
+QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
+QString u(const std::string& s) { return QString::fromStdString(s); }
+
+// The extensions the imaging viewer takes (compared in lower case).
+const QStringList& extensoesImagem() {
+    static const QStringList l = {"pdf",  "bmp", "dib", "rle", "ico", "emf",  "gif",  "jpg",  "jpeg",
+                                  "jpe",  "jfif", "png", "tif", "tiff", "wmf", "pnm",  "ppm",  "pbm",
+                                  "pgm",  "rppm", "rpgm", "rpbm", "pcx"};
+    return l;
+}
+
+TfDocumento::TipoVisualizador tipoPorExtensao(const QString& caminho) {
+    const QString ext = QFileInfo(caminho).suffix().toLower();
+    if (extensoesImagem().contains(ext)) return TfDocumento::Imagem;
+    if (ext == QLatin1String("txt")) return TfDocumento::Texto;
+    if (ext == QLatin1String("doc") || ext == QLatin1String("docx") || ext == QLatin1String("xls") ||
+        ext == QLatin1String("xlsx"))
+        return TfDocumento::Office;
+    return TfDocumento::Texto;
+}
+
+QToolButton* botao(QWidget* pai, QStyle::StandardPixmap icone) {
+    auto* b = new QToolButton(pai);
+    b->setIcon(pai->style()->standardIcon(icone));
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(20, 20));
+    return b;
+}
+
+QFrame* grupo(QWidget* pai) {
+    auto* f = new QFrame(pai);
+    f->setFrameShape(QFrame::NoFrame);
+    auto* l = new QHBoxLayout(f);
+    l->setContentsMargins(4, 0, 4, 0);
+    l->setSpacing(2);
+    return f;
+}
+
+// The signature a flow writes for `arquivo`: beside it, or in the
+// configured folder.
+QString juntarPasta(const QString& pasta, const QString& nome) {
+    return QDir(pasta).filePath(nome);
+}
+
+}  // namespace
+
+const QStringList& TfDocumento::entradasZoom() {
+    static const QStringList l = {"200%", "150%", "120%", "100%", "90%", "80%", "70%",
+                                  "60%",  "50%",  "40%",  "30%",  "20%", "10%"};
+    return l;
+}
+
+TfDocumento::TfDocumento(IJanelaPrincipal& janela, const ServicosDocumento& servicos, AbrirDetalhes detalhes,
+                         QWidget* pai, CriarVerificadora criarVerificadora)
+    : QWidget(pai),
+      janela_(janela),
+      servicos_(servicos),
+      detalhes_(std::move(detalhes)),
+      criarVerificadora_(std::move(criarVerificadora)) {
+    setObjectName(QStringLiteral("TfDocumento"));
+    criarControles();
+    estado_ = 0;
+    mudeIdioma();
+}
+
+TfDocumento::~TfDocumento() {
+    if (visualizador_) visualizador_->fecharDocumento();
+}
+
+void TfDocumento::criarControles() {
+    // Toolbar.
+    bsSkinControlBar1 = new QFrame(this);
+    ORV_SET_OBJECT_NAME(bsSkinControlBar1);
+    bsSkinControlBar1->setFrameShape(QFrame::StyledPanel);
+    auto* barra = new QHBoxLayout(bsSkinControlBar1);
+    barra->setContentsMargins(4, 2, 4, 2);
+    barra->setSpacing(2);
+    bsButtonSalvar = botao(this, QStyle::SP_DialogSaveButton);
+    bsButtonImprimir = botao(this, QStyle::SP_FileDialogDetailedView);
+    bsEnviarEmail = botao(this, QStyle::SP_MessageBoxInformation);
+    bsAbrir = botao(this, QStyle::SP_DirOpenIcon);
+    bsFechar = botao(this, QStyle::SP_DialogCloseButton);
+    bsFechar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ORV_SET_OBJECT_NAME(bsButtonSalvar);
+    ORV_SET_OBJECT_NAME(bsButtonImprimir);
+    ORV_SET_OBJECT_NAME(bsEnviarEmail);
+    ORV_SET_OBJECT_NAME(bsAbrir);
+    ORV_SET_OBJECT_NAME(bsFechar);
+    bsEnviarEmail->hide();  // no action behind it
+
+    bsSkinPanelPorcentagem = grupo(bsSkinControlBar1);
+    ORV_SET_OBJECT_NAME(bsSkinPanelPorcentagem);
+    bsZoomIn = botao(this, QStyle::SP_ArrowUp);
+    bsZoomOut = botao(this, QStyle::SP_ArrowDown);
+    bsZoomFit = botao(this, QStyle::SP_TitleBarMaxButton);
+    bsZoom = new QComboBox(this);
+    ORV_SET_OBJECT_NAME(bsZoomIn);
+    ORV_SET_OBJECT_NAME(bsZoomOut);
+    ORV_SET_OBJECT_NAME(bsZoomFit);
+    ORV_SET_OBJECT_NAME(bsZoom);
+    bsZoom->addItems(entradasZoom());
+    bsZoom->setCurrentIndex(3);
+    bsZoom->setMinimumContentsLength(5);
+    for (QWidget* w : std::initializer_list<QWidget*>{bsZoomIn, bsZoomOut, bsZoomFit, bsZoom})
+        bsSkinPanelPorcentagem->layout()->addWidget(w);
+
+    bsPanelPagina = grupo(bsSkinControlBar1);
+    ORV_SET_OBJECT_NAME(bsPanelPagina);
+    bsPrevious = botao(this, QStyle::SP_ArrowLeft);
+    edtPagAtual = new QLineEdit(QStringLiteral("1"), this);
+    lblBarra = new QLabel(QStringLiteral("/ "), this);
+    lbTotalPag = new QLabel(QStringLiteral("0"), this);
+    bsNext = botao(this, QStyle::SP_ArrowRight);
+    ORV_SET_OBJECT_NAME(bsPrevious);
+    ORV_SET_OBJECT_NAME(edtPagAtual);
+    ORV_SET_OBJECT_NAME(lblBarra);
+    ORV_SET_OBJECT_NAME(lbTotalPag);
+    ORV_SET_OBJECT_NAME(bsNext);
+    // Digits only (backspace is the edit's own).
+    edtPagAtual->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")),
+                                                              edtPagAtual));
+    edtPagAtual->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    edtPagAtual->setAlignment(Qt::AlignRight);
+    lbTotalPag->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")));
+    for (QWidget* w : std::initializer_list<QWidget*>{bsPrevious, edtPagAtual, lblBarra, lbTotalPag, bsNext})
+        bsPanelPagina->layout()->addWidget(w);
+
+    bsPanelRotate = grupo(bsSkinControlBar1);
+    ORV_SET_OBJECT_NAME(bsPanelRotate);
+    bsRotate270 = botao(this, QStyle::SP_BrowserReload);
+    bsRotate90 = botao(this, QStyle::SP_BrowserReload);
+    // The left turn is the mirror of the right one.
+    bsRotate270->setIcon(QIcon(bsRotate90->icon().pixmap(20, 20).transformed(QTransform().scale(-1, 1))));
+    ORV_SET_OBJECT_NAME(bsRotate90);
+    ORV_SET_OBJECT_NAME(bsRotate270);
+    bsPanelRotate->layout()->addWidget(bsRotate270);
+    bsPanelRotate->layout()->addWidget(bsRotate90);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{bsButtonSalvar, bsButtonImprimir, bsEnviarEmail, bsAbrir})
+        barra->addWidget(w);
+    barra->addWidget(bsSkinPanelPorcentagem);
+    barra->addWidget(bsPanelPagina);
+    barra->addWidget(bsPanelRotate);
+    barra->addStretch(1);
+    barra->addWidget(bsFechar);
+
+    // Left strip.
+    PanelIconeAssinado = new QFrame(this);
+    ORV_SET_OBJECT_NAME(PanelIconeAssinado);
+    auto* faixa = new QVBoxLayout(PanelIconeAssinado);
+    faixa->setContentsMargins(2, 4, 2, 4);
+    btnStatus = new QToolButton(PanelIconeAssinado);
+    btnDetalhes = new QToolButton(PanelIconeAssinado);
+    ORV_SET_OBJECT_NAME(btnStatus);
+    ORV_SET_OBJECT_NAME(btnDetalhes);
+    btnStatus->setIconSize(QSize(24, 24));
+    btnStatus->setCheckable(true);
+    btnStatus->setAutoRaise(true);
+    btnDetalhes->setIconSize(QSize(24, 24));
+    btnDetalhes->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    btnDetalhes->setAutoRaise(true);
+    btnDetalhes->setEnabled(false);
+    faixa->addWidget(btnStatus);
+    faixa->addWidget(btnDetalhes);
+    faixa->addStretch(1);
+
+    bsSplitter = new QSplitter(Qt::Horizontal, this);
+    ORV_SET_OBJECT_NAME(bsSplitter);
+    panelAssinantes = new QWidget(bsSplitter);
+    panelDocumento = new QWidget(bsSplitter);
+    ORV_SET_OBJECT_NAME(panelAssinantes);
+    ORV_SET_OBJECT_NAME(panelDocumento);
+    auto* la = new QVBoxLayout(panelAssinantes);
+    la->setContentsMargins(0, 0, 0, 0);
+    auto* ld = new QVBoxLayout(panelDocumento);
+    ld->setContentsMargins(0, 0, 0, 0);
+    bsSplitter->addWidget(panelAssinantes);
+    bsSplitter->addWidget(panelDocumento);
+    bsSplitter->setStretchFactor(0, 0);
+    bsSplitter->setStretchFactor(1, 1);
+    bsSplitter->setChildrenCollapsible(false);
+    panelAssinantes->hide();
+
+    auto* corpo = new QHBoxLayout;
+    corpo->setContentsMargins(0, 0, 0, 0);
+    corpo->setSpacing(0);
+    corpo->addWidget(PanelIconeAssinado);
+    corpo->addWidget(bsSplitter, 1);
+    auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(0);
+    raiz->addWidget(bsSkinControlBar1);
+    raiz->addLayout(corpo, 1);
+    setMinimumSize(480, 320);
+
+    connect(bsZoom, qOverload<int>(&QComboBox::activated), this, [this](int i) { zoomSelecionado(i); });
+    connect(bsZoomIn, &QToolButton::clicked, this, [this] { zoomMaior(); });
+    connect(bsZoomOut, &QToolButton::clicked, this, [this] { zoomMenor(); });
+    connect(bsZoomFit, &QToolButton::clicked, this, [this] { zoomAjustar(); });
+    connect(bsPrevious, &QToolButton::clicked, this, [this] { paginaAnterior(); });
+    connect(bsNext, &QToolButton::clicked, this, [this] { proximaPagina(); });
+    connect(edtPagAtual, &QLineEdit::returnPressed, this, [this] { irParaPaginaDigitada(); });
+    connect(bsRotate90, &QToolButton::clicked, this, [this] { girar90(); });
+    connect(bsRotate270, &QToolButton::clicked, this, [this] { girar270(); });
+    connect(bsButtonSalvar, &QToolButton::clicked, this, [this] { salvar(); });
+    connect(bsButtonImprimir, &QToolButton::clicked, this, [this] { imprimir(); });
+    connect(bsAbrir, &QToolButton::clicked, this, [this] { abrirEmProgramaAssociado(); });
+    connect(bsFechar, &QToolButton::clicked, this, [this] { fechar(); });
+    connect(btnStatus, &QToolButton::clicked, this, [this] { alternarPainel(); });
+    connect(btnDetalhes, &QToolButton::clicked, this, [this] { verDetalhes(); });
+}
+
+int TfDocumento::mensagem(const QString& texto, mu::TMsgDlgType tipo, mu::TMsgDlgButtons botoes) {
+    if (!servicos_.caixa) return mu::mrNone;
+    return servicos_.caixa->MessageDlg(texto, tipo, botoes);
+}
+
+// ---- Opening ----------------------------------------------------------
+
+int TfDocumento::abrirArquivo(const QString& caminho) {
+    int resultado = 1;
+    try {
+        tipo_ = Nenhum;
+        estado_ = 0;
+        const QString ext = QFileInfo(caminho).suffix().toLower();
+        if (ext == QLatin1String("p7s")) {
+            if (!assinante_) {
+                assinante_ = new TfAssinante(servicos_, detalhes_, panelAssinantes, criarVerificadora_);
+                panelAssinantes->layout()->addWidget(assinante_);
+            }
+            panelAssinantes->show();
+            btnStatus->setChecked(true);
+            resultado = assinante_->verificar(caminho);
+            // The panel keeps a state only for a verification it accepted
+            // (1 or -30011; a detached one with results).
+            if (assinante_->getEstado() == 0) {
+                fecharPainel();
+            } else {
+                assinatura_ = assinante_->getArquivoAssinatura();
+                estado_ = assinante_->getEstado();
+                documento_ = assinante_->getArquivoExtraido();
+            }
+        }
+        if (estado_ == 0) documento_ = caminho;
+
+        tipo_ = tipoPorExtensao(documento_);
+        if (visualizador_) {
+            visualizador_->fecharDocumento();
+            delete visualizador_;
+            visualizador_ = nullptr;
+        }
+        switch (tipo_) {
+            case Office: {
+                auto* v = new TfDocumentoOffice(servicos_, panelDocumento);
+                v->setArquivo(documento_);
+                visualizador_ = v;
+                mostrarGrupos(true, true, false, true);
+                break;
+            }
+            case Imagem: {
+                auto* v = new TfDocumentoGenerico(servicos_, panelDocumento);
+                v->setArquivo(documento_);
+                visualizador_ = v;
+                mostrarGrupos(true, true, true, true);
+                break;
+            }
+            default: {
+                auto* v = new TTFrmDocTxt(servicos_, panelDocumento);
+                v->setArquivo(documento_);
+                visualizador_ = v;
+                mostrarGrupos(false, false, false, false);
+                break;
+            }
+        }
+        visualizador_->aoMudarPagina = [this](int p) { edtPagAtual->setText(QString::number(p)); };
+        panelDocumento->layout()->addWidget(visualizador_);
+        {
+            // Opening runs on this thread (a conversion may take seconds):
+            // the loading window says so meanwhile.
+            TfrmCarregando carregando(this);
+            if (tipo_ == Office && isVisible()) carregando.mostrar();
+            visualizador_->exibirDocumento();
+        }
+        visualizador_->show();
+        rotularStatus();
+        btnDetalhes->setEnabled(assinante_ && assinante_->detalhesDisponiveis());
+    } catch (const std::exception& e) {
+        relatarExcecao(e);
+    }
+    return resultado;
+}
+
+void TfDocumento::mostrarGrupos(bool zoom, bool paginas, bool rotacao, bool impressao) {
+    bsSkinPanelPorcentagem->setVisible(zoom);
+    bsPanelPagina->setVisible(paginas);
+    bsPanelRotate->setVisible(rotacao);
+    bsButtonImprimir->setVisible(impressao);
+}
+
+void TfDocumento::fecharPainel() {
+    if (assinante_) {
+        delete assinante_;
+        assinante_ = nullptr;
+    }
+    panelAssinantes->hide();
+    btnStatus->setChecked(false);
+    estado_ = 0;
+}
+
+void TfDocumento::atualizarPaginas() {
+    const int n = visualizador_ ? visualizador_->getNumeroPaginas() : 0;
+    lbTotalPag->setText(QString::number(n));
+    edtPagAtual->setText(QStringLiteral("1"));
+    if (bsPanelPagina->isVisible()) edtPagAtual->setFocus();
+}
+
+void TfDocumento::esconderIconeAssinado() { PanelIconeAssinado->hide(); }
+
+void TfDocumento::recarregarSincronizacao() {
+    if (IComentario* c = janela_.getFormComentario()) c->recarregarSincronizacao();
+}
+
+// ---- Labels -----------------------------------------------------------
+
+void TfDocumento::rotularStatus() {
+    static const TTextoIdioma* kTextos[] = {&txtNaoAssinado, &txtAssinaturasValidas, &txtAssinaturasComRestricoes,
+                                            &txtAssinaturasInvalidas};
+    static const QStyle::StandardPixmap kIcones[] = {QStyle::SP_FileIcon, QStyle::SP_DialogApplyButton,
+                                                     QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
+    const int e = (estado_ >= 0 && estado_ <= 3) ? estado_ : 3;
+    btnStatus->setToolTip(t(*kTextos[e]));
+    btnStatus->setIcon(style()->standardIcon(kIcones[e]));
+    btnStatus->setAccessibleName(t(*kTextos[e]));
+    if (e == 0) btnStatus->show();
+}
+
+void TfDocumento::mudeIdioma() {
+    idioma_ = IdiomaAtual;
+    bsAbrir->setToolTip(t(txtAbrirDocumentoProgramaAssociado));
+    bsButtonSalvar->setToolTip(t(txtSalvarDocumentoOriginal));
+    bsButtonImprimir->setToolTip(t(txtImprimeDocumento));
+    bsEnviarEmail->setToolTip(t(txtEnviaEmail));
+    bsPrevious->setToolTip(t(txtAnterior));
+    bsNext->setToolTip(t(txtProximo));
+    bsZoomOut->setToolTip(t(txtZoomMenor));
+    bsZoomIn->setToolTip(t(txtZoomMaior));
+    bsZoomFit->setToolTip(t(txtAjustar));
+    bsRotate270->setToolTip(t(txtGirarEsquerda));
+    bsRotate90->setToolTip(t(txtGirarDireita));
+    bsFechar->setToolTip(t(txtFechar));
+    bsFechar->setText(t(txtFecharAba));
+    btnDetalhes->setToolTip(t(txtDetalhesAssinaturas));
+    rotularStatus();
+    if (assinante_ && panelAssinantes->isVisible()) assinante_->mudeIdioma();
+    if (visualizador_) visualizador_->mudeIdioma();
+}
+
+// ---- Toolbar ----------------------------------------------------------
+
+void TfDocumento::zoomSelecionado(int indice) {
+    if (!visualizador_ || indice < 0 || indice >= entradasZoom().size()) return;
+    QString e = entradasZoom().at(indice);
+    e.remove(QLatin1Char('%'));
+    visualizador_->setZoom(e.toInt());
+}
+
+void TfDocumento::zoomMaior() {
+    if (bsZoom->currentIndex() < 0) bsZoom->setCurrentIndex(zoomLembrado_);
+    const int i = bsZoom->currentIndex();
+    if (i > 0) {
+        bsZoom->setCurrentIndex(i - 1);
+        zoomSelecionado(i - 1);
+    }
+}
+
+void TfDocumento::zoomMenor() {
+    if (bsZoom->currentIndex() < 0) bsZoom->setCurrentIndex(zoomLembrado_);
+    const int i = bsZoom->currentIndex();
+    if (i < bsZoom->count() - 1) {
+        bsZoom->setCurrentIndex(i + 1);
+        zoomSelecionado(i + 1);
+    }
+}
+
+void TfDocumento::zoomAjustar() {
+    if (visualizador_) visualizador_->ajustarZoom();
+    if (bsZoom->currentIndex() >= 0) zoomLembrado_ = bsZoom->currentIndex();
+    bsZoom->setCurrentIndex(-1);
+}
+
+void TfDocumento::mostrarPaginaAtual() {
+    if (!visualizador_) return;
+    edtPagAtual->setText(QString::number(visualizador_->getPaginaAtual()));
+    edtPagAtual->setFocus();
+}
+
+void TfDocumento::paginaAnterior() {
+    if (!visualizador_) return;
+    visualizador_->paginaAnterior();
+    mostrarPaginaAtual();
+}
+
+void TfDocumento::proximaPagina() {
+    if (!visualizador_) return;
+    visualizador_->proximaPagina();
+    mostrarPaginaAtual();
+}
+
+void TfDocumento::irParaPaginaDigitada() {
+    if (!visualizador_) return;
+    bool ok = false;
+    const int n = edtPagAtual->text().toInt(&ok);
+    const int total = lbTotalPag->text().toInt();
+    if (ok && n >= 1 && n <= total) visualizador_->irParaPagina(n);
+    edtPagAtual->setText(QString::number(visualizador_->getPaginaAtual()));
+}
+
+void TfDocumento::girar90() {
+    if (visualizador_) visualizador_->girar90();
+}
+
+void TfDocumento::girar270() {
+    if (visualizador_) visualizador_->girar270();
+}
+
+void TfDocumento::imprimir() {
+    if (!visualizador_ || !visualizador_->documentoExibido()) return;
+    QPrinter impressora(QPrinter::HighResolution);
+    QPrintDialog dialogo(&impressora, this);
+    if (mu::executorModal().executar(dialogo) != QDialog::Accepted) return;
+    visualizador_->imprimir(impressora);
+}
+
+void TfDocumento::salvar() {
+    if (documento_.isEmpty() || !servicos_.dialogos) return;
+    mu::PedidoArquivo pedido;
+    pedido.titulo = t(txtSalvarDocumentoOriginal);
+    pedido.pasta = documento_;
+    pedido.filtro = QStringLiteral("*.%1 (*.%1);;* (*)").arg(QFileInfo(documento_).suffix());
+    const auto destino = servicos_.dialogos->salvarArquivo(this, pedido);
+    if (!destino) return;
+    // Never over an existing file.
+    if (QFileInfo::exists(*destino)) {
+        mensagem(t(txtDocumentoJaExisteNaoSalvo), mu::mtError, {mu::mbOK});
+        return;
+    }
+    if (QFile::copy(documento_, *destino))
+        mensagem(t(txtArquivoSalvoSucesso), mu::mtInformation, {mu::mbOK});
+    else
+        mensagem(t(txtProblemaSalvarArquivoPasta), mu::mtError, {mu::mbOK});
+}
+
+void TfDocumento::abrirEmProgramaAssociado() {
+    if (documento_.isEmpty()) return;
+    if (mensagem(t(txtAbrirDocumentoProgramaAssociado) + QStringLiteral("?"), mu::mtConfirmation,
+                 {mu::mbYes, mu::mbNo}) != mu::mrYes)
+        return;
+    const auto copia = criarCopiaPrivada(documento_);
+    if (!copia || !servicos_.abrirAssociado || !servicos_.abrirAssociado(copia->toStdString()))
+        mensagem(t(txtErroAbrirArquivo), mu::mtError, {mu::mbOK});
+}
+
+void TfDocumento::fechar() {
+    try {
+        if (visualizador_) visualizador_->fecharDocumento();
+    } catch (...) {
+        // The tab closes whatever happened on the way.
+    }
+    janela_.fecharAba();
+}
+
+void TfDocumento::alternarPainel() {
+    if (!assinante_) {
+        btnStatus->setChecked(false);
+        return;
+    }
+    const bool mostrar = !panelAssinantes->isVisible();
+    panelAssinantes->setVisible(mostrar);
+    btnStatus->setChecked(mostrar);
+}
+
+void TfDocumento::verDetalhes() {
+    if (!assinante_) return;
+    assinante_->verDetalhes();
+    estado_ = assinante_->getEstado();
+    rotularStatus();
+}
+
+// ---- Signing and stamping ----------------------------------------------
+
+QString TfDocumento::dataHoraAtual() const {
+    return servicos_.agora().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+void TfDocumento::relatarExcecao(const std::exception& e) {
+    if (dynamic_cast<const ProcessoCancelado*>(&e)) return;
+    mensagem(QString::fromUtf8(e.what()), mu::mtError, {mu::mbOK});
+}
+
+QString TfDocumento::saidaAssinatura(const QString& arquivo) const {
+    const IConfiguracao* conf = janela_.getConfiguracao();
+    const bool p7s = arquivo.endsWith(QLatin1String(".p7s"));
+    const QString nome = QFileInfo(arquivo).fileName() + (p7s ? QString() : QStringLiteral(".p7s"));
+    if (conf && conf->isDiretorioDocumento() && !conf->getDiretorioDocumento().isEmpty())
+        return juntarPasta(conf->getDiretorioDocumento(), nome);
+    return p7s ? arquivo : arquivo + QStringLiteral(".p7s");
+}
+
+std::shared_ptr<TOrvCertificado> TfDocumento::escolherCertificado() {
+    IConfiguracao* conf = janela_.getConfiguracao();
+    const QString naoEncontrado = t(txtStatusAssinatura30019);
+    std::shared_ptr<TOrvCertificado> c;
+    if (conf && conf->isCertificadoFixo()) {
+        c = conf->getCertificadoAssinatura();
+        if (!c) throw ErroDesktop(naoEncontrado.toStdString());
+    } else {
+        ISeletorCertificado* seletor = janela_.getFormSelCertificado();
+        if (!seletor) throw ErroDesktop(naoEncontrado.toStdString());
+        if (seletor->exibir(1) != mu::mrOk) throw ProcessoCancelado::assinatura();
+        c = seletor->getCertificadoSelecionado();
+        if (!c) {
+            // This question is Portuguese in every language.
+            if (mensagem(QString::fromUtf8(txtCertificadoPreSelecionadoNaoEncontrado[Portugues]), mu::mtConfirmation,
+                         {mu::mbYes, mu::mbNo}) != mu::mrYes)
+                throw ErroDesktop(naoEncontrado.toStdString());
+            if (conf && conf->exibir(1) == mu::mrOk) c = conf->getCertificadoAssinatura();
+            if (!c) throw ErroDesktop(naoEncontrado.toStdString());
+        }
+    }
+    ultimoCertificado_ = c;
+    janela_.setCertificadoAssinatura(c);
+    return c;
+}
+
+std::string TfDocumento::pedirComentario() {
+    IComentario* comentario = janela_.getFormComentario();
+    if (!comentario) return {};
+    switch (comentario->exibir()) {
+        case mu::mrOk: return comentario->getComentario();
+        case mu::mrNo: return {};
+        default: throw ProcessoCancelado::assinatura();
+    }
+}
+
+void TfDocumento::atualizarLCRs(TOrvCertificado& certificado) {
+    const IConfiguracao* conf = janela_.getConfiguracao();
+    if (conf && !conf->isAtualizarLCR()) return;
+    for (const auto& elemento : certificado.getCadeia()) {
+        try {
+            const int s = elemento->existeCRL();
+            // Missing, expired or not yet valid: fetch it; the result is not read.
+            if (s == -705 || s == -704 || s == -703) elemento->baixarCRL();
+        } catch (const ErroDesktop&) {
+        }
+    }
+}
+
+int TfDocumento::assinarArquivo(const QString& arquivo) {
+    TOrvAssinadora* assinadora = janela_.assinadora();
+    if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
+    const IConfiguracao* conf = janela_.getConfiguracao();
+    if (arquivo.endsWith(QLatin1String(".p7s"))) {
+        auto c = escolherCertificado();
+        const std::string comentario = pedirComentario();
+        QString saida;
+        if (conf && conf->isDiretorioDocumento() && !conf->getDiretorioDocumento().isEmpty())
+            saida = juntarPasta(conf->getDiretorioDocumento(), QFileInfo(arquivo).fileName());
+        atualizarLCRs(*c);
+        return assinadora->coAssineArquivo(arquivo.toStdString(), saida.toStdString(), comentario, c.get());
+    }
+    const QString saida = saidaAssinatura(arquivo);
+    if (QFileInfo::exists(saida)) {
+        if (mensagem(saida + QStringLiteral("\r\n") + t(txtArquivoAssinadoJaExiste), mu::mtConfirmation,
+                     {mu::mbYes, mu::mbNo}) != mu::mrYes)
+            throw ProcessoCancelado::assinatura();
+    }
+    auto c = escolherCertificado();
+    const std::string comentario = pedirComentario();
+    atualizarLCRs(*c);
+    return assinadora->assineArquivo(arquivo.toStdString(), saida.toStdString(), comentario, c.get());
+}
+
+void TfDocumento::assinar() {
+    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
+    try {
+        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+            mensagem(t(txtArquivoInexistente), mu::mtError, {mu::mbOK});
+            return;
+        }
+        const int r = assinarArquivo(arquivo);
+        if (r < 1) {
+            mensagem(u(getMensagemErroAssinatura(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
+            return;
+        }
+        mensagem(t(txtDocumentoAssinado) + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) +
+                     QStringLiteral(": ") + dataHoraAtual() + QStringLiteral("\n\r"),
+                 mu::mtInformation, {mu::mbOK});
+        const QString saida = saidaAssinatura(arquivo);
+        if (QFileInfo::exists(saida) || arquivo.endsWith(QLatin1String(".p7s"))) recarregar(saida);
+    } catch (const std::exception& e) {
+        relatarExcecao(e);
+    }
+}
+
+int TfDocumento::carimbarArquivo(const QString& arquivo) {
+    if (!QFileInfo(arquivo).isFile()) return 0;
+    TOrvCarimbadora* tsp = janela_.carimbadora();
+    if (!tsp) throw ErroDesktop(t(txtComponenteCarimboNaoEncontrado).toStdString());
+    IConfiguracao* conf = janela_.getConfiguracao();
+    ISelecaoCarimbo* selecao = janela_.getFormSelecaoCarimbo();
+    const int modo = conf ? conf->getModoAutenticacao() : 0;
+    if (modo == 1) {
+        auto c = ultimoCertificado_ ? ultimoCertificado_ : janela_.getCertificadoAssinatura();
+        if (!c) {
+            ISeletorCertificado* seletor = janela_.getFormSelCertificado();
+            if (!seletor || seletor->exibir(2) != mu::mrOk) throw ProcessoCancelado::carimbo();
+            c = seletor->getCertificadoSelecionado();
+            if (!c) throw ErroDesktop(t(txtStatusAssinatura30005).toStdString());
+        }
+        tsp->setCertificadoAutenticacao(c.get());
+        if (selecao) selecao->setCertificadoAutenticacao(c);
+        tsp->setReqAutenticada(true);
+    } else if (modo == 2) {
+        auto c = conf->getCertificadoAutenticacao();
+        if (!c) throw ErroDesktop(t(txtStatusAssinatura30019).toStdString());
+        tsp->setCertificadoAutenticacao(c.get());
+        tsp->setReqAutenticada(true);
+    } else {
+        tsp->setReqAutenticada(false);
+    }
+
+    const bool escolher = !conf || !conf->isServidorPadrao() || conf->getHostServidorPadrao().trimmed().isEmpty();
+    if (escolher) {
+        if (!selecao) throw ErroDesktop(t(txtNaoExisteACTHabilitada).toStdString());
+        if (selecao->exibir() != mu::mrOk) throw ProcessoCancelado::carimbo();
+        tsp->setServidor(selecao->getHost().toStdString());
+        if (selecao->getPorta() <= 0)
+            throw ErroDesktop((t(txtConfigurePortaServidor) + selecao->getHost()).toStdString());
+        tsp->setPorta(selecao->getPorta());
+        if (auto c = selecao->getCertificadoAutenticacao()) {
+            tsp->setCertificadoAutenticacao(c.get());
+            tsp->setReqAutenticada(true);
+        }
+    } else {
+        tsp->setServidor(conf->getHostServidorPadrao().toStdString());
+        tsp->setPorta(conf->getPortaServidorPadrao());
+    }
+    return tsp->CarimbarArquivoPkcs7(arquivo.toStdString());
+}
+
+void TfDocumento::carimbar() {
+    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
+    try {
+        if (!arquivo.endsWith(QLatin1String(".p7s"))) {
+            mensagem(t(txtExtensaoInvalidaNaoP7s) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
+            return;
+        }
+        const int r = carimbarArquivo(arquivo);
+        if (r <= 0) {
+            mensagem(u(getMensagemErroCarimbo(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
+            return;
+        }
+        mensagem(t(txtArquivosCarimbados) + arquivo, mu::mtInformation, {mu::mbOK});
+        recarregar(arquivo);
+    } catch (const std::exception& e) {
+        relatarExcecao(e);
+    }
+}
+
+void TfDocumento::assinarECarimbar() {
+    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
+    try {
+        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+            mensagem(t(txtStatusCarimbo50013), mu::mtError, {mu::mbOK});
+            return;
+        }
+        TOrvAssinadora* assinadora = janela_.assinadora();
+        if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
+        auto c = escolherCertificado();
+        const std::string comentario = pedirComentario();
+
+        // The intermediate signature lives in a folder of its own inside the
+        // private temporary folder until it is complete.
+        std::string modelo = (orv::os::privateTempDir() / "assinatura-XXXXXX").string();
+        if (!::mkdtemp(modelo.data())) throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
+        const QString pasta = QString::fromStdString(modelo);
+        const bool p7s = arquivo.endsWith(QLatin1String(".p7s"));
+        const QString intermediario =
+            juntarPasta(pasta, QFileInfo(arquivo).fileName() + (p7s ? QString() : QStringLiteral(".p7s")));
+        auto limpar = [&] {
+            std::error_code ec;
+            std::filesystem::remove_all(modelo, ec);
+        };
+        atualizarLCRs(*c);
+        int r;
+        if (p7s) {
+            if (!QFile::copy(arquivo, intermediario)) {
+                limpar();
+                throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
+            }
+            r = assinadora->coAssineArquivo(intermediario.toStdString(), "", comentario, c.get());
+        } else {
+            r = assinadora->assineArquivo(arquivo.toStdString(), intermediario.toStdString(), comentario, c.get());
+        }
+        if (r < 1) {
+            limpar();
+            mensagem(u(getMensagemErroAssinatura(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
+            return;
+        }
+        int rc;
+        try {
+            rc = carimbarArquivo(intermediario);
+        } catch (...) {
+            limpar();
+            throw;
+        }
+        if (rc < 1) {
+            limpar();
+            mensagem(u(getMensagemErroCarimbo(rc)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
+            return;
+        }
+        const QString final_ = saidaAssinatura(arquivo);
+        // Replace the final file by a rename, so it is never half written.
+        const QString temporario = final_ + QStringLiteral(".orvtmp");
+        QFile::remove(temporario);
+        const bool copiado = QFile::copy(intermediario, temporario) &&
+                             std::rename(temporario.toStdString().c_str(), final_.toStdString().c_str()) == 0;
+        limpar();
+        if (!copiado) {
+            QFile::remove(temporario);
+            throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
+        }
+        recarregar(final_);
+        mensagem(t(txtArquivosCarimbados) + final_ + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) +
+                     QStringLiteral(": ") + dataHoraAtual() + QStringLiteral("\n\r"),
+                 mu::mtInformation, {mu::mbOK});
+    } catch (const std::exception& e) {
+        relatarExcecao(e);
+    }
+}
+
+void TfDocumento::recarregar(const QString& caminho) {
+    try {
+        if (QFileInfo(caminho).suffix().toLower() == QLatin1String("p7s")) {
+            if (!assinante_) {
+                assinante_ = new TfAssinante(servicos_, detalhes_, panelAssinantes, criarVerificadora_);
+                panelAssinantes->layout()->addWidget(assinante_);
+            }
+            assinante_->verificar(caminho);
+            estado_ = assinante_->getEstado();
+            assinatura_ = assinante_->getArquivoAssinatura().isEmpty() ? caminho : assinante_->getArquivoAssinatura();
+            setWindowTitle(QFileInfo(caminho).fileName());
+        }
+        rotularStatus();
+        if (!panelAssinantes->isVisible() && assinante_) {
+            PanelIconeAssinado->show();
+            alternarPainel();
+        }
+        btnDetalhes->setEnabled(assinante_ && assinante_->detalhesDisponiveis());
+    } catch (...) {
+    }
+}
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,156 @@
+#pragma once
+// TfDocumento: one opened file in a tab of the main window. A toolbar (save,
+// print, open in the associated program, close, zoom steps, pages,
+// rotation), the signatures panel at the left when the file is a .p7s, and
+// the document in the viewer of its kind: imaging (PDF and images), Office
+// (Word and Excel through a PDF conversion) or text. The main window's
+// sign, stamp and sign-then-stamp commands act on the tab through
+// `assinar`, `carimbar` and `assinarECarimbar`; after each the tab reopens
+// on the resulting signature.
+//
+// Flows read their options from the main window's configuration window and
+// use its certificate chooser, comment dialog, time-stamp server selection
+// and the servers' wrappers (IJanelaPrincipal); a missing one is reported,
+// never skipped silently.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/documento/ServicosDocumento.h"
+#include "platform/ui/CaixaMensagem.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QSplitter;
+class QToolButton;
+
+namespace orv::desktop {
+class TOrvCertificado;
+class TOrvVerificadora;
+}  // namespace orv::desktop
+
+namespace orv::desktop::ui {
+
+class TfAssinante;
+class Visualizador;
+
+class TfDocumento final : public QWidget, public IDocumento {
+    Q_OBJECT
+public:
+    // The viewer kinds, numbered as the tab keeps them.
+    enum TipoVisualizador : int { Nenhum = 0, Office = 1, Imagem = 2, Texto = 3 };
+    // The zoom list, top to bottom; "100%" is entry 3.
+    static const QStringList& entradasZoom();
+
+    using AbrirDetalhes = std::function<void(orv::desktop::TOrvVerificadora&)>;
+    using CriarVerificadora = std::function<std::unique_ptr<orv::desktop::TOrvVerificadora>()>;
+
+    TfDocumento(IJanelaPrincipal& janela, const ServicosDocumento& servicos, AbrirDetalhes detalhes,
+                QWidget* pai = nullptr, CriarVerificadora criarVerificadora = {});
+    ~TfDocumento() override;
+
+    // IDocumento
+    QWidget* widget() override { return this; }
+    int abrirArquivo(const QString& caminho) override;
+    void atualizarPaginas() override;
+    void esconderIconeAssinado() override;
+    void mudeIdioma() override;
+    void recarregarSincronizacao() override;
+    void assinar() override;
+    void carimbar() override;
+    void assinarECarimbar() override;
+
+    // Reopens the tab on a signature written by a flow.
+    void recarregar(const QString& caminho);
+
+    int getEstado() const { return estado_; }
+    int getTipoVisualizador() const { return tipo_; }
+    const QString& getCaminhoDocumento() const { return documento_; }
+    const QString& getCaminhoAssinatura() const { return assinatura_; }
+    TfAssinante* painelAssinaturas() const { return assinante_; }
+    Visualizador* visualizador() const { return visualizador_; }
+
+    // The toolbar's handlers (the buttons call them; tests too).
+    void zoomSelecionado(int indice);
+    void zoomMaior();
+    void zoomMenor();
+    void zoomAjustar();
+    void paginaAnterior();
+    void proximaPagina();
+    void irParaPaginaDigitada();
+    void girar90();
+    void girar270();
+    void salvar();
+    void abrirEmProgramaAssociado();
+    void imprimir();
+    void fechar();
+    void alternarPainel();
+    void verDetalhes();
+
+private:
+    void criarControles();
+    void rotularStatus();
+    void fecharPainel();
+    void mostrarGrupos(bool zoom, bool paginas, bool rotacao, bool impressao);
+    void mostrarPaginaAtual();
+    int mensagem(const QString& texto, orv::ui::TMsgDlgType tipo, orv::ui::TMsgDlgButtons botoes);
+
+    int assinarArquivo(const QString& arquivo);
+    int carimbarArquivo(const QString& arquivo);
+    std::shared_ptr<orv::desktop::TOrvCertificado> escolherCertificado();
+    std::string pedirComentario();
+    void atualizarLCRs(orv::desktop::TOrvCertificado& certificado);
+    QString saidaAssinatura(const QString& arquivo) const;
+    QString dataHoraAtual() const;
+    void relatarExcecao(const std::exception& e);
+
+    IJanelaPrincipal& janela_;
+    const ServicosDocumento& servicos_;
+    AbrirDetalhes detalhes_;
+    CriarVerificadora criarVerificadora_;
+    int idioma_ = 0;
+    int estado_ = 0;
+    int tipo_ = Nenhum;
+    QString documento_;
+    QString assinatura_;
+    int zoomLembrado_ = 3;
+    std::shared_ptr<orv::desktop::TOrvCertificado> ultimoCertificado_;
+
+    TfAssinante* assinante_ = nullptr;
+    Visualizador* visualizador_ = nullptr;
+
+    QFrame* PanelIconeAssinado;
+    QToolButton* btnStatus;
+    QToolButton* btnDetalhes;
+    QSplitter* bsSplitter;
+    QWidget* panelAssinantes;
+    QWidget* panelDocumento;
+    QFrame* bsSkinControlBar1;
+    QToolButton* bsButtonSalvar;
+    QToolButton* bsButtonImprimir;
+    QToolButton* bsEnviarEmail;
+    QToolButton* bsAbrir;
+    QToolButton* bsFechar;
+    QFrame* bsSkinPanelPorcentagem;
+    QToolButton* bsZoomIn;
+    QToolButton* bsZoomOut;
+    QToolButton* bsZoomFit;
+    QComboBox* bsZoom;
+    QFrame* bsPanelPagina;
+    QToolButton* bsPrevious;
+    QLineEdit* edtPagAtual;
+    QLabel* lblBarra;
+    QLabel* lbTotalPag;
+    QToolButton* bsNext;
+    QFrame* bsPanelRotate;
+    QToolButton* bsRotate90;
+    QToolButton* bsRotate270;
+};
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,39 @@
+#pragma once
+// What the document tab asks of the viewer it holds, whatever its kind.
+// Nothing raises out of a viewer: an operation that cannot act does nothing
+// (or gives 0).
+
+#include <QWidget>
+
+#include <functional>
+
+class QPagedPaintDevice;
+
+namespace orv::desktop::ui {
+
+class Visualizador : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void exibirDocumento() = 0;
+    virtual void ajustarZoom() {}
+    virtual void setZoom(int /*percentual*/) {}
+    virtual void paginaAnterior() {}
+    virtual void proximaPagina() {}
+    virtual int getPaginaAtual() const { return 0; }
+    virtual int getNumeroPaginas() const { return 0; }
+    virtual void irParaPagina(int /*pagina*/) {}
+    // Paints the document on a printer or PDF writer the tab set up; the
+    // sheets painted.
+    virtual int imprimir(QPagedPaintDevice& /*dispositivo*/) { return 0; }
+    virtual void girar90() {}
+    virtual void girar270() {}
+    virtual void fecharDocumento() {}
+    virtual void mudeIdioma() {}
+    // True while a document is shown (the toolbar acts only then).
+    virtual bool documentoExibido() const { return false; }
+    // Called with the new page number after every page change.
+    std::function<void(int)> aoMudarPagina;
+};
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,235 @@
+// One table of documents opened in a document tab offscreen: a PDF of three
+// pages, PNG, JPEG, a TIFF of three pages, text in UTF-8 and in Latin-1, a
+// Word file through the fake converter, a damaged PDF, an empty file and a
+// Windows metafile; each also inside a .p7s signed by the real signing
+// server, verified by the panel, whose state is read right after opening.
+// Every case is paged (next, "go to page n"), zoomed and rotated.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "AmbienteDocumento.h"
+#include "DocumentosTeste.h"
+#include "ServicosTeste.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/documento/PainelArquivo.h"
+#include "desktop/ui/documento/TTFrmDocTxt.h"
+#include "desktop/ui/documento/TfAssinante.h"
+#include "desktop/ui/documento/TfDocumento.h"
+#include "desktop/ui/documento/TfDocumentoGenerico.h"
+#include "desktop/ui/documento/TfDocumentoOffice.h"
+
+namespace orv::desktop::ui::testes {
+namespace {
+
+using namespace orv::idioma;
+
+QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
+
+// Every document of the table, made in `pasta`.
+void prepararDocumentos(const fs::path& pasta) {
+    escreverPdf(pasta / "contrato.pdf", 3);
+    escreverImagem(pasta / "foto.png", "png", 320, 200, Qt::cyan);
+    escreverImagem(pasta / "foto.jpg", "jpg", 300, 400, Qt::yellow);
+    escreverTiff(pasta / "digitalizado.tif", {Qt::red, Qt::green, Qt::blue}, 60, 80);
+    escreverBytes(pasta / "nota-utf8.txt", textoAcentuado().toStdString());
+    const QByteArray latin1 = textoAcentuado().toLatin1();
+    escreverBytes(pasta / "nota-latin1.txt", std::string(latin1.constData(), latin1.size()));
+    escreverBytes(pasta / "proposta.docx", "PK\x03\x04 documento do Word de teste");
+    escreverBytes(pasta / "danificado.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> lixo sem fim\n");
+    escreverBytes(pasta / "vazio.pdf", "");
+    static constexpr char kEmf[] = "\x01\x00\x00\x00\x6c\x00\x00\x00 EMF de teste";
+    escreverBytes(pasta / "desenho.emf", std::string(kEmf, sizeof kEmf - 1));
+}
+
+enum class Exibe { Documento, Painel };
+
+struct Caso {
+    const char* nome;
+    const char* arquivo;
+    int tipo;
+    Exibe exibe;
+    int paginas;           // 0 when the document is not shown
+    const char* motivo;    // what the file panel says (start of the text), "" none
+    int larguraGirada;     // the page's width after a turn, at 100 %: 0 to skip
+};
+
+const Caso kCasos[] = {
+    {"PdfTresPaginas", "contrato.pdf", TfDocumento::Imagem, Exibe::Documento, 3, "", 0},
+    {"Png", "foto.png", TfDocumento::Imagem, Exibe::Documento, 1, "", 200},
+    {"Jpeg", "foto.jpg", TfDocumento::Imagem, Exibe::Documento, 1, "", 400},
+    {"TiffTresPaginas", "digitalizado.tif", TfDocumento::Imagem, Exibe::Documento, 3, "", 80},
+    {"TextoUtf8", "nota-utf8.txt", TfDocumento::Texto, Exibe::Documento, 0, "", 0},
+    {"TextoLatin1", "nota-latin1.txt", TfDocumento::Texto, Exibe::Documento, 0, "", 0},
+    {"WordConvertido", "proposta.docx", TfDocumento::Office, Exibe::Documento, 2, "", 0},
+    {"PdfDanificado", "danificado.pdf", TfDocumento::Imagem, Exibe::Painel, 0, "txtDocumentoIlegivel", 0},
+    {"ArquivoVazio", "vazio.pdf", TfDocumento::Imagem, Exibe::Painel, 0, "txtDocumentoVazio", 0},
+    {"MetafileRecusado", "desenho.emf", TfDocumento::Imagem, Exibe::Painel, 0, "txtFormatoNaoSuportado", 0},
+};
+
+QString motivoEsperado(const Caso& c) {
+    const std::string m = c.motivo;
+    if (m == "txtDocumentoIlegivel") return t(txtDocumentoIlegivel);
+    if (m == "txtDocumentoVazio") return t(txtDocumentoVazio);
+    if (m == "txtFormatoNaoSuportado") return t(txtFormatoNaoSuportado).arg(QStringLiteral("EMF"));
+    return {};
+}
+
+struct Parametro {
+    Caso caso;
+    bool assinado;
+};
+
+void PrintTo(const Parametro& p, std::ostream* os) { *os << p.caso.arquivo << (p.assinado ? ".p7s" : ""); }
+
+std::string nomeParametro(const ::testing::TestParamInfo<Parametro>& i) {
+    return std::string(i.param.caso.nome) + (i.param.assinado ? "Assinado" : "");
+}
+
+class DocumentoTabela : public ::testing::TestWithParam<Parametro> {
+protected:
+    void SetUp() override { IdiomaAtual = 1; }
+};
+
+TEST_P(DocumentoTabela, OpensPagesZoomsAndTurns) {
+    const Caso& c = GetParam().caso;
+    const bool assinado = GetParam().assinado;
+    AmbienteDocumento ambiente;
+    prepararDocumentos(ambiente.pasta());
+    ServicosTeste s;
+    JanelaFalsa janela;
+    const fs::path documento = ambiente.pasta() / c.arquivo;
+    fs::path aberto = documento;
+
+    if (assinado) {
+        TOrvCertificado cert(ambiente.conforme());
+        TOrvAssinadora assinadora;
+        aberto = ambiente.pasta() / (std::string(c.arquivo) + ".p7s");
+        const int r = assinadora.assineArquivo(documento.string(), aberto.string(), "Teste", &cert);
+        if (fs::file_size(documento) == 0) {
+            // The server signs no empty document: nothing to open.
+            EXPECT_EQ(r, -30003);
+            EXPECT_FALSE(fs::exists(aberto));
+            return;
+        }
+        ASSERT_EQ(r, 1) << c.arquivo;
+    }
+
+    TfDocumento aba(janela, s.servicos, {}, nullptr,
+                    [] { return std::make_unique<TOrvVerificadora>(AmbienteDocumento::contextoIcp()); });
+    aba.resize(900, 700);
+    ASSERT_EQ(aba.abrirArquivo(QString::fromStdString(aberto.string())), 1);
+    aba.atualizarPaginas();
+    EXPECT_TRUE(s.caixa.chamadas.empty()) << s.caixa.chamadas.front().mensagem.toStdString();
+
+    if (assinado) {
+        // The verdict is final as soon as the tab has opened the signature.
+        EXPECT_EQ(aba.getEstado(), 1);
+        ASSERT_NE(aba.painelAssinaturas(), nullptr);
+        EXPECT_EQ(aba.painelAssinaturas()->getEstado(), 1);
+        EXPECT_EQ(aba.getCaminhoAssinatura().toStdString(), aberto.string());
+        EXPECT_EQ(fs::path(aba.getCaminhoDocumento().toStdString()).filename(), documento.filename());
+        auto* status = aba.findChild<QToolButton*>(QStringLiteral("btnStatus"));
+        EXPECT_EQ(status->toolTip(), t(txtAssinaturasValidas));
+        QTreeWidget* arvore = aba.painelAssinaturas()->arvore();
+        ASSERT_EQ(arvore->topLevelItemCount(), 1);
+        QTreeWidgetItem* raiz = arvore->topLevelItem(0);
+        EXPECT_EQ(raiz->text(0), t(txtAssinaturas));
+        ASSERT_EQ(raiz->childCount(), 1);
+        EXPECT_EQ(raiz->child(0)->text(0), QStringLiteral("Assinado por CICLANO CONFORME:12345678909"));
+        EXPECT_EQ(raiz->child(0)->child(1)->text(0), t(txtCaminhoCertificacaoValido));
+    } else {
+        EXPECT_EQ(aba.getEstado(), 0);
+        EXPECT_EQ(aba.painelAssinaturas(), nullptr);
+    }
+
+    EXPECT_EQ(aba.getTipoVisualizador(), c.tipo);
+    Visualizador* v = aba.visualizador();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->documentoExibido(), c.exibe == Exibe::Documento);
+    auto* total = aba.findChild<QLabel*>(QStringLiteral("lbTotalPag"));
+    auto* pagina = aba.findChild<QLineEdit*>(QStringLiteral("edtPagAtual"));
+    EXPECT_EQ(total->text().toInt(), c.paginas);
+
+    if (c.exibe == Exibe::Painel) {
+        PainelArquivo* painel = c.tipo == TfDocumento::Imagem ? static_cast<TfDocumentoGenerico*>(v)->painelArquivo()
+                                                              : nullptr;
+        ASSERT_NE(painel, nullptr);
+        EXPECT_EQ(painel->motivo(), motivoEsperado(c));
+        // The toolbar does nothing on a document that is not shown.
+        aba.zoomMaior();
+        aba.girar90();
+        aba.proximaPagina();
+        EXPECT_EQ(static_cast<TfDocumentoGenerico*>(v)->rotacaoAtual(), 0);
+        EXPECT_EQ(v->getPaginaAtual(), 0);
+        return;
+    }
+
+    if (c.tipo == TfDocumento::Texto) {
+        EXPECT_EQ(static_cast<TTFrmDocTxt*>(v)->texto(), textoAcentuado());
+        return;
+    }
+
+    // Pages: next, then "go to page n" typed and Enter.
+    EXPECT_EQ(v->getPaginaAtual(), 1);
+    if (c.paginas >= 2) {
+        aba.proximaPagina();
+        EXPECT_EQ(pagina->text(), QStringLiteral("2"));
+        pagina->setText(QString::number(c.paginas));
+        QTest::keyClick(pagina, Qt::Key_Return);
+        EXPECT_EQ(v->getPaginaAtual(), c.paginas);
+        EXPECT_EQ(pagina->text(), QString::number(c.paginas));
+        pagina->setText(QStringLiteral("1"));
+        QTest::keyClick(pagina, Qt::Key_Return);
+        EXPECT_EQ(v->getPaginaAtual(), 1);
+        // Past the last page nothing moves.
+        pagina->setText(QString::number(c.paginas + 1));
+        QTest::keyClick(pagina, Qt::Key_Return);
+        EXPECT_EQ(v->getPaginaAtual(), 1);
+        EXPECT_EQ(pagina->text(), QStringLiteral("1"));
+    }
+
+    // Zoom steps: from "100%" one step up is 120 %.
+    TfDocumentoGenerico* g = c.tipo == TfDocumento::Office
+                                 ? v->findChild<TfDocumentoGenerico*>(QStringLiteral("pnDoc"))
+                                 : static_cast<TfDocumentoGenerico*>(v);
+    ASSERT_NE(g, nullptr);
+    aba.zoomMaior();
+    EXPECT_DOUBLE_EQ(g->zoomAtual(), 1.2);
+    aba.zoomMenor();
+    aba.zoomMenor();
+    EXPECT_DOUBLE_EQ(g->zoomAtual(), 0.9);
+
+    // Rotation (the Office view keeps its pages upright).
+    if (c.tipo == TfDocumento::Imagem) {
+        aba.zoomSelecionado(3);
+        aba.girar90();
+        EXPECT_EQ(g->rotacaoAtual(), 90);
+        if (c.larguraGirada) {
+            auto* imagem = g->findChild<QLabel*>(QStringLiteral("paginaVisualizador"));
+            ASSERT_NE(imagem, nullptr);
+            EXPECT_EQ(imagem->width(), c.larguraGirada);
+        }
+        aba.girar270();
+        aba.girar270();
+        EXPECT_EQ(g->rotacaoAtual(), 270);
+    }
+}
+
+std::vector<Parametro> parametros() {
+    std::vector<Parametro> p;
+    for (bool assinado : {false, true})
+        for (const Caso& c : kCasos) p.push_back({c, assinado});
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Documentos, DocumentoTabela, ::testing::ValuesIn(parametros()), nomeParametro);
+
+}  // namespace
+}  // namespace orv::desktop::ui::testes

@@ -1,0 +1,291 @@
+// The signatures panel's verdicts over real signatures (two signers, an
+// altered document, a file that is not a signature), its state rules over
+// fixed results, and the tab's commands: sign, sign-then-stamp cancelled,
+// save, open a copy, the zoom steps at their ends, close, details.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QTreeWidget>
+#include <QToolButton>
+
+#include <fstream>
+
+#include "AmbienteDocumento.h"
+#include "DocumentosTeste.h"
+#include "ServicosTeste.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/documento/TfAssinante.h"
+#include "desktop/ui/documento/TfDocumento.h"
+#include "desktop/ui/documento/TfDocumentoGenerico.h"
+#include "platform/os/StateLocations.h"
+
+namespace orv::desktop::ui::testes {
+namespace {
+
+using namespace orv::idioma;
+using orv::ui::mrNo;
+using orv::ui::mrYes;
+using orv::ui::mtError;
+using orv::ui::mtInformation;
+
+QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
+
+std::string ler(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TfAssinante::CriarVerificadora verificadoraIcp() {
+    return [] { return std::make_unique<TOrvVerificadora>(AmbienteDocumento::contextoIcp()); };
+}
+
+class Painel : public ::testing::Test {
+protected:
+    void SetUp() override { IdiomaAtual = 1; }
+    AmbienteDocumento ambiente;
+    ServicosTeste s;
+};
+
+TEST_F(Painel, FirstSignerInvalidSecondValidIsInvalid) {
+    const fs::path doc = ambiente.pasta() / "contrato.txt";
+    escreverBytes(doc, "contrato");
+    const fs::path p7s = ambiente.pasta() / "contrato.txt.p7s";
+    TOrvCertificado a1(ambiente.a1LongoDemais());
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "1", &a1), 1);
+    ASSERT_EQ(assinadora.coAssineArquivo(p7s.string(), "", "2", &conforme), 1);
+
+    TfAssinante painel(s.servicos, {}, nullptr, verificadoraIcp());
+    EXPECT_EQ(painel.verificar(QString::fromStdString(p7s.string())), 1);
+    EXPECT_EQ(painel.getEstado(), 3);
+    ASSERT_EQ(painel.resumos().size(), 2u);
+    EXPECT_EQ(painel.resumos()[0].estado(), 3);
+    EXPECT_EQ(painel.resumos()[1].estado(), 1);
+    QTreeWidgetItem* primeira = painel.arvore()->topLevelItem(0)->child(0);
+    QTreeWidgetItem* veredito = primeira->child(1);
+    EXPECT_EQ(veredito->child(0)->text(0), t(txtDocumentoNaoAlterado));
+    EXPECT_EQ(veredito->child(1)->text(0), t(txtCertificadoSignatarioInvalido));
+    EXPECT_EQ(veredito->text(0), t(txtCaminhoCertificacaoInvalido));
+    // No time stamp: the signer's clock.
+    EXPECT_EQ(primeira->child(2)->child(0)->text(0), t(txtDataRelogioAssinante));
+    EXPECT_TRUE(s.caixa.chamadas.empty());
+}
+
+TEST_F(Painel, AlteredDocumentIsAcceptedAndShownInvalid) {
+    const fs::path doc = ambiente.pasta() / "nota.txt";
+    escreverBytes(doc, "VALOR A PAGAR: 100,00");
+    const fs::path p7s = ambiente.pasta() / "nota.txt.p7s";
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "", &conforme), 1);
+    std::string bytes = ler(p7s);
+    const auto at = bytes.find("100,00");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] = '9';
+    escreverBytes(p7s, bytes);
+
+    JanelaFalsa janela;
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    // The server reads the signature (1); the verdict is in its status.
+    const int r = aba.abrirArquivo(QString::fromStdString(p7s.string()));
+    EXPECT_TRUE(r == 1 || r == -30011) << r;
+    EXPECT_EQ(aba.getEstado(), 3);
+    EXPECT_EQ(aba.findChild<QToolButton*>(QStringLiteral("btnStatus"))->toolTip(), t(txtAssinaturasInvalidas));
+    QTreeWidgetItem* veredito = aba.painelAssinaturas()->arvore()->topLevelItem(0)->child(0)->child(1);
+    EXPECT_EQ(veredito->child(0)->text(0), t(txtDocumentoAlterado));
+}
+
+TEST_F(Painel, NotASignatureClosesThePanelAndShowsTheFile) {
+    const fs::path falso = ambiente.pasta() / "falso.p7s";
+    escreverBytes(falso, "isto nao e uma assinatura");
+    s.caixa.responder({1});
+    JanelaFalsa janela;
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    EXPECT_LT(aba.abrirArquivo(QString::fromStdString(falso.string())), 0);
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    EXPECT_EQ(s.caixa.chamadas[0].tipo, mtError);
+    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtStatusAssinatura30018));
+    EXPECT_EQ(aba.painelAssinaturas(), nullptr);
+    EXPECT_EQ(aba.getEstado(), 0);
+    EXPECT_EQ(aba.getTipoVisualizador(), TfDocumento::Texto);
+    EXPECT_EQ(aba.getCaminhoDocumento().toStdString(), falso.string());
+}
+
+struct CasoEstado {
+    const char* nome;
+    std::vector<ResumoAssinatura> resumos;
+    int estado;
+};
+
+ResumoAssinatura resumo(bool integra, TNivelConformidade cert, TNivelConformidade caminho) {
+    ResumoAssinatura r;
+    r.nome = "FULANO";
+    r.integra = integra;
+    r.nivelCertificado = cert;
+    r.nivelCaminho = caminho;
+    return r;
+}
+
+class EstadoPainel : public ::testing::TestWithParam<CasoEstado> {};
+
+TEST_P(EstadoPainel, WorstOfEverySignature) {
+    orv::testing::TempStateTree arvore;
+    ServicosTeste s;
+    TfAssinante painel(s.servicos, {});
+    painel.exibirResumos(GetParam().resumos, QStringLiteral("/x.p7s"));
+    EXPECT_EQ(painel.getEstado(), GetParam().estado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estados, EstadoPainel,
+    ::testing::Values(
+        CasoEstado{"TudoConforme", {resumo(true, ncConforme, ncConforme)}, 1},
+        CasoEstado{"CaminhoDesconhecido", {resumo(true, ncConforme, ncAlerta)}, 2},
+        CasoEstado{"AlertaDepoisErro", {resumo(true, ncAlerta, ncAlerta), resumo(true, ncConforme, ncErro)}, 3},
+        CasoEstado{"ErroDepoisValida", {resumo(false, ncConforme, ncConforme), resumo(true, ncConforme, ncConforme)}, 3},
+        CasoEstado{"NenhumaAssinatura", {}, 3}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+class Fluxos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IdiomaAtual = 1;
+        escreverPdf(ambiente.pasta() / "contrato.pdf", 2);
+        janela.seletor.certificado = std::make_shared<TOrvCertificado>(ambiente.conforme());
+    }
+    QString caminho(const char* nome) const { return QString::fromStdString((ambiente.pasta() / nome).string()); }
+    AmbienteDocumento ambiente;
+    ServicosTeste s;
+    JanelaFalsa janela;
+};
+
+TEST_F(Fluxos, SignReopensTheTabOnAValidSignature) {
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(caminho("contrato.pdf"));
+    s.caixa.responder({1});
+    aba.assinar();
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    EXPECT_EQ(s.caixa.chamadas[0].tipo, mtInformation);
+    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtDocumentoAssinado) + "\n\r" + t(txtAssinaturaGeradaDataHora) +
+                                                ": 15/03/2026 14:30:00\n\r");
+    EXPECT_EQ(janela.comentario.chamadas, 1);
+    EXPECT_EQ(janela.seletor.modos, std::vector<int>{1});
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    EXPECT_EQ(aba.getCaminhoAssinatura().toStdString(), p7s.string());
+    EXPECT_EQ(aba.getEstado(), 1);
+    const auto r = orv::desktop::testes::executar(
+        {"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", p7s.string(), "-noverify", "-out",
+         (ambiente.pasta() / "saida.pdf").string()});
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+    EXPECT_EQ(ler(ambiente.pasta() / "saida.pdf"), ler(ambiente.pasta() / "contrato.pdf"));
+}
+
+TEST_F(Fluxos, CancelledCommentShowsNothingAndWritesNothing) {
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(caminho("contrato.pdf"));
+    janela.comentario.resposta = 2;
+    aba.assinarECarimbar();
+    aba.assinar();
+    EXPECT_TRUE(s.caixa.chamadas.empty());
+    EXPECT_FALSE(fs::exists(ambiente.pasta() / "contrato.pdf.p7s"));
+}
+
+TEST_F(Fluxos, SaveNeverOverwrites) {
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(caminho("contrato.pdf"));
+    escreverBytes(ambiente.pasta() / "existe.pdf", "antigo");
+    s.dialogos.respostas.push_back(QStringList{caminho("existe.pdf")});
+    s.dialogos.respostas.push_back(QStringList{caminho("copia.pdf")});
+    s.caixa.responder({1, 1});
+    aba.salvar();
+    aba.salvar();
+    ASSERT_EQ(s.caixa.chamadas.size(), 2u);
+    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtDocumentoJaExisteNaoSalvo));
+    EXPECT_EQ(ler(ambiente.pasta() / "existe.pdf"), "antigo");
+    EXPECT_EQ(s.caixa.chamadas[1].mensagem, t(txtArquivoSalvoSucesso));
+    EXPECT_EQ(ler(ambiente.pasta() / "copia.pdf"), ler(ambiente.pasta() / "contrato.pdf"));
+}
+
+TEST_F(Fluxos, OpenCopyGoesToAPrivateFolder) {
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(caminho("contrato.pdf"));
+    s.caixa.responder({mrNo, mrYes});
+    aba.abrirEmProgramaAssociado();
+    EXPECT_TRUE(s.abertos.empty());
+    aba.abrirEmProgramaAssociado();
+    ASSERT_EQ(s.abertos.size(), 1u);
+    const fs::path copia = s.abertos[0];
+    EXPECT_EQ(copia.filename(), "contrato.pdf");
+    EXPECT_EQ(copia.parent_path().parent_path(), orv::os::privateTempDir());
+    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtAbrirDocumentoProgramaAssociado) + "?");
+}
+
+struct CasoZoom {
+    const char* nome;
+    int inicial;       // entry selected first; -1 after a fit from "100%"
+    bool maior;
+    const char* esperado;
+};
+
+class ZoomPassos : public ::testing::TestWithParam<CasoZoom> {};
+
+TEST_P(ZoomPassos, StepsStopAtTheEnds) {
+    AmbienteDocumento ambiente;
+    escreverPdf(ambiente.pasta() / "a.pdf", 1);
+    ServicosTeste s;
+    JanelaFalsa janela;
+    TfDocumento aba(janela, s.servicos, {});
+    aba.abrirArquivo(QString::fromStdString((ambiente.pasta() / "a.pdf").string()));
+    auto* zoom = aba.findChild<QComboBox*>(QStringLiteral("bsZoom"));
+    if (GetParam().inicial < 0) {
+        zoom->setCurrentIndex(3);
+        aba.zoomAjustar();
+        EXPECT_EQ(zoom->currentIndex(), -1);
+    } else {
+        zoom->setCurrentIndex(GetParam().inicial);
+    }
+    GetParam().maior ? aba.zoomMaior() : aba.zoomMenor();
+    EXPECT_EQ(zoom->currentText(), QString::fromLatin1(GetParam().esperado));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, ZoomPassos,
+                         ::testing::Values(CasoZoom{"MaiorEm200", 0, true, "200%"},
+                                           CasoZoom{"MenorEm10", 12, false, "10%"},
+                                           CasoZoom{"MaiorDepoisDeAjustar", -1, true, "120%"},
+                                           CasoZoom{"MenorDepoisDeAjustar", -1, false, "90%"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Fluxos, CloseTellsTheMainWindowAndDetailsNeedTheirSlot) {
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado cert(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo((ambiente.pasta() / "contrato.pdf").string(), p7s.string(), "", &cert), 1);
+    {
+        TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+        aba.abrirArquivo(QString::fromStdString(p7s.string()));
+        EXPECT_FALSE(aba.findChild<QToolButton*>(QStringLiteral("btnDetalhes"))->isEnabled());
+        aba.fechar();
+        EXPECT_EQ(janela.abasFechadas, 1);
+    }
+    int aberturas = 0;
+    TfDocumento aba(
+        janela, s.servicos,
+        [&](TOrvVerificadora& v) {
+            ++aberturas;
+            ASSERT_NE(v.getAssinaturas(), nullptr);
+            EXPECT_EQ(v.getAssinaturas()->size(), 1u);
+        },
+        nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(p7s.string()));
+    auto* detalhes = aba.findChild<QToolButton*>(QStringLiteral("btnDetalhes"));
+    ASSERT_TRUE(detalhes->isEnabled());
+    detalhes->click();
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(aba.getEstado(), 1);
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui::testes

@@ -1,0 +1,52 @@
+#pragma once
+// Scripted services for the document windows: a message box that records
+// and answers from a script, file dialogs likewise, an "associated program"
+// that only records what it was asked to open, and a fake Office converter
+// that writes a two-page PDF where LibreOffice would.
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+#include "DocumentosTeste.h"
+#include "desktop/ui/documento/ConversorOffice.h"
+#include "desktop/ui/documento/ServicosDocumento.h"
+#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "platform/ui/testing/DialogosArquivoRoteirizados.h"
+
+namespace orv::desktop::ui::testes {
+
+class ConversorFalso final : public ConversorOffice {
+public:
+    int paginas = 2;
+    std::vector<QString> origens;
+    std::optional<QString> converterParaPdf(const QString& origem, const QString& pastaSaida) override {
+        origens.push_back(origem);
+        const QString pdf = QDir(pastaSaida).filePath(QFileInfo(origem).completeBaseName() + QStringLiteral(".pdf"));
+        escreverPdf(pdf.toStdString(), paginas);
+        return pdf;
+    }
+};
+
+struct ServicosTeste {
+    orv::ui::testing::CaixaMensagemRoteirizada caixa;
+    orv::ui::testing::DialogosArquivoRoteirizados dialogos;
+    std::vector<std::string> abertos;
+    std::shared_ptr<ConversorFalso> conversor = std::make_shared<ConversorFalso>();
+    ServicosDocumento servicos;
+
+    ServicosTeste() {
+        servicos.caixa = &caixa;
+        servicos.dialogos = &dialogos;
+        servicos.abrirAssociado = [this](const std::string& c) {
+            abertos.push_back(c);
+            return true;
+        };
+        servicos.conversor = conversor;
+        servicos.agora = [] { return QDateTime(QDate(2026, 3, 15), QTime(14, 30), Qt::UTC); };
+    }
+};
+
+}  // namespace orv::desktop::ui::testes
