@@ -55,6 +55,7 @@ PainelArquivo::PainelArquivo(const ServicosDocumento& servicos, QWidget* pai) : 
     sublinhado.setUnderline(true);
     bsLabel->setFont(sublinhado);
     lblMotivo->hide();
+    bsPanel2->setMinimumWidth(360);
     bsPanel2->setMaximumWidth(520);
     bsPanel2->installEventFilter(this);
 

@@ -85,7 +85,7 @@ TfAssinante::TfAssinante(const ServicosDocumento& servicos, AbrirDetalhes detalh
     l->setContentsMargins(4, 4, 4, 4);
     l->addWidget(lblTitulo);
     l->addWidget(treeAssinaturas, 1);
-    setMinimumWidth(220);
+    setMinimumWidth(260);
     mudeIdioma();
 }
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -169,7 +170,7 @@ void TfDocumento::criarControles() {
     // Digits only (backspace is the edit's own).
     edtPagAtual->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")),
                                                               edtPagAtual));
-    edtPagAtual->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    edtPagAtual->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 10);
     edtPagAtual->setAlignment(Qt::AlignRight);
     lbTotalPag->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")));
     for (QWidget* w : std::initializer_list<QWidget*>{bsPrevious, edtPagAtual, lblBarra, lbTotalPag, bsNext})
@@ -267,6 +268,15 @@ int TfDocumento::mensagem(const QString& texto, mu::TMsgDlgType tipo, mu::TMsgDl
 
 // ---- Opening ----------------------------------------------------------
 
+void TfDocumento::criarPainel() {
+    if (assinante_) return;
+    assinante_ = new TfAssinante(servicos_, detalhes_, panelAssinantes, criarVerificadora_);
+    panelAssinantes->layout()->addWidget(assinante_);
+    // Room for the signer's name and the verdict lines; the document keeps the rest.
+    const int largura = std::max(width(), minimumWidth());
+    bsSplitter->setSizes({std::min(380, largura * 2 / 5), std::max(200, largura - 380)});
+}
+
 int TfDocumento::abrirArquivo(const QString& caminho) {
     int resultado = 1;
     try {
@@ -274,10 +284,7 @@ int TfDocumento::abrirArquivo(const QString& caminho) {
         estado_ = 0;
         const QString ext = QFileInfo(caminho).suffix().toLower();
         if (ext == QLatin1String("p7s")) {
-            if (!assinante_) {
-                assinante_ = new TfAssinante(servicos_, detalhes_, panelAssinantes, criarVerificadora_);
-                panelAssinantes->layout()->addWidget(assinante_);
-            }
+            criarPainel();
             panelAssinantes->show();
             btnStatus->setChecked(true);
             resultado = assinante_->verificar(caminho);
@@ -292,52 +299,72 @@ int TfDocumento::abrirArquivo(const QString& caminho) {
             }
         }
         if (estado_ == 0) documento_ = caminho;
-
-        tipo_ = tipoPorExtensao(documento_);
-        if (visualizador_) {
-            visualizador_->fecharDocumento();
-            delete visualizador_;
-            visualizador_ = nullptr;
-        }
-        switch (tipo_) {
-            case Office: {
-                auto* v = new TfDocumentoOffice(servicos_, panelDocumento);
-                v->setArquivo(documento_);
-                visualizador_ = v;
-                mostrarGrupos(true, true, false, true);
-                break;
-            }
-            case Imagem: {
-                auto* v = new TfDocumentoGenerico(servicos_, panelDocumento);
-                v->setArquivo(documento_);
-                visualizador_ = v;
-                mostrarGrupos(true, true, true, true);
-                break;
-            }
-            default: {
-                auto* v = new TTFrmDocTxt(servicos_, panelDocumento);
-                v->setArquivo(documento_);
-                visualizador_ = v;
-                mostrarGrupos(false, false, false, false);
-                break;
-            }
-        }
-        visualizador_->aoMudarPagina = [this](int p) { edtPagAtual->setText(QString::number(p)); };
-        panelDocumento->layout()->addWidget(visualizador_);
-        {
-            // Opening runs on this thread (a conversion may take seconds):
-            // the loading window says so meanwhile.
-            TfrmCarregando carregando(this);
-            if (tipo_ == Office && isVisible()) carregando.mostrar();
-            visualizador_->exibirDocumento();
-        }
-        visualizador_->show();
-        rotularStatus();
-        btnDetalhes->setEnabled(assinante_ && assinante_->detalhesDisponiveis());
+        abrirVisualizador();
     } catch (const std::exception& e) {
         relatarExcecao(e);
     }
     return resultado;
+}
+
+void TfDocumento::exibirResumos(std::vector<ResumoAssinatura> resumos, const QString& assinatura,
+                                const QString& documento) {
+    criarPainel();
+    panelAssinantes->show();
+    btnStatus->setChecked(true);
+    assinante_->exibirResumos(std::move(resumos), assinatura);
+    assinatura_ = assinatura;
+    estado_ = assinante_->getEstado();
+    documento_ = documento;
+    abrirVisualizador();
+}
+
+void TfDocumento::abrirVisualizador() {
+    tipo_ = tipoPorExtensao(documento_);
+    if (visualizador_) {
+        visualizador_->fecharDocumento();
+        delete visualizador_;
+        visualizador_ = nullptr;
+    }
+    switch (tipo_) {
+        case Office: {
+            auto* v = new TfDocumentoOffice(servicos_, panelDocumento);
+            v->setArquivo(documento_);
+            visualizador_ = v;
+            mostrarGrupos(true, true, false, true);
+            break;
+        }
+        case Imagem: {
+            auto* v = new TfDocumentoGenerico(servicos_, panelDocumento);
+            v->setArquivo(documento_);
+            visualizador_ = v;
+            mostrarGrupos(true, true, true, true);
+            break;
+        }
+        default: {
+            auto* v = new TTFrmDocTxt(servicos_, panelDocumento);
+            v->setArquivo(documento_);
+            visualizador_ = v;
+            mostrarGrupos(false, false, false, false);
+            break;
+        }
+    }
+    visualizador_->aoMudarPagina = [this](int p) { edtPagAtual->setText(QString::number(p)); };
+    panelDocumento->layout()->addWidget(visualizador_);
+    {
+        // Opening runs on this thread (a conversion may take seconds): the
+        // loading window says so meanwhile.
+        TfrmCarregando carregando(this);
+        if (tipo_ == Office && isVisible()) carregando.mostrar();
+        visualizador_->exibirDocumento();
+    }
+    visualizador_->show();
+    // Nothing to zoom, page or turn in a document that is not shown.
+    const bool exibido = visualizador_->documentoExibido();
+    for (QWidget* g : std::initializer_list<QWidget*>{bsSkinPanelPorcentagem, bsPanelPagina, bsPanelRotate,
+                                                      bsButtonImprimir})
+        g->setEnabled(exibido);
+    rotularStatus();
+    btnDetalhes->setEnabled(assinante_ && assinante_->detalhesDisponiveis());
 }
 
 void TfDocumento::mostrarGrupos(bool zoom, bool paginas, bool rotacao, bool impressao) {
@@ -792,10 +819,7 @@ void TfDocumento::assinarECarimbar() {
 void TfDocumento::recarregar(const QString& caminho) {
     try {
         if (QFileInfo(caminho).suffix().toLower() == QLatin1String("p7s")) {
-            if (!assinante_) {
-                assinante_ = new TfAssinante(servicos_, detalhes_, panelAssinantes, criarVerificadora_);
-                panelAssinantes->layout()->addWidget(assinante_);
-            }
+            criarPainel();
             assinante_->verificar(caminho);
             estado_ = assinante_->getEstado();
             assinatura_ = assinante_->getArquivoAssinatura().isEmpty() ? caminho : assinante_->getArquivoAssinatura();

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/documento/ResumoAssinatura.h"
 #include "desktop/ui/documento/ServicosDocumento.h"
 #include "platform/ui/CaixaMensagem.h"
 
@@ -66,6 +67,10 @@ public:
     void carimbar() override;
     void assinarECarimbar() override;
 
+    // Shows `documento` with the panel over results worked out elsewhere
+    // (the gallery's fixed data), as opening `assinatura` would.
+    void exibirResumos(std::vector<ResumoAssinatura> resumos, const QString& assinatura, const QString& documento);
+
     // Reopens the tab on a signature written by a flow.
     void recarregar(const QString& caminho);
 
@@ -95,6 +100,9 @@ public:
 
 private:
     void criarControles();
+    void criarPainel();
+    // Opens documento_ in the viewer of its kind.
+    void abrirVisualizador();
     void rotularStatus();
     void fecharPainel();
     void mostrarGrupos(bool zoom, bool paginas, bool rotacao, bool impressao);

@@ -1,6 +1,7 @@
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 
 #include <QFileInfo>
+#include <QResizeEvent>
 #include <QStackedLayout>
 
 #include <functional>
@@ -127,11 +128,22 @@ void TfDocumentoGenerico::mudeIdioma() {
 }
 
 void TfDocumentoGenerico::ajustarZoom() {
-    if (exibido_) viewer_->ZoomFit();
+    if (!exibido_) return;
+    ajustado_ = true;
+    viewer_->ZoomFit();
 }
 
 void TfDocumentoGenerico::setZoom(int percentual) {
-    if (exibido_) viewer_->SetZoom(percentual / 100.0);
+    if (!exibido_) return;
+    ajustado_ = false;
+    viewer_->SetZoom(percentual / 100.0);
+}
+
+void TfDocumentoGenerico::resizeEvent(QResizeEvent* evento) {
+    Visualizador::resizeEvent(evento);
+    // A document fitted before its window had its size (opening happens
+    // before the tab is shown) is fitted again to the real one.
+    if (exibido_ && ajustado_) viewer_->ZoomFit();
 }
 
 void TfDocumentoGenerico::paginaAnterior() {

@@ -52,6 +52,9 @@ public:
     // The panel shown in place of a refused document.
     PainelArquivo* painelArquivo() const { return painel_; }
 
+protected:
+    void resizeEvent(QResizeEvent* evento) override;
+
 private:
     void mostrarRecusa(int resultado);
     QString motivoRecusa(int resultado) const;
@@ -59,6 +62,8 @@ private:
     const ServicosDocumento& servicos_;
     QString caminho_;
     bool exibido_ = false;
+    // The last zoom asked was "fit": a new size fits again.
+    bool ajustado_ = false;
     int resultado_ = 0;
     orv::com::ComPtr<orv::imaging::IVisualizador> viewer_;
     orv::com::ComPtr<orv::imaging::IImagem> imaging_;

@@ -110,7 +110,9 @@ HRESULT CVisualizador::ZoomFit() {
     if (s.isEmpty()) return S_OK;
     QSize area(800, 600);
     if (janela_) {
-        area = janela_->viewport()->size();
+        // The area's own size: its viewport learns a new size only when the
+        // window is shown, after the host has been laid out.
+        area = janela_->maximumViewportSize();
         // Room for the frame the label draws around the page.
         area -= QSize(4, 4);
     }

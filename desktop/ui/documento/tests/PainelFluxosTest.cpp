@@ -129,6 +129,8 @@ ResumoAssinatura resumo(bool integra, TNivelConformidade cert, TNivelConformidad
     return r;
 }
 
+void PrintTo(const CasoEstado& c, std::ostream* os) { *os << c.nome; }
+
 class EstadoPainel : public ::testing::TestWithParam<CasoEstado> {};
 
 TEST_P(EstadoPainel, WorstOfEverySignature) {
@@ -229,6 +231,8 @@ struct CasoZoom {
     bool maior;
     const char* esperado;
 };
+
+void PrintTo(const CasoZoom& c, std::ostream* os) { *os << c.nome; }
 
 class ZoomPassos : public ::testing::TestWithParam<CasoZoom> {};
 

@@ -88,6 +88,8 @@ struct CasoTexto {
     QString esperado;
 };
 
+void PrintTo(const CasoTexto& c, std::ostream* os) { *os << c.nome; }
+
 class DecodificacaoTexto : public ::testing::TestWithParam<CasoTexto> {};
 
 TEST_P(DecodificacaoTexto, Utf8ElseLatin1) { EXPECT_EQ(decodificarTexto(GetParam().bytes), GetParam().esperado); }

@@ -1,0 +1,206 @@
+// The document tab of each kind with its signatures panel: a signed PDF
+// (valid, with a time stamp), a signed image (company certificate, path
+// status unknown), a signed text whose document was altered, an Office file
+// without a converter (the file panel) and a metafile the viewer refuses.
+// The documents are made once in a private folder; the panel shows fixed
+// results, so no server is asked.
+
+#include <QDir>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+#include <cstdlib>
+#include <fstream>
+
+#include "RegistroCenas.h"
+#include "desktop/ui/documento/ServicosDocumento.h"
+#include "desktop/ui/documento/TfDocumento.h"
+#include "desktop/ui/documento/imaging/IVisualizadorImagem.h"
+#include "platform/com/Runtime.h"
+#include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/DialogosArquivo.h"
+
+namespace {
+
+using namespace orv::desktop::ui;
+using orv::galeria::ContextoCena;
+
+// The viewer module is created through the COM runtime: when it is not
+// registered where this process looks, register it into a registry of the
+// gallery's own, never into the user's.
+void garantirVisualizador(const QString& pasta) {
+    static bool feito = false;
+    if (feito) return;
+    feito = true;
+    orv::com::ComPtr<orv::imaging::IVisualizador> v;
+    if (orv::com::createInstance(orv::imaging::CLSID_Visualizador, v) == orv::com::S_OK) return;
+    const QByteArray base = QDir(pasta).filePath(QStringLiteral("estado")).toLocal8Bit();
+    setenv("ORVSIGNER_USER_DIR", (base + "/user").constData(), 1);
+    setenv("ORVSIGNER_MACHINE_DIR", (base + "/machine").constData(), 1);
+    if (void* m = dlopen(ORV_IMAGING_MODULE, RTLD_NOW)) {
+        using Registrar = orv::com::HRESULT (*)();
+        if (auto r = reinterpret_cast<Registrar>(dlsym(m, "DllRegisterServer"))) r();
+    }
+}
+
+class Silencio final : public orv::ui::CaixaMensagem {
+public:
+    int MessageDlg(const QString&, orv::ui::TMsgDlgType, orv::ui::TMsgDlgButtons) override { return orv::ui::mrOk; }
+};
+
+class SemDialogos final : public orv::ui::DialogosArquivo {
+public:
+    std::optional<QString> abrirArquivo(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+    std::optional<QStringList> abrirArquivos(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+    std::optional<QString> salvarArquivo(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+    std::optional<QString> escolherPasta(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+};
+
+// The main window is not part of these scenes; the tab asks it nothing
+// while it only shows.
+class JanelaVazia final : public IJanelaPrincipal {
+public:
+    QWidget* janela() override { return nullptr; }
+    void abrirArquivo(const QString&) override {}
+    void abrirSelecionado() override {}
+    void fecharAba() override {}
+    void aplicarConfiguracao() override {}
+    void setProxy(const ProxyPrincipal&) override {}
+    ProxyPrincipal getProxy() const override { return {}; }
+    IComentario* getFormComentario() override { return nullptr; }
+    ISeletorCertificado* getFormSelCertificado() override { return nullptr; }
+    IConfiguracao* getConfiguracao() override { return nullptr; }
+    ISelecaoCarimbo* getFormSelecaoCarimbo() override { return nullptr; }
+    IAbaPasta* abaPasta() override { return nullptr; }
+    std::shared_ptr<orv::desktop::TOrvCertificado> getCertificadoAssinatura() const override { return nullptr; }
+    void setCertificadoAssinatura(std::shared_ptr<orv::desktop::TOrvCertificado>) override {}
+    orv::desktop::TOrvAssinadora* assinadora() override { return nullptr; }
+    orv::desktop::TOrvCarimbadora* carimbadora() override { return nullptr; }
+    orv::desktop::TOrvVerificadora* verificadora() override { return nullptr; }
+    void executarOperacao(OperacaoArquivo) override {}
+    void verificarSelecionado() override {}
+};
+
+struct Recursos {
+    QTemporaryDir pasta;
+    Silencio caixa;
+    SemDialogos dialogos;
+    JanelaVazia janela;
+    ServicosDocumento servicos;
+
+    Recursos() {
+        servicos.caixa = &caixa;
+        servicos.dialogos = &dialogos;
+        servicos.abrirAssociado = [](const std::string&) { return false; };
+        garantirVisualizador(pasta.path());
+        {
+            QPdfWriter w(arquivo("contrato.pdf"));
+            w.setPageSize(QPageSize(QPageSize::A4));
+            w.setResolution(72);
+            QPainter p(&w);
+            QFont f = p.font();
+            f.setPointSize(17);
+            f.setBold(true);
+            p.setFont(f);
+            p.drawText(QRect(60, 60, 480, 40), Qt::AlignLeft, QStringLiteral("CONTRATO DE PRESTAÇÃO DE SERVIÇOS"));
+            f.setPointSize(11);
+            f.setBold(false);
+            p.setFont(f);
+            for (int i = 0; i < 24; ++i)
+                p.drawText(QRect(60, 130 + i * 22, 480, 20), Qt::AlignLeft,
+                           QStringLiteral("Cláusula %1. As partes acordam o que segue, de boa-fé.").arg(i + 1));
+            w.newPage();
+            p.drawText(QRect(60, 60, 480, 20), Qt::AlignLeft, QStringLiteral("Página 2"));
+        }
+        QImage img(480, 320, QImage::Format_RGB32);
+        img.fill(QColor(0xe8, 0xf0, 0xf8));
+        {
+            QPainter p(&img);
+            p.setPen(QPen(QColor(0x2a, 0x4d, 0x73), 4));
+            p.drawRect(20, 20, 440, 280);
+            p.drawText(QRect(20, 20, 440, 280), Qt::AlignCenter, QStringLiteral("Nota fiscal digitalizada"));
+        }
+        img.save(arquivo("nota.png"), "PNG");
+        escrever("recibo.txt", "Recibo\n\nRecebi de Fulano a quantia de R$ 1.500,00\nreferente ao serviço de março.\n");
+        escrever("proposta.docx", "PK documento");
+        escrever("desenho.emf", "EMF");
+    }
+    QString arquivo(const char* nome) const { return QDir(pasta.path()).filePath(QString::fromLatin1(nome)); }
+    void escrever(const char* nome, const char* conteudo) const {
+        std::ofstream(arquivo(nome).toStdString(), std::ios::binary) << conteudo;
+    }
+};
+
+Recursos& recursos() {
+    static Recursos r;
+    return r;
+}
+
+ResumoAssinatura pessoa() {
+    ResumoAssinatura r;
+    r.nome = "FULANO DE TAL:12345678909";
+    r.dadosTitular = {{"Nome: ", r.nome}, {"E-mail: ", "fulano@exemplo.com.br"},
+                      {"Data de Nascimento: ", "01/02/1980"}, {"CPF: ", "12345678909"}};
+    r.integra = true;
+    r.nivelCertificado = orv::desktop::ncConforme;
+    r.nivelCaminho = orv::desktop::ncConforme;
+    r.carimboValido = true;
+    r.act = "ACT Carimbo do Tempo Teste Orv";
+    r.dataCarimboLocal = "15/03/2026 11:30:00";
+    r.dataCarimboUTC = "15/03/2026 14:30:00";
+    return r;
+}
+
+ResumoAssinatura empresa() {
+    ResumoAssinatura r;
+    r.nome = "EMPRESA EXEMPLO LTDA:11222333000181";
+    r.pessoaJuridica = true;
+    r.dadosTitular = {{"Nome: ", r.nome}, {"CNPJ: ", "11222333000181"}};
+    r.dadosResponsavel = {{"Nome:", "CICLANO RESPONSAVEL"}, {"E-mail: ", "ciclano@exemplo.com.br"},
+                          {"CPF: ", "98765432100"}};
+    r.integra = true;
+    r.nivelCertificado = orv::desktop::ncConforme;
+    r.nivelCaminho = orv::desktop::ncAlerta;
+    r.dataAssinatura = "14/03/2026 09:12:45";
+    return r;
+}
+
+std::unique_ptr<QWidget> aba(const char* documento, std::vector<ResumoAssinatura> resumos) {
+    Recursos& r = recursos();
+    auto w = std::make_unique<TfDocumento>(r.janela, r.servicos, TfDocumento::AbrirDetalhes{});
+    w->setWindowTitle(QString::fromLatin1(documento) + (resumos.empty() ? QString() : QStringLiteral(".p7s")));
+    w->resize(1000, 640);
+    if (resumos.empty()) {
+        w->abrirArquivo(r.arquivo(documento));
+    } else {
+        w->exibirResumos(std::move(resumos), r.arquivo(documento) + QStringLiteral(".p7s"), r.arquivo(documento));
+    }
+    w->atualizarPaginas();
+    return w;
+}
+
+ORV_CENA_GALERIA(documentoPdf, "documento-pdf-assinado-valido",
+                 [](const ContextoCena&) { return aba("contrato.pdf", {pessoa()}); });
+
+ORV_CENA_GALERIA(documentoImagem, "documento-imagem-assinada-restricoes",
+                 [](const ContextoCena&) { return aba("nota.png", {empresa()}); });
+
+ORV_CENA_GALERIA(documentoTexto, "documento-texto-assinado-alterado", [](const ContextoCena&) {
+    ResumoAssinatura alterada = pessoa();
+    alterada.integra = false;
+    alterada.carimboValido = false;
+    alterada.dataAssinatura = "10/03/2026 16:45:10";
+    return aba("recibo.txt", {alterada, empresa()});
+});
+
+ORV_CENA_GALERIA(documentoOffice, "documento-office-sem-conversor",
+                 [](const ContextoCena&) { return aba("proposta.docx", {}); });
+
+ORV_CENA_GALERIA(documentoRecusado, "documento-metafile-recusado",
+                 [](const ContextoCena&) { return aba("desenho.emf", {}); });
+
+}  // namespace
