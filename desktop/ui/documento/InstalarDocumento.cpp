@@ -32,7 +32,7 @@ void instalarDocumento(FabricasJanelas& fabricas, ServicosDocumento servicos) {
         TfDocumento::AbrirDetalhes detalhes;
         if (f->detalhesVerificacao) {
             auto slot = f->detalhesVerificacao;
-            detalhes = [slot, &janela](orv::desktop::TOrvVerificadora& v) { slot(janela, v); };
+            detalhes = [slot, &janela](orv::desktop::TOrvVerificadora& v) { return slot(janela, v); };
         }
         return std::make_unique<TfDocumento>(janela, *s, std::move(detalhes), pai);
     };

@@ -245,10 +245,10 @@ void TfAssinante::mudeIdioma() {
 
 void TfAssinante::verDetalhes() {
     if (!detalhesDisponiveis()) return;
-    detalhes_(*verificadora_);
-    // A CRL installed from the details window may change the verdicts; a
-    // detached signature would ask for its document again, so it keeps them.
-    if (!detached_ && !assinatura_.isEmpty()) verificar(assinatura_);
+    const bool mudou = detalhes_(*verificadora_);
+    // A detached signature would ask for its document again: it keeps its
+    // verdicts until it is opened again.
+    if (mudou && !detached_ && !assinatura_.isEmpty()) verificar(assinatura_);
 }
 
 }  // namespace orv::desktop::ui

@@ -33,7 +33,9 @@ namespace orv::desktop::ui {
 class TfAssinante final : public QWidget {
     Q_OBJECT
 public:
-    using AbrirDetalhes = std::function<void(orv::desktop::TOrvVerificadora&)>;
+    // True when something changed there (CRLs were installed): the panel
+    // verifies the same file again.
+    using AbrirDetalhes = std::function<bool(orv::desktop::TOrvVerificadora&)>;
     // Makes the panel's driver; the default makes a TOrvVerificadora over
     // the installed signing server. May raise ErroDesktop.
     using CriarVerificadora = std::function<std::unique_ptr<orv::desktop::TOrvVerificadora>()>;
@@ -50,8 +52,8 @@ public:
     const QString& getArquivoAssinatura() const { return assinatura_; }
     void mudeIdioma();
     // Opens the details window over the last results (the tab's details
-    // button and the tree's menu); then verifies the same file again, as a
-    // CRL installed there may change the verdicts.
+    // button and the tree's menu); when CRLs were installed there, verifies
+    // the same file again, as they may change the verdicts.
     void verDetalhes();
     bool detalhesDisponiveis() const;
 

@@ -49,7 +49,9 @@ public:
     // The zoom list, top to bottom; "100%" is entry 3.
     static const QStringList& entradasZoom();
 
-    using AbrirDetalhes = std::function<void(orv::desktop::TOrvVerificadora&)>;
+    // True when something changed there (CRLs were installed): the panel
+    // verifies the same file again.
+    using AbrirDetalhes = std::function<bool(orv::desktop::TOrvVerificadora&)>;
     using CriarVerificadora = std::function<std::unique_ptr<orv::desktop::TOrvVerificadora>()>;
 
     TfDocumento(IJanelaPrincipal& janela, const ServicosDocumento& servicos, AbrirDetalhes detalhes,

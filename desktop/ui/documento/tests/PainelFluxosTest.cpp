@@ -279,8 +279,10 @@ TEST_F(Fluxos, CloseTellsTheMainWindowAndDetailsNeedTheirSlot) {
         janela, s.servicos,
         [&](TOrvVerificadora& v) {
             ++aberturas;
-            ASSERT_NE(v.getAssinaturas(), nullptr);
-            EXPECT_EQ(v.getAssinaturas()->size(), 1u);
+            EXPECT_NE(v.getAssinaturas(), nullptr);
+            if (v.getAssinaturas()) EXPECT_EQ(v.getAssinaturas()->size(), 1u);
+            // The second time CRLs "were installed": the panel verifies again.
+            return aberturas == 2;
         },
         nullptr, verificadoraIcp());
     aba.abrirArquivo(QString::fromStdString(p7s.string()));
@@ -289,6 +291,13 @@ TEST_F(Fluxos, CloseTellsTheMainWindowAndDetailsNeedTheirSlot) {
     detalhes->click();
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(aba.getEstado(), 1);
+    // The signature is read again after the details reported new CRLs; its
+    // verdict and the file are the same.
+    detalhes->click();
+    EXPECT_EQ(aberturas, 2);
+    EXPECT_EQ(aba.getEstado(), 1);
+    EXPECT_EQ(aba.painelAssinaturas()->getArquivoAssinatura().toStdString(), p7s.string());
+    EXPECT_TRUE(s.caixa.chamadas.empty());
 }
 
 }  // namespace
