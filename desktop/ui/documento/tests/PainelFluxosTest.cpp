@@ -20,6 +20,7 @@
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "platform/os/StateLocations.h"
+#include "timestamp-server/testing/LoopbackTsa.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
@@ -183,6 +184,49 @@ TEST_F(Fluxos, SignReopensTheTabOnAValidSignature) {
          (ambiente.pasta() / "saida.pdf").string()});
     EXPECT_EQ(r.codigo, 0) << r.saida;
     EXPECT_EQ(ler(ambiente.pasta() / "saida.pdf"), ler(ambiente.pasta() / "contrato.pdf"));
+}
+
+// The loopback authority signs with the main test PKI's "tsa": its root must
+// be trusted for the token to count as valid.
+void confiarNaPkiDeTeste() {
+    using namespace orv::crypt;
+    const fs::path pki(ORV_TEST_PKI_DIR);
+    TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
+    CertificateStore::open(StoreScope::CurrentUser, "ROOT")
+        .add(CertificateContext::fromFile(pki / "root-ca.der"), AddDisposition::UseExisting);
+    CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
+    ca.add(CertificateContext::fromFile(pki / "intermediate-ca.der"), AddDisposition::UseExisting);
+    ca.addCrl(CrlContext::fromFile(pki / "intermediate-ca.crl"), AddDisposition::Always);
+    ca.addCrl(CrlContext::fromFile(pki / "root-ca.crl"), AddDisposition::Always);
+}
+
+TEST_F(Fluxos, SignThenStampReopensOnAStampedSignature) {
+    confiarNaPkiDeTeste();
+    orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
+    janela.configuracao.host = QString::fromStdString(tsa.httpUrl());
+    janela.configuracao.porta = tsa.httpPort();
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(caminho("contrato.pdf"));
+    s.caixa.responder({1});
+    aba.assinarECarimbar();
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    EXPECT_EQ(s.caixa.chamadas[0].tipo, mtInformation) << s.caixa.chamadas[0].mensagem.toStdString();
+    EXPECT_EQ(s.caixa.chamadas[0].mensagem,
+              t(txtArquivosCarimbados) + QString::fromStdString(p7s.string()) + "\n\r" +
+                  t(txtAssinaturaGeradaDataHora) + ": 15/03/2026 14:30:00\n\r");
+    EXPECT_EQ(aba.getEstado(), 1);
+    QTreeWidgetItem* assinatura = aba.painelAssinaturas()->arvore()->topLevelItem(0)->child(0);
+    QTreeWidgetItem* tempo = assinatura->child(2);
+    EXPECT_EQ(tempo->text(0), t(txtCarimboDoTempo));
+    EXPECT_EQ(tempo->child(0)->text(0).left(5), QStringLiteral("ACT: "));
+    // Nothing is left of the intermediate signature.
+    for (const auto& e : fs::directory_iterator(orv::os::privateTempDir()))
+        EXPECT_EQ(e.path().filename().string().rfind("assinatura-", 0), std::string::npos) << e.path();
+    const auto r = orv::desktop::testes::executar(
+        {"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", p7s.string(), "-noverify", "-out",
+         "/dev/null"});
+    EXPECT_EQ(r.codigo, 0) << r.saida;
 }
 
 TEST_F(Fluxos, CancelledCommentShowsNothingAndWritesNothing) {
