@@ -78,7 +78,7 @@ struct CommandInvocation {
     void* icon = nullptr;
 };
 
-constexpr const char* commandOffsetVerb(UINT offset) {
+inline const char* commandOffsetVerb(UINT offset) {
     return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(offset & 0xFFFF));
 }
 inline bool isCommandOffset(const char* verb) { return (reinterpret_cast<std::uintptr_t>(verb) >> 16) == 0; }
