@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "RegistroCenas.h"
+#include "desktop/core/texts/Textos.h"
 #include "desktop/ui/documento/ServicosDocumento.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/imaging/IVisualizadorImagem.h"
@@ -28,6 +29,7 @@ namespace {
 
 using namespace orv::desktop::ui;
 using orv::galeria::ContextoCena;
+namespace tx = orv::idioma;
 
 // The viewer module is created through the COM runtime: when it is not
 // registered where this process looks, register it into a registry of the
@@ -143,8 +145,8 @@ Recursos& recursos() {
 ResumoAssinatura pessoa() {
     ResumoAssinatura r;
     r.nome = "FULANO DE TAL:12345678909";
-    r.dadosTitular = {{"Nome: ", r.nome}, {"E-mail: ", "fulano@exemplo.com.br"},
-                      {"Data de Nascimento: ", "01/02/1980"}, {"CPF: ", "12345678909"}};
+    r.dadosTitular = {{&tx::txtRotuloNome, r.nome}, {&tx::txtRotuloEmail, "fulano@exemplo.com.br"},
+                      {&tx::txtRotuloDataNascimento, "01/02/1980"}, {&tx::txtRotuloCPF, "12345678909"}};
     r.integra = true;
     r.nivelCertificado = orv::desktop::ncConforme;
     r.nivelCaminho = orv::desktop::ncConforme;
@@ -159,9 +161,9 @@ ResumoAssinatura empresa() {
     ResumoAssinatura r;
     r.nome = "EMPRESA EXEMPLO LTDA:11222333000181";
     r.pessoaJuridica = true;
-    r.dadosTitular = {{"Nome: ", r.nome}, {"CNPJ: ", "11222333000181"}};
-    r.dadosResponsavel = {{"Nome:", "CICLANO RESPONSAVEL"}, {"E-mail: ", "ciclano@exemplo.com.br"},
-                          {"CPF: ", "98765432100"}};
+    r.dadosTitular = {{&tx::txtRotuloNome, r.nome}, {&tx::txtRotuloCNPJ, "11222333000181"}};
+    r.dadosResponsavel = {{&tx::txtRotuloNomeResponsavel, "CICLANO RESPONSAVEL"}, {&tx::txtRotuloEmail, "ciclano@exemplo.com.br"},
+                          {&tx::txtRotuloCPF, "98765432100"}};
     r.integra = true;
     r.nivelCertificado = orv::desktop::ncConforme;
     r.nivelCaminho = orv::desktop::ncAlerta;

@@ -1,6 +1,7 @@
 #include "desktop/ui/documento/ResumoAssinatura.h"
 
 #include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
+#include "desktop/core/texts/Textos.h"
 #include "desktop/core/verification/TOrvAssinaturaDigital.h"
 #include "desktop/core/verification/TOrvCarimboTempo.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
@@ -8,6 +9,7 @@
 namespace orv::desktop::ui {
 
 using namespace orv::desktop;
+namespace tx = orv::idioma;
 
 int ResumoAssinatura::estado() const {
     if (erro) return EstadoRestricoes;
@@ -23,8 +25,9 @@ int ResumoAssinatura::estado() const {
 
 namespace {
 
-void linha(std::vector<std::pair<std::string, std::string>>& v, const char* rotulo, const std::string& valor) {
-    if (!valor.empty()) v.emplace_back(rotulo, valor);
+void linha(std::vector<ResumoAssinatura::LinhaDados>& v, const orv::idioma::TTextoIdioma& rotulo,
+           const std::string& valor) {
+    if (!valor.empty()) v.emplace_back(&rotulo, valor);
 }
 
 }  // namespace
@@ -39,21 +42,21 @@ ResumoAssinatura resumir(const TOrvAssinaturaDigital& assinatura, TVerificaICPBr
         const std::string cnpj = c->getCNPJ();
         if (!cnpj.empty()) {
             r.pessoaJuridica = true;
-            linha(r.dadosTitular, "Nome: ", r.nome);
-            linha(r.dadosTitular, "CNPJ: ", cnpj);
-            linha(r.dadosResponsavel, "Nome:", c->getNomeResponsavel());
-            linha(r.dadosResponsavel, "E-mail: ", email);
-            linha(r.dadosResponsavel, "Data de Nascimento: ", c->getDataNascimentoTitular());
-            linha(r.dadosResponsavel, "CPF: ", c->getCPF());
-            linha(r.dadosResponsavel, "NIS = ", c->getNIS());
-            linha(r.dadosResponsavel, "RG: ", c->getRG());
+            linha(r.dadosTitular, tx::txtRotuloNome, r.nome);
+            linha(r.dadosTitular, tx::txtRotuloCNPJ, cnpj);
+            linha(r.dadosResponsavel, tx::txtRotuloNomeResponsavel, c->getNomeResponsavel());
+            linha(r.dadosResponsavel, tx::txtRotuloEmail, email);
+            linha(r.dadosResponsavel, tx::txtRotuloDataNascimento, c->getDataNascimentoTitular());
+            linha(r.dadosResponsavel, tx::txtRotuloCPF, c->getCPF());
+            linha(r.dadosResponsavel, tx::txtRotuloNISResponsavel, c->getNIS());
+            linha(r.dadosResponsavel, tx::txtRotuloRG, c->getRG());
         } else {
-            linha(r.dadosTitular, "Nome: ", r.nome);
-            linha(r.dadosTitular, "E-mail: ", email);
-            linha(r.dadosTitular, "Data de Nascimento: ", c->getDataNascimentoTitular());
-            linha(r.dadosTitular, "CPF: ", c->getCPF());
-            linha(r.dadosTitular, "NIS: ", c->getNIS());
-            linha(r.dadosTitular, "RG: ", c->getRG());
+            linha(r.dadosTitular, tx::txtRotuloNome, r.nome);
+            linha(r.dadosTitular, tx::txtRotuloEmail, email);
+            linha(r.dadosTitular, tx::txtRotuloDataNascimento, c->getDataNascimentoTitular());
+            linha(r.dadosTitular, tx::txtRotuloCPF, c->getCPF());
+            linha(r.dadosTitular, tx::txtRotuloNIS, c->getNIS());
+            linha(r.dadosTitular, tx::txtRotuloRG, c->getRG());
         }
     }
     r.integra = assinatura.getStatusAssinatura() == 1;

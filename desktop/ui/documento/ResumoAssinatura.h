@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop/core/icpbrasil/TCertificadoStatus.h"
+#include "desktop/core/texts/TextoIdioma.h"
 
 namespace orv::desktop {
 class TOrvAssinaturaDigital;
@@ -31,9 +32,12 @@ constexpr int elevarEstado(int atual, int novo) {
 struct ResumoAssinatura {
     std::string nome;  // the signer's common name
     // Holder data: a company certificate has both groups; a person only the first.
+    // The label is the table entry, read in the language of the moment the
+    // tree is built.
+    using LinhaDados = std::pair<const orv::idioma::TTextoIdioma*, std::string>;
     bool pessoaJuridica = false;
-    std::vector<std::pair<std::string, std::string>> dadosTitular;      // label, value
-    std::vector<std::pair<std::string, std::string>> dadosResponsavel;  // label, value
+    std::vector<LinhaDados> dadosTitular;      // label, value
+    std::vector<LinhaDados> dadosResponsavel;  // label, value
     bool integra = false;
     orv::desktop::TNivelConformidade nivelCertificado = orv::desktop::ncErro;
     orv::desktop::TNivelConformidade nivelCaminho = orv::desktop::ncErro;

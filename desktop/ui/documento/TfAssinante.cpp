@@ -175,7 +175,7 @@ void TfAssinante::construirArvore() {
         }
         auto* info = no(assinatura, t(txtInformacoesAssinante));
         auto dados = [](QTreeWidgetItem* pai, const auto& linhas) {
-            for (const auto& [rotulo, valor] : linhas) no(pai, u(rotulo) + u(valor));
+            for (const auto& [rotulo, valor] : linhas) no(pai, t(*rotulo) + u(valor));
         };
         if (r.pessoaJuridica) {
             dados(no(info, t(txtDadosPessoaJuridica)), r.dadosTitular);
