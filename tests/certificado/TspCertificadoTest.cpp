@@ -28,6 +28,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/crypt/testing/PkiDeTeste.h"
 #include "platform/com/testing/ChamadasCom.h"
 #include "platform/os/testing/Executar.h"
 #include "platform/os/testing/TempStateTree.h"
@@ -109,14 +110,7 @@ ComPtr<ICertificado> nossoDaPki(const std::string& stem) { return nosso(pki(stem
 class Arvore {
 public:
     Arvore() {
-        using namespace orv::crypt;
-        TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
-        CertificateStore::open(StoreScope::CurrentUser, "ROOT")
-            .add(CertificateContext::fromFile(pki("root-ca.der")), AddDisposition::UseExisting);
-        CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
-        ca.add(CertificateContext::fromFile(pki("intermediate-ca.der")), AddDisposition::UseExisting);
-        ca.addCrl(CrlContext::fromFile(pki("intermediate-ca.crl")), AddDisposition::Always);
-        ca.addCrl(CrlContext::fromFile(pki("root-ca.crl")), AddDisposition::Always);
+        orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
         CoInitialize(nullptr);
     }
     ~Arvore() { CoUninitialize(); }

@@ -18,6 +18,7 @@
 
 #include "ArvoreIcp.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/crypt/testing/PkiDeTeste.h"
 
 namespace orv::desktop::ui::testes {
 
@@ -47,14 +48,7 @@ inline fs::path pki(const std::string& nome) { return fs::path(ORV_TEST_PKI_DIR)
 // The authority's test PKI trusted in the tree's stores beside the ICP one:
 // the time-stamp server stamps only with an authority it trusts.
 inline void confiarNaPkiDaAutoridade() {
-    using namespace orv::crypt;
-    TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
-    CertificateStore::open(StoreScope::CurrentUser, "ROOT")
-        .add(CertificateContext::fromFile(pki("root-ca.der")), AddDisposition::UseExisting);
-    CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
-    ca.add(CertificateContext::fromFile(pki("intermediate-ca.der")), AddDisposition::UseExisting);
-    ca.addCrl(CrlContext::fromFile(pki("intermediate-ca.crl")), AddDisposition::Always);
-    ca.addCrl(CrlContext::fromFile(pki("root-ca.crl")), AddDisposition::Always);
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
 }
 
 inline std::string lerTudo(const fs::path& p) {

@@ -13,6 +13,7 @@
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "desktop/core/wrappers/TOrvAssinadora.h"
 #include "desktop/core/wrappers/TOrvCarimbadora.h"
+#include "platform/crypt/testing/PkiDeTeste.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 
 namespace orv::desktop::testes {
@@ -25,23 +26,9 @@ std::string ler(const fs::path& p) {
     return s.str();
 }
 
-// The loopback authority signs with the main test PKI's "tsa": its root must
-// be trusted for a token to count as valid.
-void confiarNaPkiDeTeste() {
-    using namespace orv::crypt;
-    const fs::path pki(ORV_TEST_PKI_DIR);
-    TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
-    CertificateStore::open(StoreScope::CurrentUser, "ROOT")
-        .add(CertificateContext::fromFile(pki / "root-ca.der"), AddDisposition::UseExisting);
-    CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
-    ca.add(CertificateContext::fromFile(pki / "intermediate-ca.der"), AddDisposition::UseExisting);
-    ca.addCrl(CrlContext::fromFile(pki / "intermediate-ca.crl"), AddDisposition::Always);
-    ca.addCrl(CrlContext::fromFile(pki / "root-ca.crl"), AddDisposition::Always);
-}
-
 TEST(VerificadoraServidor, ThreeSignersOneStampedReadBackAndExtracted) {
     ArvoreIcp arvore;
-    confiarNaPkiDeTeste();
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
     const fs::path doc = arvore.pasta() / "contrato pdf";
     std::ofstream(doc, std::ios::binary) << "%PDF-1.4 contrato de teste\n";
     const fs::path p7s = arvore.pasta() / "contrato.p7s";

@@ -33,6 +33,7 @@
 #include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
 #include "desktop/ui/verificacao/TfrmRelatorio.h"
 #include "platform/ui/ExecutorModal.h"
+#include "platform/crypt/testing/PkiDeTeste.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
 #include "platform/ui/testing/DialogosArquivoRoteirizados.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
@@ -163,25 +164,12 @@ class FluxoServidor : public ::testing::TestWithParam<Caso> {
 protected:
     void SetUp() override { orv::idioma::IdiomaAtual = orv::idioma::Portugues; }
     void TearDown() override { orv::ui::definirExecutorModal(nullptr); }
-
-    // Trusts the main test PKI beside the ICP one: root-ca in "ROOT", the
-    // intermediate and both CRLs in "CA".
-    static void confiarNaPkiDeTeste() {
-        using namespace orv::crypt;
-        TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
-        CertificateStore::open(StoreScope::CurrentUser, "ROOT")
-            .add(CertificateContext::fromFile(pki("root-ca.der")), AddDisposition::UseExisting);
-        CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
-        ca.add(CertificateContext::fromFile(pki("intermediate-ca.der")), AddDisposition::UseExisting);
-        ca.addCrl(CrlContext::fromFile(pki("intermediate-ca.crl")), AddDisposition::Always);
-        ca.addCrl(CrlContext::fromFile(pki("root-ca.crl")), AddDisposition::Always);
-    }
 };
 
 TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
     const Caso& caso = GetParam();
     ArvoreIcp arvore;
-    confiarNaPkiDeTeste();
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
 
     const fs::path doc = arvore.pasta() / "contrato.txt";
     std::ofstream(doc, std::ios::binary) << "Contrato de prestacao de servicos\n";
@@ -350,17 +338,6 @@ INSTANTIATE_TEST_SUITE_P(
              {kCiclano, kPessoa, kRevogado}, {P, A, F}, {{P, P, P, P, A}, {P, A, A, A, A}, {P, F, F, A, A}},
              {kCaminhoConforme, kCaminhoTeste(kPessoa), kCaminhoTeste(kRevogado)}}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
-
-}  // namespace
-}  // namespace orv::desktop::ui
-
-namespace orv::desktop::ui {
-namespace {
-
-using orv::desktop::testes::ArvoreIcp;
-using orv::desktop::testes::executar;
-namespace fs = std::filesystem;
-fs::path icpPki2(const std::string& nome) { return fs::path(ORV_TEST_ICP_PKI_DIR) / nome; }
 
 // The flow's refusals, each with its message (or none).
 struct CasoRecusa {
