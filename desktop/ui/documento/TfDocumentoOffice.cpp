@@ -13,7 +13,7 @@
 namespace orv::desktop::ui {
 
 TfDocumentoOffice::TfDocumentoOffice(const ServicosDocumento& servicos, QWidget* pai)
-    : Visualizador(pai), servicos_(servicos) {
+    : VisualizadorRepassado(pai), servicos_(servicos) {
     setObjectName(QStringLiteral("TfDocumentoOffice"));
     pilha_ = new QStackedLayout(this);
     pilha_->setContentsMargins(0, 0, 0, 0);
@@ -59,15 +59,7 @@ void TfDocumentoOffice::exibirDocumento() {
 
 bool TfDocumentoOffice::documentoExibido() const { return !pdf_.isEmpty() && pnDoc->documentoExibido(); }
 
-void TfDocumentoOffice::ajustarZoom() { pnDoc->ajustarZoom(); }
-void TfDocumentoOffice::setZoom(int percentual) { pnDoc->setZoom(percentual); }
-void TfDocumentoOffice::paginaAnterior() { pnDoc->paginaAnterior(); }
-void TfDocumentoOffice::proximaPagina() { pnDoc->proximaPagina(); }
-int TfDocumentoOffice::getPaginaAtual() const { return pnDoc->getPaginaAtual(); }
-int TfDocumentoOffice::getNumeroPaginas() const { return pnDoc->getNumeroPaginas(); }
-void TfDocumentoOffice::irParaPagina(int pagina) { pnDoc->irParaPagina(pagina); }
-int TfDocumentoOffice::imprimir(QPagedPaintDevice& dispositivo) { return pnDoc->imprimir(dispositivo); }
-void TfDocumentoOffice::fecharDocumento() { pnDoc->fecharDocumento(); }
+Visualizador& TfDocumentoOffice::alvo() const { return *pnDoc; }
 void TfDocumentoOffice::mudeIdioma() {
     painel_->mudeIdioma();
     pnDoc->mudeIdioma();

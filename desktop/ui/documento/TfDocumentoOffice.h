@@ -16,27 +16,21 @@ namespace orv::desktop::ui {
 class PainelArquivo;
 class TfDocumentoGenerico;
 
-class TfDocumentoOffice final : public Visualizador {
+class TfDocumentoOffice final : public VisualizadorRepassado {
     Q_OBJECT
 public:
     TfDocumentoOffice(const ServicosDocumento& servicos, QWidget* pai = nullptr);
     void setArquivo(const QString& caminho) { caminho_ = caminho; }
     void exibirDocumento() override;
-    void ajustarZoom() override;
-    void setZoom(int percentual) override;
-    void paginaAnterior() override;
-    void proximaPagina() override;
-    int getPaginaAtual() const override;
-    int getNumeroPaginas() const override;
-    void irParaPagina(int pagina) override;
-    int imprimir(QPagedPaintDevice& dispositivo) override;
-    void fecharDocumento() override;
     void mudeIdioma() override;
     bool documentoExibido() const override;
 
     // The PDF shown, empty when the file panel is.
     const QString& pdfConvertido() const { return pdf_; }
     PainelArquivo* painelArquivo() const { return painel_; }
+
+protected:
+    Visualizador& alvo() const override;
 
 private:
     bool tipoWordOuExcel() const;

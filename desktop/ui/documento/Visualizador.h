@@ -36,4 +36,24 @@ public:
     std::function<void(int)> aoMudarPagina;
 };
 
+// A viewer that shows its document through another viewer (the Office one
+// through the imaging one): zoom, paging, printing and closing act there.
+class VisualizadorRepassado : public Visualizador {
+public:
+    using Visualizador::Visualizador;
+    void ajustarZoom() override { alvo().ajustarZoom(); }
+    void setZoom(int percentual) override { alvo().setZoom(percentual); }
+    void paginaAnterior() override { alvo().paginaAnterior(); }
+    void proximaPagina() override { alvo().proximaPagina(); }
+    int getPaginaAtual() const override { return alvo().getPaginaAtual(); }
+    int getNumeroPaginas() const override { return alvo().getNumeroPaginas(); }
+    void irParaPagina(int pagina) override { alvo().irParaPagina(pagina); }
+    int imprimir(QPagedPaintDevice& dispositivo) override { return alvo().imprimir(dispositivo); }
+    void fecharDocumento() override { alvo().fecharDocumento(); }
+
+protected:
+    // The viewer that holds the pages.
+    virtual Visualizador& alvo() const = 0;
+};
+
 }  // namespace orv::desktop::ui
