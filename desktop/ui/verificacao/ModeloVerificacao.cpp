@@ -8,6 +8,7 @@
 #include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/verificacao/ChamadaSegura.h"
 
 namespace orv::desktop::ui {
 
@@ -19,17 +20,6 @@ QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
 // The report is Portuguese in every language.
 QString pt(const tx::TTextoIdioma& e) { return QString::fromUtf8(e[tx::Portugues]); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-// Any failure of a server call reads as an empty text or a default: the
-// windows swallowed these, the model does the same one call at a time.
-template <class F>
-auto seguro(F&& f, decltype(f()) padrao = {}) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const std::exception&) {
-        return padrao;
-    }
-}
 
 int imagemNivel(TNivelConformidade n) {
     switch (n) {

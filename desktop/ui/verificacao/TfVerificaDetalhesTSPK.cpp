@@ -18,6 +18,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/verification/TOrvCarimboTempo.h"
+#include "desktop/ui/verificacao/ChamadaSegura.h"
 #include "desktop/ui/verificacao/Imagens.h"
 #include "platform/ui/NomeObjeto.h"
 
@@ -27,15 +28,6 @@ namespace {
 namespace tx = orv::idioma;
 QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
-
-template <class F>
-auto seguro(F&& f, decltype(f()) padrao = {}) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const std::exception&) {
-        return padrao;
-    }
-}
 
 QString legendaEmissor() { return t(tx::txtEmitidoPor) + QStringLiteral(": "); }
 
@@ -131,6 +123,13 @@ void TfVerificaDetalhesTSPK::construir() {
     bsDetalhes->addTab(lb_Geral1, QString());
     bsDetalhes->addTab(lb_detalhes, QString());
 
+    criarAbaGeral();
+    criarAbaDetalhes();
+    criarRodape();
+    ligarSinais();
+}
+
+void TfVerificaDetalhesTSPK::criarAbaGeral() {
     lbArqAssinado = new QLabel(lb_Geral1);
     QFont negrito = lbArqAssinado->font();
     negrito.setBold(true);
@@ -173,7 +172,9 @@ void TfVerificaDetalhesTSPK::construir() {
     linhaBotao->addStretch(1);
     linhaBotao->addWidget(btExibirCert);
     geral->addLayout(linhaBotao);
+}
 
+void TfVerificaDetalhesTSPK::criarAbaDetalhes() {
     ls_detalhes1 = new QLabel(lb_detalhes);
     ListView = new QTreeWidget(lb_detalhes);
     ListView->setColumnCount(2);
@@ -191,7 +192,9 @@ void TfVerificaDetalhesTSPK::construir() {
     detalhes->addWidget(ls_detalhes1);
     detalhes->addWidget(ListView, 1);
     detalhes->addWidget(pValores);
+}
 
+void TfVerificaDetalhesTSPK::criarRodape() {
     botao_ok = new QPushButton(this);
     ORV_SET_OBJECT_NAME(botao_ok);
     auto* raiz = new QVBoxLayout(this);
@@ -200,7 +203,9 @@ void TfVerificaDetalhesTSPK::construir() {
     rodape->addStretch(1);
     rodape->addWidget(botao_ok);
     raiz->addLayout(rodape);
+}
 
+void TfVerificaDetalhesTSPK::ligarSinais() {
     connect(botao_ok, &QPushButton::clicked, this, [this] { done(1); });
     connect(btExibirCert, &QPushButton::clicked, this, &TfVerificaDetalhesTSPK::exibirCertificado);
     // A click and the arrow keys both show the current field.

@@ -65,6 +65,10 @@ protected:
 
 private:
     void construir();
+    void criarAbaGeral();
+    void criarAbaDetalhes();
+    void criarRodape();
+    void ligarSinais();
     void preencher();
     void exibirCertificado();
 

@@ -62,6 +62,15 @@ void TfrmDetalhesVerificacao::construir() {
     setMinimumSize(760, 600);
     resize(820, 640);
 
+    criarRotulos();
+    criarArvores();
+    criarMemos();
+    criarBotoes();
+    montarLayout();
+    ligarSinais();
+}
+
+void TfrmDetalhesVerificacao::criarRotulos() {
     lbAssinadoPor = new QLabel(this);
     lbDetalhesAss = new QLabel(this);
     lbCaminho = new QLabel(this);
@@ -79,7 +88,9 @@ void TfrmDetalhesVerificacao::construir() {
     ORV_SET_OBJECT_NAME(lbStatusCert);
     ORV_SET_OBJECT_NAME(lbDataHora);
     ORV_SET_OBJECT_NAME(lblDetalhesAssinatura);
+}
 
+void TfrmDetalhesVerificacao::criarArvores() {
     auto arvore = [this](QTreeWidget*& w) {
         w = new QTreeWidget(this);
         w->setHeaderHidden(true);
@@ -100,7 +111,9 @@ void TfrmDetalhesVerificacao::construir() {
         auto* item = new QTreeWidgetItem(treeAssinatura, {QString::fromUtf8(no)});
         marcar(item, imgPassou, false);
     }
+}
 
+void TfrmDetalhesVerificacao::criarMemos() {
     mmStatus = new QPlainTextEdit(this);
     mmDataHora = new QPlainTextEdit(this);
     mmDetalhesAss = new QTextEdit(this);
@@ -114,7 +127,9 @@ void TfrmDetalhesVerificacao::construir() {
     ORV_SET_OBJECT_NAME(mmStatus);
     ORV_SET_OBJECT_NAME(mmDataHora);
     ORV_SET_OBJECT_NAME(mmDetalhesAss);
+}
 
+void TfrmDetalhesVerificacao::criarBotoes() {
     btExibirCert = new QPushButton(this);
     btnInstalaCRL = new QPushButton(this);
     btnVisualizarLCR = new QPushButton(this);
@@ -142,7 +157,9 @@ void TfrmDetalhesVerificacao::construir() {
     Download1 = popupCRL->addAction(QString());
     AbrirLCR1->setObjectName(QStringLiteral("AbrirLCR1"));
     Download1->setObjectName(QStringLiteral("Download1"));
+}
 
+void TfrmDetalhesVerificacao::montarLayout() {
     // Layout: signatures and verdicts; path and its messages; details and dates; commands.
     auto* grade = new QGridLayout;
     grade->setHorizontalSpacing(12);
@@ -184,7 +201,9 @@ void TfrmDetalhesVerificacao::construir() {
     raiz->addLayout(grade, 1);
     raiz->addSpacing(6);
     raiz->addLayout(comandos);
+}
 
+void TfrmDetalhesVerificacao::ligarSinais() {
     connect(tvCertificados, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) { tvCertificadosClick(i); });
     connect(tvCaminho, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) { tvCaminhoClick(i); });
     connect(btExibirCert, &QPushButton::clicked, this, &TfrmDetalhesVerificacao::exibirCertificado);

@@ -72,6 +72,12 @@ protected:
 
 private:
     void construir();
+    void criarRotulos();
+    void criarArvores();
+    void criarMemos();
+    void criarBotoes();
+    void montarLayout();
+    void ligarSinais();
     void preencherAssinaturas();
     void tvCertificadosClick(QTreeWidgetItem* item);
     void tvCaminhoClick(QTreeWidgetItem* item);

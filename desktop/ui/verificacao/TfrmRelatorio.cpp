@@ -8,6 +8,9 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <initializer_list>
+#include <utility>
+
 #include "desktop/ui/verificacao/Imagens.h"
 #include "platform/os/StateLocations.h"
 #include "platform/ui/ExecutorModal.h"
@@ -72,6 +75,11 @@ public:
         p_.restore();
         y_ += 20;
     }
+    // A heading and its label/value lines.
+    void secao(const QString& titulo, std::initializer_list<std::pair<const char*, QString>> campos) {
+        texto(titulo, fonte(10, true));
+        for (const auto& [rotulo, valor] : campos) campo(QString::fromUtf8(rotulo), valor);
+    }
     void espaco(int e) { y_ += e; }
     int y() const { return y_; }
 
@@ -121,19 +129,17 @@ void TfrmRelatorio::desenharPagina(QPainter& p, int k) const {
     e.campo(u("Assinante:"), pg.assinante, kMargem);
     e.campo(u("Data da assinatura:"), pg.dataAssinatura, kMargem);
     e.espaco(20);
-    e.texto(u("Informações do certificado do assinante:"), fonte(10, true));
-    e.campo(u("Tipo:"), pg.tipo);
-    e.campo(u("Emitido por:"), pg.emitidoPor);
-    e.campo(u("Emitido para:"), pg.emitidoPara);
-    e.campo(u("E-mail:"), pg.email);
-    e.campo(u("Válido de:"), pg.validoDe + u("  até  ") + pg.validoAte);
-    e.campo(u("Número de Série:"), pg.numeroSerie);
+    e.secao(u("Informações do certificado do assinante:"), {{"Tipo:", pg.tipo},
+                                                              {"Emitido por:", pg.emitidoPor},
+                                                              {"Emitido para:", pg.emitidoPara},
+                                                              {"E-mail:", pg.email},
+                                                              {"Válido de:", pg.validoDe + u("  até  ") + pg.validoAte},
+                                                              {"Número de Série:", pg.numeroSerie}});
     e.espaco(20);
-    e.texto(u("Informações do certificado do carimbo do tempo:"), fonte(10, true));
-    e.campo(u("Emitido por:"), pg.carimboEmitidoPor);
-    e.campo(u("Número de Serial:"), pg.carimboSerial);
-    e.campo(u("Data e hora (local):"), pg.carimboDataLocal);
-    e.campo(u("Data e hora (UTC):"), pg.carimboDataUTC);
+    e.secao(u("Informações do certificado do carimbo do tempo:"), {{"Emitido por:", pg.carimboEmitidoPor},
+                                                                     {"Número de Serial:", pg.carimboSerial},
+                                                                     {"Data e hora (local):", pg.carimboDataLocal},
+                                                                     {"Data e hora (UTC):", pg.carimboDataUTC}});
     e.espaco(20);
     e.texto(u("Outras informações:"), fonte(10, true));
     {
