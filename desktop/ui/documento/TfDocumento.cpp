@@ -1,7 +1,6 @@
 #include "desktop/ui/documento/TfDocumento.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -17,23 +16,16 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
-#include "desktop/core/wrappers/ExcecaoDesktop.h"
-#include "desktop/core/wrappers/TOrvAssinadora.h"
-#include "desktop/core/wrappers/TOrvCarimbadora.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
-#include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/documento/CopiaPrivada.h"
 #include "desktop/ui/documento/TTFrmDocTxt.h"
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "desktop/ui/documento/TfDocumentoOffice.h"
-#include "platform/os/StateLocations.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/ExecutorModal.h"
@@ -42,15 +34,11 @@
 namespace orv::desktop::ui {
 
 using namespace orv::idioma;
-using orv::desktop::ErroDesktop;
-using orv::desktop::ProcessoCancelado;
-using orv::desktop::TOrvCertificado;
 namespace mu = orv::ui;
 
 namespace {
 
 QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
-QString u(const std::string& s) { return QString::fromStdString(s); }
 
 // The extensions the imaging viewer takes (compared in lower case).
 const QStringList& extensoesImagem() {
@@ -87,12 +75,6 @@ QFrame* grupo(QWidget* pai) {
     return f;
 }
 
-// The signature a flow writes for `arquivo`: beside it, or in the
-// configured folder.
-QString juntarPasta(const QString& pasta, const QString& nome) {
-    return QDir(pasta).filePath(nome);
-}
-
 }  // namespace
 
 const QStringList& TfDocumento::entradasZoom() {
@@ -119,6 +101,14 @@ TfDocumento::~TfDocumento() {
 }
 
 void TfDocumento::criarControles() {
+    criarBarra();
+    criarFaixa();
+    criarDivisor();
+    montarLayout();
+    ligarSinais();
+}
+
+void TfDocumento::criarBarra() {
     // Toolbar.
     bsSkinControlBar1 = new QFrame(this);
     ORV_SET_OBJECT_NAME(bsSkinControlBar1);
@@ -139,6 +129,20 @@ void TfDocumento::criarControles() {
     ORV_SET_OBJECT_NAME(bsFechar);
     bsEnviarEmail->hide();  // no action behind it
 
+    criarGrupoZoom();
+    criarGrupoPaginas();
+    criarGrupoRotacao();
+
+    for (QWidget* w : std::initializer_list<QWidget*>{bsButtonSalvar, bsButtonImprimir, bsEnviarEmail, bsAbrir})
+        barra->addWidget(w);
+    barra->addWidget(bsSkinPanelPorcentagem);
+    barra->addWidget(bsPanelPagina);
+    barra->addWidget(bsPanelRotate);
+    barra->addStretch(1);
+    barra->addWidget(bsFechar);
+}
+
+void TfDocumento::criarGrupoZoom() {
     bsSkinPanelPorcentagem = grupo(bsSkinControlBar1);
     ORV_SET_OBJECT_NAME(bsSkinPanelPorcentagem);
     bsZoomIn = botao(this, QStyle::SP_ArrowUp);
@@ -154,7 +158,9 @@ void TfDocumento::criarControles() {
     bsZoom->setMinimumContentsLength(5);
     for (QWidget* w : std::initializer_list<QWidget*>{bsZoomIn, bsZoomOut, bsZoomFit, bsZoom})
         bsSkinPanelPorcentagem->layout()->addWidget(w);
+}
 
+void TfDocumento::criarGrupoPaginas() {
     bsPanelPagina = grupo(bsSkinControlBar1);
     ORV_SET_OBJECT_NAME(bsPanelPagina);
     bsPrevious = botao(this, QStyle::SP_ArrowLeft);
@@ -175,7 +181,9 @@ void TfDocumento::criarControles() {
     lbTotalPag->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000")));
     for (QWidget* w : std::initializer_list<QWidget*>{bsPrevious, edtPagAtual, lblBarra, lbTotalPag, bsNext})
         bsPanelPagina->layout()->addWidget(w);
+}
 
+void TfDocumento::criarGrupoRotacao() {
     bsPanelRotate = grupo(bsSkinControlBar1);
     ORV_SET_OBJECT_NAME(bsPanelRotate);
     bsRotate270 = botao(this, QStyle::SP_BrowserReload);
@@ -186,15 +194,9 @@ void TfDocumento::criarControles() {
     ORV_SET_OBJECT_NAME(bsRotate270);
     bsPanelRotate->layout()->addWidget(bsRotate270);
     bsPanelRotate->layout()->addWidget(bsRotate90);
+}
 
-    for (QWidget* w : std::initializer_list<QWidget*>{bsButtonSalvar, bsButtonImprimir, bsEnviarEmail, bsAbrir})
-        barra->addWidget(w);
-    barra->addWidget(bsSkinPanelPorcentagem);
-    barra->addWidget(bsPanelPagina);
-    barra->addWidget(bsPanelRotate);
-    barra->addStretch(1);
-    barra->addWidget(bsFechar);
-
+void TfDocumento::criarFaixa() {
     // Left strip.
     PanelIconeAssinado = new QFrame(this);
     ORV_SET_OBJECT_NAME(PanelIconeAssinado);
@@ -214,7 +216,9 @@ void TfDocumento::criarControles() {
     faixa->addWidget(btnStatus);
     faixa->addWidget(btnDetalhes);
     faixa->addStretch(1);
+}
 
+void TfDocumento::criarDivisor() {
     bsSplitter = new QSplitter(Qt::Horizontal, this);
     ORV_SET_OBJECT_NAME(bsSplitter);
     panelAssinantes = new QWidget(bsSplitter);
@@ -231,7 +235,9 @@ void TfDocumento::criarControles() {
     bsSplitter->setStretchFactor(1, 1);
     bsSplitter->setChildrenCollapsible(false);
     panelAssinantes->hide();
+}
 
+void TfDocumento::montarLayout() {
     auto* corpo = new QHBoxLayout;
     corpo->setContentsMargins(0, 0, 0, 0);
     corpo->setSpacing(0);
@@ -243,7 +249,9 @@ void TfDocumento::criarControles() {
     raiz->addWidget(bsSkinControlBar1);
     raiz->addLayout(corpo, 1);
     setMinimumSize(480, 320);
+}
 
+void TfDocumento::ligarSinais() {
     connect(bsZoom, qOverload<int>(&QComboBox::activated), this, [this](int i) { zoomSelecionado(i); });
     connect(bsZoomIn, &QToolButton::clicked, this, [this] { zoomMaior(); });
     connect(bsZoomOut, &QToolButton::clicked, this, [this] { zoomMenor(); });
@@ -561,259 +569,6 @@ void TfDocumento::verDetalhes() {
     assinante_->verDetalhes();
     estado_ = assinante_->getEstado();
     rotularStatus();
-}
-
-// ---- Signing and stamping ----------------------------------------------
-
-QString TfDocumento::dataHoraAtual() const {
-    return servicos_.agora().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-}
-
-void TfDocumento::relatarExcecao(const std::exception& e) {
-    if (dynamic_cast<const ProcessoCancelado*>(&e)) return;
-    mensagem(QString::fromUtf8(e.what()), mu::mtError, {mu::mbOK});
-}
-
-QString TfDocumento::saidaAssinatura(const QString& arquivo) const {
-    const IConfiguracao* conf = janela_.getConfiguracao();
-    const bool p7s = arquivo.endsWith(QLatin1String(".p7s"));
-    const QString nome = QFileInfo(arquivo).fileName() + (p7s ? QString() : QStringLiteral(".p7s"));
-    if (conf && conf->isDiretorioDocumento() && !conf->getDiretorioDocumento().isEmpty())
-        return juntarPasta(conf->getDiretorioDocumento(), nome);
-    return p7s ? arquivo : arquivo + QStringLiteral(".p7s");
-}
-
-std::shared_ptr<TOrvCertificado> TfDocumento::escolherCertificado() {
-    IConfiguracao* conf = janela_.getConfiguracao();
-    const QString naoEncontrado = t(txtStatusAssinatura30019);
-    std::shared_ptr<TOrvCertificado> c;
-    if (conf && conf->isCertificadoFixo()) {
-        c = conf->getCertificadoAssinatura();
-        if (!c) throw ErroDesktop(naoEncontrado.toStdString());
-    } else {
-        ISeletorCertificado* seletor = janela_.getFormSelCertificado();
-        if (!seletor) throw ErroDesktop(naoEncontrado.toStdString());
-        if (seletor->exibir(1) != mu::mrOk) throw ProcessoCancelado::assinatura();
-        c = seletor->getCertificadoSelecionado();
-        if (!c) {
-            // This question is Portuguese in every language.
-            if (mensagem(QString::fromUtf8(txtCertificadoPreSelecionadoNaoEncontrado[Portugues]), mu::mtConfirmation,
-                         {mu::mbYes, mu::mbNo}) != mu::mrYes)
-                throw ErroDesktop(naoEncontrado.toStdString());
-            if (conf && conf->exibir(1) == mu::mrOk) c = conf->getCertificadoAssinatura();
-            if (!c) throw ErroDesktop(naoEncontrado.toStdString());
-        }
-    }
-    ultimoCertificado_ = c;
-    janela_.setCertificadoAssinatura(c);
-    return c;
-}
-
-std::string TfDocumento::pedirComentario() {
-    IComentario* comentario = janela_.getFormComentario();
-    if (!comentario) return {};
-    switch (comentario->exibir()) {
-        case mu::mrOk: return comentario->getComentario();
-        case mu::mrNo: return {};
-        default: throw ProcessoCancelado::assinatura();
-    }
-}
-
-void TfDocumento::atualizarLCRs(TOrvCertificado& certificado) {
-    const IConfiguracao* conf = janela_.getConfiguracao();
-    if (conf && !conf->isAtualizarLCR()) return;
-    for (const auto& elemento : certificado.getCadeia()) {
-        try {
-            const int s = elemento->existeCRL();
-            // Missing, expired or not yet valid: fetch it; the result is not read.
-            if (s == -705 || s == -704 || s == -703) elemento->baixarCRL();
-        } catch (const ErroDesktop&) {
-        }
-    }
-}
-
-int TfDocumento::assinarArquivo(const QString& arquivo) {
-    TOrvAssinadora* assinadora = janela_.assinadora();
-    if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
-    const IConfiguracao* conf = janela_.getConfiguracao();
-    if (arquivo.endsWith(QLatin1String(".p7s"))) {
-        auto c = escolherCertificado();
-        const std::string comentario = pedirComentario();
-        QString saida;
-        if (conf && conf->isDiretorioDocumento() && !conf->getDiretorioDocumento().isEmpty())
-            saida = juntarPasta(conf->getDiretorioDocumento(), QFileInfo(arquivo).fileName());
-        atualizarLCRs(*c);
-        return assinadora->coAssineArquivo(arquivo.toStdString(), saida.toStdString(), comentario, c.get());
-    }
-    const QString saida = saidaAssinatura(arquivo);
-    if (QFileInfo::exists(saida)) {
-        if (mensagem(saida + QStringLiteral("\r\n") + t(txtArquivoAssinadoJaExiste), mu::mtConfirmation,
-                     {mu::mbYes, mu::mbNo}) != mu::mrYes)
-            throw ProcessoCancelado::assinatura();
-    }
-    auto c = escolherCertificado();
-    const std::string comentario = pedirComentario();
-    atualizarLCRs(*c);
-    return assinadora->assineArquivo(arquivo.toStdString(), saida.toStdString(), comentario, c.get());
-}
-
-void TfDocumento::assinar() {
-    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
-    try {
-        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
-            mensagem(t(txtArquivoInexistente), mu::mtError, {mu::mbOK});
-            return;
-        }
-        const int r = assinarArquivo(arquivo);
-        if (r < 1) {
-            mensagem(u(getMensagemErroAssinatura(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        mensagem(t(txtDocumentoAssinado) + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) +
-                     QStringLiteral(": ") + dataHoraAtual() + QStringLiteral("\n\r"),
-                 mu::mtInformation, {mu::mbOK});
-        const QString saida = saidaAssinatura(arquivo);
-        if (QFileInfo::exists(saida) || arquivo.endsWith(QLatin1String(".p7s"))) recarregar(saida);
-    } catch (const std::exception& e) {
-        relatarExcecao(e);
-    }
-}
-
-int TfDocumento::carimbarArquivo(const QString& arquivo) {
-    if (!QFileInfo(arquivo).isFile()) return 0;
-    TOrvCarimbadora* tsp = janela_.carimbadora();
-    if (!tsp) throw ErroDesktop(t(txtComponenteCarimboNaoEncontrado).toStdString());
-    IConfiguracao* conf = janela_.getConfiguracao();
-    ISelecaoCarimbo* selecao = janela_.getFormSelecaoCarimbo();
-    const int modo = conf ? conf->getModoAutenticacao() : 0;
-    if (modo == 1) {
-        auto c = ultimoCertificado_ ? ultimoCertificado_ : janela_.getCertificadoAssinatura();
-        if (!c) {
-            ISeletorCertificado* seletor = janela_.getFormSelCertificado();
-            if (!seletor || seletor->exibir(2) != mu::mrOk) throw ProcessoCancelado::carimbo();
-            c = seletor->getCertificadoSelecionado();
-            if (!c) throw ErroDesktop(t(txtStatusAssinatura30005).toStdString());
-        }
-        tsp->setCertificadoAutenticacao(c.get());
-        if (selecao) selecao->setCertificadoAutenticacao(c);
-        tsp->setReqAutenticada(true);
-    } else if (modo == 2) {
-        auto c = conf->getCertificadoAutenticacao();
-        if (!c) throw ErroDesktop(t(txtStatusAssinatura30019).toStdString());
-        tsp->setCertificadoAutenticacao(c.get());
-        tsp->setReqAutenticada(true);
-    } else {
-        tsp->setReqAutenticada(false);
-    }
-
-    const bool escolher = !conf || !conf->isServidorPadrao() || conf->getHostServidorPadrao().trimmed().isEmpty();
-    if (escolher) {
-        if (!selecao) throw ErroDesktop(t(txtNaoExisteACTHabilitada).toStdString());
-        if (selecao->exibir() != mu::mrOk) throw ProcessoCancelado::carimbo();
-        tsp->setServidor(selecao->getHost().toStdString());
-        if (selecao->getPorta() <= 0)
-            throw ErroDesktop((t(txtConfigurePortaServidor) + selecao->getHost()).toStdString());
-        tsp->setPorta(selecao->getPorta());
-        if (auto c = selecao->getCertificadoAutenticacao()) {
-            tsp->setCertificadoAutenticacao(c.get());
-            tsp->setReqAutenticada(true);
-        }
-    } else {
-        tsp->setServidor(conf->getHostServidorPadrao().toStdString());
-        tsp->setPorta(conf->getPortaServidorPadrao());
-    }
-    return tsp->CarimbarArquivoPkcs7(arquivo.toStdString());
-}
-
-void TfDocumento::carimbar() {
-    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
-    try {
-        if (!arquivo.endsWith(QLatin1String(".p7s"))) {
-            mensagem(t(txtExtensaoInvalidaNaoP7s) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        const int r = carimbarArquivo(arquivo);
-        if (r <= 0) {
-            mensagem(u(getMensagemErroCarimbo(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        mensagem(t(txtArquivosCarimbados) + arquivo, mu::mtInformation, {mu::mbOK});
-        recarregar(arquivo);
-    } catch (const std::exception& e) {
-        relatarExcecao(e);
-    }
-}
-
-void TfDocumento::assinarECarimbar() {
-    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
-    try {
-        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
-            mensagem(t(txtStatusCarimbo50013), mu::mtError, {mu::mbOK});
-            return;
-        }
-        TOrvAssinadora* assinadora = janela_.assinadora();
-        if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
-        auto c = escolherCertificado();
-        const std::string comentario = pedirComentario();
-
-        // The intermediate signature lives in a folder of its own inside the
-        // private temporary folder until it is complete.
-        std::string modelo = (orv::os::privateTempDir() / "assinatura-XXXXXX").string();
-        if (!::mkdtemp(modelo.data())) throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
-        const QString pasta = QString::fromStdString(modelo);
-        const bool p7s = arquivo.endsWith(QLatin1String(".p7s"));
-        const QString intermediario =
-            juntarPasta(pasta, QFileInfo(arquivo).fileName() + (p7s ? QString() : QStringLiteral(".p7s")));
-        auto limpar = [&] {
-            std::error_code ec;
-            std::filesystem::remove_all(modelo, ec);
-        };
-        atualizarLCRs(*c);
-        int r;
-        if (p7s) {
-            if (!QFile::copy(arquivo, intermediario)) {
-                limpar();
-                throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
-            }
-            r = assinadora->coAssineArquivo(intermediario.toStdString(), "", comentario, c.get());
-        } else {
-            r = assinadora->assineArquivo(arquivo.toStdString(), intermediario.toStdString(), comentario, c.get());
-        }
-        if (r < 1) {
-            limpar();
-            mensagem(u(getMensagemErroAssinatura(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        int rc;
-        try {
-            rc = carimbarArquivo(intermediario);
-        } catch (...) {
-            limpar();
-            throw;
-        }
-        if (rc < 1) {
-            limpar();
-            mensagem(u(getMensagemErroCarimbo(rc)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        const QString final_ = saidaAssinatura(arquivo);
-        // Replace the final file by a rename, so it is never half written.
-        const QString temporario = final_ + QStringLiteral(".orvtmp");
-        QFile::remove(temporario);
-        const bool copiado = QFile::copy(intermediario, temporario) &&
-                             std::rename(temporario.toStdString().c_str(), final_.toStdString().c_str()) == 0;
-        limpar();
-        if (!copiado) {
-            QFile::remove(temporario);
-            throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
-        }
-        recarregar(final_);
-        mensagem(t(txtArquivosCarimbados) + final_ + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) +
-                     QStringLiteral(": ") + dataHoraAtual() + QStringLiteral("\n\r"),
-                 mu::mtInformation, {mu::mbOK});
-    } catch (const std::exception& e) {
-        relatarExcecao(e);
-    }
 }
 
 void TfDocumento::recarregar(const QString& caminho) {

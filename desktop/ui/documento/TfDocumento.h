@@ -31,11 +31,6 @@ class QLineEdit;
 class QSplitter;
 class QToolButton;
 
-namespace orv::desktop {
-class TOrvCertificado;
-class TOrvVerificadora;
-}  // namespace orv::desktop
-
 namespace orv::desktop::ui {
 
 class TfAssinante;
@@ -102,6 +97,14 @@ public:
 
 private:
     void criarControles();
+    void criarBarra();
+    void criarGrupoZoom();
+    void criarGrupoPaginas();
+    void criarGrupoRotacao();
+    void criarFaixa();
+    void criarDivisor();
+    void montarLayout();
+    void ligarSinais();
     void criarPainel();
     // Opens documento_ in the viewer of its kind.
     void abrirVisualizador();

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 #include <QToolButton>
 
+#include <algorithm>
 #include <fstream>
 
 #include "AmbienteDocumento.h"
@@ -20,6 +21,7 @@
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "platform/os/StateLocations.h"
+#include "platform/crypt/testing/PkiDeTeste.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 
 namespace orv::desktop::ui::testes {
@@ -98,6 +100,44 @@ TEST_F(Painel, AlteredDocumentIsAcceptedAndShownInvalid) {
     QTreeWidgetItem* veredito = aba.painelAssinaturas()->arvore()->topLevelItem(0)->child(0)->child(1);
     EXPECT_EQ(veredito->child(0)->text(0), t(txtDocumentoAlterado));
 }
+
+// The holder's personal-data lines follow the language: read in Portuguese,
+// then shown again in the language of the case.
+class DadosPessoais : public Painel, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DadosPessoais, LabelsComeFromTheTranslatedTable) {
+    const fs::path doc = ambiente.pasta() / "contrato.txt";
+    escreverBytes(doc, "contrato");
+    const fs::path p7s = ambiente.pasta() / "contrato.txt.p7s";
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "", &conforme), 1);
+    TfAssinante painel(s.servicos, {}, nullptr, verificadoraIcp());
+    EXPECT_EQ(painel.verificar(QString::fromStdString(p7s.string())), 1);
+
+    IdiomaAtual = GetParam();
+    painel.mudeIdioma();
+    QTreeWidgetItem* info = painel.arvore()->topLevelItem(0)->child(0)->child(0);
+    QTreeWidgetItem* dados = info->child(0);
+    EXPECT_EQ(dados->text(0), t(txtDadosPessoais));
+    QStringList linhas;
+    for (int i = 0; i < dados->childCount(); ++i) linhas << dados->child(i)->text(0);
+    const auto comeca = [&](const TTextoIdioma& rotulo) {
+        return std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) { return l.startsWith(t(rotulo)); });
+    };
+    EXPECT_TRUE(comeca(txtRotuloNome)) << linhas.join('|').toStdString();
+    EXPECT_TRUE(comeca(txtRotuloDataNascimento)) << linhas.join('|').toStdString();
+    EXPECT_TRUE(comeca(txtRotuloCPF)) << linhas.join('|').toStdString();
+    if (GetParam() != Portugues) {
+        for (const QString& l : linhas) {
+            EXPECT_FALSE(l.startsWith(QStringLiteral("Nome"))) << l.toStdString();
+            EXPECT_FALSE(l.startsWith(QStringLiteral("Data de Nascimento"))) << l.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, DadosPessoais, ::testing::Values(Portugues, Ingles, Espanhol),
+                         [](const auto& i) { return std::to_string(i.param); });
 
 TEST_F(Painel, NotASignatureClosesThePanelAndShowsTheFile) {
     const fs::path falso = ambiente.pasta() / "falso.p7s";
@@ -186,22 +226,8 @@ TEST_F(Fluxos, SignReopensTheTabOnAValidSignature) {
     EXPECT_EQ(ler(ambiente.pasta() / "saida.pdf"), ler(ambiente.pasta() / "contrato.pdf"));
 }
 
-// The loopback authority signs with the main test PKI's "tsa": its root must
-// be trusted for the token to count as valid.
-void confiarNaPkiDeTeste() {
-    using namespace orv::crypt;
-    const fs::path pki(ORV_TEST_PKI_DIR);
-    TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
-    CertificateStore::open(StoreScope::CurrentUser, "ROOT")
-        .add(CertificateContext::fromFile(pki / "root-ca.der"), AddDisposition::UseExisting);
-    CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
-    ca.add(CertificateContext::fromFile(pki / "intermediate-ca.der"), AddDisposition::UseExisting);
-    ca.addCrl(CrlContext::fromFile(pki / "intermediate-ca.crl"), AddDisposition::Always);
-    ca.addCrl(CrlContext::fromFile(pki / "root-ca.crl"), AddDisposition::Always);
-}
-
 TEST_F(Fluxos, SignThenStampReopensOnAStampedSignature) {
-    confiarNaPkiDeTeste();
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
     orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
     janela.configuracao.host = QString::fromStdString(tsa.httpUrl());
     janela.configuracao.porta = tsa.httpPort();

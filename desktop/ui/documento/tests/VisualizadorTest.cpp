@@ -158,12 +158,19 @@ fs::path programaFalso(const fs::path& pasta, bool demorar) {
     return p;
 }
 
-TEST(ConversorLibreOffice, ArgumentVectorPrivateProfileAndPdfBesideTheCopy) {
-    orv::testing::TempStateTree arvore;
+// The converter's folder: the PDF the fake program copies (`paginas` pages)
+// and the document to convert.
+fs::path pastaConversao(const orv::testing::TempStateTree& arvore, int paginas, const std::string& documento) {
     const fs::path pasta = arvore.root() / "lo";
     fs::create_directories(pasta);
-    escreverPdf(pasta / "modelo.pdf", 2);
-    escreverBytes(pasta / "carta com espaço.docx", "PK");
+    escreverPdf(pasta / "modelo.pdf", paginas);
+    escreverBytes(pasta / documento, "PK");
+    return pasta;
+}
+
+TEST(ConversorLibreOffice, ArgumentVectorPrivateProfileAndPdfBesideTheCopy) {
+    orv::testing::TempStateTree arvore;
+    const fs::path pasta = pastaConversao(arvore, 2, "carta com espaço.docx");
     ConversorLibreOffice conversor(programaFalso(pasta, false).string());
     const auto pdf = conversor.converterParaPdf(QString::fromStdString((pasta / "carta com espaço.docx").string()),
                                                 QString::fromStdString(pasta.string()));
@@ -186,10 +193,7 @@ TEST(ConversorLibreOffice, ArgumentVectorPrivateProfileAndPdfBesideTheCopy) {
 
 TEST(ConversorLibreOffice, TimeOutGivesNoPdf) {
     orv::testing::TempStateTree arvore;
-    const fs::path pasta = arvore.root() / "lo";
-    fs::create_directories(pasta);
-    escreverPdf(pasta / "modelo.pdf", 1);
-    escreverBytes(pasta / "x.docx", "PK");
+    const fs::path pasta = pastaConversao(arvore, 1, "x.docx");
     ConversorLibreOffice conversor(programaFalso(pasta, true).string(), std::chrono::milliseconds(500));
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_FALSE(conversor.converterParaPdf(QString::fromStdString((pasta / "x.docx").string()),
