@@ -120,6 +120,9 @@ private:
     std::string pedirComentario();
     void atualizarLCRs(orv::desktop::TOrvCertificado& certificado);
     QString saidaAssinatura(const QString& arquivo) const;
+    // Asks before `saida` replaces an existing file other than `arquivo`
+    // itself; a "no" cancels the flow (ProcessoCancelado).
+    void confirmarSobrescrita(const QString& arquivo, const QString& saida);
     QString dataHoraAtual() const;
     void relatarExcecao(const std::exception& e);
 

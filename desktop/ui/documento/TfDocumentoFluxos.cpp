@@ -110,25 +110,33 @@ void TfDocumento::atualizarLCRs(TOrvCertificado& certificado) {
     }
 }
 
+void TfDocumento::confirmarSobrescrita(const QString& arquivo, const QString& saida) {
+    // Writing over the file being signed is the co-signature in place: the
+    // user asked for exactly that. Any other file there is the user's, and
+    // goes only when the user says so.
+    if (!QFileInfo::exists(saida)) return;
+    if (QFileInfo(saida).canonicalFilePath() == QFileInfo(arquivo).canonicalFilePath()) return;
+    if (mensagem(saida + QStringLiteral("\r\n") + t(txtArquivoAssinadoJaExiste), mu::mtConfirmation,
+                 {mu::mbYes, mu::mbNo}) != mu::mrYes)
+        throw ProcessoCancelado::assinatura();
+}
+
 int TfDocumento::assinarArquivo(const QString& arquivo) {
     TOrvAssinadora* assinadora = janela_.assinadora();
     if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
     const IConfiguracao* conf = janela_.getConfiguracao();
     if (arquivo.endsWith(QLatin1String(".p7s"))) {
-        auto c = escolherCertificado();
-        const std::string comentario = pedirComentario();
         QString saida;
         if (conf && conf->isDiretorioDocumento() && !conf->getDiretorioDocumento().isEmpty())
             saida = juntarPasta(conf->getDiretorioDocumento(), QFileInfo(arquivo).fileName());
+        if (!saida.isEmpty()) confirmarSobrescrita(arquivo, saida);
+        auto c = escolherCertificado();
+        const std::string comentario = pedirComentario();
         atualizarLCRs(*c);
         return assinadora->coAssineArquivo(arquivo.toStdString(), saida.toStdString(), comentario, c.get());
     }
     const QString saida = saidaAssinatura(arquivo);
-    if (QFileInfo::exists(saida)) {
-        if (mensagem(saida + QStringLiteral("\r\n") + t(txtArquivoAssinadoJaExiste), mu::mtConfirmation,
-                     {mu::mbYes, mu::mbNo}) != mu::mrYes)
-            throw ProcessoCancelado::assinatura();
-    }
+    confirmarSobrescrita(arquivo, saida);
     auto c = escolherCertificado();
     const std::string comentario = pedirComentario();
     atualizarLCRs(*c);
@@ -231,6 +239,7 @@ void TfDocumento::assinarECarimbar() {
         }
         TOrvAssinadora* assinadora = janela_.assinadora();
         if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
+        confirmarSobrescrita(arquivo, saidaAssinatura(arquivo));
         auto c = escolherCertificado();
         const std::string comentario = pedirComentario();
 

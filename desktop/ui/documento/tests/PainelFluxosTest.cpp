@@ -265,6 +265,73 @@ TEST_F(Fluxos, CancelledCommentShowsNothingAndWritesNothing) {
     EXPECT_FALSE(fs::exists(ambiente.pasta() / "contrato.pdf.p7s"));
 }
 
+// A signature written into the output folder over a file already there asks
+// first; "no" leaves that file as it was and shows nothing more.
+struct CasoSobrescrita {
+    const char* nome;
+    bool assinarECarimbar;  // else co-sign
+    bool pastaDoProprioArquivo;  // the output folder is the signature's own
+    int resposta;
+    bool pergunta;
+    bool substituido;
+};
+
+void PrintTo(const CasoSobrescrita& c, std::ostream* os) { *os << c.nome; }
+
+class Sobrescrita : public Fluxos, public ::testing::WithParamInterface<CasoSobrescrita> {};
+
+TEST_P(Sobrescrita, AsksBeforeReplacingAFileInTheOutputFolder) {
+    const CasoSobrescrita& caso = GetParam();
+    const fs::path origem = ambiente.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo((ambiente.pasta() / "contrato.pdf").string(), origem.string(), "", &conforme),
+              1);
+    const fs::path saida = caso.pastaDoProprioArquivo ? ambiente.pasta() : ambiente.pasta() / "saida";
+    fs::create_directories(saida);
+    const fs::path destino = saida / "contrato.pdf.p7s";
+    const std::string antes = caso.pastaDoProprioArquivo ? ler(origem) : "o arquivo do usuario";
+    if (!caso.pastaDoProprioArquivo) escreverBytes(destino, antes);
+    janela.configuracao.usarPasta = true;
+    janela.configuracao.pasta = QString::fromStdString(saida.string());
+
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(origem.string()));
+    s.caixa.responder({caso.resposta, 1});
+    if (caso.assinarECarimbar)
+        aba.assinarECarimbar();
+    else
+        aba.assinar();
+
+    ASSERT_FALSE(s.caixa.chamadas.empty());
+    EXPECT_EQ(s.caixa.chamadas[0].tipo == orv::ui::mtConfirmation, caso.pergunta);
+    if (caso.pergunta) {
+        EXPECT_EQ(s.caixa.chamadas[0].tipo, orv::ui::mtConfirmation);
+        EXPECT_EQ(s.caixa.chamadas[0].mensagem,
+                  QString::fromStdString(destino.string()) + "\r\n" + t(txtArquivoAssinadoJaExiste));
+    }
+    if (!caso.substituido) {
+        EXPECT_EQ(ler(destino), antes);
+        EXPECT_EQ(s.caixa.chamadas.size(), 1u);
+        EXPECT_TRUE(janela.seletor.modos.empty());
+        return;
+    }
+    EXPECT_NE(ler(destino), antes);
+    ASSERT_EQ(s.caixa.chamadas.size(), caso.pergunta ? 2u : 1u);
+    EXPECT_EQ(s.caixa.chamadas.back().tipo, mtInformation) << s.caixa.chamadas.back().mensagem.toStdString();
+    const auto r = orv::desktop::testes::executar({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
+                                                   destino.string(), "-noverify", "-out", "/dev/null"});
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Sobrescrita,
+    ::testing::Values(CasoSobrescrita{"CoAssinarNaoMantem", false, false, mrNo, true, false},
+                      CasoSobrescrita{"CoAssinarSimSubstitui", false, false, mrYes, true, true},
+                      CasoSobrescrita{"AssinarECarimbarNaoMantem", true, false, mrNo, true, false},
+                      CasoSobrescrita{"CoAssinarNaPropriaPastaNaoPergunta", false, true, 1, false, true}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
 TEST_F(Fluxos, SaveNeverOverwrites) {
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     aba.abrirArquivo(caminho("contrato.pdf"));
