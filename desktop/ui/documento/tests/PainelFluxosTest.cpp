@@ -47,6 +47,16 @@ TfAssinante::CriarVerificadora verificadoraIcp() {
 class Painel : public ::testing::Test {
 protected:
     void SetUp() override { IdiomaAtual = 1; }
+    // Writes `conteudo` to `nome` in the test's folder and signs it with the
+    // conforming ICP-Brasil certificate; the signature's path.
+    void assinarComConforme(const char* nome, const std::string& conteudo, fs::path& p7s) {
+        const fs::path doc = ambiente.pasta() / nome;
+        escreverBytes(doc, conteudo);
+        p7s = ambiente.pasta() / (std::string(nome) + ".p7s");
+        TOrvCertificado conforme(ambiente.conforme());
+        TOrvAssinadora assinadora;
+        ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "", &conforme), 1);
+    }
     AmbienteDocumento ambiente;
     ServicosTeste s;
 };
@@ -78,12 +88,8 @@ TEST_F(Painel, FirstSignerInvalidSecondValidIsInvalid) {
 }
 
 TEST_F(Painel, AlteredDocumentIsAcceptedAndShownInvalid) {
-    const fs::path doc = ambiente.pasta() / "nota.txt";
-    escreverBytes(doc, "VALOR A PAGAR: 100,00");
-    const fs::path p7s = ambiente.pasta() / "nota.txt.p7s";
-    TOrvCertificado conforme(ambiente.conforme());
-    TOrvAssinadora assinadora;
-    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "", &conforme), 1);
+    fs::path p7s;
+    ASSERT_NO_FATAL_FAILURE(assinarComConforme("nota.txt", "VALOR A PAGAR: 100,00", p7s));
     std::string bytes = ler(p7s);
     const auto at = bytes.find("100,00");
     ASSERT_NE(at, std::string::npos);
@@ -106,12 +112,8 @@ TEST_F(Painel, AlteredDocumentIsAcceptedAndShownInvalid) {
 class DadosPessoais : public Painel, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DadosPessoais, LabelsComeFromTheTranslatedTable) {
-    const fs::path doc = ambiente.pasta() / "contrato.txt";
-    escreverBytes(doc, "contrato");
-    const fs::path p7s = ambiente.pasta() / "contrato.txt.p7s";
-    TOrvCertificado conforme(ambiente.conforme());
-    TOrvAssinadora assinadora;
-    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "", &conforme), 1);
+    fs::path p7s;
+    ASSERT_NO_FATAL_FAILURE(assinarComConforme("contrato.txt", "contrato", p7s));
     TfAssinante painel(s.servicos, {}, nullptr, verificadoraIcp());
     EXPECT_EQ(painel.verificar(QString::fromStdString(p7s.string())), 1);
 
