@@ -97,6 +97,90 @@ protected:
     void SetUp() override { IdiomaAtual = 1; }
 };
 
+// The tab over a valid signature: its verdict, paths and tree.
+void conferirAssinaturaValida(TfDocumento& aba, const fs::path& aberto, const fs::path& documento) {
+    // The verdict is final as soon as the tab has opened the signature.
+    EXPECT_EQ(aba.getEstado(), 1);
+    ASSERT_NE(aba.painelAssinaturas(), nullptr);
+    EXPECT_EQ(aba.painelAssinaturas()->getEstado(), 1);
+    EXPECT_EQ(aba.getCaminhoAssinatura().toStdString(), aberto.string());
+    EXPECT_EQ(fs::path(aba.getCaminhoDocumento().toStdString()).filename(), documento.filename());
+    auto* status = aba.findChild<QToolButton*>(QStringLiteral("btnStatus"));
+    EXPECT_EQ(status->toolTip(), t(txtAssinaturasValidas));
+    QTreeWidget* arvore = aba.painelAssinaturas()->arvore();
+    ASSERT_EQ(arvore->topLevelItemCount(), 1);
+    QTreeWidgetItem* raiz = arvore->topLevelItem(0);
+    EXPECT_EQ(raiz->text(0), t(txtAssinaturas));
+    ASSERT_EQ(raiz->childCount(), 1);
+    EXPECT_EQ(raiz->child(0)->text(0), QStringLiteral("Assinado por CICLANO CONFORME:12345678909"));
+    EXPECT_EQ(raiz->child(0)->child(1)->text(0), t(txtCaminhoCertificacaoValido));
+}
+
+// A document that is not shown: the file panel says why and the toolbar does
+// nothing.
+void conferirPainelArquivo(TfDocumento& aba, Visualizador* v, const Caso& c) {
+    PainelArquivo* painel = c.tipo == TfDocumento::Imagem ? static_cast<TfDocumentoGenerico*>(v)->painelArquivo()
+                                                          : nullptr;
+    ASSERT_NE(painel, nullptr);
+    EXPECT_EQ(painel->motivo(), motivoEsperado(c));
+    // The toolbar does nothing on a document that is not shown.
+    aba.zoomMaior();
+    aba.girar90();
+    aba.proximaPagina();
+    EXPECT_EQ(static_cast<TfDocumentoGenerico*>(v)->rotacaoAtual(), 0);
+    EXPECT_EQ(v->getPaginaAtual(), 0);
+}
+
+// Pages: next, then "go to page n" typed and Enter.
+void conferirPaginas(TfDocumento& aba, Visualizador* v, QLineEdit* pagina, const Caso& c) {
+    EXPECT_EQ(v->getPaginaAtual(), 1);
+    if (c.paginas >= 2) {
+        aba.proximaPagina();
+        EXPECT_EQ(pagina->text(), QStringLiteral("2"));
+        pagina->setText(QString::number(c.paginas));
+        QTest::keyClick(pagina, Qt::Key_Return);
+        EXPECT_EQ(v->getPaginaAtual(), c.paginas);
+        EXPECT_EQ(pagina->text(), QString::number(c.paginas));
+        pagina->setText(QStringLiteral("1"));
+        QTest::keyClick(pagina, Qt::Key_Return);
+        EXPECT_EQ(v->getPaginaAtual(), 1);
+        // Past the last page nothing moves.
+        pagina->setText(QString::number(c.paginas + 1));
+        QTest::keyClick(pagina, Qt::Key_Return);
+        EXPECT_EQ(v->getPaginaAtual(), 1);
+        EXPECT_EQ(pagina->text(), QStringLiteral("1"));
+    }
+}
+
+// Zoom steps and, on images, rotation.
+void conferirZoomERotacao(TfDocumento& aba, Visualizador* v, const Caso& c) {
+    // Zoom steps: from "100%" one step up is 120 %.
+    TfDocumentoGenerico* g = c.tipo == TfDocumento::Office
+                                 ? v->findChild<TfDocumentoGenerico*>(QStringLiteral("pnDoc"))
+                                 : static_cast<TfDocumentoGenerico*>(v);
+    ASSERT_NE(g, nullptr);
+    aba.zoomMaior();
+    EXPECT_DOUBLE_EQ(g->zoomAtual(), 1.2);
+    aba.zoomMenor();
+    aba.zoomMenor();
+    EXPECT_DOUBLE_EQ(g->zoomAtual(), 0.9);
+
+    // Rotation (the Office view keeps its pages upright).
+    if (c.tipo == TfDocumento::Imagem) {
+        aba.zoomSelecionado(3);
+        aba.girar90();
+        EXPECT_EQ(g->rotacaoAtual(), 90);
+        if (c.larguraGirada) {
+            auto* imagem = g->findChild<QLabel*>(QStringLiteral("paginaVisualizador"));
+            ASSERT_NE(imagem, nullptr);
+            EXPECT_EQ(imagem->width(), c.larguraGirada);
+        }
+        aba.girar270();
+        aba.girar270();
+        EXPECT_EQ(g->rotacaoAtual(), 270);
+    }
+}
+
 TEST_P(DocumentoTabela, OpensPagesZoomsAndTurns) {
     const Caso& c = GetParam().caso;
     const bool assinado = GetParam().assinado;
@@ -129,21 +213,7 @@ TEST_P(DocumentoTabela, OpensPagesZoomsAndTurns) {
     EXPECT_TRUE(s.caixa.chamadas.empty()) << s.caixa.chamadas.front().mensagem.toStdString();
 
     if (assinado) {
-        // The verdict is final as soon as the tab has opened the signature.
-        EXPECT_EQ(aba.getEstado(), 1);
-        ASSERT_NE(aba.painelAssinaturas(), nullptr);
-        EXPECT_EQ(aba.painelAssinaturas()->getEstado(), 1);
-        EXPECT_EQ(aba.getCaminhoAssinatura().toStdString(), aberto.string());
-        EXPECT_EQ(fs::path(aba.getCaminhoDocumento().toStdString()).filename(), documento.filename());
-        auto* status = aba.findChild<QToolButton*>(QStringLiteral("btnStatus"));
-        EXPECT_EQ(status->toolTip(), t(txtAssinaturasValidas));
-        QTreeWidget* arvore = aba.painelAssinaturas()->arvore();
-        ASSERT_EQ(arvore->topLevelItemCount(), 1);
-        QTreeWidgetItem* raiz = arvore->topLevelItem(0);
-        EXPECT_EQ(raiz->text(0), t(txtAssinaturas));
-        ASSERT_EQ(raiz->childCount(), 1);
-        EXPECT_EQ(raiz->child(0)->text(0), QStringLiteral("Assinado por CICLANO CONFORME:12345678909"));
-        EXPECT_EQ(raiz->child(0)->child(1)->text(0), t(txtCaminhoCertificacaoValido));
+        ASSERT_NO_FATAL_FAILURE(conferirAssinaturaValida(aba, aberto, documento));
     } else {
         EXPECT_EQ(aba.getEstado(), 0);
         EXPECT_EQ(aba.painelAssinaturas(), nullptr);
@@ -158,16 +228,7 @@ TEST_P(DocumentoTabela, OpensPagesZoomsAndTurns) {
     EXPECT_EQ(total->text().toInt(), c.paginas);
 
     if (c.exibe == Exibe::Painel) {
-        PainelArquivo* painel = c.tipo == TfDocumento::Imagem ? static_cast<TfDocumentoGenerico*>(v)->painelArquivo()
-                                                              : nullptr;
-        ASSERT_NE(painel, nullptr);
-        EXPECT_EQ(painel->motivo(), motivoEsperado(c));
-        // The toolbar does nothing on a document that is not shown.
-        aba.zoomMaior();
-        aba.girar90();
-        aba.proximaPagina();
-        EXPECT_EQ(static_cast<TfDocumentoGenerico*>(v)->rotacaoAtual(), 0);
-        EXPECT_EQ(v->getPaginaAtual(), 0);
+        ASSERT_NO_FATAL_FAILURE(conferirPainelArquivo(aba, v, c));
         return;
     }
 
@@ -176,50 +237,8 @@ TEST_P(DocumentoTabela, OpensPagesZoomsAndTurns) {
         return;
     }
 
-    // Pages: next, then "go to page n" typed and Enter.
-    EXPECT_EQ(v->getPaginaAtual(), 1);
-    if (c.paginas >= 2) {
-        aba.proximaPagina();
-        EXPECT_EQ(pagina->text(), QStringLiteral("2"));
-        pagina->setText(QString::number(c.paginas));
-        QTest::keyClick(pagina, Qt::Key_Return);
-        EXPECT_EQ(v->getPaginaAtual(), c.paginas);
-        EXPECT_EQ(pagina->text(), QString::number(c.paginas));
-        pagina->setText(QStringLiteral("1"));
-        QTest::keyClick(pagina, Qt::Key_Return);
-        EXPECT_EQ(v->getPaginaAtual(), 1);
-        // Past the last page nothing moves.
-        pagina->setText(QString::number(c.paginas + 1));
-        QTest::keyClick(pagina, Qt::Key_Return);
-        EXPECT_EQ(v->getPaginaAtual(), 1);
-        EXPECT_EQ(pagina->text(), QStringLiteral("1"));
-    }
-
-    // Zoom steps: from "100%" one step up is 120 %.
-    TfDocumentoGenerico* g = c.tipo == TfDocumento::Office
-                                 ? v->findChild<TfDocumentoGenerico*>(QStringLiteral("pnDoc"))
-                                 : static_cast<TfDocumentoGenerico*>(v);
-    ASSERT_NE(g, nullptr);
-    aba.zoomMaior();
-    EXPECT_DOUBLE_EQ(g->zoomAtual(), 1.2);
-    aba.zoomMenor();
-    aba.zoomMenor();
-    EXPECT_DOUBLE_EQ(g->zoomAtual(), 0.9);
-
-    // Rotation (the Office view keeps its pages upright).
-    if (c.tipo == TfDocumento::Imagem) {
-        aba.zoomSelecionado(3);
-        aba.girar90();
-        EXPECT_EQ(g->rotacaoAtual(), 90);
-        if (c.larguraGirada) {
-            auto* imagem = g->findChild<QLabel*>(QStringLiteral("paginaVisualizador"));
-            ASSERT_NE(imagem, nullptr);
-            EXPECT_EQ(imagem->width(), c.larguraGirada);
-        }
-        aba.girar270();
-        aba.girar270();
-        EXPECT_EQ(g->rotacaoAtual(), 270);
-    }
+    conferirPaginas(aba, v, pagina, c);
+    ASSERT_NO_FATAL_FAILURE(conferirZoomERotacao(aba, v, c));
 }
 
 std::vector<Parametro> parametros() {

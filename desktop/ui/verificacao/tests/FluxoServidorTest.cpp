@@ -166,6 +166,106 @@ protected:
     void TearDown() override { orv::ui::definirExecutorModal(nullptr); }
 };
 
+// The document signed by openssl with the case's signers (attached or detached).
+void assinarComOpenssl(const Caso& caso, const fs::path& pasta, const fs::path& doc, const fs::path& p7s) {
+    std::vector<std::string> argv{"openssl", "cms", "-sign", "-binary", "-md", "sha256", "-outform", "DER",
+                                  "-in", doc.string(), "-out", p7s.string()};
+    if (!caso.destacada) argv.push_back("-nodetach");
+    for (const std::string& s : caso.signatarios) {
+        const bool icp = s.rfind("icp:", 0) == 0;
+        const std::string stem = icp ? s.substr(4) : s;
+        const fs::path base = s == "conforme" ? emitirConforme(pasta) : icp ? icpPki(stem) : pki(stem);
+        argv.insert(argv.end(), {"-signer", base.string() + ".pem", "-inkey", base.string() + ".key"});
+    }
+    const auto assinado = executar(argv);
+    ASSERT_EQ(assinado.codigo, 0) << assinado.saida;
+}
+
+// What the details window showed of each signature.
+void conferirJanelas(const Caso& caso, const Observado& o) {
+    ASSERT_EQ(o.janelas, 1);
+    ASSERT_EQ(o.assinaturas.size(), caso.nomes.size());
+    EXPECT_EQ(o.selecionadaAoAbrir, static_cast<int>(caso.nomes.size()) - 1) << "the last signature is selected";
+    for (std::size_t i = 0; i < caso.nomes.size(); ++i) {
+        SCOPED_TRACE("signature " + std::to_string(i));
+        const Instantaneo& s = o.assinaturas[i];
+        EXPECT_EQ(s.nome, caso.nomes[i]);
+        EXPECT_EQ(s.imagem, caso.imagens[i]);
+        EXPECT_EQ(s.veredictos, caso.veredictos[i]) << s.status.toStdString();
+        EXPECT_EQ(s.caminho, caso.caminhos[i]);
+        EXPECT_EQ(s.imagensCaminho.size(), static_cast<std::size_t>(caso.caminhos[i].size()));
+        const bool carimbada = caso.veredictos[i][vCarimbo] == P;
+        EXPECT_EQ(s.carimboVisivel, carimbada);
+        EXPECT_EQ(s.instalaLCRVisivel, !carimbada);
+        if (carimbada) {
+            EXPECT_TRUE(s.datas.startsWith(QStringLiteral("Data do carimbo do tempo da assinatura\nData local:")))
+                << s.datas.toStdString();
+        } else {
+            EXPECT_TRUE(s.datas.startsWith(
+                QStringLiteral("Foi utilizada a data e hora do relógio\ndo computador do assinante\nData UTC:")))
+                << s.datas.toStdString();
+        }
+        EXPECT_TRUE(s.detalhes.contains(QStringLiteral("Dados Pessoais")) ||
+                    s.detalhes.contains(QStringLiteral("Dados Pessoa Jurídica")))
+            << s.detalhes.toStdString();
+        // The heading names the type when the path ends at an ICP-Brasil root.
+        EXPECT_TRUE(s.detalhes.startsWith(caso.caminhos[i].front() == kRaizIcp ? QStringLiteral("ICP Brasil - Tipo")
+                                                                        : QStringLiteral("Certificado - Tipo desconhecido")))
+            << s.detalhes.toStdString();
+    }
+}
+
+// The time-stamp window of each stamped signature.
+void conferirCarimbos(const Caso& caso, const Observado& o) {
+    std::size_t carimbadas = 0;
+    for (const auto& v : caso.veredictos) carimbadas += v[vCarimbo] == P ? 1 : 0;
+    ASSERT_EQ(o.carimbos.size(), carimbadas);
+    for (const ModeloCarimbo& c : o.carimbos) {
+        EXPECT_TRUE(c.certificadoValido);
+        EXPECT_TRUE(c.carimboValido);
+        EXPECT_FALSE(c.numeroSerial.isEmpty());
+        EXPECT_EQ(c.emitidoPor, QStringLiteral("Testes")) << "the authority's organisational unit";
+        ASSERT_GE(c.campos.size(), 3u);
+        bool tipo = false;
+        for (const CampoCarimbo& f : c.campos)
+            if (f.legenda == QStringLiteral("Tipo Resumo criptográfico: ")) {
+                tipo = true;
+                // The stamper keeps the server's default digest, SHA-1: 40 hexadecimal digits.
+                EXPECT_EQ(f.valor, QStringLiteral("SHA1"));
+            }
+        EXPECT_TRUE(tipo);
+        EXPECT_EQ(c.campos.back().legenda, QStringLiteral("Emitido por: "));
+        EXPECT_TRUE(c.campos.back().valor.startsWith(QStringLiteral("ACT Carimbo do Tempo Teste Orv")));
+    }
+}
+
+// The report: one page per signature, each naming its own signer.
+void conferirRelatorio(const Caso& caso, const QString& pdf) {
+    std::unique_ptr<Poppler::Document> documento = Poppler::Document::load(pdf);
+    ASSERT_TRUE(documento) << "no PDF written";
+    ASSERT_EQ(documento->numPages(), static_cast<int>(caso.nomes.size()));
+    for (int k = 0; k < documento->numPages(); ++k) {
+        SCOPED_TRACE("page " + std::to_string(k + 1));
+        const QString texto = documento->page(k)->text(QRectF()).simplified();
+        EXPECT_FALSE(texto.contains(QChar(0xFB01))) << "no ligature: the report's text reads back as written";
+        EXPECT_TRUE(texto.contains(QStringLiteral("Relatório de Conferência de Assinatura Digital"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Nome: contrato.txt"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Assinante: ") + caso.nomes[k])) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Data do relatório: 15/03/2026"))) << texto.toStdString();
+        const bool carimbada = caso.veredictos[k][vCarimbo] == P;
+        EXPECT_EQ(texto.contains(QStringLiteral("não consta")), !carimbada) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("A assinatura não possui um carimbo do tempo")),
+                  caso.veredictos[k][vCarimbo] == A)
+            << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("O documento foi alterado")), caso.veredictos[k][vIntegridade] == F)
+            << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("O certificado da assinatura não é ICP-Brasil")),
+                  caso.veredictos[k][vICPBrasil] != P)
+            << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith(QString::number(k + 1))) << texto.toStdString();
+    }
+}
+
 TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
     const Caso& caso = GetParam();
     ArvoreIcp arvore;
@@ -174,17 +274,7 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
     const fs::path doc = arvore.pasta() / "contrato.txt";
     std::ofstream(doc, std::ios::binary) << "Contrato de prestacao de servicos\n";
     const fs::path p7s = arvore.pasta() / (caso.destacada ? "contrato.txt.p7d" : "contrato.txt.p7s");
-    std::vector<std::string> argv{"openssl", "cms", "-sign", "-binary", "-md", "sha256", "-outform", "DER",
-                                  "-in", doc.string(), "-out", p7s.string()};
-    if (!caso.destacada) argv.push_back("-nodetach");
-    for (const std::string& s : caso.signatarios) {
-        const bool icp = s.rfind("icp:", 0) == 0;
-        const std::string stem = icp ? s.substr(4) : s;
-        const fs::path base = s == "conforme" ? emitirConforme(arvore.pasta()) : icp ? icpPki(stem) : pki(stem);
-        argv.insert(argv.end(), {"-signer", base.string() + ".pem", "-inkey", base.string() + ".key"});
-    }
-    const auto assinado = executar(argv);
-    ASSERT_EQ(assinado.codigo, 0) << assinado.saida;
+    ASSERT_NO_FATAL_FAILURE(assinarComOpenssl(caso, arvore.pasta(), doc, p7s));
 
     std::unique_ptr<orv::tspk::testing::LoopbackTsa> tsa;
     if (caso.carimbar) {
@@ -224,83 +314,9 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
     fluxo.verificar(janela);
 
     EXPECT_TRUE(caixa->chamadas.empty()) << caixa->chamadas.front().mensagem.toStdString();
-    ASSERT_EQ(o.janelas, 1);
-    ASSERT_EQ(o.assinaturas.size(), caso.nomes.size());
-    EXPECT_EQ(o.selecionadaAoAbrir, static_cast<int>(caso.nomes.size()) - 1) << "the last signature is selected";
-    for (std::size_t i = 0; i < caso.nomes.size(); ++i) {
-        SCOPED_TRACE("signature " + std::to_string(i));
-        const Instantaneo& s = o.assinaturas[i];
-        EXPECT_EQ(s.nome, caso.nomes[i]);
-        EXPECT_EQ(s.imagem, caso.imagens[i]);
-        EXPECT_EQ(s.veredictos, caso.veredictos[i]) << s.status.toStdString();
-        EXPECT_EQ(s.caminho, caso.caminhos[i]);
-        EXPECT_EQ(s.imagensCaminho.size(), static_cast<std::size_t>(caso.caminhos[i].size()));
-        const bool carimbada = caso.veredictos[i][vCarimbo] == P;
-        EXPECT_EQ(s.carimboVisivel, carimbada);
-        EXPECT_EQ(s.instalaLCRVisivel, !carimbada);
-        if (carimbada) {
-            EXPECT_TRUE(s.datas.startsWith(QStringLiteral("Data do carimbo do tempo da assinatura\nData local:")))
-                << s.datas.toStdString();
-        } else {
-            EXPECT_TRUE(s.datas.startsWith(
-                QStringLiteral("Foi utilizada a data e hora do relógio\ndo computador do assinante\nData UTC:")))
-                << s.datas.toStdString();
-        }
-        EXPECT_TRUE(s.detalhes.contains(QStringLiteral("Dados Pessoais")) ||
-                    s.detalhes.contains(QStringLiteral("Dados Pessoa Jurídica")))
-            << s.detalhes.toStdString();
-        // The heading names the type when the path ends at an ICP-Brasil root.
-        EXPECT_TRUE(s.detalhes.startsWith(caso.caminhos[i].front() == kRaizIcp ? QStringLiteral("ICP Brasil - Tipo")
-                                                                        : QStringLiteral("Certificado - Tipo desconhecido")))
-            << s.detalhes.toStdString();
-    }
-
-    // The time-stamp window of each stamped signature.
-    std::size_t carimbadas = 0;
-    for (const auto& v : caso.veredictos) carimbadas += v[vCarimbo] == P ? 1 : 0;
-    ASSERT_EQ(o.carimbos.size(), carimbadas);
-    for (const ModeloCarimbo& c : o.carimbos) {
-        EXPECT_TRUE(c.certificadoValido);
-        EXPECT_TRUE(c.carimboValido);
-        EXPECT_FALSE(c.numeroSerial.isEmpty());
-        EXPECT_EQ(c.emitidoPor, QStringLiteral("Testes")) << "the authority's organisational unit";
-        ASSERT_GE(c.campos.size(), 3u);
-        bool tipo = false;
-        for (const CampoCarimbo& f : c.campos)
-            if (f.legenda == QStringLiteral("Tipo Resumo criptográfico: ")) {
-                tipo = true;
-                // The stamper keeps the server's default digest, SHA-1: 40 hexadecimal digits.
-                EXPECT_EQ(f.valor, QStringLiteral("SHA1"));
-            }
-        EXPECT_TRUE(tipo);
-        EXPECT_EQ(c.campos.back().legenda, QStringLiteral("Emitido por: "));
-        EXPECT_TRUE(c.campos.back().valor.startsWith(QStringLiteral("ACT Carimbo do Tempo Teste Orv")));
-    }
-
-    // The report: one page per signature, each naming its own signer.
-    std::unique_ptr<Poppler::Document> documento = Poppler::Document::load(pdf);
-    ASSERT_TRUE(documento) << "no PDF written";
-    ASSERT_EQ(documento->numPages(), static_cast<int>(caso.nomes.size()));
-    for (int k = 0; k < documento->numPages(); ++k) {
-        SCOPED_TRACE("page " + std::to_string(k + 1));
-        const QString texto = documento->page(k)->text(QRectF()).simplified();
-        EXPECT_FALSE(texto.contains(QChar(0xFB01))) << "no ligature: the report's text reads back as written";
-        EXPECT_TRUE(texto.contains(QStringLiteral("Relatório de Conferência de Assinatura Digital"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("Nome: contrato.txt"))) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("Assinante: ") + caso.nomes[k])) << texto.toStdString();
-        EXPECT_TRUE(texto.contains(QStringLiteral("Data do relatório: 15/03/2026"))) << texto.toStdString();
-        const bool carimbada = caso.veredictos[k][vCarimbo] == P;
-        EXPECT_EQ(texto.contains(QStringLiteral("não consta")), !carimbada) << texto.toStdString();
-        EXPECT_EQ(texto.contains(QStringLiteral("A assinatura não possui um carimbo do tempo")),
-                  caso.veredictos[k][vCarimbo] == A)
-            << texto.toStdString();
-        EXPECT_EQ(texto.contains(QStringLiteral("O documento foi alterado")), caso.veredictos[k][vIntegridade] == F)
-            << texto.toStdString();
-        EXPECT_EQ(texto.contains(QStringLiteral("O certificado da assinatura não é ICP-Brasil")),
-                  caso.veredictos[k][vICPBrasil] != P)
-            << texto.toStdString();
-        EXPECT_TRUE(texto.endsWith(QString::number(k + 1))) << texto.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(conferirJanelas(caso, o));
+    ASSERT_NO_FATAL_FAILURE(conferirCarimbos(caso, o));
+    conferirRelatorio(caso, pdf);
 }
 
 const QStringList kCaminhoIcp{kRaizIcp, kAcIcp, kFulano};
