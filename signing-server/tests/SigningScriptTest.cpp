@@ -106,7 +106,8 @@ TEST_F(SigningScript, LibrariesOfFirstUseAreNotLoadedByCreatingOrSigning) {
     ASSERT_EQ(r.codigo, 0) << r.saida;
     ASSERT_NE(r.saida.find("__status=1"), std::string::npos) << r.saida;
     ASSERT_NE(r.saida.find("OrvSignerCOM"), std::string::npos) << "no trace of the loader";
-    for (const char* library : {"libp11.so", "libp11-kit.so", "libcrypto++.so", "libcurl.so", "liborvcryptopp.so"})
+    for (const char* library : {"libp11.so", "libp11-kit.so", "libcrypto++.so", "libcurl.so", "liborvcryptopp.so",
+                                "libssl.so", "libpcsclite.so"})
         EXPECT_EQ(r.saida.find(std::string("file=") + library), std::string::npos) << library << " was loaded";
 
     // The digest that Crypto++ computes loads it then, and gives its value.

@@ -166,13 +166,14 @@ public:
         expect('"', "a quoted text");
         std::string out;
         for (;;) {
-            if (atEnd()) fail("unterminated quoted text");
+            // Plain runs are copied whole: the registry is read by every
+            // process that creates an object, and most texts hold no escape.
+            const std::size_t special = line_.find_first_of("\"\\", pos_);
+            if (special == std::string_view::npos) fail("unterminated quoted text");
+            out.append(line_.substr(pos_, special - pos_));
+            pos_ = special;
             const char c = line_[pos_++];
             if (c == '"') return out;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
             if (atEnd()) fail("unterminated escape");
             const char e = line_[pos_++];
             switch (e) {
@@ -279,7 +280,14 @@ std::vector<std::string> headerComponents(std::string_view inner, const LinePars
         } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
             p.fail("control character in a key header");
         } else {
-            current += c;
+            // A plain run is copied whole (every process that creates an
+            // object reads these headers).
+            std::size_t j = i + 1;
+            while (j < inner.size() && inner[j] != '\\' && inner[j] != '%' &&
+                   static_cast<unsigned char>(inner[j]) >= 0x20 && inner[j] != 0x7F)
+                ++j;
+            current.append(inner.substr(i, j - i));
+            i = j - 1;
         }
     }
     flush();
