@@ -13,12 +13,15 @@
 
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
 #include <mutex>
 
+#include "platform/os/SharedLibrary.h"
+
 namespace {
+
+using orv::os::bind;
 
 struct Curl {
     decltype(&::curl_global_init) globalInit = nullptr;
@@ -43,18 +46,12 @@ struct Curl {
     decltype(&::curl_multi_info_read) multiInfoRead = nullptr;
 };
 
-template <class F>
-bool bind(void* library, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(::dlsym(library, name));
-    return slot != nullptr;
-}
-
 // The loaded library, or null when it cannot be loaded (then for good: a
 // process does not retry on every call). Never unloaded: handles and
 // callbacks of libcurl may outlive any one caller.
 const Curl* curl() {
     static const Curl* loaded = [] () -> const Curl* {
-        void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* library = orv::os::openForGood("libcurl.so.4");
         if (!library) return nullptr;
         static Curl c;
         const bool all = bind(library, "curl_global_init", c.globalInit) &&

@@ -13,6 +13,7 @@
 #include "platform/com/ClassFactory.h"
 #include "platform/com/RegistryTransaction.h"
 #include "platform/com/ServerExports.h"
+#include "platform/os/SharedLibrary.h"
 
 namespace orv::com {
 
@@ -59,17 +60,15 @@ HRESULT loadServer(const std::string& registeredPath, LoadedServer*& server) {
             return S_OK;
         }
     }
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
+    os::SharedLibrary library(path.c_str());
+    if (!library) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
     auto loaded = std::make_unique<LoadedServer>();
     loaded->path = path;
-    loaded->handle = handle;
-    loaded->getClassObject = reinterpret_cast<DllGetClassObjectFunction>(::dlsym(handle, "DllGetClassObject"));
-    loaded->canUnloadNow = reinterpret_cast<DllCanUnloadNowFunction>(::dlsym(handle, "DllCanUnloadNow"));
-    if (!loaded->getClassObject) {
-        ::dlclose(handle);
-        return CO_E_ERRORINDLL;
-    }
+    library.bind("DllCanUnloadNow", loaded->canUnloadNow);
+    if (!library.bind("DllGetClassObject", loaded->getClassObject)) return CO_E_ERRORINDLL;
+    // Closed by CoFreeUnusedLibraries only, never at exit: objects of the
+    // server may outlive the list of servers.
+    loaded->handle = library.release();
     server = loaded.get();
     gServers.push_back(std::move(loaded));
     return S_OK;

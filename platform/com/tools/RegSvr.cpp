@@ -13,11 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include <dlfcn.h>
-
 #include "platform/com/HResult.h"
 #include "platform/com/RegistryTransaction.h"
 #include "platform/com/ServerExports.h"
+#include "platform/os/SharedLibrary.h"
 
 namespace {
 
@@ -71,20 +70,19 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (library.find('/') == std::string::npos) library = (std::filesystem::current_path(ec) / library).string();
 
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    orv::os::SharedLibrary server(library.c_str());
+    if (!server) {
         if (!silent) std::fprintf(stderr, "orv-regsvr: cannot load %s: %s\n", library.c_str(), ::dlerror());
         return kFailLoad;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
-    auto function = reinterpret_cast<orv::com::DllRegisterServerFunction>(::dlsym(handle, entry));
-    if (!function) {
+    orv::com::DllRegisterServerFunction function = nullptr;
+    if (!server.bind(entry, function)) {
         if (!silent) std::fprintf(stderr, "orv-regsvr: %s has no entry point %s\n", library.c_str(), entry);
-        ::dlclose(handle);
         return kFailEntry;
     }
     const orv::com::HRESULT hr = function();
-    ::dlclose(handle);
+    server.reset();
     if (orv::com::FAILED(hr)) {
         if (!silent) {
             std::fprintf(stderr, "orv-regsvr: %s in %s failed: %s\n", entry, library.c_str(),

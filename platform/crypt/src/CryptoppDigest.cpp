@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/crypt/CryptError.h"
+#include "platform/os/SharedLibrary.h"
 
 #ifndef ORV_CRYPTOPP_MODULE_BUILT
 #define ORV_CRYPTOPP_MODULE_BUILT ""
@@ -26,11 +27,7 @@ struct Module {
     void (*destroy)(void*) = nullptr;
 };
 
-template <class F>
-bool bind(void* library, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(::dlsym(library, name));
-    return slot != nullptr;
-}
+using orv::os::bind;
 
 // The module beside the object this code is linked into (installed, every
 // server and the module share one folder); else by name through that
@@ -39,10 +36,10 @@ void* openModule() {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<const void*>(&openModule), &info) != 0 && info.dli_fname) {
         const std::filesystem::path beside = std::filesystem::path(info.dli_fname).parent_path() / kModuleName;
-        if (void* m = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) return m;
+        if (void* m = orv::os::openForGood(beside.c_str())) return m;
     }
-    if (void* m = ::dlopen(kModuleName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) return m;
-    if (*ORV_CRYPTOPP_MODULE_BUILT) return ::dlopen(ORV_CRYPTOPP_MODULE_BUILT, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (void* m = orv::os::openForGood(kModuleName)) return m;
+    if (*ORV_CRYPTOPP_MODULE_BUILT) return orv::os::openForGood(ORV_CRYPTOPP_MODULE_BUILT);
     return nullptr;
 }
 

@@ -13,23 +13,19 @@
 // failed start (null contexts and URIs, error results), which the callers
 // already turn into "the module does not load" or "the key link does not read".
 
-#include <dlfcn.h>
-
 #include <libp11.h>
 #include <p11-kit/uri.h>
 
+#include "platform/os/SharedLibrary.h"
+
 namespace {
 
-template <class F>
-bool bind(void* library, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(::dlsym(library, name));
-    return slot != nullptr;
-}
+using orv::os::bind;
 
 // Opened once; null when it cannot be (then for good: a process does not
 // retry on every call). Never unloaded: libp11 leaves RSA and EC methods in
 // OpenSSL that keys freed at any later time call back into.
-void* open(const char* soname) { return ::dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE); }
+void* open(const char* soname) { return orv::os::openForGood(soname); }
 
 struct Libp11 {
     decltype(&::PKCS11_CTX_new) ctxNew = nullptr;
