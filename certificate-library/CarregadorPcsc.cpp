@@ -9,17 +9,13 @@
 // when its service is absent (SCARD_E_NO_SERVICE), which the probe already
 // reports as "no reader".
 
-#include <dlfcn.h>
-
 #include <winscard.h>  // pcsc-lite
+
+#include "platform/os/SharedLibrary.h"
 
 namespace {
 
-template <class F>
-bool bind(void* library, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(::dlsym(library, name));
-    return slot != nullptr;
-}
+using orv::os::bind;
 
 struct Pcsc {
     decltype(&::SCardEstablishContext) establishContext = nullptr;
@@ -33,7 +29,7 @@ struct Pcsc {
 // retry on every probe).
 const Pcsc* pcsc() {
     static const Pcsc* loaded = []() -> const Pcsc* {
-        void* library = ::dlopen("libpcsclite.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* library = orv::os::openForGood("libpcsclite.so.1");
         if (!library) return nullptr;
         static Pcsc p;
         const bool all = bind(library, "SCardEstablishContext", p.establishContext) &&

@@ -14,17 +14,13 @@
 // libssl reports a refused setting: null pointers and 0, which the callback
 // already turns into CURLE_SSL_CERTPROBLEM.
 
-#include <dlfcn.h>
-
 #include <openssl/ssl.h>
+
+#include "platform/os/SharedLibrary.h"
 
 namespace {
 
-template <class F>
-bool bind(void* library, const char* name, F& slot) {
-    slot = reinterpret_cast<F>(::dlsym(library, name));
-    return slot != nullptr;
-}
+using orv::os::bind;
 
 struct Ssl {
     decltype(&::SSL_CTX_check_private_key) checkPrivateKey = nullptr;
@@ -42,7 +38,7 @@ struct Ssl {
 // contexts it made belong to libcurl's connections.
 const Ssl* ssl() {
     static const Ssl* loaded = []() -> const Ssl* {
-        void* library = ::dlopen("libssl.so.3", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* library = orv::os::openForGood("libssl.so.3");
         if (!library) return nullptr;
         static Ssl s;
         const bool all = bind(library, "SSL_CTX_check_private_key", s.checkPrivateKey) &&
