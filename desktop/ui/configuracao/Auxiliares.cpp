@@ -3,6 +3,7 @@
 #undef QT_NO_KEYWORDS
 #include "desktop/ui/configuracao/Auxiliares.h"
 
+#include <QLineEdit>
 #include <QObject>
 
 #include "desktop/core/settings/ArquivosConfiguracao.h"
@@ -18,6 +19,10 @@ QString semAcelerador(QString legenda) {
     legenda.remove(QLatin1Char('&'));
     legenda.replace(QStringLiteral("\x01"), QStringLiteral("&"));
     return legenda;
+}
+
+void marcarFaltando(QLineEdit* campo, bool faltando) {
+    campo->setStyleSheet(faltando ? QStringLiteral("background-color: #FFFF80;") : QString());
 }
 
 orv::ui::CaixaMensagem& caixaOuPadrao(orv::ui::CaixaMensagem* dada, QObject* dono) {

@@ -12,6 +12,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "platform/ui/CaixaMensagem.h"
 
+class QLineEdit;
 class QObject;
 class QWidget;
 
@@ -23,6 +24,9 @@ inline std::string s(const QString& q) { return q.toStdString(); }
 
 // "&Selecionar" -> "Selecionar" (a caption quoted inside a message).
 QString semAcelerador(QString legenda);
+
+// A required field left empty shows yellow until it is filled.
+void marcarFaltando(QLineEdit* campo, bool faltando);
 
 // The message box given, else one owned by `dono`.
 orv::ui::CaixaMensagem& caixaOuPadrao(orv::ui::CaixaMensagem* dada, QObject* dono);

@@ -12,6 +12,8 @@
 // shown, logged or put into a message.
 
 #include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/configuracao/CamposProxy.h"
+#include "desktop/ui/configuracao/CamposSincronismo.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
 
 #include <QDialog>
@@ -33,6 +35,10 @@ class QTabWidget;
 class QToolButton;
 class QTreeWidget;
 class QWidget;
+
+namespace orv::ini {
+class ProfileFile;
+}
 
 namespace orv::desktop::ui {
 
@@ -87,10 +93,21 @@ private:
     QWidget* montarGeral();
     QWidget* montarAssinatura();
     QWidget* montarCarimbo();
+    QWidget* montarAutenticacaoCarimbo();
+    QWidget* montarServidorCarimbo();
+    QWidget* montarHashCarimbo();
     QWidget* montarHora();
+    QWidget* montarOpcoesSincronismo();
+    QWidget* montarServidoresTempo();
     QWidget* montarAtualizacao();
     void carregarCriacao();
     void carregarServidoresTempo();
+    void lerSincronismo();
+    void lerOrvSigner();
+    void lerAutenticacao(const orv::ini::ProfileFile& ini);
+    void lerProxy(const orv::ini::ProfileFile& ini);
+    void lerServidorPadrao(const orv::ini::ProfileFile& ini);
+    void lerAssinatura();
     void colorirEdits();
     void mostrarAdvertencia(const QString& mensagem, int pagina);
     void esconderAdvertencia();
@@ -123,15 +140,7 @@ private:
     QLineEdit* edtRepositorio = nullptr;
     QPushButton* bt_selecionar1 = nullptr;
     QGroupBox* gbProxy = nullptr;
-    QCheckBox* chkProxy = nullptr;
-    QLabel* lblServidorProxy = nullptr;
-    QLabel* lblPortaProxy = nullptr;
-    QLabel* lblUsuarioProxy = nullptr;
-    QLabel* lblSenhaProxy = nullptr;
-    QLineEdit* edServidorProxy = nullptr;
-    QLineEdit* edPortaProxy = nullptr;
-    QLineEdit* edUsuarioProxy = nullptr;
-    QLineEdit* edSenhaProxy = nullptr;
+    CamposProxy proxy_;
     QCheckBox* chkLCR = nullptr;
     // Certificado de Assinatura
     QWidget* lb_seguranca1 = nullptr;
@@ -161,12 +170,7 @@ private:
     QWidget* tabServidoresNTP = nullptr;
     QTabWidget* pcSincronismo = nullptr;
     QGroupBox* gbSincronizacao = nullptr;
-    QRadioButton* radioNunca = nullptr;
-    QRadioButton* radioIniciar = nullptr;
-    QRadioButton* radioDocumentos = nullptr;
-    QRadioButton* radioPeriodico = nullptr;
-    QSpinBox* edtPeriodo = nullptr;
-    QLabel* lblMinutosPeriodo = nullptr;
+    CamposSincronismo sincronismo_;
     QGroupBox* gbFalha = nullptr;
     QLabel* lblSincronizarNovamente = nullptr;
     QSpinBox* edtTentativa = nullptr;

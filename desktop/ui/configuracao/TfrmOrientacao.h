@@ -9,24 +9,28 @@
 // The proxy password edit is masked; the password is never shown or put
 // into a message.
 
+#include "desktop/ui/configuracao/CamposProxy.h"
+#include "desktop/ui/configuracao/CamposSincronismo.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
+#include "desktop/ui/configuracao/ServidoresCarimbo.h"
 
 #include <QDialog>
 
 #include <memory>
 
-class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QStackedWidget;
 class QToolButton;
-class QTreeWidget;
 class QWidget;
+
+namespace orv::ini {
+class ProfileFile;
+}
 
 namespace orv::desktop::ui {
 
@@ -68,6 +72,9 @@ private:
     QWidget* montarRede();
     QWidget* montarConcluir();
     void carregar();
+    void carregarAssinatura(const orv::ini::ProfileFile& ini);
+    void carregarAutenticacao(const orv::ini::ProfileFile& ini);
+    void carregarServidores(const orv::ini::ProfileFile& ini);
     void salvar();
     void marcarPasso(int passo);
     bool perguntar(const QString& pergunta);
@@ -111,23 +118,12 @@ private:
     QPushButton* btnSelecionarAutentica = nullptr;
     // 3
     QLabel* lblExplicaServidor = nullptr;
-    QTreeWidget* lstServidorCarimbo = nullptr;
-    QLabel* lblNome = nullptr;
-    QLabel* lblURL = nullptr;
-    QLabel* lblPorta = nullptr;
-    QLineEdit* edtNome = nullptr;
-    QLineEdit* edtURL = nullptr;
-    QLineEdit* edtPorta = nullptr;
-    QPushButton* btnAddServidorSCT = nullptr;
-    QPushButton* btnRemoverServidorSCT = nullptr;
+    // lstServidorCarimbo, the name, URL and port edits, btnAddServidorSCT
+    // and btnRemoverServidorSCT.
+    CamposServidoresCarimbo servidores_;
     // 4
     QLabel* lblExplicaHorario = nullptr;
-    QRadioButton* radioNunca = nullptr;
-    QRadioButton* radioIniciar = nullptr;
-    QRadioButton* radioDocumentos = nullptr;
-    QRadioButton* radioPeriodico = nullptr;
-    QSpinBox* edtPeriodo = nullptr;
-    QLabel* lblMinutos = nullptr;
+    CamposSincronismo sincronismo_;
     // 5
     QLabel* lblExplicaArquivos = nullptr;
     QRadioButton* rbPastaCorrente = nullptr;
@@ -136,15 +132,7 @@ private:
     QPushButton* bt_selecionar1 = nullptr;
     // 6
     QLabel* lblExplicaRede = nullptr;
-    QCheckBox* chkProxy = nullptr;
-    QLabel* lblServidorProxy = nullptr;
-    QLabel* lblPortaProxy = nullptr;
-    QLabel* lblUsuarioProxy = nullptr;
-    QLabel* lblSenhaProxy = nullptr;
-    QLineEdit* edServidorProxy = nullptr;
-    QLineEdit* edPortaProxy = nullptr;
-    QLineEdit* edUsuarioProxy = nullptr;
-    QLineEdit* edSenhaProxy = nullptr;
+    CamposProxy proxy_;
     // 7
     QLabel* lblConcluir = nullptr;
 };

@@ -13,12 +13,10 @@
 #include <filesystem>
 
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
+#include "desktop/ui/configuracao/ServidoresCarimbo.h"
 
 class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
-class QTreeWidget;
 
 namespace orv::desktop::ui {
 
@@ -60,15 +58,9 @@ private:
     int porta_ = 0;
 
     QGroupBox* gbServidor = nullptr;
-    QTreeWidget* grdServidorCarimboTempo = nullptr;
-    QLabel* lblNome = nullptr;
-    QLabel* lblHost = nullptr;
-    QLabel* lblPorta = nullptr;
-    QLineEdit* edtNome = nullptr;
-    QLineEdit* edtHost = nullptr;
-    QLineEdit* edtPorta = nullptr;
-    QPushButton* btoAddSCT = nullptr;
-    QPushButton* btoRemSCT = nullptr;
+    // grdServidorCarimboTempo, the name, host and port edits, btoAddSCT and
+    // btoRemSCT.
+    CamposServidoresCarimbo lista_;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancelar = nullptr;
 };

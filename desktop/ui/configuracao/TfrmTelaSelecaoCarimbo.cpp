@@ -4,6 +4,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
 #include "platform/ini/ProfileFile.h"
@@ -39,19 +40,29 @@ TfrmTelaSelecaoCarimbo::TfrmTelaSelecaoCarimbo(std::filesystem::path caminhoIni,
     f.setBold(true);
     lblTitulo->setFont(f);
     raiz->addWidget(lblTitulo);
+    montarServidores(raiz);
+    montarCertificado(raiz);
+    montarRodape(raiz);
+    setMinimumSize(560, 400);
 
+    connect(btnConfigServidores, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::configurarServidores);
+    connect(btSelecionar3, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::alterarCertificado);
+    connect(bsSkinButton1, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::visualizarCertificado);
+    connect(pnCertificado, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::alternarPainelCertificado);
+    connect(btnSelecionarServidor, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::selecionarServidor);
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
+    connect(grdServidorCarimboTempo, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem*, int) { selecionarServidor(); });
+}
+
+void TfrmTelaSelecaoCarimbo::montarServidores(QVBoxLayout* raiz) {
     gbServidores = new QGroupBox(this);
     ORV_SET_OBJECT_NAME(gbServidores);
     auto* lServ = new QVBoxLayout(gbServidores);
     grdServidorCarimboTempo = new QTreeWidget(gbServidores);
     ORV_SET_OBJECT_NAME(grdServidorCarimboTempo);
-    grdServidorCarimboTempo->setColumnCount(3);
-    grdServidorCarimboTempo->setRootIsDecorated(false);
+    configurarGradeServidores(grdServidorCarimboTempo, 160);
     grdServidorCarimboTempo->setAlternatingRowColors(true);
-    grdServidorCarimboTempo->header()->setStretchLastSection(false);
-    grdServidorCarimboTempo->header()->resizeSection(0, 160);
-    grdServidorCarimboTempo->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    grdServidorCarimboTempo->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     grdServidorCarimboTempo->setMinimumHeight(140);
     lServ->addWidget(grdServidorCarimboTempo, 1);
     auto* lBot = new QHBoxLayout;
@@ -61,7 +72,9 @@ TfrmTelaSelecaoCarimbo::TfrmTelaSelecaoCarimbo(std::filesystem::path caminhoIni,
     lBot->addWidget(btnConfigServidores);
     lServ->addLayout(lBot);
     raiz->addWidget(gbServidores, 1);
+}
 
+void TfrmTelaSelecaoCarimbo::montarCertificado(QVBoxLayout* raiz) {
     // The roll-up panel: its header button folds the authentication group.
     pnCertificado = new QPushButton(this);
     ORV_SET_OBJECT_NAME(pnCertificado);
@@ -85,7 +98,10 @@ TfrmTelaSelecaoCarimbo::TfrmTelaSelecaoCarimbo(std::filesystem::path caminhoIni,
     lAut->addWidget(btSelecionar3);
     lAut->addWidget(bsSkinButton1);
     raiz->addWidget(gpbConfigAutenticacao);
+}
 
+// The warning panel (hidden) and the buttons.
+void TfrmTelaSelecaoCarimbo::montarRodape(QVBoxLayout* raiz) {
     panelAdvertencia = new QFrame(this);
     ORV_SET_OBJECT_NAME(panelAdvertencia);
     panelAdvertencia->setStyleSheet(QStringLiteral("QFrame#panelAdvertencia { background: #FFF4C2; border: 1px solid #E0B000; }"));
@@ -106,16 +122,6 @@ TfrmTelaSelecaoCarimbo::TfrmTelaSelecaoCarimbo(std::filesystem::path caminhoIni,
     rodape->addWidget(btnSelecionarServidor);
     rodape->addWidget(btnCancelar);
     raiz->addLayout(rodape);
-    setMinimumSize(560, 400);
-
-    connect(btnConfigServidores, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::configurarServidores);
-    connect(btSelecionar3, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::alterarCertificado);
-    connect(bsSkinButton1, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::visualizarCertificado);
-    connect(pnCertificado, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::alternarPainelCertificado);
-    connect(btnSelecionarServidor, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::selecionarServidor);
-    connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
-    connect(grdServidorCarimboTempo, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { selecionarServidor(); });
 }
 
 TfrmTelaSelecaoCarimbo::~TfrmTelaSelecaoCarimbo() = default;
@@ -153,16 +159,11 @@ void TfrmTelaSelecaoCarimbo::ativar() {
     int modoAutenticacao = 1;
     try {
         const conf::TOrvConfiguracaoProtocolacao p(caminhoIni_);
-        for (int i = 0; i < conf::TOrvConfiguracaoProtocolacao::kServidores; ++i) {
-            const auto sv = p.getServidor(i);
-            if (sv.HostName.empty()) continue;
-            new QTreeWidgetItem(grdServidorCarimboTempo, {q(sv.Name), q(sv.HostName), QString::number(sv.PortNumber)});
-        }
+        preencherServidores(grdServidorCarimboTempo, p);
         modoAutenticacao = p.getEscolherCertificado();
     } catch (const std::exception&) {
     }
-    if (grdServidorCarimboTempo->topLevelItemCount() > 0)
-        grdServidorCarimboTempo->setCurrentItem(grdServidorCarimboTempo->topLevelItem(0));
+    selecionarPrimeiro(grdServidorCarimboTempo);
     autenticada_ = false;
     if (modoAutenticacao == 0) edtNomeCertAutenticacao->clear();
     grdServidorCarimboTempo->setFocus();

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QFrame;
+class QVBoxLayout;
 
 namespace orv::desktop::ui {
 
@@ -51,6 +52,10 @@ public:
     QString mensagemAdvertencia() const;
 
 private:
+    void montarServidores(QVBoxLayout* raiz);
+    void montarCertificado(QVBoxLayout* raiz);
+    void montarRodape(QVBoxLayout* raiz);
+
     std::filesystem::path caminhoIni_;
     DependenciasConfiguracao deps_;
     QString nome_;

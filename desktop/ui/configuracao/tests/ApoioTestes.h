@@ -1,10 +1,14 @@
 #pragma once
 // What the configuration group's window tests share: a modal runner that
 // answers each dialog with a scripted action (the dialog never shows), a
-// fake main window, the settings files of a fresh state tree, and a read of
-// one key.
+// fake main window, the settings files of a fresh state tree, a fixture that
+// gives a window its scripted services, a control found by name, and a read
+// of one key.
+
+#include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QWidget>
 
 #include <deque>
 #include <filesystem>
@@ -19,9 +23,13 @@
 #include "desktop/core/startup/ConfiguracaoInicial.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/configuracao/DependenciasConfiguracao.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/os/StateLocations.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/ExecutorModal.h"
+#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "platform/ui/testing/DialogosArquivoRoteirizados.h"
 
 namespace orv::desktop::ui::testes {
 
@@ -126,6 +134,35 @@ public:
 private:
     fs::path programa_;
     std::optional<std::string> anterior_;
+};
+
+// A control of the window by its component name; a missing one fails the test.
+template <class W>
+W* achar(QWidget& janela, const char* nome) {
+    auto* w = janela.findChild<W*>(QString::fromLatin1(nome));
+    if (w == nullptr) throw std::logic_error(std::string("no control ") + nome);
+    return w;
+}
+
+// A window test over a fresh state tree with the shipped settings: the
+// window gets the scripted message box and file choosers, and its modal
+// runs are scripted.
+class JanelaConfiguracaoTeste : public ::testing::Test {
+protected:
+    orv::testing::TempStateTree arvore;
+    ArquivosPrograma programa{arvore};
+    orv::ui::testing::CaixaMensagemRoteirizada caixa;
+    orv::ui::testing::DialogosArquivoRoteirizados dialogos;
+    ExecutorRoteirizado executor;
+
+    DependenciasConfiguracao deps() {
+        DependenciasConfiguracao d;
+        d.caixa = &caixa;
+        d.dialogos = &dialogos;
+        return d;
+    }
+    fs::path iniUsuario() const { return orv::os::settingsDir() / "OrvSigner.ini"; }
+    fs::path sincUsuario() const { return orv::os::settingsDir() / "OrvSincronizer.ini"; }
 };
 
 inline std::string ler(const fs::path& arquivo, const std::string& secao, const std::string& chave,

@@ -20,40 +20,20 @@
 #include "desktop/ui/configuracao/TUConfiguracao.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
 #include "platform/os/StateLocations.h"
-#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
-#include "platform/ui/testing/DialogosArquivoRoteirizados.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
 
-using orv::ui::testing::CaixaMensagemRoteirizada;
-using orv::ui::testing::DialogosArquivoRoteirizados;
 
-template <class W>
-W* achar(QWidget& janela, const char* nome) {
-    auto* w = janela.findChild<W*>(QString::fromLatin1(nome));
-    if (w == nullptr) throw std::logic_error(std::string("no control ") + nome);
-    return w;
-}
-
-class Configuracao : public ::testing::Test {
+class Configuracao : public JanelaConfiguracaoTeste {
 protected:
-    orv::testing::TempStateTree arvore;
-    ArquivosPrograma programa{arvore};
-    CaixaMensagemRoteirizada caixa;
-    DialogosArquivoRoteirizados dialogos;
     FakeJanelaPrincipal principal;
-    ExecutorRoteirizado executor;
 
     DependenciasConfiguracao deps() {
-        DependenciasConfiguracao d;
-        d.caixa = &caixa;
-        d.dialogos = &dialogos;
+        DependenciasConfiguracao d = JanelaConfiguracaoTeste::deps();
         d.principal = &principal;
         return d;
     }
-    fs::path iniUsuario() const { return orv::os::settingsDir() / "OrvSigner.ini"; }
-    fs::path sincUsuario() const { return orv::os::settingsDir() / "OrvSincronizer.ini"; }
     fs::path pastaDocs() const {
         const fs::path p = arvore.root() / "assinados";
         fs::create_directories(p);

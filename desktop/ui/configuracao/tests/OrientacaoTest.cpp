@@ -14,39 +14,13 @@
 #include "ApoioTestes.h"
 #include "desktop/ui/configuracao/TfrmOrientacao.h"
 #include "platform/os/StateLocations.h"
-#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
-#include "platform/ui/testing/DialogosArquivoRoteirizados.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
 
-using orv::ui::testing::CaixaMensagemRoteirizada;
-using orv::ui::testing::DialogosArquivoRoteirizados;
 
-template <class W>
-W* achar(QWidget& janela, const char* nome) {
-    auto* w = janela.findChild<W*>(QString::fromLatin1(nome));
-    if (w == nullptr) throw std::logic_error(std::string("no control ") + nome);
-    return w;
-}
-
-class Orientacao : public ::testing::Test {
+class Orientacao : public JanelaConfiguracaoTeste {
 protected:
-    orv::testing::TempStateTree arvore;
-    ArquivosPrograma programa{arvore};
-    CaixaMensagemRoteirizada caixa;
-    DialogosArquivoRoteirizados dialogos;
-    ExecutorRoteirizado executor;
-
-    DependenciasConfiguracao deps() {
-        DependenciasConfiguracao d;
-        d.caixa = &caixa;
-        d.dialogos = &dialogos;
-        return d;
-    }
-    fs::path iniUsuario() const { return orv::os::settingsDir() / "OrvSigner.ini"; }
-    fs::path sincUsuario() const { return orv::os::settingsDir() / "OrvSincronizer.ini"; }
-
     static void servidor(TfrmOrientacao& w, const QString& nome, const QString& url, const QString& porta) {
         achar<QLineEdit>(w, "edtNome")->setText(nome);
         achar<QLineEdit>(w, "edtURL")->setText(url);

@@ -1,0 +1,138 @@
+#include "desktop/ui/configuracao/ServidoresCarimbo.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "desktop/core/settings/TOrvConfiguracaoProtocolacao.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ValidacaoCampos.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/ui/NomeObjeto.h"
+
+namespace orv::desktop::ui {
+
+using cfg::q;
+using cfg::s;
+using cfg::t;
+namespace txt = orv::idioma;
+namespace conf = orv::configuracao;
+
+namespace {
+
+constexpr int kServidores = conf::TOrvConfiguracaoProtocolacao::kServidores;
+
+template <class W>
+W* criar(QWidget* pai, const char* nome) {
+    auto* w = new W(pai);
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+
+}  // namespace
+
+void configurarGradeServidores(QTreeWidget* grade, int larguraNome) {
+    grade->setColumnCount(3);
+    grade->setRootIsDecorated(false);
+    grade->header()->setStretchLastSection(false);
+    grade->header()->resizeSection(0, larguraNome);
+    grade->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    grade->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+}
+
+void preencherServidores(QTreeWidget* grade, const conf::TOrvConfiguracaoProtocolacao& p) {
+    for (int i = 0; i < kServidores; ++i) {
+        const auto sv = p.getServidor(i);
+        if (sv.HostName.empty()) continue;
+        new QTreeWidgetItem(grade, {q(sv.Name), q(sv.HostName), QString::number(sv.PortNumber)});
+    }
+}
+
+void selecionarPrimeiro(QTreeWidget* grade) {
+    if (grade->topLevelItemCount() > 0) grade->setCurrentItem(grade->topLevelItem(0));
+}
+
+void gravarServidores(orv::ini::ProfileFile& ini, const QTreeWidget* grade, bool comMarca) {
+    for (int i = 0; i < kServidores; ++i) {
+        const std::string secao = "TSPK" + std::to_string(i + 1);
+        const QTreeWidgetItem* item = grade->topLevelItem(i);
+        ini.writeString(secao, "Name", item ? s(item->text(0)) : std::string());
+        ini.writeString(secao, "HostName", item ? s(item->text(1)) : std::string());
+        ini.writeString(secao, "PortNumber", item ? s(item->text(2)) : std::string());
+        if (comMarca) ini.writeString(secao, "checked", item ? (item->checkState(0) == Qt::Checked ? "0" : "1") : "");
+    }
+}
+
+void CamposServidoresCarimbo::montar(QWidget* pai, QVBoxLayout* coluna, const Nomes& nomes, const Medidas& medidas) {
+    grade = criar<QTreeWidget>(pai, nomes.grade);
+    configurarGradeServidores(grade, medidas.larguraNome);
+    coluna->addWidget(grade, 1);
+
+    auto* campos = new QGridLayout;
+    lblNome = new QLabel(pai);
+    ORV_SET_OBJECT_NAME(lblNome);
+    lblHost = criar<QLabel>(pai, nomes.lblHost);
+    lblPorta = new QLabel(pai);
+    ORV_SET_OBJECT_NAME(lblPorta);
+    edtNome = new QLineEdit(pai);
+    ORV_SET_OBJECT_NAME(edtNome);
+    edtNome->setMaxLength(cfg::kMaxNome + 1);
+    edtHost = criar<QLineEdit>(pai, nomes.edtHost);
+    edtHost->setMaxLength(cfg::kMaxHost + 1);
+    edtPorta = new QLineEdit(pai);
+    ORV_SET_OBJECT_NAME(edtPorta);
+    edtPorta->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), edtPorta));
+    edtPorta->setMaximumWidth(medidas.larguraPorta);
+    campos->addWidget(lblNome, 0, 0);
+    campos->addWidget(lblHost, 0, 1);
+    campos->addWidget(lblPorta, 0, 2);
+    campos->addWidget(edtNome, 1, 0);
+    campos->addWidget(edtHost, 1, 1);
+    campos->addWidget(edtPorta, 1, 2);
+    campos->setColumnStretch(0, 2);
+    campos->setColumnStretch(1, 3);
+    coluna->addLayout(campos);
+
+    auto* botoes = new QHBoxLayout;
+    adicionar = criar<QPushButton>(pai, nomes.adicionar);
+    remover = criar<QPushButton>(pai, nomes.remover);
+    botoes->addStretch(1);
+    botoes->addWidget(adicionar);
+    botoes->addWidget(remover);
+    coluna->addLayout(botoes);
+}
+
+void CamposServidoresCarimbo::mudaIdioma(const orv::idioma::TTextoIdioma& porta) const {
+    grade->setHeaderLabels({t(txt::txtNome), t(txt::txtURLServidor), t(porta)});
+    lblNome->setText(t(txt::txtNome));
+    lblHost->setText(t(txt::txtURLServidor));
+    lblPorta->setText(t(porta));
+    adicionar->setText(t(txt::txtAdicionarServidor));
+    remover->setText(t(txt::txtRemoverServidor));
+}
+
+void CamposServidoresCarimbo::limpar() const {
+    edtNome->clear();
+    edtHost->clear();
+    edtPorta->setText(QStringLiteral("318"));
+}
+
+std::optional<std::pair<QString, QLineEdit*>> CamposServidoresCarimbo::validar() const {
+    if (auto erro = cfg::validarComprimento(edtNome->text().trimmed(), t(txt::txtNome), cfg::kMaxNome))
+        return std::pair{*erro, edtNome};
+    if (auto erro = cfg::validarComprimento(edtHost->text().trimmed(), t(txt::txtURLServidor), cfg::kMaxHost))
+        return std::pair{*erro, edtHost};
+    if (auto erro = cfg::validarPorta(edtPorta->text())) return std::pair{*erro, edtPorta};
+    return std::nullopt;
+}
+
+}  // namespace orv::desktop::ui

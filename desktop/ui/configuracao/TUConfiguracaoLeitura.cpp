@@ -1,0 +1,235 @@
+// TUConfiguracao: both settings files read into the controls, and the
+// getters the main window reads the options through.
+#include "desktop/ui/configuracao/TUConfiguracao.h"
+
+#include "desktop/core/settings/ArquivosConfiguracao.h"
+#include "desktop/core/settings/IniManipulador.h"
+#include "desktop/core/settings/TOrvConfiguracaoGeral.h"
+#include "desktop/core/startup/ConfiguracaoInicial.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "desktop/ui/configuracao/Auxiliares.h"
+#include "platform/ini/Conversions.h"
+#include "platform/ini/ProfileFile.h"
+#include "platform/ui/ExecutorModal.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace orv::desktop::ui {
+
+using cfg::q;
+using cfg::s;
+namespace conf = orv::configuracao;
+
+// ---- reading --------------------------------------------------------------
+
+void TUConfiguracao::carregarServidoresTempo() {
+    ListaServidores->clear();
+    const conf::IniManipulador ini(cfg::caminhoExecutavel());
+    const auto urls = ini.getServidores();
+    const auto locais = ini.getLocalizacoes();
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        new QTreeWidgetItem(ListaServidores, {q(urls[i]), i < locais.size() ? q(locais[i]) : QString()});
+}
+
+void TUConfiguracao::carregarCriacao() {
+    const conf::TOrvConfiguracaoGeral geral(conf::localizarOrvSignerIni());
+    const conf::TConfigProxy proxy = geral.getConfigProxy();
+    proxy_.chkProxy->setChecked(proxy.AtivarProxy);
+    proxy_.edServidorProxy->setText(q(proxy.URLProxy));
+    proxy_.edSenhaProxy->setText(q(proxy.Senha));
+    proxy_.edUsuarioProxy->setText(q(proxy.Usuario));
+    tipoAtualizacao_ = geral.getTipoAtualizacao();
+    proxy_.edPortaProxy->setText(proxy.Porta != 0 ? QString::number(proxy.Porta) : QString());
+    chkLCR->setChecked(!geral.isNaoBaixarLCR());
+}
+
+void TUConfiguracao::ativar() {
+    const bool antes = carregando_;
+    carregando_ = true;
+    struct Fim {
+        bool& flag;
+        bool valor;
+        ~Fim() { flag = valor; }
+    } fim{carregando_, antes};
+
+    mudaIdioma();
+    esconderAdvertencia();
+    rbAutomatico->setChecked(tipoAtualizacao_ == 0);
+    rbNotificar->setChecked(tipoAtualizacao_ == 1);
+
+    lerSincronismo();
+    servidoresAlterados_ = false;
+
+    edtRepositorio->setText(q(orv::inicio::ConfiguracaoInicial.DirDocumentoAssinado));
+    lerOrvSigner();
+    lerAssinatura();
+    atualizarBotoes();
+}
+
+// The clock settings: the server list, the mode and both intervals.
+void TUConfiguracao::lerSincronismo() {
+    try {
+        carregarServidoresTempo();
+        const conf::IniManipulador sinc(cfg::caminhoExecutavel());
+        const int modo = orv::ini::strToIntDef(sinc.getTipoSincronismo(), 0);
+        modoSincronismo_ = modo;
+        sincronismo_.setModo(modo);
+        sincronismo_.edtPeriodo->setValue(std::clamp(orv::ini::strToIntDef(sinc.getPeriodo(), 5), 0, 99));
+        edtTentativa->setValue(std::clamp(orv::ini::strToIntDef(sinc.getTentativa(), 1), 0, 99));
+    } catch (const std::exception&) {
+    }
+}
+
+// What OrvSigner.ini holds beyond the start-up values; a value that does not
+// read ends the reading there.
+void TUConfiguracao::lerOrvSigner() {
+    try {
+        const orv::ini::ProfileFile ini(conf::localizarOrvSignerIni());
+        lerAutenticacao(ini);
+        lerProxy(ini);
+        lerServidorPadrao(ini);
+        const int tipo = orv::ini::strToIntDef(ini.readString("Atualizacao", "tipo", "0"), 0);
+        tipoAtualizacao_ = tipo;
+        rbAutomatico->setChecked(tipo == 0);
+        rbNotificar->setChecked(tipo == 1);
+        chkLCR->setChecked(orv::ini::strToIntDef(ini.readString("LCR", "Download", "-1"), -1) != 0);
+    } catch (const std::exception&) {
+    }
+}
+
+void TUConfiguracao::lerAutenticacao(const orv::ini::ProfileFile& ini) {
+    std::string modoAut = ini.readString("Autenticacao", "EscolherCertificado", "1");
+    if (modoAut.empty()) modoAut = "1";
+    const int m = orv::ini::strToIntDef(modoAut, 1);
+    lb_nao_autenticar->setChecked(m == 0);
+    chkUtilizarCertCarimbar->setChecked(m == 2);
+    chkEscolherCertCarimbo->setChecked(m != 0 && m != 2);
+    const std::string hashAut = ini.readString("Autenticacao", "HashCertificadoAut", hashAutenticacao_);
+    edtNomeCertAutenticacao->setText(q(ini.readString("Autenticacao", "NomeCertificadoAut", s(edtNomeCertAutenticacao->text()))));
+    if (hashAut != hashAutenticacao_) {
+        hashAutenticacao_ = hashAut;
+        certAutenticacao_.reset();
+        if (!hashAut.empty()) {
+            try {
+                certAutenticacao_ = std::make_shared<TOrvCertificado>(hashAut, deps_.contexto);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+void TUConfiguracao::lerProxy(const orv::ini::ProfileFile& ini) {
+    if (!ini.valueExists("ConfigProxy", "AtivarProxy")) return;
+    const bool ligado = orv::ini::strToIntDef(ini.readString("ConfigProxy", "AtivarProxy", "0"), 0) != 0;
+    proxy_.chkProxy->setChecked(ligado);
+    if (!ligado) return;
+    proxy_.lerCampos(ini);
+    // A port of 0 is no port.
+    if (proxy_.edPortaProxy->text() == QLatin1String("0")) proxy_.edPortaProxy->clear();
+}
+
+void TUConfiguracao::lerServidorPadrao(const orv::ini::ProfileFile& ini) {
+    grdServidorSelecionado->clear();
+    if (ini.readString("ServidorTSPK", "OpcaoSelecao", "0") == "1") {
+        chkUtilizarSempreServidorCarimbo->setChecked(true);
+        new QTreeWidgetItem(grdServidorSelecionado,
+                            {q(ini.readString("ServidorTSPK", "Servidor", "")),
+                             q(ini.readString("ServidorTSPK", "Host", "")),
+                             q(ini.readString("ServidorTSPK", "Porta", ""))});
+    } else {
+        chkEscolherservidorCarimbo->setChecked(true);
+    }
+}
+
+// The folder and signing-certificate choices, from the start-up values.
+void TUConfiguracao::lerAssinatura() {
+    const auto& inicial = orv::inicio::ConfiguracaoInicial;
+    gp_box1_lb11->setChecked(inicial.DeixarDocAssinadoDirCorrente == 0);
+    gp_box1_lb21->setChecked(inicial.DeixarDocAssinadoDirCorrente != 0);
+    lb_utilizar_sempre1->setChecked(inicial.EscolherCertificado == 0);
+    lb_escolher_certificado1->setChecked(inicial.EscolherCertificado != 0);
+    const std::string hash = inicial.HashCertificado == "0" ? std::string() : inicial.HashCertificado;
+    edtNomeAmigavel->setText(q(inicial.NomeCertificado));
+    if (hash != hashAssinatura_) {
+        hashAssinatura_ = hash;
+        certAssinatura_.reset();
+        if (!hash.empty()) {
+            try {
+                certAssinatura_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
+int TUConfiguracao::exibir(int pagina) {
+    ativar();
+    colorirEdits();
+    if (pagina >= 0 && pagina < pcConfig->count()) pcConfig->setCurrentIndex(pagina);
+    esconderAdvertencia();
+    return orv::ui::executorModal().executar(*this);
+}
+
+// ---- getters ----------------------------------------------------------------
+
+QString TUConfiguracao::getDiretorioDocumento() const { return edtRepositorio->text(); }
+bool TUConfiguracao::isDiretorioDocumento() const { return gp_box1_lb21->isChecked(); }
+bool TUConfiguracao::isCertificadoFixo() const { return lb_utilizar_sempre1->isChecked(); }
+
+std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAssinatura() const {
+    if (hashAssinatura_.empty()) return nullptr;
+    auto c = std::make_shared<TOrvCertificado>(hashAssinatura_, deps_.contexto);
+    if (c->status() == -202) return nullptr;
+    return c;
+}
+
+bool TUConfiguracao::isAtualizarLCR() const { return chkLCR->isChecked(); }
+
+int TUConfiguracao::getModoAutenticacao() const {
+    if (chkUtilizarCertCarimbar->isChecked()) return 2;
+    if (chkEscolherCertCarimbo->isChecked()) return 1;
+    return 0;
+}
+
+std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAutenticacao() const {
+    if (hashAutenticacao_.empty()) return nullptr;
+    return std::make_shared<TOrvCertificado>(hashAutenticacao_, deps_.contexto);
+}
+
+bool TUConfiguracao::isServidorPadrao() const { return chkUtilizarSempreServidorCarimbo->isChecked(); }
+
+QString TUConfiguracao::getHostServidorPadrao() const {
+    if (!isServidorPadrao() || grdServidorSelecionado->topLevelItemCount() == 0) return {};
+    return grdServidorSelecionado->topLevelItem(0)->text(1);
+}
+
+int TUConfiguracao::getPortaServidorPadrao() const {
+    if (!isServidorPadrao() || grdServidorSelecionado->topLevelItemCount() == 0) return 0;
+    return grdServidorSelecionado->topLevelItem(0)->text(2).toInt();
+}
+
+int TUConfiguracao::getAlgoritmoHash() const {
+    switch (cmbHash->currentIndex()) {
+        case 1: return 256;
+        case 2: return 512;
+        default: return 1;
+    }
+}
+
+int TUConfiguracao::paginaAtual() const { return pcConfig->currentIndex(); }
+
+QString TUConfiguracao::mensagemAdvertencia() const {
+    return panelAdvertencia->isHidden() ? QString() : lblMensagem->text();
+}
+
+}  // namespace orv::desktop::ui
