@@ -156,7 +156,28 @@ orv::ui::CaixaMensagem& TfrmSelCertificado::caixa() { return cfg::caixaOuPadrao(
 
 void TfrmSelCertificado::montar() {
     auto* raiz = new QVBoxLayout(this);
+    montarTopo(raiz);
 
+    auto* divisor = new QSplitter(Qt::Horizontal, this);
+    divisor->setObjectName(QStringLiteral("splCertificados"));
+    divisor->setChildrenCollapsible(false);
+    montarLista(divisor);
+    QWidget* direita = montarDetalhes(divisor);
+    divisor->addWidget(gbCertificados);
+    divisor->addWidget(direita);
+    divisor->setStretchFactor(0, 3);
+    divisor->setStretchFactor(1, 2);
+    raiz->addWidget(divisor, 1);
+
+    montarRodape(raiz);
+    resize(900, 560);
+    setMinimumSize(760, 440);
+    conectar();
+    mudaIdioma();
+}
+
+// The title, and the filter of the list at its right.
+void TfrmSelCertificado::montarTopo(QVBoxLayout* raiz) {
     auto* topo = new QHBoxLayout;
     lblTitulo = new QLabel(this);
     ORV_SET_OBJECT_NAME(lblTitulo);
@@ -174,11 +195,10 @@ void TfrmSelCertificado::montar() {
     for (int i = 0; i < 4; ++i) cboFiltroCertificado->addItem(QString());
     topo->addWidget(cboFiltroCertificado);
     raiz->addLayout(topo);
+}
 
-    auto* divisor = new QSplitter(Qt::Horizontal, this);
-    divisor->setObjectName(QStringLiteral("splCertificados"));
-    divisor->setChildrenCollapsible(false);
-
+// The certificates' list with its buttons.
+void TfrmSelCertificado::montarLista(QSplitter* divisor) {
     gbCertificados = new QGroupBox(divisor);
     ORV_SET_OBJECT_NAME(gbCertificados);
     auto* lLista = new QVBoxLayout(gbCertificados);
@@ -208,7 +228,10 @@ void TfrmSelCertificado::montar() {
     botoesLista->addStretch(1);
     botoesLista->addWidget(btExibirCert);
     lLista->addLayout(botoesLista);
+}
 
+// The chosen certificate's path, status and details.
+QWidget* TfrmSelCertificado::montarDetalhes(QSplitter* divisor) {
     auto* direita = new QWidget(divisor);
     direita->setObjectName(QStringLiteral("pnDetalhes"));
     auto* lDir = new QVBoxLayout(direita);
@@ -245,12 +268,10 @@ void TfrmSelCertificado::montar() {
     mmDetalhesAss->verticalScrollBar()->setObjectName(QStringLiteral("scrDetalhesCert"));
     lDir->addWidget(mmDetalhesAss, 3);
     direita->setMinimumWidth(300);
-    divisor->addWidget(gbCertificados);
-    divisor->addWidget(direita);
-    divisor->setStretchFactor(0, 3);
-    divisor->setStretchFactor(1, 2);
-    raiz->addWidget(divisor, 1);
+    return direita;
+}
 
+void TfrmSelCertificado::montarRodape(QVBoxLayout* raiz) {
     auto* rodape = new QHBoxLayout;
     rodape->addStretch(1);
     btSelecionarCert = new QPushButton(this);
@@ -263,10 +284,9 @@ void TfrmSelCertificado::montar() {
     rodape->addWidget(btnVisualizar);
     rodape->addWidget(btCancelar);
     raiz->addLayout(rodape);
+}
 
-    resize(900, 560);
-    setMinimumSize(760, 440);
-
+void TfrmSelCertificado::conectar() {
     connect(cboFiltroCertificado, &QComboBox::activated, this, [this](int i) { reconstruirLista(i); });
     connect(lvCertificados, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual, QTreeWidgetItem*) {
         if (atual) selecionarItem(lvCertificados->indexOfTopLevelItem(atual));
@@ -280,7 +300,6 @@ void TfrmSelCertificado::montar() {
     connect(btSelecionarCert, &QPushButton::clicked, this, &TfrmSelCertificado::selecionar);
     connect(btCancelar, &QPushButton::clicked, this, [this] { done(2); });
     connect(btnVisualizar, &QPushButton::clicked, this, [this] { done(1); });
-    mudaIdioma();
 }
 
 void TfrmSelCertificado::mudaIdioma() {
@@ -523,29 +542,27 @@ void TfrmSelCertificado::preencherDetalhes() {
     }
     std::string email = c.getAssuntoE();
     if (email.empty()) email = c.getRFC822Name();
+    // The person's name, e-mail and documents: the holder's, or the
+    // company's representative's.
+    auto pessoa = [&](const std::string& nome) {
+        campo(t(txt::txtNome), nome);
+        rotulado(QStringLiteral("    E-mail = "), email);
+        linha(QString());
+        campo(t(txt::txtDataNascimento), c.getDataNascimentoTitular());
+        rotulado(QStringLiteral("    CPF = "), c.getCPF());
+        rotulado(QStringLiteral("    NIS = "), c.getNIS());
+        rotulado(QStringLiteral("    RG = "), c.getRG());
+        linha(QString());
+    };
     if (!c.getCNPJ().empty()) {
         titulo(t(txt::txtDadosPessoaJuridica));
         campo(t(txt::txtNome), c.getAssuntoCN());
         rotulado(QStringLiteral("    CNPJ = "), c.getCNPJ());
         titulo(t(txt::txtDadosResponsavel));
-        campo(t(txt::txtNome), c.getNomeResponsavel());
-        rotulado(QStringLiteral("    E-mail = "), email);
-        linha(QString());
-        campo(t(txt::txtDataNascimento), c.getDataNascimentoTitular());
-        rotulado(QStringLiteral("    CPF = "), c.getCPF());
-        rotulado(QStringLiteral("    NIS = "), c.getNIS());
-        rotulado(QStringLiteral("    RG = "), c.getRG());
-        linha(QString());
+        pessoa(c.getNomeResponsavel());
     } else {
         titulo(t(txt::txtDadosPessoais));
-        campo(t(txt::txtNome), c.getAssuntoCN());
-        rotulado(QStringLiteral("    E-mail = "), email);
-        linha(QString());
-        campo(t(txt::txtDataNascimento), c.getDataNascimentoTitular());
-        rotulado(QStringLiteral("    CPF = "), c.getCPF());
-        rotulado(QStringLiteral("    NIS = "), c.getNIS());
-        rotulado(QStringLiteral("    RG = "), c.getRG());
-        linha(QString());
+        pessoa(c.getAssuntoCN());
         if (!c.getTituloEleitor().empty()) {
             titulo(t(txt::txtDadosTituloEleitor));
             rotulado(t(txt::txtNumeroInscricao), c.getTituloEleitor());

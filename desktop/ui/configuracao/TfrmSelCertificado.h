@@ -32,6 +32,8 @@ class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QGroupBox;
+class QSplitter;
+class QVBoxLayout;
 
 namespace orv::ui {
 class CaixaMensagem;
@@ -116,6 +118,11 @@ public:
 
 private:
     void montar();
+    void montarTopo(QVBoxLayout* raiz);
+    void montarLista(QSplitter* divisor);
+    QWidget* montarDetalhes(QSplitter* divisor);
+    void montarRodape(QVBoxLayout* raiz);
+    void conectar();
     void carregarCertificados();
     void reabrirRepositorio();
     void reconstruirLista(int filtro);
