@@ -126,6 +126,8 @@ void CamposServidoresCarimbo::limpar() const {
     edtPorta->setText(QStringLiteral("318"));
 }
 
+bool CamposServidoresCarimbo::listaCheia() const { return grade->topLevelItemCount() >= kServidores; }
+
 std::optional<std::pair<QString, QLineEdit*>> CamposServidoresCarimbo::validar() const {
     if (auto erro = cfg::validarComprimento(edtNome->text().trimmed(), t(txt::txtNome), cfg::kMaxNome))
         return std::pair{*erro, edtNome};

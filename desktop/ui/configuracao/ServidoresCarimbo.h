@@ -73,6 +73,8 @@ struct CamposServidoresCarimbo {
     void mudaIdioma(const orv::idioma::TTextoIdioma& porta) const;
     // The edits emptied, the port back to 318.
     void limpar() const;
+    // The list holds as many servers as the file keeps.
+    bool listaCheia() const;
     // The first edit whose value is too long or not a port, with its message.
     std::optional<std::pair<QString, QLineEdit*>> validar() const;
 };

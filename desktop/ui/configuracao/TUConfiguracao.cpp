@@ -74,17 +74,8 @@ void TUConfiguracao::montar() {
     pcConfig->addTab(montarAtualizacao(), QString());
     raiz->addWidget(pcConfig, 1);
 
-    panelAdvertencia = new QFrame(this);
-    ORV_SET_OBJECT_NAME(panelAdvertencia);
-    panelAdvertencia->setStyleSheet(
-        QStringLiteral("QFrame#panelAdvertencia { background: #FFF4C2; border: 1px solid #E0B000; }"));
-    auto* lAdv = new QHBoxLayout(panelAdvertencia);
-    lblMensagem = new QLabel(panelAdvertencia);
-    ORV_SET_OBJECT_NAME(lblMensagem);
-    lblMensagem->setWordWrap(true);
-    lAdv->addWidget(lblMensagem);
-    panelAdvertencia->hide();
-    raiz->addWidget(panelAdvertencia);
+    advertencia_.montar(this, true);
+    raiz->addWidget(advertencia_.panelAdvertencia);
 
     auto* rodape = new QHBoxLayout;
     rodape->addStretch(1);
@@ -114,15 +105,7 @@ QWidget* TUConfiguracao::montarGeral() {
     gbArmazenamento = new QGroupBox(lb_Geral1);
     ORV_SET_OBJECT_NAME(gbArmazenamento);
     auto* la = new QGridLayout(gbArmazenamento);
-    la->addWidget(radio(gbArmazenamento, gp_box1_lb11, "gp_box1_lb11"), 0, 0, 1, 3);
-    la->addWidget(radio(gbArmazenamento, gp_box1_lb21, "gp_box1_lb21"), 1, 0);
-    edtRepositorio = new QLineEdit(gbArmazenamento);
-    ORV_SET_OBJECT_NAME(edtRepositorio);
-    la->addWidget(edtRepositorio, 1, 1);
-    bt_selecionar1 = new QPushButton(gbArmazenamento);
-    ORV_SET_OBJECT_NAME(bt_selecionar1);
-    la->addWidget(bt_selecionar1, 1, 2);
-    la->setColumnStretch(1, 1);
+    pasta_.montar(gbArmazenamento, la, "gp_box1_lb11", "gp_box1_lb21");
     l->addWidget(gbArmazenamento);
 
     gbProxy = new QGroupBox(lb_Geral1);
@@ -138,11 +121,11 @@ QWidget* TUConfiguracao::montarGeral() {
     l->addWidget(chkLCR);
     l->addStretch(1);
 
-    connect(bt_selecionar1, &QPushButton::clicked, this, &TUConfiguracao::selecionarPasta);
-    for (QLineEdit* e : {edtRepositorio, proxy_.edServidorProxy, proxy_.edPortaProxy, proxy_.edUsuarioProxy, proxy_.edSenhaProxy})
+    connect(pasta_.bt_selecionar1, &QPushButton::clicked, this, &TUConfiguracao::selecionarPasta);
+    for (QLineEdit* e : {pasta_.edtRepositorio, proxy_.edServidorProxy, proxy_.edPortaProxy, proxy_.edUsuarioProxy, proxy_.edSenhaProxy})
         connect(e, &QLineEdit::textChanged, this, [this] { colorirEdits(); });
     connect(proxy_.chkProxy, &QCheckBox::toggled, this, [this] { colorirEdits(); });
-    connect(gp_box1_lb21, &QRadioButton::toggled, this, [this] {
+    connect(pasta_.usarPasta, &QRadioButton::toggled, this, [this] {
         colorirEdits();
         atualizarBotoes();
     });
@@ -429,9 +412,7 @@ void TUConfiguracao::mudaIdioma() {
     pcConfig->setTabText(pgAtualizacao, t(txt::txtAtualizacaoAutomatica));
 
     gbArmazenamento->setTitle(t(txt::txtLocalArmazenamentoAssinados));
-    gp_box1_lb11->setText(t(txt::txtDeixarNaPastaCorrenteGrupo).trimmed());
-    gp_box1_lb21->setText(t(txt::txtUsarEstaPasta));
-    bt_selecionar1->setText(t(txt::txtSelecionar));
+    pasta_.mudaIdioma();
     gbProxy->setTitle(t(txt::txtConfiguracaoProxy));
     proxy_.mudaIdioma();
     chkLCR->setText(t(txt::txtAtualizarLCRAntesAssinar));

@@ -12,9 +12,11 @@
 // shown, logged or put into a message.
 
 #include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/configuracao/CamposPasta.h"
 #include "desktop/ui/configuracao/CamposProxy.h"
 #include "desktop/ui/configuracao/CamposSincronismo.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
+#include "desktop/ui/configuracao/PainelAdvertencia.h"
 
 #include <QDialog>
 
@@ -24,7 +26,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -135,10 +136,8 @@ private:
     // Geral
     QWidget* lb_Geral1 = nullptr;
     QGroupBox* gbArmazenamento = nullptr;
-    QRadioButton* gp_box1_lb11 = nullptr;
-    QRadioButton* gp_box1_lb21 = nullptr;
-    QLineEdit* edtRepositorio = nullptr;
-    QPushButton* bt_selecionar1 = nullptr;
+    // gp_box1_lb11, gp_box1_lb21, edtRepositorio and bt_selecionar1.
+    CamposPasta pasta_;
     QGroupBox* gbProxy = nullptr;
     CamposProxy proxy_;
     QCheckBox* chkLCR = nullptr;
@@ -194,8 +193,7 @@ private:
     QRadioButton* rbAutomatico = nullptr;
     QRadioButton* rbNotificar = nullptr;
     // Rodapé
-    QFrame* panelAdvertencia = nullptr;
-    QLabel* lblMensagem = nullptr;
+    PainelAdvertencia advertencia_;
     QPushButton* botao_ok = nullptr;
     QPushButton* botao_cancelar = nullptr;
 };

@@ -47,7 +47,7 @@ QString cliqueSelecionar(const orv::idioma::TTextoIdioma& complemento) {
 // ---- handlers -----------------------------------------------------------------
 
 void TUConfiguracao::atualizarBotoes() {
-    bt_selecionar1->setEnabled(true);
+    pasta_.bt_selecionar1->setEnabled(true);
     btSelecionar3->setEnabled(chkUtilizarCertCarimbar->isChecked());
     btSelecionarCarimbo->setEnabled(chkUtilizarSempreServidorCarimbo->isChecked());
 }
@@ -57,18 +57,17 @@ void TUConfiguracao::colorirEdits() {
     const bool proxy = proxy_.chkProxy->isChecked();
     for (QLineEdit* e : {proxy_.edServidorProxy, proxy_.edPortaProxy, proxy_.edUsuarioProxy, proxy_.edSenhaProxy})
         marcarFaltando(e, proxy && e->text().isEmpty());
-    marcarFaltando(edtRepositorio, gp_box1_lb21->isChecked() && edtRepositorio->text().isEmpty());
+    marcarFaltando(pasta_.edtRepositorio, pasta_.usarPasta->isChecked() && pasta_.edtRepositorio->text().isEmpty());
     marcarFaltando(edtNomeAmigavel, lb_utilizar_sempre1->isChecked() && edtNomeAmigavel->text().isEmpty());
     marcarFaltando(edtNomeCertAutenticacao, chkUtilizarCertCarimbar->isChecked() && edtNomeCertAutenticacao->text().isEmpty());
 }
 
 void TUConfiguracao::mostrarAdvertencia(const QString& mensagem, int pagina) {
     pcConfig->setCurrentIndex(pagina);
-    lblMensagem->setText(mensagem);
-    panelAdvertencia->show();
+    advertencia_.mostrar(mensagem);
 }
 
-void TUConfiguracao::esconderAdvertencia() { panelAdvertencia->hide(); }
+void TUConfiguracao::esconderAdvertencia() { advertencia_.esconder(); }
 
 void TUConfiguracao::setModoSincronismo(int modo) {
     modoSincronismo_ = modo;
@@ -82,13 +81,7 @@ TfrmSelCertificado* TUConfiguracao::seletor() {
 }
 
 void TUConfiguracao::selecionarPasta() {
-    const auto pasta = escolherPasta(this, deps_.dialogos, edtRepositorio->text());
-    if (pasta && !pasta->isEmpty()) {
-        QString texto = *pasta;
-        if (!texto.endsWith(QLatin1Char('/'))) texto += QLatin1Char('/');
-        edtRepositorio->setText(texto);
-        gp_box1_lb21->setChecked(true);
-    }
+    pasta_.escolher(this, deps_.dialogos);
     esconderAdvertencia();
 }
 
@@ -201,8 +194,8 @@ void TUConfiguracao::moverServidorTempo(int direcao) {
 std::optional<std::pair<QString, int>> TUConfiguracao::validar() const {
     // Every check runs; the last one that fails is the one shown.
     std::optional<std::pair<QString, int>> falha;
-    if (gp_box1_lb21->isChecked()) {
-        const QString pasta = edtRepositorio->text().trimmed();
+    if (pasta_.usarPasta->isChecked()) {
+        const QString pasta = pasta_.edtRepositorio->text().trimmed();
         if (pasta.isEmpty())
             falha = {cliqueSelecionar(txt::txtESelecionePasta), pgGeral};
         else if (auto erro = cfg::validarPasta(pasta))
@@ -291,9 +284,9 @@ void TUConfiguracao::gravar() {
     if (lido.empty()) lido = conf::localizarOrvSignerIni();
     const fs::path destino = cfg::iniGravavel(lido);
     orv::ini::ProfileFile ini(destino);
-    const bool pasta = gp_box1_lb21->isChecked();
+    const bool pasta = pasta_.usarPasta->isChecked();
     ini.writeString("Geral", "DeixarDocAssinadoDirCorrente", pasta ? "1" : "0");
-    ini.writeString("Geral", "DirDocumentoAssinado", s(edtRepositorio->text()));
+    ini.writeString("Geral", "DirDocumentoAssinado", s(pasta_.edtRepositorio->text()));
     const bool fixo = lb_utilizar_sempre1->isChecked();
     ini.writeString("Seguranca", "EscolherCertificado", fixo ? "0" : "1");
     ini.writeString("Seguranca", "HashCertificado", hashAssinatura_);
@@ -318,7 +311,7 @@ void TUConfiguracao::gravar() {
     // The rest of the program sees the new settings at once.
     auto& inicial = orv::inicio::ConfiguracaoInicial;
     inicial.DeixarDocAssinadoDirCorrente = pasta ? 1 : 0;
-    inicial.DirDocumentoAssinado = s(edtRepositorio->text());
+    inicial.DirDocumentoAssinado = s(pasta_.edtRepositorio->text());
     inicial.EscolherCertificado = fixo ? 0 : 1;
     inicial.HashCertificado = hashAssinatura_;
     inicial.NomeCertificado = s(edtNomeAmigavel->text());

@@ -70,7 +70,7 @@ void TUConfiguracao::ativar() {
     lerSincronismo();
     servidoresAlterados_ = false;
 
-    edtRepositorio->setText(q(orv::inicio::ConfiguracaoInicial.DirDocumentoAssinado));
+    pasta_.edtRepositorio->setText(q(orv::inicio::ConfiguracaoInicial.DirDocumentoAssinado));
     lerOrvSigner();
     lerAssinatura();
     atualizarBotoes();
@@ -154,8 +154,8 @@ void TUConfiguracao::lerServidorPadrao(const orv::ini::ProfileFile& ini) {
 // The folder and signing-certificate choices, from the start-up values.
 void TUConfiguracao::lerAssinatura() {
     const auto& inicial = orv::inicio::ConfiguracaoInicial;
-    gp_box1_lb11->setChecked(inicial.DeixarDocAssinadoDirCorrente == 0);
-    gp_box1_lb21->setChecked(inicial.DeixarDocAssinadoDirCorrente != 0);
+    pasta_.pastaCorrente->setChecked(inicial.DeixarDocAssinadoDirCorrente == 0);
+    pasta_.usarPasta->setChecked(inicial.DeixarDocAssinadoDirCorrente != 0);
     lb_utilizar_sempre1->setChecked(inicial.EscolherCertificado == 0);
     lb_escolher_certificado1->setChecked(inicial.EscolherCertificado != 0);
     const std::string hash = inicial.HashCertificado == "0" ? std::string() : inicial.HashCertificado;
@@ -182,8 +182,8 @@ int TUConfiguracao::exibir(int pagina) {
 
 // ---- getters ----------------------------------------------------------------
 
-QString TUConfiguracao::getDiretorioDocumento() const { return edtRepositorio->text(); }
-bool TUConfiguracao::isDiretorioDocumento() const { return gp_box1_lb21->isChecked(); }
+QString TUConfiguracao::getDiretorioDocumento() const { return pasta_.edtRepositorio->text(); }
+bool TUConfiguracao::isDiretorioDocumento() const { return pasta_.usarPasta->isChecked(); }
 bool TUConfiguracao::isCertificadoFixo() const { return lb_utilizar_sempre1->isChecked(); }
 
 std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAssinatura() const {
@@ -229,7 +229,7 @@ int TUConfiguracao::getAlgoritmoHash() const {
 int TUConfiguracao::paginaAtual() const { return pcConfig->currentIndex(); }
 
 QString TUConfiguracao::mensagemAdvertencia() const {
-    return panelAdvertencia->isHidden() ? QString() : lblMensagem->text();
+    return advertencia_.mensagem();
 }
 
 }  // namespace orv::desktop::ui

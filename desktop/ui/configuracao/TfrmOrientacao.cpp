@@ -142,7 +142,7 @@ TfrmOrientacao::TfrmOrientacao(const DependenciasConfiguracao& deps, QWidget* pa
     carregar();
     bt_selecionar2->setEnabled(false);
     btnSelecionarAutentica->setEnabled(rbCertificadoFixo->isChecked());
-    bt_selecionar1->setEnabled(rbUsarPasta->isChecked());
+    pasta_.bt_selecionar1->setEnabled(pasta_.usarPasta->isChecked());
 }
 
 TfrmOrientacao::~TfrmOrientacao() = default;
@@ -281,22 +281,14 @@ QWidget* TfrmOrientacao::montarArquivos() {
     auto* l = new QVBoxLayout(p);
     l->addWidget(explicacao(p, lblExplicaArquivos, "lblExplicaArquivos"));
     auto* g = new QGridLayout;
-    g->addWidget(radio(p, rbPastaCorrente, "rbPastaCorrente"), 0, 0, 1, 3);
-    g->addWidget(radio(p, rbUsarPasta, "rbUsarPasta"), 1, 0);
-    edtRepositorio = new QLineEdit(p);
-    ORV_SET_OBJECT_NAME(edtRepositorio);
-    bt_selecionar1 = new QPushButton(p);
-    ORV_SET_OBJECT_NAME(bt_selecionar1);
-    g->addWidget(edtRepositorio, 1, 1);
-    g->addWidget(bt_selecionar1, 1, 2);
-    g->setColumnStretch(1, 1);
+    pasta_.montar(p, g, "rbPastaCorrente", "rbUsarPasta");
     l->addLayout(g);
     l->addStretch(1);
     auto* grupo = new QButtonGroup(p);
-    grupo->addButton(rbPastaCorrente);
-    grupo->addButton(rbUsarPasta);
-    connect(rbUsarPasta, &QRadioButton::toggled, this, [this](bool on) { bt_selecionar1->setEnabled(on); });
-    connect(bt_selecionar1, &QPushButton::clicked, this, &TfrmOrientacao::selecionarPasta);
+    grupo->addButton(pasta_.pastaCorrente);
+    grupo->addButton(pasta_.usarPasta);
+    connect(pasta_.usarPasta, &QRadioButton::toggled, this, [this](bool on) { pasta_.bt_selecionar1->setEnabled(on); });
+    connect(pasta_.bt_selecionar1, &QPushButton::clicked, this, &TfrmOrientacao::selecionarPasta);
     return pagina(p, "tbArquivos");
 }
 
@@ -365,9 +357,7 @@ void TfrmOrientacao::mudaIdioma() {
     sincronismo_.mudaIdioma();
 
     lblExplicaArquivos->setText(t(txt::txtConfigureOndeSalvos));
-    rbPastaCorrente->setText(t(txt::txtDeixarNaPastaCorrenteGrupo).trimmed());
-    rbUsarPasta->setText(t(txt::txtUsarEstaPasta));
-    bt_selecionar1->setText(t(txt::txtSelecionar));
+    pasta_.mudaIdioma();
 
     lblExplicaRede->setText(t(txt::txtAmbienteProxy) + QLatin1Char('\n') + t(txt::txtAltereConfiguracoes));
     proxy_.mudaIdioma();

@@ -9,6 +9,7 @@
 // The proxy password edit is masked; the password is never shown or put
 // into a message.
 
+#include "desktop/ui/configuracao/CamposPasta.h"
 #include "desktop/ui/configuracao/CamposProxy.h"
 #include "desktop/ui/configuracao/CamposSincronismo.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
@@ -126,10 +127,8 @@ private:
     CamposSincronismo sincronismo_;
     // 5
     QLabel* lblExplicaArquivos = nullptr;
-    QRadioButton* rbPastaCorrente = nullptr;
-    QRadioButton* rbUsarPasta = nullptr;
-    QLineEdit* edtRepositorio = nullptr;
-    QPushButton* bt_selecionar1 = nullptr;
+    // rbPastaCorrente, rbUsarPasta, edtRepositorio and bt_selecionar1.
+    CamposPasta pasta_;
     // 6
     QLabel* lblExplicaRede = nullptr;
     CamposProxy proxy_;

@@ -5,6 +5,7 @@
 
 #include "desktop/core/settings/ArquivosConfiguracao.h"
 #include "desktop/core/settings/IniManipulador.h"
+#include "desktop/core/settings/TOrvConfiguracaoProtocolacao.h"
 #include "desktop/core/startup/ConfiguracaoInicial.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
@@ -32,12 +33,6 @@ using cfg::t;
 namespace txt = orv::idioma;
 namespace conf = orv::configuracao;
 
-namespace {
-
-constexpr int kServidores = 20;
-
-}  // namespace
-
 // ---- loading --------------------------------------------------------------
 
 void TfrmOrientacao::carregar() {
@@ -51,10 +46,10 @@ void TfrmOrientacao::carregar() {
         sincronismo_.setModo(modo);
         if (modo == 4) sincronismo_.edtPeriodo->setValue(std::clamp(orv::ini::strToInt(sinc.getPeriodo()), 0, 99));
         if (ini.readString("Geral", "DeixarDocAssinadoDirCorrente", "0") != "0") {
-            rbUsarPasta->setChecked(true);
-            edtRepositorio->setText(q(ini.readString("Geral", "DirDocumentoAssinado", "")));
+            pasta_.usarPasta->setChecked(true);
+            pasta_.edtRepositorio->setText(q(ini.readString("Geral", "DirDocumentoAssinado", "")));
         } else {
-            rbPastaCorrente->setChecked(true);
+            pasta_.pastaCorrente->setChecked(true);
         }
         if (orv::ini::strToInt(ini.readString("ConfigProxy", "AtivarProxy", "0")) != 0) {
             proxy_.chkProxy->setChecked(true);
@@ -103,7 +98,7 @@ void TfrmOrientacao::carregarAutenticacao(const orv::ini::ProfileFile& ini) {
 }
 
 void TfrmOrientacao::carregarServidores(const orv::ini::ProfileFile& ini) {
-    for (int n = 1; n <= kServidores; ++n) {
+    for (int n = 1; n <= conf::TOrvConfiguracaoProtocolacao::kServidores; ++n) {
         const std::string secao = "TSPK" + std::to_string(n);
         const std::string nome = ini.readString(secao, "Name", "");
         if (nome.empty()) continue;
@@ -146,11 +141,11 @@ void TfrmOrientacao::avancar() {
                 marcarPasso(4);
                 break;
             case tbArquivos:
-                if (rbUsarPasta->isChecked() && edtRepositorio->text().trimmed().isEmpty()) {
+                if (pasta_.usarPasta->isChecked() && pasta_.edtRepositorio->text().trimmed().isEmpty()) {
                     if (!perguntar(t(txt::txtNaoSelecionouDiretorioContinuar))) return;
-                    rbPastaCorrente->setChecked(true);
-                } else if (rbUsarPasta->isChecked()) {
-                    if (auto erro = cfg::validarPasta(edtRepositorio->text().trimmed())) {
+                    pasta_.pastaCorrente->setChecked(true);
+                } else if (pasta_.usarPasta->isChecked()) {
+                    if (auto erro = cfg::validarPasta(pasta_.edtRepositorio->text().trimmed())) {
                         cfg::caixaOuPadrao(deps_.caixa, this).MessageDlg(*erro, orv::ui::mtError, {orv::ui::mbOK});
                         return;
                     }
@@ -255,7 +250,7 @@ void TfrmOrientacao::adicionarServidor() {
         }
     }
     auto falha = servidores_.validar();
-    if (!falha && servidores_.grade->topLevelItemCount() >= kServidores)
+    if (!falha && servidores_.listaCheia())
         falha = std::pair{t(txt::txtListaServidoresCheia), servidores_.edtPorta};
     if (falha) {
         caixa.MessageDlg(falha->first, orv::ui::mtError, {orv::ui::mbOK});
@@ -279,13 +274,7 @@ void TfrmOrientacao::removerServidor() {
 }
 
 void TfrmOrientacao::selecionarPasta() {
-    const auto pasta = escolherPasta(this, deps_.dialogos, edtRepositorio->text());
-    if (pasta && !pasta->isEmpty()) {
-        QString texto = *pasta;
-        if (!texto.endsWith(QLatin1Char('/'))) texto += QLatin1Char('/');
-        edtRepositorio->setText(texto);
-        rbUsarPasta->setChecked(true);
-    }
+    pasta_.escolher(this, deps_.dialogos);
 }
 
 // ---- saving -------------------------------------------------------------------
@@ -314,9 +303,9 @@ void TfrmOrientacao::salvar() {
             ini.writeString("Autenticacao", "NomeCertificadoAut", "");
         }
         gravarServidores(ini, servidores_.grade, true);
-        if (rbUsarPasta->isChecked()) {
+        if (pasta_.usarPasta->isChecked()) {
             ini.writeString("Geral", "DeixarDocAssinadoDirCorrente", "1");
-            ini.writeString("Geral", "DirDocumentoAssinado", s(edtRepositorio->text()));
+            ini.writeString("Geral", "DirDocumentoAssinado", s(pasta_.edtRepositorio->text()));
         } else {
             ini.writeString("Geral", "DeixarDocAssinadoDirCorrente", "0");
         }

@@ -24,12 +24,6 @@ namespace txt = orv::idioma;
 namespace conf = orv::configuracao;
 using cfg::marcarFaltando;
 
-namespace {
-
-constexpr int kServidores = conf::TOrvConfiguracaoProtocolacao::kServidores;
-
-}  // namespace
-
 TfrmServidorCarimboTempo::TfrmServidorCarimboTempo(std::filesystem::path caminhoIni,
                                                    const DependenciasConfiguracao& deps, QWidget* dono)
     : QDialog(dono), caminhoIni_(std::move(caminhoIni)), deps_(deps) {
@@ -124,7 +118,7 @@ void TfrmServidorCarimboTempo::adicionar() {
             return;
         }
     }
-    if (lista_.grade->topLevelItemCount() >= kServidores) {
+    if (lista_.listaCheia()) {
         caixa.MessageDlg(t(txt::txtListaServidoresCheia), orv::ui::mtInformation, {orv::ui::mbOK});
         return;
     }

@@ -102,15 +102,8 @@ void TfrmTelaSelecaoCarimbo::montarCertificado(QVBoxLayout* raiz) {
 
 // The warning panel (hidden) and the buttons.
 void TfrmTelaSelecaoCarimbo::montarRodape(QVBoxLayout* raiz) {
-    panelAdvertencia = new QFrame(this);
-    ORV_SET_OBJECT_NAME(panelAdvertencia);
-    panelAdvertencia->setStyleSheet(QStringLiteral("QFrame#panelAdvertencia { background: #FFF4C2; border: 1px solid #E0B000; }"));
-    auto* lAdv = new QHBoxLayout(panelAdvertencia);
-    lblMensagem = new QLabel(panelAdvertencia);
-    ORV_SET_OBJECT_NAME(lblMensagem);
-    lAdv->addWidget(lblMensagem);
-    panelAdvertencia->hide();
-    raiz->addWidget(panelAdvertencia);
+    advertencia_.montar(this, false);
+    raiz->addWidget(advertencia_.panelAdvertencia);
 
     auto* rodape = new QHBoxLayout;
     rodape->addStretch(1);
@@ -153,7 +146,7 @@ void TfrmTelaSelecaoCarimbo::ativar() {
     btnCancelar->setText(t(txt::txtCancelar));
     grdServidorCarimboTempo->setHeaderLabels({t(txt::txtNome), t(txt::txtURLServidor), t(txt::txtPorta)});
     setWindowTitle(t(txt::txtSelecaoServidorCarimbo));
-    panelAdvertencia->hide();
+    advertencia_.esconder();
 
     grdServidorCarimboTempo->clear();
     int modoAutenticacao = 1;
@@ -221,14 +214,13 @@ void TfrmTelaSelecaoCarimbo::alternarPainelCertificado() {
 bool TfrmTelaSelecaoCarimbo::painelCertificadoAberto() const { return !gpbConfigAutenticacao->isHidden(); }
 
 QString TfrmTelaSelecaoCarimbo::mensagemAdvertencia() const {
-    return panelAdvertencia->isHidden() ? QString() : lblMensagem->text();
+    return advertencia_.mensagem();
 }
 
 void TfrmTelaSelecaoCarimbo::selecionarServidor() {
     auto* item = grdServidorCarimboTempo->currentItem();
     if (item == nullptr || !item->isSelected()) {
-        lblMensagem->setText(t(txt::txtSelecioneServidorCarimbo));
-        panelAdvertencia->show();
+        advertencia_.mostrar(t(txt::txtSelecioneServidorCarimbo));
         return;
     }
     nome_ = item->text(0);

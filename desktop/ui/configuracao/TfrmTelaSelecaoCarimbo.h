@@ -6,6 +6,7 @@
 
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
+#include "desktop/ui/configuracao/PainelAdvertencia.h"
 
 #include <QDialog>
 
@@ -17,7 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
-class QFrame;
 class QVBoxLayout;
 
 namespace orv::desktop::ui {
@@ -78,8 +78,7 @@ private:
     QPushButton* bsSkinButton1 = nullptr;
     QPushButton* btnSelecionarServidor = nullptr;
     QPushButton* btnCancelar = nullptr;
-    QFrame* panelAdvertencia = nullptr;
-    QLabel* lblMensagem = nullptr;
+    PainelAdvertencia advertencia_;
 };
 
 }  // namespace orv::desktop::ui
