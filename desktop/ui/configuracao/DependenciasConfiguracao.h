@@ -11,13 +11,9 @@
 #include <functional>
 #include <memory>
 
-namespace orv::ui {
-class CaixaMensagem;
-class DialogosArquivo;
-}  // namespace orv::ui
+#include "desktop/ui/comum/DeclaracoesServicos.h"
 
 namespace orv::desktop {
-class TOrvCertificado;
 struct ContextoCom;
 }  // namespace orv::desktop
 

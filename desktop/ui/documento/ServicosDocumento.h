@@ -12,10 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace orv::ui {
-class CaixaMensagem;
-class DialogosArquivo;
-}  // namespace orv::ui
+#include "desktop/ui/comum/DeclaracoesServicos.h"
 
 namespace orv::desktop::ui {
 

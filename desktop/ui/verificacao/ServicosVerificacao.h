@@ -9,15 +9,11 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/ui/comum/DeclaracoesServicos.h"
+
 class QWidget;
 
-namespace orv::ui {
-class CaixaMensagem;
-class DialogosArquivo;
-}  // namespace orv::ui
-
 namespace orv::desktop {
-class TOrvCertificado;
 class TRelatorio;
 }  // namespace orv::desktop
 

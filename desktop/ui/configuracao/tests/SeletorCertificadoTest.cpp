@@ -124,6 +124,13 @@ protected:
             }
         throw std::logic_error("not listed: " + id);
     }
+
+    // The chooser's "install the CRLs", online or not.
+    static void instalarLCR(TfrmSelCertificado& s, bool conectado) {
+        orv::net::Connectivity::setOverride(conectado);
+        s.instalarLCR();
+        orv::net::Connectivity::setOverride(std::nullopt);
+    }
 };
 
 std::set<std::string> esperados(int filtro) {
@@ -283,9 +290,7 @@ TEST_F(Seletor, NothingSelectedSaysSo) {
     caixa.padrao = orv::ui::mrOk;
     s.selecionar();
     s.exibirCertificado();
-    orv::net::Connectivity::setOverride(true);
-    s.instalarLCR();
-    orv::net::Connectivity::setOverride(std::nullopt);
+    instalarLCR(s, true);
     ASSERT_EQ(caixa.chamadas.size(), 3u);
     for (const auto& c : caixa.chamadas) {
         EXPECT_EQ(c.mensagem, QStringLiteral("Certificado não foi selecionado"));
@@ -300,11 +305,8 @@ TEST_F(Seletor, InstallingCrlsWhenEveryOneIsPresentDownloadsNothing) {
     s.ativar();
     selecionar(s, thumbprintIcp("icp-a1-valido"));
     caixa.padrao = orv::ui::mrOk;
-    orv::net::Connectivity::setOverride(false);
-    s.instalarLCR();
-    orv::net::Connectivity::setOverride(true);
-    s.instalarLCR();
-    orv::net::Connectivity::setOverride(std::nullopt);
+    instalarLCR(s, false);
+    instalarLCR(s, true);
     ASSERT_EQ(caixa.chamadas.size(), 2u);
     EXPECT_EQ(caixa.chamadas[0].mensagem, QStringLiteral("Você não está conectado a internet!"));
     EXPECT_EQ(caixa.chamadas[1].mensagem, QStringLiteral("Todas as LCRs foram instaladas com sucesso"));
@@ -317,9 +319,7 @@ TEST_F(Seletor, AMissingCrlIsDownloadedAndStillMissingIsSaid) {
     s.ativar();
     selecionar(s, thumbprintPki("ee-unrelated"));
     caixa.padrao = orv::ui::mrOk;
-    orv::net::Connectivity::setOverride(true);
-    s.instalarLCR();
-    orv::net::Connectivity::setOverride(std::nullopt);
+    instalarLCR(s, true);
     EXPECT_GE(downloads, 1);
     ASSERT_EQ(caixa.chamadas.size(), 1u);
     EXPECT_TRUE(caixa.chamadas[0].mensagem.startsWith(QStringLiteral("Não foi possível instalar todas as LCRs:\r\n")))
@@ -437,9 +437,7 @@ TEST_F(Seletor, TheInstalledChooserOpensTheProgramsCrlDownloadDialog) {
     s.ativar();
     selecionar(s, thumbprintPki("ee-unrelated"));
     caixa.padrao = orv::ui::mrOk;
-    orv::net::Connectivity::setOverride(true);
-    s.instalarLCR();
-    orv::net::Connectivity::setOverride(std::nullopt);
+    instalarLCR(s, true);
     ASSERT_FALSE(pedidos.empty());
     EXPECT_EQ(pedidos.back(), thumbprintPki("ee-unrelated"));
 }
