@@ -16,6 +16,16 @@ class QLineEdit;
 class QObject;
 class QWidget;
 
+namespace orv::configuracao {}
+
+namespace orv::desktop::ui {
+
+// The short names the group's files use for the texts and the settings.
+namespace txt = orv::idioma;
+namespace conf = orv::configuracao;
+
+}  // namespace orv::desktop::ui
+
 namespace orv::desktop::ui::cfg {
 
 inline QString t(const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(orv::idioma::texto(e)); }

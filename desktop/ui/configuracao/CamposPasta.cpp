@@ -1,4 +1,4 @@
-#include "desktop/ui/configuracao/CamposPasta.h"
+#include "desktop/ui/configuracao/GruposControles.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -15,7 +15,6 @@ namespace orv::desktop::ui {
 
 using cfg::radio;
 using cfg::t;
-namespace txt = orv::idioma;
 
 void CamposPasta::montar(QWidget* pai, QGridLayout* grade, const char* nomeCorrente, const char* nomeUsar) {
     grade->addWidget(radio(pai, pastaCorrente, nomeCorrente), 0, 0, 1, 3);

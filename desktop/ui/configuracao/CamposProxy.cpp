@@ -1,4 +1,4 @@
-#include "desktop/ui/configuracao/CamposProxy.h"
+#include "desktop/ui/configuracao/GruposControles.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -17,7 +17,6 @@ namespace orv::desktop::ui {
 using cfg::q;
 using cfg::s;
 using cfg::t;
-namespace txt = orv::idioma;
 
 void CamposProxy::montar(QWidget* pai) {
     chkProxy = new QCheckBox(pai);

@@ -1,4 +1,4 @@
-#include "desktop/ui/configuracao/CamposSincronismo.h"
+#include "desktop/ui/configuracao/GruposControles.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -17,7 +17,6 @@ namespace orv::desktop::ui {
 
 using cfg::radio;
 using cfg::t;
-namespace txt = orv::idioma;
 
 void CamposSincronismo::montar(QWidget* pai, QGridLayout* grade, const char* nomeMinutos) {
     grade->addWidget(radio(pai, radioNunca, "radioNunca"), 0, 0, 1, 3);

@@ -1,4 +1,4 @@
-#include "desktop/ui/configuracao/PainelAdvertencia.h"
+#include "desktop/ui/configuracao/GruposControles.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -33,7 +33,6 @@ namespace orv::desktop::ui {
 
 using cfg::radio;
 using cfg::t;
-namespace txt = orv::idioma;
 
 TUConfiguracao::TUConfiguracao(const DependenciasConfiguracao& deps, QWidget* pai) : QDialog(pai), deps_(deps) {
     setObjectName(QStringLiteral("UConfiguracao"));

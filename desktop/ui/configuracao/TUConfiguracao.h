@@ -12,14 +12,12 @@
 // shown, logged or put into a message.
 
 #include "desktop/ui/comum/Janelas.h"
-#include "desktop/ui/configuracao/CamposPasta.h"
-#include "desktop/ui/configuracao/CamposProxy.h"
-#include "desktop/ui/configuracao/CamposSincronismo.h"
+#include "desktop/ui/configuracao/GruposControles.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
-#include "desktop/ui/configuracao/PainelAdvertencia.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +115,9 @@ private:
     void setModoSincronismo(int modo);
     void atualizarBotoes();
     TfrmSelCertificado* seletor();
+    // The chooser in `modo`; `usar` takes the certificate chosen. A failure
+    // is said in a message box.
+    void escolherCertificado(int modo, const std::function<void(const std::shared_ptr<TOrvCertificado>&)>& usar);
     orv::ui::CaixaMensagem& caixa();
 
     DependenciasConfiguracao deps_;

@@ -31,8 +31,6 @@ using cfg::marcarFaltando;
 using cfg::q;
 using cfg::s;
 using cfg::t;
-namespace txt = orv::idioma;
-namespace conf = orv::configuracao;
 namespace fs = std::filesystem;
 
 namespace {
@@ -85,15 +83,11 @@ void TUConfiguracao::selecionarPasta() {
     esconderAdvertencia();
 }
 
-void TUConfiguracao::selecionarCertificadoAssinatura() {
+void TUConfiguracao::escolherCertificado(int modo,
+                                         const std::function<void(const std::shared_ptr<TOrvCertificado>&)>& usar) {
     try {
-        if (seletor()->exibir(TfrmSelCertificado::mdAssinatura) == 1) {
-            if (auto c = frmSeletor_->getCertificadoSelecionado()) {
-                edtNomeAmigavel->setText(q(c->getAssuntoCN()));
-                hashAssinatura_ = c->getIdCertificado();
-                certAssinatura_ = c;
-                lb_utilizar_sempre1->setChecked(true);
-            }
+        if (seletor()->exibir(modo) == 1) {
+            if (auto c = frmSeletor_->getCertificadoSelecionado()) usar(c);
         }
     } catch (const std::exception& e) {
         caixa().MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
@@ -101,21 +95,23 @@ void TUConfiguracao::selecionarCertificadoAssinatura() {
     colorirEdits();
 }
 
+void TUConfiguracao::selecionarCertificadoAssinatura() {
+    escolherCertificado(TfrmSelCertificado::mdAssinatura, [this](const std::shared_ptr<TOrvCertificado>& c) {
+        edtNomeAmigavel->setText(q(c->getAssuntoCN()));
+        hashAssinatura_ = c->getIdCertificado();
+        certAssinatura_ = c;
+        lb_utilizar_sempre1->setChecked(true);
+    });
+}
+
 void TUConfiguracao::selecionarCertificadoAutenticacao() {
-    try {
-        if (seletor()->exibir(TfrmSelCertificado::mdAutenticacao) == 1) {
-            if (auto c = frmSeletor_->getCertificadoSelecionado()) {
-                edtNomeCertAutenticacao->setText(q(c->getAssuntoCN()));
-                hashAutenticacao_ = c->getIdCertificado();
-                certAutenticacao_ = c;
-                chkUtilizarCertCarimbar->setChecked(true);
-                esconderAdvertencia();
-            }
-        }
-    } catch (const std::exception& e) {
-        caixa().MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
-    }
-    colorirEdits();
+    escolherCertificado(TfrmSelCertificado::mdAutenticacao, [this](const std::shared_ptr<TOrvCertificado>& c) {
+        edtNomeCertAutenticacao->setText(q(c->getAssuntoCN()));
+        hashAutenticacao_ = c->getIdCertificado();
+        certAutenticacao_ = c;
+        chkUtilizarCertCarimbar->setChecked(true);
+        esconderAdvertencia();
+    });
 }
 
 void TUConfiguracao::selecionarServidor() {

@@ -28,7 +28,24 @@ namespace orv::desktop::ui {
 
 using cfg::q;
 using cfg::s;
-namespace conf = orv::configuracao;
+
+namespace {
+
+// A thumbprint other than the one kept replaces it and its certificate; a
+// certificate that cannot be opened leaves none.
+void trocarCertificado(const std::string& hash, std::string& atual, std::shared_ptr<TOrvCertificado>& certificado,
+                       const std::shared_ptr<const ContextoCom>& contexto) {
+    if (hash == atual) return;
+    atual = hash;
+    certificado.reset();
+    if (hash.empty()) return;
+    try {
+        certificado = std::make_shared<TOrvCertificado>(hash, contexto);
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
 
 // ---- reading --------------------------------------------------------------
 
@@ -116,16 +133,7 @@ void TUConfiguracao::lerAutenticacao(const orv::ini::ProfileFile& ini) {
     chkEscolherCertCarimbo->setChecked(m != 0 && m != 2);
     const std::string hashAut = ini.readString("Autenticacao", "HashCertificadoAut", hashAutenticacao_);
     edtNomeCertAutenticacao->setText(q(ini.readString("Autenticacao", "NomeCertificadoAut", s(edtNomeCertAutenticacao->text()))));
-    if (hashAut != hashAutenticacao_) {
-        hashAutenticacao_ = hashAut;
-        certAutenticacao_.reset();
-        if (!hashAut.empty()) {
-            try {
-                certAutenticacao_ = std::make_shared<TOrvCertificado>(hashAut, deps_.contexto);
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    trocarCertificado(hashAut, hashAutenticacao_, certAutenticacao_, deps_.contexto);
 }
 
 void TUConfiguracao::lerProxy(const orv::ini::ProfileFile& ini) {
@@ -160,16 +168,7 @@ void TUConfiguracao::lerAssinatura() {
     lb_escolher_certificado1->setChecked(inicial.EscolherCertificado != 0);
     const std::string hash = inicial.HashCertificado == "0" ? std::string() : inicial.HashCertificado;
     edtNomeAmigavel->setText(q(inicial.NomeCertificado));
-    if (hash != hashAssinatura_) {
-        hashAssinatura_ = hash;
-        certAssinatura_.reset();
-        if (!hash.empty()) {
-            try {
-                certAssinatura_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
-            } catch (const std::exception&) {
-            }
-        }
-    }
+    trocarCertificado(hash, hashAssinatura_, certAssinatura_, deps_.contexto);
 }
 
 int TUConfiguracao::exibir(int pagina) {

@@ -19,7 +19,6 @@
 namespace orv::desktop::ui {
 
 using cfg::t;
-namespace txt = orv::idioma;
 
 TfOpenDiretorio::TfOpenDiretorio(QWidget* dono) : QDialog(dono) {
     setObjectName(QStringLiteral("fOpenDiretorio"));

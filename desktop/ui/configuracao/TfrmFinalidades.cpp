@@ -16,7 +16,6 @@ namespace orv::desktop::ui {
 
 using cfg::q;
 using cfg::t;
-namespace txt = orv::idioma;
 
 namespace {
 

@@ -38,8 +38,6 @@ namespace orv::desktop::ui {
 using cfg::q;
 using cfg::radio;
 using cfg::t;
-namespace txt = orv::idioma;
-namespace conf = orv::configuracao;
 
 namespace {
 

@@ -9,9 +9,7 @@
 // The proxy password edit is masked; the password is never shown or put
 // into a message.
 
-#include "desktop/ui/configuracao/CamposPasta.h"
-#include "desktop/ui/configuracao/CamposProxy.h"
-#include "desktop/ui/configuracao/CamposSincronismo.h"
+#include "desktop/ui/configuracao/GruposControles.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
 #include "desktop/ui/configuracao/ServidoresCarimbo.h"
 

@@ -30,8 +30,6 @@ namespace orv::desktop::ui {
 using cfg::q;
 using cfg::s;
 using cfg::t;
-namespace txt = orv::idioma;
-namespace conf = orv::configuracao;
 
 // ---- loading --------------------------------------------------------------
 

@@ -33,7 +33,6 @@ namespace orv::desktop::ui {
 
 using cfg::q;
 using cfg::t;
-namespace txt = orv::idioma;
 namespace fs = std::filesystem;
 
 namespace {

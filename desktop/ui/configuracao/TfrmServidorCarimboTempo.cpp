@@ -20,8 +20,6 @@ namespace orv::desktop::ui {
 using cfg::q;
 using cfg::s;
 using cfg::t;
-namespace txt = orv::idioma;
-namespace conf = orv::configuracao;
 using cfg::marcarFaltando;
 
 TfrmServidorCarimboTempo::TfrmServidorCarimboTempo(std::filesystem::path caminhoIni,

@@ -25,8 +25,6 @@ namespace orv::desktop::ui {
 
 using cfg::q;
 using cfg::t;
-namespace txt = orv::idioma;
-namespace conf = orv::configuracao;
 
 TfrmTelaSelecaoCarimbo::TfrmTelaSelecaoCarimbo(std::filesystem::path caminhoIni, const DependenciasConfiguracao& deps,
                                                QWidget* dono)

@@ -6,7 +6,7 @@
 
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
-#include "desktop/ui/configuracao/PainelAdvertencia.h"
+#include "desktop/ui/configuracao/GruposControles.h"
 
 #include <QDialog>
 

@@ -10,7 +10,6 @@
 
 namespace orv::desktop::ui::cfg {
 
-namespace txt = orv::idioma;
 
 std::optional<QString> validarPorta(const QString& texto) {
     bool ok = false;
