@@ -20,6 +20,7 @@
 
 #include "certificate-library/Codificacao.h"
 #include "certificate-library/com/CertificadoCom.h"
+#include "certificate-library/com/testing/EncaminhamentoCertificado.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Runtime.h"
@@ -45,6 +46,9 @@ using namespace orv::com;
 using orv::certlib::com::METODOS_CERTIFICADO;
 using orv::certlib::com::Resposta;
 using orv::certlib::Certificate;
+using orv::certlib::com::testing::Argumento;
+using orv::certlib::com::testing::invocar;
+using orv::certlib::com::testing::Valor;
 using orv::testing::numero;
 using orv::testing::Texto;
 using orv::testing::texto;
@@ -64,17 +68,6 @@ std::string lerArquivo(const fs::path& caminho) {
     std::ifstream in(caminho, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + caminho.string());
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The stems of the test PKI's certificates, from its manifest.
-std::vector<std::string> certificadosDaPki() {
-    std::vector<std::string> stems;
-    std::istringstream in(lerArquivo(pki("manifest.tsv")));
-    for (std::string linha; std::getline(in, linha);) {
-        const auto tab = linha.find('\t');
-        if (tab != std::string::npos && tab > 0) stems.push_back(linha.substr(0, tab));
-    }
-    return stems;
 }
 
 // The SHA-1 thumbprint of a certificate of the test PKI, from its manifest.
@@ -137,59 +130,6 @@ private:
     orv::testing::TempStateTree tree_;
     bool registrado_ = false;
 };
-
-// Calls method `nome` by name through IDispatch with `argumentos` (a text
-// for a BSTR parameter, a number otherwise): GetIDsOfNames, then Invoke.
-struct Valor {
-    bool ehTexto = false;
-    std::string texto;
-    int numero = 0;
-    bool operator==(const Valor&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Valor& v) {
-    return v.ehTexto ? os << '"' << v.texto << '"' : os << v.numero;
-}
-
-struct Argumento {
-    std::string texto;
-    int numero = 0;
-};
-
-Valor invocar(IDispatch* objeto, const MethodInfo& m, const std::vector<Argumento>& argumentos) {
-    std::u16string nome(m.name.begin(), m.name.end());
-    LPOLESTR nomes[] = {nome.data()};
-    DISPID id = DISPID_UNKNOWN;
-    EXPECT_EQ(objeto->GetIDsOfNames(IID_NULL, nomes, 1, 0, &id), S_OK) << m.name;
-    std::vector<VARIANT> args(m.argumentCount());
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        VARIANT& v = args[args.size() - 1 - i];  // rgvarg is in reverse order
-        VariantInit(&v);
-        if (m.params[i].type == VT_BSTR) {
-            v.vt = VT_BSTR;
-            v.bstrVal = bstrFromUtf8(argumentos.at(i).texto);
-        } else {
-            v.vt = VT_I4;
-            v.lVal = argumentos.at(i).numero;
-        }
-    }
-    DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
-    VARIANT r;
-    VariantInit(&r);
-    UINT erroArg = 0;
-    EXPECT_EQ(objeto->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &r, nullptr, &erroArg), S_OK) << m.name;
-    Valor valor;
-    if (r.vt == VT_BSTR) {
-        valor.ehTexto = true;
-        valor.texto = r.bstrVal ? utf8FromBstr(r.bstrVal) : std::string();
-    } else if (r.vt == VT_I4 || r.vt == VT_INT) {
-        valor.numero = r.lVal;
-    } else if (m.hasRetval()) {
-        ADD_FAILURE() << m.name << ": result type " << r.vt;
-    }
-    VariantClear(&r);
-    for (auto& v : args) VariantClear(&v);
-    return valor;
-}
 
 Resposta respostaDe(const std::string& nome) {
     for (const auto& m : METODOS_CERTIFICADO)
@@ -578,85 +518,9 @@ TEST(TspCertificadoTipoTexto, ReadsTheSecondToLastArc) {
 }
 
 // ---------------------------------------------------------------------------
-// The same certificate beside OrvSignerCOM's Certificado: every method of
-// this interface, by name through IDispatch on both objects, over the whole
-// test PKI. Texts are equal; integers are the signing server's answer as
-// this server reports it (its kind in METODOS_CERTIFICADO decides whether it
-// is translated).
-
-int comoEsteServidor(const std::string& metodo, int valor) {
-    switch (respostaDe(metodo)) {
-    case Resposta::Status:
-        return codigoDoCertificado(valor);
-    case Resposta::Valor:
-        return valor < 0 ? codigoDoCertificado(valor) : valor;
-    default:
-        return valor;
-    }
-}
-
-TEST(TspCertificadoComparado, EveryMethodAgreesWithTheSigningServerOnTheWholePki) {
-    Arvore arvore;
-    const auto stems = certificadosDaPki();
-    ASSERT_GE(stems.size(), 10u);
-    const std::vector<std::string> oids{"",           "2.5.29.15",         "2.5.29.31", "2.5.29.32",
-                                        "2.5.29.37",  "1.3.6.1.5.5.7.3.8", "128",       "64",
-                                        "2.5.29.17",  "1.3.6.1.5.5.7.3.2"};
-    // Not compared: baixarCRL (a download), getTipoICPBrasil (narrower here,
-    // tested above) and the loading methods.
-    const std::set<std::string> fora{"baixarCRL", "getTipoICPBrasil"};
-    int comparados = 0;
-    for (const std::string& stem : stems) {
-        SCOPED_TRACE(stem);
-        const fs::path der = pki(stem + ".der");
-        if (!fs::exists(der)) continue;
-        auto nossoObjeto = nosso(der);
-        auto delesObjeto = arvore.doAssinador(der);
-        ASSERT_TRUE(delesObjeto);
-        ComPtr<IDispatch> a, b;
-        ASSERT_EQ(nossoObjeto->QueryInterface(a.put()), S_OK);
-        ASSERT_EQ(delesObjeto->QueryInterface(b.put()), S_OK);
-        // The chain checks first, so that the chain getters have something.
-        const MethodInfo* cadeia = ICertificado::typeInfo().findByName("verificarCadeiaCertificacao");
-        ASSERT_TRUE(cadeia);
-        const Valor va = invocar(a.get(), *cadeia, {});
-        const Valor vb = invocar(b.get(), *cadeia, {});
-        EXPECT_EQ(va.numero, comoEsteServidor(cadeia->name, vb.numero));
-        for (const MethodInfo& m : ICertificado::typeInfo().methods()) {
-            if (!m.hasRetval() || fora.count(m.name) || m.name.rfind("set", 0) == 0) continue;
-            SCOPED_TRACE(m.name);
-            std::vector<std::vector<Argumento>> chamadas;
-            if (m.argumentCount() == 0) chamadas.push_back({});
-            else if (m.params[0].type == VT_BSTR)
-                for (const auto& o : oids) chamadas.push_back({Argumento{o, 0}});
-            else
-                for (int i = -1; i <= 4; ++i) chamadas.push_back({Argumento{"", i}});
-            for (const auto& args : chamadas) {
-                const Valor nossoValor = invocar(a.get(), m, args);
-                Valor esperado = invocar(b.get(), m, args);
-                if (!esperado.ehTexto) esperado.numero = comoEsteServidor(m.name, esperado.numero);
-                EXPECT_EQ(nossoValor, esperado) << (args.empty() ? "" : args[0].texto + std::to_string(args[0].numero));
-                ++comparados;
-            }
-        }
-        // The setters: the signing server's 1 is 50001 here.
-        for (const char* setter : {"setDataVerifica", "setSenhaProxy", "setLoginProxy"}) {
-            const MethodInfo* m = ICertificado::typeInfo().findByName(setter);
-            ASSERT_TRUE(m);
-            const Valor vs = invocar(b.get(), *m, {Argumento{"01/01/2030 00:00:00", 0}});
-            EXPECT_EQ(vs.numero, 1) << setter;
-            EXPECT_EQ(invocar(a.get(), *m, {Argumento{"01/01/2030 00:00:00", 0}}).numero, 50001) << setter;
-        }
-        // With the verification date set, the dated checks agree as well.
-        for (const char* dataVerificacao : {"verificarValidade", "verificarCRL", "status"}) {
-            const MethodInfo* m = ICertificado::typeInfo().findByName(dataVerificacao);
-            ASSERT_TRUE(m);
-            EXPECT_EQ(invocar(a.get(), *m, {}).numero, comoEsteServidor(m->name, invocar(b.get(), *m, {}).numero))
-                << dataVerificacao;
-        }
-    }
-    EXPECT_GT(comparados, 1000);
-}
+// Every method of this class reaching the certificate library is checked by
+// the forwarding table (timestamp-server/tests/TspCertificadoEncaminhamentoTest.cpp),
+// as OrvSignerCOM's is by its own (CertComEncaminhamentoTest.cpp).
 
 }  // namespace
 }  // namespace orv::tspk::com
