@@ -14,9 +14,10 @@
 //
 // `I` declares every one of these methods itself, in this order, in slots
 // 7-85: each entry names `&I::metodo`, so a method missing from `I`, or one
-// with other parameters, does not compile. (The declarations stay in each
-// interface: a member declared in a shared base class would change the type
-// of `&ICertificado::metodo` for the clients that take its address.)
+// with other parameters, does not compile. (The declarations are expanded in
+// each interface from DeclaracoesCertificado.h, not inherited: a member
+// declared in a shared base class would change the type of
+// `&ICertificado::metodo` for the clients that take its address.)
 //
 // DISPIDs count from 1 in slot order with 32 left unused: slot n has DISPID
 // n - 6 up to slot 37 and n - 5 from slot 38 on. Integers are INT in the
@@ -114,6 +115,22 @@ std::vector<orv::com::MethodInfo> metodosCertificadoComuns() {
         method<&I::getMultiplosAssuntoOU>("getMultiplosAssuntoOU", 78, in("__indice", VT_INT), retval("__retorno")),
         method<&I::getCountEmissorOU>("getCountEmissorOU", 79, retval("__retorno", VT_INT)),
         method<&I::getMultiplosEmissorOU>("getMultiplosEmissorOU", 80, in("__indice", VT_INT), retval("__retorno")),
+    };
+}
+
+// The four methods both interfaces declare after their own slots
+// (ORV_CERTIFICADO_REVOGACAO_E_CONTAGEM), with the DISPIDs 83-86 they have in
+// both. isAutoAssinada's result is described plainly (I4).
+template <class I>
+std::vector<orv::com::MethodInfo> metodosCertificadoRevogacao() {
+    using namespace orv::com::param;
+    using orv::com::method;
+    using orv::com::VT_INT;
+    return {
+        method<&I::getMotivoRevogacao>("getMotivoRevogacao", 83, retval("__retorno")),
+        method<&I::getDataRevogacao>("getDataRevogacao", 84, retval("__retorno")),
+        method<&I::isAutoAssinada>("isAutoAssinada", 85, retval("_retorno")),
+        method<&I::getCountEndCRL>("getCountEndCRL", 86, retval("__quantidade", VT_INT)),
     };
 }
 

@@ -16,6 +16,7 @@
 
 #include <utility>
 
+#include "certificate-library/com/DeclaracoesCertificado.h"
 #include "certificate-library/com/DescricaoCertificado.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/InterfaceInfo.h"
@@ -28,91 +29,10 @@ public:
     static constexpr orv::com::Guid kIid = orv::com::Guid::parse("{D00A8723-BFDF-4582-82FF-5B05F2FC2D79}");
     using BaseInterface = orv::com::IDispatch;
 
-    virtual HRESULT inicialize(BSTR strHash) = 0;  // slot 7
-    virtual HRESULT finalize() = 0;  // slot 8
-    virtual HRESULT getDataTermino(BSTR* retornoArg) = 0;  // slot 9
-    virtual HRESULT mostrarCertificado(INT* retornoArg) = 0;  // slot 10
-    virtual HRESULT getIdCertificado(BSTR* retornoArg) = 0;  // slot 11
-    virtual HRESULT getAssunto(BSTR* retornoArg) = 0;  // slot 12
-    virtual HRESULT getAssuntoCN(BSTR* retornoArg) = 0;  // slot 13
-    virtual HRESULT getAssuntoO(BSTR* retornoArg) = 0;  // slot 14
-    virtual HRESULT getAssuntoOU(BSTR* retornoArg) = 0;  // slot 15
-    virtual HRESULT getAssuntoL(BSTR* retornoArg) = 0;  // slot 16
-    virtual HRESULT getAssuntoS(BSTR* retornoArg) = 0;  // slot 17
-    virtual HRESULT getAssuntoC(BSTR* retornoArg) = 0;  // slot 18
-    virtual HRESULT getAssuntoE(BSTR* retornoArg) = 0;  // slot 19
-    virtual HRESULT getEmissor(BSTR* retornoArg) = 0;  // slot 20
-    virtual HRESULT getEmissorCN(BSTR* retornoArg) = 0;  // slot 21
-    virtual HRESULT getEmissorO(BSTR* retornoArg) = 0;  // slot 22
-    virtual HRESULT getEmissorOU(BSTR* retornoArg) = 0;  // slot 23
-    virtual HRESULT getEmissorL(BSTR* retornoArg) = 0;  // slot 24
-    virtual HRESULT getEmissorS(BSTR* retornoArg) = 0;  // slot 25
-    virtual HRESULT getEmissorC(BSTR* retornoArg) = 0;  // slot 26
-    virtual HRESULT getEmissorE(BSTR* retornoArg) = 0;  // slot 27
-    virtual HRESULT getNumeroSerial(BSTR* retornoArg) = 0;  // slot 28
-    virtual HRESULT getDataInicio(BSTR* retornoArg) = 0;  // slot 29
-    virtual HRESULT existeExtensao(BSTR OID, orv::com::LONG* retornoArg) = 0;  // slot 30
-    virtual HRESULT existeFinalidade(BSTR OID, orv::com::LONG* retornoArg) = 0;  // slot 31
-    virtual HRESULT existeUsoChave(BSTR OID, orv::com::LONG* retornoArg) = 0;  // slot 32
-    virtual HRESULT baixarCRL(INT* retornoArg) = 0;  // slot 33
-    virtual HRESULT existeCRL(INT* retornoArg) = 0;  // slot 34
-    virtual HRESULT verificarCRL(INT* retornoArg) = 0;  // slot 35
-    virtual HRESULT verificarValidade(INT* retornoArg) = 0;  // slot 36
-    virtual HRESULT status(INT* retornoArg) = 0;  // slot 37
-    virtual HRESULT getCountCRL(INT* retornoArg) = 0;  // slot 38
-    virtual HRESULT getCountUsoChaves(INT* retornoArg) = 0;  // slot 39
-    virtual HRESULT getCountFinalidades(INT* retornoArg) = 0;  // slot 40
-    virtual HRESULT getCountExtensoes(INT* retornoArg) = 0;  // slot 41
-    virtual HRESULT getEndCRL(INT posicao, BSTR* retornoArg) = 0;  // slot 42
-    virtual HRESULT getUsoChaves(INT posicao, BSTR* retornoArg) = 0;  // slot 43
-    virtual HRESULT getFinalidades(INT posicao, BSTR* retornoArg) = 0;  // slot 44
-    virtual HRESULT getExtensaoValor(INT posicao, BSTR* retornoArg) = 0;  // slot 45
-    virtual HRESULT getExtensaoOID(INT posicao, BSTR* retornoArg) = 0;  // slot 46
-    virtual HRESULT getExtensaoCritica(INT posicao, INT* retornoArg) = 0;  // slot 47
-    virtual HRESULT getCountCertificadosCadeia(INT* retornoArg) = 0;  // slot 48
-    virtual HRESULT getStatusCadeiaCertificacao(INT posicao, INT* retornoArg) = 0;  // slot 49
-    virtual HRESULT getErrorCadeiaCertificacao(INT posicao, INT* retornoArg) = 0;  // slot 50
-    virtual HRESULT getHashCadeiaCertificacao(INT posicao, BSTR* retornoArg) = 0;  // slot 51
-    virtual HRESULT verificarCadeiaCertificacao(INT* retornoArg) = 0;  // slot 52
-    virtual HRESULT existeChavePrivada(orv::com::LONG* _retorno) = 0;  // slot 53
-    virtual HRESULT setSenhaProxy(BSTR senha, INT* retornoArg) = 0;  // slot 54
-    virtual HRESULT setLoginProxy(BSTR login, INT* retornoArg) = 0;  // slot 55
-    virtual HRESULT getCPF(BSTR* retornoArg) = 0;  // slot 56
-    virtual HRESULT getRG(BSTR* retornoArg) = 0;  // slot 57
-    virtual HRESULT getDataNascimentoTitular(BSTR* retornoArg) = 0;  // slot 58
-    virtual HRESULT getNIS(BSTR* retornoArg) = 0;  // slot 59
-    virtual HRESULT getOrgaoExpedidor(BSTR* retornoArg) = 0;  // slot 60
-    virtual HRESULT getCEIPF(BSTR* retornoArg) = 0;  // slot 61
-    virtual HRESULT getCEIPJ(BSTR* retornoArg) = 0;  // slot 62
-    virtual HRESULT getCNPJ(BSTR* retornoArg) = 0;  // slot 63
-    virtual HRESULT getNomeResponsavel(BSTR* retornoArg) = 0;  // slot 64
-    virtual HRESULT getTituloEleitor(BSTR* retornoArg) = 0;  // slot 65
-    virtual HRESULT getZonaEleitoral(BSTR* retornoArg) = 0;  // slot 66
-    virtual HRESULT getSecaoEleitoral(BSTR* retornoArg) = 0;  // slot 67
-    virtual HRESULT getMunicipioUF(BSTR* retornoArg) = 0;  // slot 68
-    virtual HRESULT getCountPoliticas(INT* retornoArg) = 0;  // slot 69
-    virtual HRESULT getPoliticaOID(INT posicao, BSTR* retornoArg) = 0;  // slot 70
-    virtual HRESULT getPoliticaCPS(INT posicao, BSTR* retornoArg) = 0;  // slot 71
-    virtual HRESULT InicializeCertBase64(BSTR strCert64) = 0;  // slot 72
-    virtual HRESULT getRFC822Name(BSTR* retornoArg) = 0;  // slot 73
-    virtual HRESULT setDataVerifica(BSTR dataVerifica, INT* retornoArg) = 0;  // slot 74
-    virtual HRESULT getUsoExtendidoChaves(INT posicao, BSTR* retornoArg) = 0;  // slot 75
-    virtual HRESULT getCountUsoExtendidoChaves(INT* retornoArg) = 0;  // slot 76
-    virtual HRESULT isAC(INT* retornoArg) = 0;  // slot 77
-    virtual HRESULT isRestricaoCaminho(INT* retornoArg) = 0;  // slot 78
-    virtual HRESULT getTamanhoRestricaoCaminho(INT* retornoArg) = 0;  // slot 79
-    virtual HRESULT getTipoICPBrasil(INT* retornoArg) = 0;  // slot 80
-    virtual HRESULT getHashIdentificadorAutoridade(BSTR* retornoArg) = 0;  // slot 81
-    virtual HRESULT getCountAssuntoOU(INT* retorno) = 0;  // slot 82
-    virtual HRESULT getMultiplosAssuntoOU(INT indiceArg, BSTR* retornoArg) = 0;  // slot 83
-    virtual HRESULT getCountEmissorOU(INT* retornoArg) = 0;  // slot 84
-    virtual HRESULT getMultiplosEmissorOU(INT indiceArg, BSTR* retornoArg) = 0;  // slot 85
+    ORV_CERTIFICADO_SLOTS_7_A_85  // slots 7-85 (certificate-library/com/DeclaracoesCertificado.h)
     virtual HRESULT setCRL(ICRL* crl, INT* retornoArg) = 0;  // slot 86
     virtual HRESULT getLCR(ICRL** crl) = 0;  // slot 87
-    virtual HRESULT getMotivoRevogacao(BSTR* retornoArg) = 0;  // slot 88
-    virtual HRESULT getDataRevogacao(BSTR* retornoArg) = 0;  // slot 89
-    virtual HRESULT isAutoAssinada(orv::com::LONG* _retorno) = 0;  // slot 90
-    virtual HRESULT getCountEndCRL(INT* quantidade) = 0;  // slot 91
+    ORV_CERTIFICADO_REVOGACAO_E_CONTAGEM  // slots 88-91
     virtual HRESULT getTamanhoChave(orv::com::LONG* tamnho) = 0;  // slot 92
     virtual HRESULT getCountOIDSubjectAlternativeName(orv::com::LONG* retornoArg) = 0;  // slot 93
     virtual HRESULT getOIDSubjectAlternativeName(orv::com::LONG indice, BSTR* oid) = 0;  // slot 94
@@ -126,15 +46,16 @@ public:
         using orv::com::method;
         using orv::com::VT_INT;
         static const orv::com::InterfaceInfo info = [] {
-            // Slots 7-85 as both servers describe them, then this interface's own.
+            // Slots 7-85 as both servers describe them, this interface's own,
+            // the four both have after those, then its own again.
             auto metodos = orv::certlib::com::metodosCertificadoComuns<ICertificado>();
             metodos.insert(metodos.end(), {
                 method<&ICertificado::setCRL>("setCRL", 81, in("__crl"), retval("__retorno", VT_INT)),
                 method<&ICertificado::getLCR>("getLCR", 82, retval("__crl")),
-                method<&ICertificado::getMotivoRevogacao>("getMotivoRevogacao", 83, retval("__retorno")),
-                method<&ICertificado::getDataRevogacao>("getDataRevogacao", 84, retval("__retorno")),
-                method<&ICertificado::isAutoAssinada>("isAutoAssinada", 85, retval("_retorno")),
-                method<&ICertificado::getCountEndCRL>("getCountEndCRL", 86, retval("__quantidade", VT_INT)),
+            });
+            const auto revogacao = orv::certlib::com::metodosCertificadoRevogacao<ICertificado>();
+            metodos.insert(metodos.end(), revogacao.begin(), revogacao.end());
+            metodos.insert(metodos.end(), {
                 method<&ICertificado::getTamanhoChave>("getTamanhoChave", 87, retval("__tamnho")),
                 method<&ICertificado::getCountOIDSubjectAlternativeName>("getCountOIDSubjectAlternativeName", 88, retval("__retorno")),
                 method<&ICertificado::getOIDSubjectAlternativeName>("getOIDSubjectAlternativeName", 89, in("indice"), retval("oid")),
