@@ -33,8 +33,16 @@ inline constexpr std::string_view DER_ALGORITMO_SHA512 = "0609608648016503040203
 inline constexpr std::string_view DER_SEQUENCIA = "30";
 // TimeStampReq from the version to the hash: INTEGER 1, MessageImprint (SHA-1), OCTET STRING header of 20 bytes; the hash follows
 inline constexpr std::string_view DER_PREFIXO_REQUISICAO_SHA1 = "0201013021300906052B0E03021A05000414";
+// The same with SHA-224 (2.16.840.1.101.3.4.2.4), 28 bytes
+inline constexpr std::string_view DER_PREFIXO_REQUISICAO_SHA224 = "020101302D300D06096086480165030402040500041C";
+// The same with SHA-256 (2.16.840.1.101.3.4.2.1), 32 bytes
+inline constexpr std::string_view DER_PREFIXO_REQUISICAO_SHA256 = "0201013031300D060960864801650304020105000420";
+// The same with SHA-512 (2.16.840.1.101.3.4.2.3), 64 bytes
+inline constexpr std::string_view DER_PREFIXO_REQUISICAO_SHA512 = "0201013051300D060960864801650304020305000440";
 // BOOLEAN TRUE (certReq)
 inline constexpr std::string_view DER_VERDADEIRO = "0101FF";
+// certReq FALSE, written out (authorities that read the private extensions expect it)
+inline constexpr std::string_view DER_FALSO = "010100";
 // OBJECT IDENTIFIER tag
 inline constexpr std::string_view DER_OID = "06";
 // INTEGER tag, length 4
