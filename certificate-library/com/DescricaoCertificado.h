@@ -24,6 +24,7 @@
 // type library unless the parameter is described plainly (I4):
 // existeExtensao, existeFinalidade, existeUsoChave and existeChavePrivada.
 
+#include <utility>
 #include <vector>
 
 #include "platform/com/InterfaceInfo.h"
@@ -132,6 +133,20 @@ std::vector<orv::com::MethodInfo> metodosCertificadoRevogacao() {
         method<&I::isAutoAssinada>("isAutoAssinada", 85, retval("_retorno")),
         method<&I::getCountEndCRL>("getCountEndCRL", 86, retval("__quantidade", VT_INT)),
     };
+}
+
+// The description of a Certificado interface: slots 7-85, the interface's
+// own methods `proprios` that come before the four above, the four, then its
+// own methods `finais`.
+template <class I>
+orv::com::InterfaceInfo descreverCertificado(std::vector<orv::com::MethodInfo> proprios,
+                                             std::vector<orv::com::MethodInfo> finais) {
+    auto metodos = metodosCertificadoComuns<I>();
+    metodos.insert(metodos.end(), proprios.begin(), proprios.end());
+    const auto revogacao = metodosCertificadoRevogacao<I>();
+    metodos.insert(metodos.end(), revogacao.begin(), revogacao.end());
+    metodos.insert(metodos.end(), finais.begin(), finais.end());
+    return orv::com::describeInterface<I>("ICertificado", std::move(metodos));
 }
 
 }  // namespace orv::certlib::com

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
@@ -74,14 +73,13 @@ std::string valorDe(const std::string& saida, const std::string& chave) {
     return {};
 }
 
-// openssl's "Jan  1 00:00:00 2020 GMT" as "01/01/2020 00:00:00" (UTC).
+// openssl's "Jan  1 00:00:00 2020 GMT" as our getters write it in UTC.
 std::string dataDoOpenssl(const std::string& texto) {
-    std::tm t{};
-    std::istringstream in(texto);
-    in >> std::get_time(&t, "%b %d %H:%M:%S %Y");
-    if (in.fail()) throw std::runtime_error("date: " + texto);
+    const std::time_t instante = fileTimeDeTextoOpenssl(texto).toUnix();
+    std::tm utc{};
+    gmtime_r(&instante, &utc);
     char buf[32];
-    std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &t);
+    std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &utc);
     return buf;
 }
 

@@ -45,23 +45,18 @@ public:
         using namespace orv::com::param;
         using orv::com::method;
         using orv::com::VT_INT;
-        static const orv::com::InterfaceInfo info = [] {
-            // Slots 7-85 as both servers describe them, this interface's own,
-            // the four both have after those, then its own again.
-            auto metodos = orv::certlib::com::metodosCertificadoComuns<ICertificado>();
-            metodos.insert(metodos.end(), {
+        // Slots 7-85 as both servers describe them, this interface's own two,
+        // the four both have after those, then its own three.
+        static const orv::com::InterfaceInfo info = orv::certlib::com::descreverCertificado<ICertificado>(
+            {
                 method<&ICertificado::setCRL>("setCRL", 81, in("__crl"), retval("__retorno", VT_INT)),
                 method<&ICertificado::getLCR>("getLCR", 82, retval("__crl")),
-            });
-            const auto revogacao = orv::certlib::com::metodosCertificadoRevogacao<ICertificado>();
-            metodos.insert(metodos.end(), revogacao.begin(), revogacao.end());
-            metodos.insert(metodos.end(), {
+            },
+            {
                 method<&ICertificado::getTamanhoChave>("getTamanhoChave", 87, retval("__tamnho")),
                 method<&ICertificado::getCountOIDSubjectAlternativeName>("getCountOIDSubjectAlternativeName", 88, retval("__retorno")),
                 method<&ICertificado::getOIDSubjectAlternativeName>("getOIDSubjectAlternativeName", 89, in("indice"), retval("oid")),
             });
-            return orv::com::describeInterface<ICertificado>("ICertificado", std::move(metodos));
-        }();
         return info;
     }
 

@@ -45,17 +45,9 @@ public:
     // described plainly (I4): existeExtensao, existeFinalidade,
     // existeUsoChave, existeChavePrivada and isAutoAssinada.
     static const orv::com::InterfaceInfo& typeInfo() {
-        using namespace orv::com::param;
-        using orv::com::method;
-        using orv::com::VT_INT;
-        static const orv::com::InterfaceInfo info = [] {
-            // Slots 7-85 as both servers describe them, then the four both have
-            // after those.
-            auto metodos = orv::certlib::com::metodosCertificadoComuns<ICertificado>();
-            const auto revogacao = orv::certlib::com::metodosCertificadoRevogacao<ICertificado>();
-            metodos.insert(metodos.end(), revogacao.begin(), revogacao.end());
-            return orv::com::describeInterface<ICertificado>("ICertificado", std::move(metodos));
-        }();
+        // Slots 7-85 as both servers describe them, then the four both have
+        // after those.
+        static const orv::com::InterfaceInfo info = orv::certlib::com::descreverCertificado<ICertificado>({}, {});
         return info;
     }
 

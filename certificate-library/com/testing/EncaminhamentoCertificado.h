@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -63,18 +64,17 @@ inline Valor invocar(orv::com::IDispatch* objeto, const orv::com::MethodInfo& m,
     LPOLESTR nomes[] = {nome.data()};
     DISPID id = DISPID_UNKNOWN;
     EXPECT_EQ(objeto->GetIDsOfNames(IID_NULL, nomes, 1, 0, &id), S_OK) << m.name;
-    std::vector<VARIANT> args(m.argumentCount());
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        VARIANT& v = args[args.size() - 1 - i];  // rgvarg is in reverse order
+    std::vector<VARIANT> args;
+    for (std::size_t i = 0; i < m.argumentCount(); ++i) {
+        VARIANT v;
         VariantInit(&v);
-        if (m.params[i].type == VT_BSTR) {
-            v.vt = VT_BSTR;
-            v.bstrVal = bstrFromUtf8(argumentos.at(i).texto);
-        } else {
-            v.vt = VT_I4;
-            v.lVal = argumentos.at(i).numero;
-        }
+        const bool ehTexto = m.params[i].type == VT_BSTR;
+        v.vt = ehTexto ? VT_BSTR : VT_I4;
+        if (ehTexto) v.bstrVal = bstrFromUtf8(argumentos.at(i).texto);
+        else v.lVal = argumentos.at(i).numero;
+        args.push_back(v);
     }
+    std::reverse(args.begin(), args.end());  // rgvarg is in reverse order
     DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
     VARIANT r;
     VariantInit(&r);
