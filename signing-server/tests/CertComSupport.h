@@ -103,21 +103,4 @@ inline NomeOpenssl nomeOpenssl(const std::string& comando, const std::string& ar
     return nome;
 }
 
-// The lines of `openssl x509 -text` under an extension's header (trimmed).
-inline std::vector<std::string> extensaoOpenssl(const std::string& texto, const std::string& cabecalho) {
-    std::vector<std::string> corpo;
-    const auto linhas = linhasDe(texto);
-    for (std::size_t i = 0; i < linhas.size(); ++i) {
-        if (linhas[i].find(cabecalho + ":") == std::string::npos) continue;
-        const auto recuo = linhas[i].find_first_not_of(' ');
-        for (std::size_t j = i + 1; j < linhas.size(); ++j) {
-            const auto r = linhas[j].find_first_not_of(' ');
-            if (r == std::string::npos || r <= recuo) break;
-            corpo.push_back(linhas[j].substr(r));
-        }
-        break;
-    }
-    return corpo;
-}
-
 }  // namespace orv::signing::testing
