@@ -119,32 +119,23 @@ std::vector<orv::com::MethodInfo> metodosCertificadoComuns() {
     };
 }
 
-// The four methods both interfaces declare after their own slots
-// (ORV_CERTIFICADO_REVOGACAO_E_CONTAGEM), with the DISPIDs 83-86 they have in
-// both. isAutoAssinada's result is described plainly (I4).
-template <class I>
-std::vector<orv::com::MethodInfo> metodosCertificadoRevogacao() {
-    using namespace orv::com::param;
-    using orv::com::method;
-    using orv::com::VT_INT;
-    return {
-        method<&I::getMotivoRevogacao>("getMotivoRevogacao", 83, retval("__retorno")),
-        method<&I::getDataRevogacao>("getDataRevogacao", 84, retval("__retorno")),
-        method<&I::isAutoAssinada>("isAutoAssinada", 85, retval("_retorno")),
-        method<&I::getCountEndCRL>("getCountEndCRL", 86, retval("__quantidade", VT_INT)),
-    };
-}
-
 // The description of a Certificado interface: slots 7-85, the interface's
-// own methods `proprios` that come before the four above, the four, then its
-// own methods `finais`.
+// own methods `proprios` that come before the four it shares after those
+// (ORV_CERTIFICADO_REVOGACAO_E_CONTAGEM, DISPIDs 83-86 in both; isAutoAssinada's
+// result is described plainly, I4), the four, then its own methods `finais`.
 template <class I>
 orv::com::InterfaceInfo descreverCertificado(std::vector<orv::com::MethodInfo> proprios,
                                              std::vector<orv::com::MethodInfo> finais) {
     auto metodos = metodosCertificadoComuns<I>();
     metodos.insert(metodos.end(), proprios.begin(), proprios.end());
-    const auto revogacao = metodosCertificadoRevogacao<I>();
-    metodos.insert(metodos.end(), revogacao.begin(), revogacao.end());
+    using orv::com::method;
+    using orv::com::param::retval;
+    metodos.insert(metodos.end(), {
+        method<&I::getMotivoRevogacao>("getMotivoRevogacao", 83, retval("__retorno")),
+        method<&I::getDataRevogacao>("getDataRevogacao", 84, retval("__retorno")),
+        method<&I::isAutoAssinada>("isAutoAssinada", 85, retval("_retorno")),
+        method<&I::getCountEndCRL>("getCountEndCRL", 86, retval("__quantidade", orv::com::VT_INT)),
+    });
     metodos.insert(metodos.end(), finais.begin(), finais.end());
     return orv::com::describeInterface<I>("ICertificado", std::move(metodos));
 }
