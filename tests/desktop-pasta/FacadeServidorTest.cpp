@@ -3,7 +3,8 @@
 // file per run, its settings from an OrvSigner.ini of the test's own, its
 // dialogs faked, every output judged by openssl.
 
-#include "FakesJanelas.h"  // first: the servers' headers before Qt's
+#include "desktop/core/wrappers/TOrvCertificado.h"  // first: the servers' headers before Qt's
+#include "desktop/ui/comum/testing/FakesJanelas.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,13 @@ protected:
         DialogosFacade d;
         d.seletor = [this]() -> std::unique_ptr<ISeletorCertificado> {
             auto s = std::make_unique<SeletorFalso>();
-            s->resultado = resultadoSeletor;
+            s->resposta = resultadoSeletor;
             s->certificado = certificado;
             ++seletoresFeitos;
             return s;
         };
         d.comentario = [] { return std::make_unique<ComentarioFalso>(); };
-        d.selecao = [] { return std::make_unique<SelecaoFalsa>(); };
+        d.selecao = [] { return std::make_unique<SelecaoCarimboFalsa>(); };
         TOrvSignerFacade facade(std::move(d), caixa, ini);
         facade.agora = [] { return QStringLiteral("15/03/2026 14:30"); };
         return facade.executar({q(arquivo), comando});

@@ -4,7 +4,10 @@
 // chooser, the comment dialog, the configuration window and the server
 // selection. Every output is judged by openssl.
 
-#include "FakesJanelas.h"  // first: the servers' headers before Qt's
+// The servers' headers before Qt's (its `slots` macro meets their names).
+#include "desktop/core/wrappers/TOrvAssinadora.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "desktop/ui/comum/testing/FakesJanelas.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +58,13 @@ protected:
         idioma::IdiomaAtual = idioma::Portugues;
         confiarNaPkiDaAutoridade();
         tsa = std::make_unique<LoopbackTsa>(TsaOptions::defaults(ORV_TEST_PKI_DIR));
-        principal.criarServidores();
         certificado = std::make_shared<TOrvCertificado>(arvore.signatario());
-        principal.seletor->certificado = certificado;
-        principal.selecao->host = QString::fromStdString(tsa->httpUrl());
-        principal.selecao->porta = tsa->httpPort();
+        principal.seletor.certificado = certificado;
+        principal.configuracao.servidorPadrao = false;  // the stamps go to the chosen server
+        principal.selecao.host = QString::fromStdString(tsa->httpUrl());
+        principal.selecao.porta = tsa->httpPort();
         docs = arvore.pasta();
-        principal.aba->pasta = q(docs);
+        principal.aba.pasta = q(docs);
         trabalho = arvore.arvore().root() / "trabalho";
         fs::create_directories(trabalho);
         fluxos = std::make_unique<FluxosPasta>(principal, caixa);
@@ -110,7 +113,7 @@ protected:
 
     orv::desktop::testes::ArvoreIcp arvore;
     std::unique_ptr<LoopbackTsa> tsa;
-    PrincipalFalsa principal;
+    JanelaPrincipalFalsa principal;
     CaixaMensagemRoteirizada caixa;
     std::shared_ptr<TOrvCertificado> certificado;
     std::unique_ptr<FluxosPasta> fluxos;
@@ -132,7 +135,7 @@ TEST_P(FluxosLote, EveryFileSignedOrStampedAndOneSummary) {
     QStringList selecionados;
     for (const QString& d : docsLista)
         selecionados << (c.operacao == OperacaoArquivo::Carimbar ? q(assinarAntes(d.toStdString())) : d);
-    principal.aba->selecionados = selecionados;
+    principal.aba.selecionados = selecionados;
 
     fluxos->executar(c.operacao);
 
@@ -166,8 +169,8 @@ TEST_P(FluxosLote, EveryFileSignedOrStampedAndOneSummary) {
     }
     // The dialogs were asked once per run, not per file.
     if (c.operacao != OperacaoArquivo::Carimbar) {
-        EXPECT_EQ(principal.seletor->modos, std::vector<int>{1});
-        EXPECT_EQ(principal.comentario->vezes, 1);
+        EXPECT_EQ(principal.seletor.modos, std::vector<int>{1});
+        EXPECT_EQ(principal.comentario.chamadas, 1);
     }
     EXPECT_TRUE(semIntermediarios());
 }
@@ -184,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Fluxos, CoSigningAndCoSignThenStampRewriteTheSignatureInPlace) {
     const fs::path doc = documento("contrato.pdf");
     const fs::path p7s = assinarAntes(doc);
-    principal.aba->selecionados = {q(p7s)};
+    principal.aba.selecionados = {q(p7s)};
     fluxos->assinarSelecionados();
     unicaCaixa(orv::ui::mtInformation);
     EXPECT_EQ(contarAssinantes(p7s), 2u);
@@ -203,7 +206,7 @@ TEST_F(Fluxos, CoSigningAndCoSignThenStampRewriteTheSignatureInPlace) {
 TEST_F(Fluxos, StampingRefusesADocumentInItsLine) {
     const fs::path doc = documento("nota.txt");
     const fs::path p7s = assinarAntes(doc);
-    principal.aba->selecionados = {q(doc), q(p7s)};
+    principal.aba.selecionados = {q(doc), q(p7s)};
     fluxos->carimbarSelecionados();
     const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
     EXPECT_TRUE(resumo.contains(t(idioma::txtExtensaoInvalidaNaoP7s) + QStringLiteral(": ") + q(doc)));
@@ -223,7 +226,7 @@ TEST_P(FluxosExistente, AnExistingSignatureIsReplacedOnlyWhenTheUserSaysYes) {
     const fs::path doc = documento("contrato.txt");
     const fs::path p7s = doc.string() + ".p7s";
     gravarTudo(p7s, "assinatura anterior");
-    principal.aba->selecionados = {q(doc)};
+    principal.aba.selecionados = {q(doc)};
 
     caixa.responder({orv::ui::mrNo});
     fluxos->executar(GetParam().operacao);
@@ -252,10 +255,10 @@ INSTANTIATE_TEST_SUITE_P(Table, FluxosExistente,
 TEST_F(Fluxos, SignThenStampIntoTheOutputFolderStampsTheCopyAndNamesIt) {
     const fs::path saida = arvore.arvore().root() / "assinados";
     fs::create_directories(saida);
-    principal.configuracao->usarDiretorio = true;
-    principal.configuracao->diretorio = q(saida);  // no trailing separator
+    principal.configuracao.usarPasta = true;
+    principal.configuracao.pasta = q(saida);  // no trailing separator
     const fs::path doc = documento("laudo.txt");
-    principal.aba->selecionados = {q(doc)};
+    principal.aba.selecionados = {q(doc)};
     fluxos->assinarECarimbarSelecionados();
 
     const fs::path p7s = saida / "laudo.txt.p7s";
@@ -269,10 +272,10 @@ TEST_F(Fluxos, SignThenStampIntoTheOutputFolderStampsTheCopyAndNamesIt) {
 TEST_F(Fluxos, TheDefaultOutputFolderIsUnderTheHome) {
     const fs::path casa = arvore.arvore().root() / "casa";
     VariavelAmbiente home("HOME", casa.string());
-    principal.configuracao->usarDiretorio = true;
-    principal.configuracao->diretorio.clear();
+    principal.configuracao.usarPasta = true;
+    principal.configuracao.pasta.clear();
     const fs::path doc = documento("recibo.txt");
-    principal.aba->selecionados = {q(doc)};
+    principal.aba.selecionados = {q(doc)};
     fluxos->assinarSelecionados();
     unicaCaixa(orv::ui::mtInformation);
     EXPECT_TRUE(assinaturaValida(casa / "Repositorio" / "recibo.txt.p7s", doc, trabalho));
@@ -288,11 +291,11 @@ TEST_F(Fluxos, AnOutputFolderThatCannotBeWrittenLosesNothing) {
         gravarTudo(arvore.arvore().root() / "arquivo", "x");
         saida = arvore.arvore().root() / "arquivo" / "pasta";
     }
-    principal.configuracao->usarDiretorio = true;
-    principal.configuracao->diretorio = q(saida);
+    principal.configuracao.usarPasta = true;
+    principal.configuracao.pasta = q(saida);
     const fs::path doc = documento("ata.txt");
     const std::string original = lerTudo(doc);
-    principal.aba->selecionados = {q(doc)};
+    principal.aba.selecionados = {q(doc)};
 
     fluxos->assinarSelecionados();
     const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
@@ -309,23 +312,23 @@ TEST_F(Fluxos, AnOutputFolderThatCannotBeWrittenLosesNothing) {
 
 TEST_F(Fluxos, ACancelledDialogSignsNothingShowsNothingAndForgetsTheCertificate) {
     const fs::path doc = documento("contrato.txt");
-    principal.aba->selecionados = {q(doc)};
-    principal.certificado = certificado;
+    principal.aba.selecionados = {q(doc)};
+    principal.ultimo = certificado;
 
-    principal.seletor->resultado = orv::ui::mrCancel;
+    principal.seletor.resposta = orv::ui::mrCancel;
     fluxos->assinarSelecionados();
     EXPECT_TRUE(caixa.chamadas.empty());
-    EXPECT_FALSE(principal.certificado);
+    EXPECT_FALSE(principal.ultimo);
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
 
-    principal.seletor->resultado = orv::ui::mrOk;
-    principal.comentario->resultado = orv::ui::mrCancel;
+    principal.seletor.resposta = orv::ui::mrOk;
+    principal.comentario.resposta = orv::ui::mrCancel;
     fluxos->assinarECarimbarSelecionados();
     EXPECT_TRUE(caixa.chamadas.empty());
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
 
-    principal.comentario->resultado = orv::ui::mrOk;
-    principal.selecao->resultado = orv::ui::mrCancel;
+    principal.comentario.resposta = orv::ui::mrOk;
+    principal.selecao.resposta = orv::ui::mrCancel;
     fluxos->assinarECarimbarSelecionados();
     EXPECT_TRUE(caixa.chamadas.empty());
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
@@ -339,7 +342,7 @@ TEST_F(Fluxos, AnAuthorityThatIsDownGivesEachFileItsStampErrorLine) {
     const fs::path outro = documento("outro.txt");
     tsa->stop();
 
-    principal.aba->selecionados = {q(p7s)};
+    principal.aba.selecionados = {q(p7s)};
     fluxos->carimbarSelecionados();
     const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
     EXPECT_FALSE(resumo.contains(t(idioma::txtArquivosCarimbados))) << resumo.toStdString();
@@ -347,7 +350,7 @@ TEST_F(Fluxos, AnAuthorityThatIsDownGivesEachFileItsStampErrorLine) {
     EXPECT_EQ(lerTudo(p7s), antes);
 
     caixa.chamadas.clear();
-    principal.aba->selecionados = {q(outro)};
+    principal.aba.selecionados = {q(outro)};
     fluxos->assinarECarimbarSelecionados();
     const QString resumo2 = unicaCaixa(orv::ui::mtInformation).mensagem;
     EXPECT_FALSE(resumo2.contains(t(idioma::txtArquivosCarimbados))) << resumo2.toStdString();
@@ -358,7 +361,7 @@ TEST_F(Fluxos, ALongRunStopsBetweenFilesWhenCancelled) {
     std::vector<int> vistos;
     FluxosPasta comProgresso(principal, caixa, [&] { return std::make_unique<ProgressoQueCancela>(3, vistos); });
     const QStringList lista = documentos(10);
-    principal.aba->selecionados = lista;
+    principal.aba.selecionados = lista;
     comProgresso.assinarSelecionados();
     EXPECT_EQ(vistos, (std::vector<int>{-10, 0, 1, 2, 3}));
     const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
@@ -369,9 +372,9 @@ TEST_F(Fluxos, ALongRunStopsBetweenFilesWhenCancelled) {
 
 TEST_F(Fluxos, AMissingPreSelectedCertificateAsksInPortugueseWhateverTheLanguage) {
     idioma::IdiomaAtual = idioma::Ingles;
-    principal.configuracao->certificadoFixo = true;
+    principal.configuracao.certificadoFixo = true;
     const fs::path doc = documento("contrato.txt");
-    principal.aba->selecionados = {q(doc)};
+    principal.aba.selecionados = {q(doc)};
 
     caixa.responder({orv::ui::mrNo});
     fluxos->assinarSelecionados();
@@ -387,10 +390,10 @@ TEST_F(Fluxos, AMissingPreSelectedCertificateAsksInPortugueseWhateverTheLanguage
     // certificate chosen there signs.
     caixa.chamadas.clear();
     caixa.responder({orv::ui::mrYes});
-    principal.configuracao->resultadoExibir = orv::ui::mrOk;
-    principal.configuracao->aoExibir = [this] { principal.configuracao->certificadoAssinatura = certificado; };
+    principal.configuracao.resposta = orv::ui::mrOk;
+    principal.configuracao.aoExibir = [this] { principal.configuracao.certificadoAssinatura = certificado; };
     fluxos->assinarSelecionados();
-    EXPECT_EQ(principal.configuracao->paginas, (std::vector<int>{1}));
+    EXPECT_EQ(principal.configuracao.paginas, (std::vector<int>{1}));
     ASSERT_EQ(caixa.chamadas.size(), 2u);
     EXPECT_EQ(caixa.chamadas[1].tipo, orv::ui::mtInformation);
     EXPECT_TRUE(assinaturaValida(doc.string() + ".p7s", doc, trabalho));
@@ -404,12 +407,12 @@ TEST_F(Fluxos, NothingSelected) {
 
 TEST_F(Fluxos, StampingWithTheSigningCertificateAuthenticatesTheRequest) {
     const fs::path p7s = assinarAntes(documento("a.txt"));
-    principal.configuracao->modoAutenticacao = 1;
-    principal.certificado = certificado;  // kept from a signing run
-    principal.aba->selecionados = {q(p7s)};
+    principal.configuracao.modoAutenticacao = 1;
+    principal.ultimo = certificado;  // kept from a signing run
+    principal.aba.selecionados = {q(p7s)};
     fluxos->carimbarSelecionados();
     unicaCaixa(orv::ui::mtInformation);
-    EXPECT_TRUE(principal.seletor->modos.empty());
+    EXPECT_TRUE(principal.seletor.modos.empty());
     ASSERT_EQ(tsa->requestCount(), 1u);
     EXPECT_TRUE(tsa->requests()[0].authenticated);
     EXPECT_TRUE(carimbosValidos(p7s, trabalho));

@@ -1,5 +1,6 @@
 #include "desktop/ui/pasta/InstalarPasta.h"
 
+#include "desktop/ui/comum/JanelaPrincipalVazia.h"
 #include "desktop/ui/pasta/FluxosPasta.h"
 #include "desktop/ui/pasta/TOrvSignerFacade.h"
 #include "desktop/ui/pasta/TfDiretorio.h"
@@ -16,34 +17,6 @@ orv::ui::CaixaMensagem& caixa() {
     return *unica;
 }
 
-// The command-line run has no main window: the dialogs it makes through the
-// shared slots see one that holds nothing.
-class SemJanelaPrincipal final : public IJanelaPrincipal {
-public:
-    QWidget* janela() override { return nullptr; }
-    void abrirArquivo(const QString&) override {}
-    void abrirSelecionado() override {}
-    void fecharAba() override {}
-    void aplicarConfiguracao() override {}
-    void setProxy(const ProxyPrincipal&) override {}
-    ProxyPrincipal getProxy() const override { return {}; }
-    IComentario* getFormComentario() override { return nullptr; }
-    ISeletorCertificado* getFormSelCertificado() override { return nullptr; }
-    IConfiguracao* getConfiguracao() override { return nullptr; }
-    ISelecaoCarimbo* getFormSelecaoCarimbo() override { return nullptr; }
-    IAbaPasta* abaPasta() override { return nullptr; }
-    std::shared_ptr<TOrvCertificado> getCertificadoAssinatura() const override { return certificado_; }
-    void setCertificadoAssinatura(std::shared_ptr<TOrvCertificado> c) override { certificado_ = std::move(c); }
-    TOrvAssinadora* assinadora() override { return nullptr; }
-    TOrvCarimbadora* carimbadora() override { return nullptr; }
-    TOrvVerificadora* verificadora() override { return nullptr; }
-    void executarOperacao(OperacaoArquivo) override {}
-    void verificarSelecionado() override {}
-
-private:
-    std::shared_ptr<TOrvCertificado> certificado_;
-};
-
 }  // namespace
 
 void instalarPasta(FabricasJanelas& fabricas) {
@@ -56,7 +29,9 @@ void instalarPasta(FabricasJanelas& fabricas) {
     };
     FabricasJanelas* f = &fabricas;
     fabricas.execucaoSemJanela = [f](const QStringList& argumentos) -> int {
-        SemJanelaPrincipal semJanela;
+        // The command-line run has no main window: the dialogs it makes
+        // through the shared slots see one that holds nothing.
+        JanelaPrincipalVazia semJanela;
         DialogosFacade dialogos;
         dialogos.seletor = [f, &semJanela]() -> std::unique_ptr<ISeletorCertificado> {
             return f->seletorCertificado ? f->seletorCertificado(semJanela) : nullptr;

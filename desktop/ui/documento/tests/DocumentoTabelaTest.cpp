@@ -187,7 +187,7 @@ TEST_P(DocumentoTabela, OpensPagesZoomsAndTurns) {
     AmbienteDocumento ambiente;
     prepararDocumentos(ambiente.pasta());
     ServicosTeste s;
-    JanelaFalsa janela;
+    JanelaPrincipalFalsa janela;
     const fs::path documento = ambiente.pasta() / c.arquivo;
     fs::path aberto = documento;
 

@@ -96,7 +96,7 @@ TEST_F(Painel, AlteredDocumentIsAcceptedAndShownInvalid) {
     bytes[at] = '9';
     escreverBytes(p7s, bytes);
 
-    JanelaFalsa janela;
+    JanelaPrincipalFalsa janela;
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     // The server reads the signature (1); the verdict is in its status.
     const int r = aba.abrirArquivo(QString::fromStdString(p7s.string()));
@@ -145,7 +145,7 @@ TEST_F(Painel, NotASignatureClosesThePanelAndShowsTheFile) {
     const fs::path falso = ambiente.pasta() / "falso.p7s";
     escreverBytes(falso, "isto nao e uma assinatura");
     s.caixa.responder({1});
-    JanelaFalsa janela;
+    JanelaPrincipalFalsa janela;
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     EXPECT_LT(aba.abrirArquivo(QString::fromStdString(falso.string())), 0);
     ASSERT_EQ(s.caixa.chamadas.size(), 1u);
@@ -204,7 +204,7 @@ protected:
     QString caminho(const char* nome) const { return QString::fromStdString((ambiente.pasta() / nome).string()); }
     AmbienteDocumento ambiente;
     ServicosTeste s;
-    JanelaFalsa janela;
+    JanelaPrincipalFalsa janela;
 };
 
 TEST_F(Fluxos, SignReopensTheTabOnAValidSignature) {
@@ -379,7 +379,7 @@ TEST_P(ZoomPassos, StepsStopAtTheEnds) {
     AmbienteDocumento ambiente;
     escreverPdf(ambiente.pasta() / "a.pdf", 1);
     ServicosTeste s;
-    JanelaFalsa janela;
+    JanelaPrincipalFalsa janela;
     TfDocumento aba(janela, s.servicos, {});
     aba.abrirArquivo(QString::fromStdString((ambiente.pasta() / "a.pdf").string()));
     auto* zoom = aba.findChild<QComboBox*>(QStringLiteral("bsZoom"));

@@ -1,7 +1,7 @@
 // The group's one entry fills its three slots; the windowless run without
 // the servers ends with one error box, never a hang.
 
-#include "FakesJanelas.h"  // first: the servers' headers before Qt's
+#include "desktop/ui/comum/testing/FakesJanelas.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ TEST(InstalarPasta, FillsItsThreeSlotsOnly) {
     EXPECT_FALSE(f.documento);
 
     orv::testing::TempStateTree arvore;
-    PrincipalFalsa principal;
+    JanelaPrincipalFalsa principal;
     auto aba = f.abaPasta(principal, nullptr);
     ASSERT_NE(aba, nullptr);
     EXPECT_EQ(aba->widget()->objectName(), QStringLiteral("fDiretorio"));
@@ -61,7 +61,7 @@ TEST(InstalarPasta, TheFolderRunWithNothingSelectedSaysSo) {
     orv::ui::definirExecutorModal(&executor);
     FabricasJanelas f;
     instalarPasta(f);
-    PrincipalFalsa principal;
+    JanelaPrincipalFalsa principal;
     f.operacaoPasta(principal, OperacaoArquivo::Assinar);
     orv::ui::definirExecutorModal(nullptr);
     ASSERT_EQ(executor.textos.size(), 1);

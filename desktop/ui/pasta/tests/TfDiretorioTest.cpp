@@ -2,7 +2,7 @@
 // verifying only for signatures, the selected files in list order, the
 // filter, the view modes, the relabelling, and the popup menu's commands.
 
-#include "FakesJanelas.h"  // first: the servers' headers before Qt's
+#include "desktop/ui/comum/testing/FakesJanelas.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ protected:
 
     orv::testing::TempStateTree arvore;
     fs::path docs;
-    PrincipalFalsa principal;
+    JanelaPrincipalFalsa principal;
     orv::ui::testing::CaixaMensagemRoteirizada caixa;
     std::unique_ptr<TfDiretorio> aba;
 };

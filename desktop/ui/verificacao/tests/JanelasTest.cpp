@@ -19,7 +19,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/verificacao/InstalarVerificacao.h"
 #include "desktop/ui/verificacao/ModeloVerificacao.h"
-#include "JanelaFalsa.h"
+#include "desktop/ui/comum/testing/FakesJanelas.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "platform/crypt/Viewers.h"
 #include "desktop/ui/verificacao/TfVerificaDetalhesTSPK.h"
@@ -234,7 +234,7 @@ TEST(Instalar, FillsTheGroupsSlotsAndTheProcessViewers) {
     ASSERT_TRUE(f.downloadLCR);
     EXPECT_TRUE(orv::crypt::certificateViewer());
     EXPECT_TRUE(orv::crypt::crlViewer());
-    falsos::JanelaFalsa janela(nullptr);
+    testes::JanelaPrincipalFalsa janela(nullptr);
     // A wrapper without a server object: the service only receives it.
     const auto certificado = TOrvCertificado::CreateFromInterface({});
     f.downloadLCR(janela, *certificado);
