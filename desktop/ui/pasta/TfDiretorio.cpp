@@ -77,6 +77,35 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     setObjectName(QStringLiteral("fDiretorio"));
     setProperty("skin", QStringLiteral("interna"));
 
+    criarModelo();
+    criarPainelExplorar();
+    criarPainelRepositorio();
+
+    auto* divisor = new QSplitter(Qt::Horizontal, this);
+    divisor->setObjectName(QStringLiteral("Splitter1"));
+    divisor->addWidget(PanelExplorar);
+    divisor->addWidget(PanelRepositorio);
+    divisor->setStretchFactor(0, 0);
+    divisor->setStretchFactor(1, 1);
+    divisor->setSizes({220, 580});
+    QWidget* barra = criarBarraStatus();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(divisor, 1);
+    layout->addWidget(barra);
+    setMinimumSize(480, 300);
+
+    criarMenuPopup();
+    ligarSinais();
+
+    setDataAtual(QDate::currentDate());
+    rotuloFiltro_ = QStringLiteral("*");
+    mudeIdioma();
+    abrirPasta(QDir::homePath());
+}
+
+void TfDiretorio::criarModelo() {
     auto* modelo = new ModeloArquivos(this);
     modelo_ = modelo;
     modelo_->setObjectName(QStringLiteral("JamShellLink1"));
@@ -88,7 +117,9 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     soPastas_->setSortCaseSensitivity(Qt::CaseInsensitive);
     soPastas_->setDynamicSortFilter(true);
     soPastas_->sort(0, Qt::AscendingOrder);
+}
 
+void TfDiretorio::criarPainelExplorar() {
     PanelExplorar = new QGroupBox(this);
     ORV_SET_OBJECT_NAME(PanelExplorar);
     DirectoryListBox = new QTreeView(PanelExplorar);
@@ -100,7 +131,9 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     auto* layoutExplorar = new QVBoxLayout(PanelExplorar);
     layoutExplorar->setContentsMargins(4, 4, 4, 4);
     layoutExplorar->addWidget(DirectoryListBox);
+}
 
+void TfDiretorio::criarPainelRepositorio() {
     PanelRepositorio = new QGroupBox(this);
     ORV_SET_OBJECT_NAME(PanelRepositorio);
     JamShellCombo1 = new QLineEdit(PanelRepositorio);
@@ -127,6 +160,17 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     lvDetalhes->header()->resizeSection(0, 260);
     lvDetalhes->header()->resizeSection(2, 200);
     lvDetalhes->header()->resizeSection(1, 90);
+    configurarVisoes();
+    ShellListView->addWidget(lvIcones);
+    ShellListView->addWidget(lvDetalhes);
+    ShellListView->setCurrentWidget(lvDetalhes);
+    auto* layoutRepositorio = new QVBoxLayout(PanelRepositorio);
+    layoutRepositorio->setContentsMargins(4, 4, 4, 4);
+    layoutRepositorio->addWidget(JamShellCombo1);
+    layoutRepositorio->addWidget(ShellListView, 1);
+}
+
+void TfDiretorio::configurarVisoes() {
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(lvIcones), static_cast<QAbstractItemView*>(lvDetalhes)}) {
         v->setSelectionMode(QAbstractItemView::ExtendedSelection);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -141,22 +185,9 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
         connect(v, &QWidget::customContextMenuRequested, this,
                 [this, v](const QPoint& p) { PopupMenu2->popup(v->viewport()->mapToGlobal(p)); });
     }
-    ShellListView->addWidget(lvIcones);
-    ShellListView->addWidget(lvDetalhes);
-    ShellListView->setCurrentWidget(lvDetalhes);
-    auto* layoutRepositorio = new QVBoxLayout(PanelRepositorio);
-    layoutRepositorio->setContentsMargins(4, 4, 4, 4);
-    layoutRepositorio->addWidget(JamShellCombo1);
-    layoutRepositorio->addWidget(ShellListView, 1);
+}
 
-    auto* divisor = new QSplitter(Qt::Horizontal, this);
-    divisor->setObjectName(QStringLiteral("Splitter1"));
-    divisor->addWidget(PanelExplorar);
-    divisor->addWidget(PanelRepositorio);
-    divisor->setStretchFactor(0, 0);
-    divisor->setStretchFactor(1, 1);
-    divisor->setSizes({220, 580});
-
+QWidget* TfDiretorio::criarBarraStatus() {
     auto* barra = new QWidget(this);
     barra->setObjectName(QStringLiteral("StatusBar1"));
     edtArquivo = new QLabel(barra);
@@ -176,13 +207,10 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     layoutBarra->addWidget(edtArquivo, 1);
     layoutBarra->addWidget(edtDataHora);
     layoutBarra->addWidget(edtFiltros);
+    return barra;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(divisor, 1);
-    layout->addWidget(barra);
-    setMinimumSize(480, 300);
-
+void TfDiretorio::criarMenuPopup() {
     PopupMenu2 = new QMenu(this);
     ORV_SET_OBJECT_NAME(PopupMenu2);
     auto acao = [this](QAction*& membro, const char* nome) {
@@ -211,7 +239,9 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
     connect(Verificar1, &QAction::triggered, this, [this] { principal_.verificarSelecionado(); });
     connect(mn_correio1, &QAction::triggered, this, [this] { enviarParaCorreio(); });
     connect(mn_propriedades2, &QAction::triggered, this, [this] { mostrarPropriedades(); });
+}
 
+void TfDiretorio::ligarSinais() {
     connect(DirectoryListBox, &QTreeView::clicked, this,
             [this](const QModelIndex& i) { abrirPasta(modelo_->filePath(soPastas_->mapToSource(i))); });
     connect(JamShellCombo1, &QLineEdit::returnPressed, this, [this] {
@@ -231,11 +261,6 @@ TfDiretorio::TfDiretorio(IJanelaPrincipal& principal, orv::ui::CaixaMensagem& ca
             emit pastaCarregada(p);
         }
     });
-
-    setDataAtual(QDate::currentDate());
-    rotuloFiltro_ = QStringLiteral("*");
-    mudeIdioma();
-    abrirPasta(QDir::homePath());
 }
 
 TfDiretorio::~TfDiretorio() = default;

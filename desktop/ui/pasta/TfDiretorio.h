@@ -82,6 +82,15 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // The construction's steps: the file model, the folder tree, the file
+    // views, the status bar, the popup menu and the wiring.
+    void criarModelo();
+    void criarPainelExplorar();
+    void criarPainelRepositorio();
+    void configurarVisoes();
+    QWidget* criarBarraStatus();
+    void criarMenuPopup();
+    void ligarSinais();
     void ShellListViewSelectItem();
     void ShellListViewDblClick(const QModelIndex& indice);
     void aplicarSelecaoPendente();

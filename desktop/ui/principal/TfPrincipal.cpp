@@ -4,6 +4,7 @@
 #include "desktop/core/wrappers/TOrvAssinadora.h"
 #include "desktop/core/wrappers/TOrvCarimbadora.h"
 #include "desktop/ui/principal/TfPrincipal.h"
+#include "desktop/ui/principal/SincronizacaoJanela.h"
 #include "desktop/ui/principal/TfPrincipalApoio.h"
 
 #include <QAction>
@@ -87,20 +88,8 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
 
     temporizadorTentativa_ = std::make_unique<TemporizadorQt>(*timerTentativa);
     temporizadorPeriodo_ = std::make_unique<TemporizadorQt>(*timerPeriodo);
-    if (dep_.criarSincronizador) {
-        try {
-            sincronizador_ = dep_.criarSincronizador(*temporizadorTentativa_, *temporizadorPeriodo_);
-        } catch (const std::exception&) {
-            // A settings file that cannot be read leaves the clock alone; the
-            // configuration window shows what is wrong with it.
-            sincronizador_.reset();
-        }
-    }
-    auto sincronizar = [this] {
-        if (sincronizador_) sincronizador_->sincronizar();
-    };
-    connect(timerPeriodo, &QTimer::timeout, this, sincronizar);
-    connect(timerTentativa, &QTimer::timeout, this, sincronizar);
+    ligarSincronizador(*this, *timerTentativa, *timerPeriodo, *temporizadorTentativa_, *temporizadorPeriodo_,
+                       dep_.criarSincronizador, sincronizador_);
 
     iniciarServidores();
     carregando_ = new TfrmCarregando(this);

@@ -178,6 +178,12 @@ private:
     };
 
     void criarMenus();
+    QMenu* novoMenu(QMenu* pai, const char* nome);
+    void criarMenuArquivo();
+    void criarMenuExibir();
+    void criarMenuSigner();
+    void criarMenuAjuda();
+    void criarMenuFiltros();
     void criarBarra();
     QAction* novaAcao(QMenu* menu, const char* nome, const std::function<void()>& acao);
     QToolButton* novoBotao(const char* nome, const QString& icone, const std::function<void()>& acao);
@@ -200,6 +206,10 @@ private:
     void mostrarSeletor();
     void mostrarAssistente();
     void gravarIdioma();
+    void rotularMenus();
+    void rotularBotoes();
+    void igualarAlturaBotoes();
+    void rotularAbas();
 
     DependenciasPrincipal dep_;
 

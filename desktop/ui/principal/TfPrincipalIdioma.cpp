@@ -43,6 +43,25 @@ void TfPrincipal::gravarIdioma() {
 }
 
 void TfPrincipal::mudeIdioma() {
+    rotularMenus();
+    rotularBotoes();
+    igualarAlturaBotoes();
+
+    gravarIdioma();
+
+    const char* idiomaMarcado = id::IdiomaAtual == 2 ? "mn_ingles1" : id::IdiomaAtual == 3 ? "mn_espanhol1"
+                                                                                           : "mn_portugues1";
+    acoes_.at(QString::fromLatin1(idiomaMarcado))->setChecked(true);
+
+    rotularAbas();
+    if (carregando_) carregando_->setTexto(t(id::txtCarregandoDocumento));
+    if (auto* aviso = findChild<QLabel*>(QStringLiteral("lblPastaIndisponivel")))
+        aviso->setText(t(id::txtPastaIndisponivel));
+    update();
+    menuBar()->update();
+}
+
+void TfPrincipal::rotularMenus() {
     auto rotular = [this](const char* nome, const id::TTextoIdioma& e) {
         acoes_.at(QString::fromLatin1(nome))->setText(t(e));
     };
@@ -84,7 +103,9 @@ void TfPrincipal::mudeIdioma() {
     for (int i = 0; i < 5; ++i)
         acoes_.at(QString::fromLatin1(kFiltros[i].nomeObjeto))
             ->setText(t(*kTextosFiltros[i]) + QString::fromLatin1(kFiltros[i].sufixoMenu));
+}
 
+void TfPrincipal::rotularBotoes() {
     btnVerificar->setText(t(id::txtVerificar));
     btn_modos->setText(umaQuebra(t(id::txtModosExibicao)));
     btn_Filtros->setText(umaQuebra(t(id::txtFiltrosExtensao)));
@@ -102,7 +123,9 @@ void TfPrincipal::mudeIdioma() {
     btnCarimba->setToolTip(t(id::txtCarimbar));
     btnAssinarCarimbar->setToolTip(acoes_.at("mnassinarcarimbar1")->text());
     btnVerificar->setToolTip(t(id::txtVerificar));
+}
 
+void TfPrincipal::igualarAlturaBotoes() {
     // The buttons as high as the tallest caption, so that their icons line up.
     int altura = 0;
     for (QToolButton* b : bsPanelBotao->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
@@ -111,13 +134,9 @@ void TfPrincipal::mudeIdioma() {
     }
     for (QToolButton* b : bsPanelBotao->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         b->setMinimumHeight(altura);
+}
 
-    gravarIdioma();
-
-    const char* idiomaMarcado = id::IdiomaAtual == 2 ? "mn_ingles1" : id::IdiomaAtual == 3 ? "mn_espanhol1"
-                                                                                           : "mn_portugues1";
-    acoes_.at(QString::fromLatin1(idiomaMarcado))->setChecked(true);
-
+void TfPrincipal::rotularAbas() {
     // Every tab from what it was opened with: the unsigned suffix follows
     // the language, and a file name holding "(" keeps its name.
     try {
@@ -127,11 +146,6 @@ void TfPrincipal::mudeIdioma() {
         }
     } catch (...) {
     }
-    if (carregando_) carregando_->setTexto(t(id::txtCarregandoDocumento));
-    if (auto* aviso = findChild<QLabel*>(QStringLiteral("lblPastaIndisponivel")))
-        aviso->setText(t(id::txtPastaIndisponivel));
-    update();
-    menuBar()->update();
 }
 
 void TfPrincipal::selecionarIdioma(int idioma) {

@@ -31,23 +31,33 @@ QAction* TfPrincipal::novaAcao(QMenu* menu, const char* nome, const std::functio
     return a;
 }
 
+QMenu* TfPrincipal::novoMenu(QMenu* pai, const char* nome) {
+    QMenu* m = pai ? pai->addMenu(QString()) : menuBar()->addMenu(QString());
+    m->setObjectName(QString::fromLatin1(nome));
+    m->menuAction()->setObjectName(QString::fromLatin1(nome) + QStringLiteral("_acao"));
+    menus_[m->objectName()] = m;
+    return m;
+}
+
 void TfPrincipal::criarMenus() {
     QMenuBar* MainMenu1 = menuBar();
     ORV_SET_OBJECT_NAME(MainMenu1);
-    auto menu = [&](QMenu* pai, const char* nome) {
-        QMenu* m = pai ? pai->addMenu(QString()) : MainMenu1->addMenu(QString());
-        m->setObjectName(QString::fromLatin1(nome));
-        m->menuAction()->setObjectName(QString::fromLatin1(nome) + QStringLiteral("_acao"));
-        menus_[m->objectName()] = m;
-        return m;
-    };
+    criarMenuArquivo();
+    criarMenuExibir();
+    criarMenuSigner();
+    criarMenuAjuda();
+    criarMenuFiltros();
+}
 
-    QMenu* arquivo = menu(nullptr, "mn_arquivo1");
+void TfPrincipal::criarMenuArquivo() {
+    QMenu* arquivo = novoMenu(nullptr, "mn_arquivo1");
     novaAcao(arquivo, "Certificados1", [this] { mostrarSeletor(); });
     arquivo->addSeparator();
     novaAcao(arquivo, "mn_sair1", [this] { close(); });
+}
 
-    QMenu* exibir = menu(nullptr, "mn_exibir1");
+void TfPrincipal::criarMenuExibir() {
+    QMenu* exibir = novoMenu(nullptr, "mn_exibir1");
     QAction* repositorio = novaAcao(exibir, "mn_documentos_assinados1", nullptr);
     repositorio->setCheckable(true);
     repositorio->setChecked(true);
@@ -75,8 +85,10 @@ void TfPrincipal::criarMenus() {
     }
     acoes_["mn_detalhes1"]->setChecked(true);
     acoes_["mn_detalhes2"]->setChecked(true);
+}
 
-    QMenu* signer = menu(nullptr, "mn_signer1");
+void TfPrincipal::criarMenuSigner() {
+    QMenu* signer = novoMenu(nullptr, "mn_signer1");
     novaAcao(signer, "mn_assinar1", [this] { executarOperacao(OperacaoArquivo::Assinar); })
         ->setShortcut(QKeySequence(Qt::Key_F6));
     novaAcao(signer, "mnassinarcarimbar1", [this] { executarOperacao(OperacaoArquivo::AssinarECarimbar); })
@@ -91,7 +103,7 @@ void TfPrincipal::criarMenus() {
         if (abaPasta_) abaPasta_->mostrarPropriedades();
     });
     novaAcao(signer, "mn_configuracao1", [this] { mostrarConfiguracao(); });
-    QMenu* idiomas = menu(signer, "mn_idioma1");
+    QMenu* idiomas = novoMenu(signer, "mn_idioma1");
     grupoIdiomas_ = new QActionGroup(this);
     const std::pair<const char*, int> kIdiomas[] = {{"mn_portugues1", 1}, {"mn_ingles1", 2}, {"mn_espanhol1", 3}};
     for (const auto& [nome, numero] : kIdiomas) {
@@ -99,8 +111,10 @@ void TfPrincipal::criarMenus() {
         a->setCheckable(true);
         grupoIdiomas_->addAction(a);
     }
+}
 
-    QMenu* ajuda = menu(nullptr, "mn_ajuda1");
+void TfPrincipal::criarMenuAjuda() {
+    QMenu* ajuda = novoMenu(nullptr, "mn_ajuda1");
     novaAcao(ajuda, "mn_ajuda2", [this] { abrirAjuda(); })->setShortcut(QKeySequence(Qt::Key_F1));
     novaAcao(ajuda, "mnConfigurador", [this] { mostrarAssistente(); });
     novaAcao(ajuda, "mnAtualizacao", [this] { executarAtualizacao(); });
@@ -110,7 +124,9 @@ void TfPrincipal::criarMenus() {
     ajuda->addSeparator();
     novaAcao(ajuda, "mn_site_orv1", [this] { abrirSite(); });
     novaAcao(ajuda, "mn_sobre1", [this] { mostrarSobre(); });
+}
 
+void TfPrincipal::criarMenuFiltros() {
     bsPopupMenu_Filtro = new QMenu(this);
     ORV_SET_OBJECT_NAME(bsPopupMenu_Filtro);
     grupoFiltros_ = new QActionGroup(this);

@@ -16,6 +16,7 @@
 #include "desktop/core/services/TemporizadorQt.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/principal/SincronizacaoJanela.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"
@@ -47,41 +48,14 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
     grupo->addWidget(lb_comentario);
     layout->addWidget(gp_comentario1, 1);
 
-    pnSincronizando = new QFrame(this);
-    ORV_SET_OBJECT_NAME(pnSincronizando);
-    pnSincronizando->setFrameShape(QFrame::StyledPanel);
-    auto* sinc = new QHBoxLayout(pnSincronizando);
-    auto* barra = new QProgressBar(pnSincronizando);
-    barra->setObjectName(QStringLiteral("imgSincronizando"));
-    barra->setRange(0, 0);
-    barra->setTextVisible(false);
-    barra->setFixedWidth(64);
-    lbSincronizando = new QLabel(pnSincronizando);
-    ORV_SET_OBJECT_NAME(lbSincronizando);
-    sinc->addWidget(barra);
-    sinc->addWidget(lbSincronizando, 1);
-    pnSincronizando->hide();
-    layout->addWidget(pnSincronizando);
+    layout->addWidget(criarPainelSincronizando());
 
     lb_comentario1 = new QLabel(this);
     ORV_SET_OBJECT_NAME(lb_comentario1);
     lb_comentario1->setWordWrap(true);
     layout->addWidget(lb_comentario1);
 
-    auto* botoes = new QHBoxLayout;
-    btn_ok = new QPushButton(this);
-    ORV_SET_OBJECT_NAME(btn_ok);
-    btn_cancelar = new QPushButton(this);
-    ORV_SET_OBJECT_NAME(btn_cancelar);
-    btn_cancelar_assinatura = new QPushButton(this);
-    ORV_SET_OBJECT_NAME(btn_cancelar_assinatura);
-    botoes->addStretch(1);
-    for (QPushButton* b : {btn_ok, btn_cancelar, btn_cancelar_assinatura}) {
-        b->setMinimumWidth(96);
-        b->setAutoDefault(false);
-        botoes->addWidget(b);
-    }
-    layout->addLayout(botoes);
+    layout->addLayout(criarBotoes());
 
     timerPeriodo = new QTimer(this);
     ORV_SET_OBJECT_NAME(timerPeriodo);
@@ -103,22 +77,47 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
 
     temporizadorTentativa_ = std::make_unique<TemporizadorQt>(*timerTentativa);
     temporizadorPeriodo_ = std::make_unique<TemporizadorQt>(*timerPeriodo);
-    if (criar) {
-        try {
-            sincronizador_ = criar(*temporizadorTentativa_, *temporizadorPeriodo_);
-        } catch (const std::exception&) {
-            sincronizador_.reset();
-        }
-    }
-    auto sincronizar = [this] {
-        if (sincronizador_) sincronizador_->sincronizar();
-    };
-    connect(timerPeriodo, &QTimer::timeout, this, sincronizar);
-    connect(timerTentativa, &QTimer::timeout, this, sincronizar);
+    ligarSincronizador(*this, *timerTentativa, *timerPeriodo, *temporizadorTentativa_, *temporizadorPeriodo_, criar,
+                       sincronizador_);
     mudeIdioma();
 }
 
 TfrmComentario::~TfrmComentario() = default;
+
+QFrame* TfrmComentario::criarPainelSincronizando() {
+    pnSincronizando = new QFrame(this);
+    ORV_SET_OBJECT_NAME(pnSincronizando);
+    pnSincronizando->setFrameShape(QFrame::StyledPanel);
+    auto* sinc = new QHBoxLayout(pnSincronizando);
+    auto* barra = new QProgressBar(pnSincronizando);
+    barra->setObjectName(QStringLiteral("imgSincronizando"));
+    barra->setRange(0, 0);
+    barra->setTextVisible(false);
+    barra->setFixedWidth(64);
+    lbSincronizando = new QLabel(pnSincronizando);
+    ORV_SET_OBJECT_NAME(lbSincronizando);
+    sinc->addWidget(barra);
+    sinc->addWidget(lbSincronizando, 1);
+    pnSincronizando->hide();
+    return pnSincronizando;
+}
+
+QHBoxLayout* TfrmComentario::criarBotoes() {
+    auto* botoes = new QHBoxLayout;
+    btn_ok = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btn_ok);
+    btn_cancelar = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btn_cancelar);
+    btn_cancelar_assinatura = new QPushButton(this);
+    ORV_SET_OBJECT_NAME(btn_cancelar_assinatura);
+    botoes->addStretch(1);
+    for (QPushButton* b : {btn_ok, btn_cancelar, btn_cancelar_assinatura}) {
+        b->setMinimumWidth(96);
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    return botoes;
+}
 
 void TfrmComentario::mudeIdioma() {
     setWindowTitle(t(id::txtComentario));

@@ -19,6 +19,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QFrame;
+class QHBoxLayout;
 
 namespace orv::desktop {
 class Sincronizador;
@@ -54,6 +55,9 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
+    // The construction's steps: the "synchronising" strip and the buttons.
+    QFrame* criarPainelSincronizando();
+    QHBoxLayout* criarBotoes();
     void Sincroniza();
 
     QLabel* lb_comentario1;

@@ -62,6 +62,35 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     paineis->setObjectName(QStringLiteral("paineis"));
     raiz->addWidget(paineis);
 
+    criarPainelPergunta();
+    criarPainelConserto();
+    criarPainelResultados();
+    // The window takes the size of the step in front, not of the largest one.
+    connect(paineis, &QStackedWidget::currentChanged, this, [this](int atual) {
+        for (int i = 0; i < paineis->count(); ++i)
+            paineis->widget(i)->setSizePolicy(i == atual ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                              i == atual ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        paineis->updateGeometry();
+    });
+    for (QWidget* w : {pnProcessoSolucao, pnResultados}) w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    paineis->setCurrentWidget(pnDialogo);
+
+    for (int i = 0; i < verificador_.getCountProblemas(); ++i)
+        bsSkinMemo1->appendPlainText(descricaoProblema(verificador_.getProblema(i)));
+
+    connect(bsSkinButton1, &QPushButton::clicked, this, [this] { alternarDetalhes(); });
+    connect(bsSkinButton2, &QPushButton::clicked, this, [this] { solucionar(); });
+    connect(bsSkinButton3, &QPushButton::clicked, this, [this] {
+        caixa_.MessageDlg(t(id::txtPodeNaoFuncionar), mtWarning, {mbOK});
+        done(mrNo);
+    });
+    connect(btnAvancar, &QPushButton::clicked, this, [this] { this->avancar(); });
+    connect(bsSkinButton4, &QPushButton::clicked, this, [this] { done(mrOk); });
+    mudeIdioma();
+    adjustSize();
+}
+
+void TfrmVerificaComponentesDialog::criarPainelPergunta() {
     // Question.
     pnDialogo = new QWidget(paineis);
     ORV_SET_OBJECT_NAME(pnDialogo);
@@ -112,7 +141,9 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     d->addWidget(bsSkinPanel1);
     d->addStretch(1);
     paineis->addWidget(pnDialogo);
+}
 
+void TfrmVerificaComponentesDialog::criarPainelConserto() {
     // Repair.
     pnProcessoSolucao = new QWidget(paineis);
     ORV_SET_OBJECT_NAME(pnProcessoSolucao);
@@ -152,7 +183,9 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     avancar->addWidget(btnAvancar);
     p->addLayout(avancar);
     paineis->addWidget(pnProcessoSolucao);
+}
 
+void TfrmVerificaComponentesDialog::criarPainelResultados() {
     // Summary.
     pnResultados = new QWidget(paineis);
     ORV_SET_OBJECT_NAME(pnResultados);
@@ -168,7 +201,7 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     edtResultado = new QLabel(pnResultados);
     ORV_SET_OBJECT_NAME(edtResultado);
     edtResultado->setWordWrap(true);
-    edtResultado->setFont(negrito);
+    edtResultado->setFont(Label1->font());  // bold, as the question
     edtContinuaRes = new QLabel(pnResultados);
     ORV_SET_OBJECT_NAME(edtContinuaRes);
     edtContinuaRes->setWordWrap(true);
@@ -185,29 +218,6 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     fim->addWidget(bsSkinButton4);
     r->addLayout(fim);
     paineis->addWidget(pnResultados);
-    // The window takes the size of the step in front, not of the largest one.
-    connect(paineis, &QStackedWidget::currentChanged, this, [this](int atual) {
-        for (int i = 0; i < paineis->count(); ++i)
-            paineis->widget(i)->setSizePolicy(i == atual ? QSizePolicy::Preferred : QSizePolicy::Ignored,
-                                              i == atual ? QSizePolicy::Preferred : QSizePolicy::Ignored);
-        paineis->updateGeometry();
-    });
-    for (QWidget* w : {pnProcessoSolucao, pnResultados}) w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    paineis->setCurrentWidget(pnDialogo);
-
-    for (int i = 0; i < verificador_.getCountProblemas(); ++i)
-        bsSkinMemo1->appendPlainText(descricaoProblema(verificador_.getProblema(i)));
-
-    connect(bsSkinButton1, &QPushButton::clicked, this, [this] { alternarDetalhes(); });
-    connect(bsSkinButton2, &QPushButton::clicked, this, [this] { solucionar(); });
-    connect(bsSkinButton3, &QPushButton::clicked, this, [this] {
-        caixa_.MessageDlg(t(id::txtPodeNaoFuncionar), mtWarning, {mbOK});
-        done(mrNo);
-    });
-    connect(btnAvancar, &QPushButton::clicked, this, [this] { this->avancar(); });
-    connect(bsSkinButton4, &QPushButton::clicked, this, [this] { done(mrOk); });
-    mudeIdioma();
-    adjustSize();
 }
 
 void TfrmVerificaComponentesDialog::mudeIdioma() {

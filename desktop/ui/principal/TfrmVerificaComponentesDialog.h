@@ -46,6 +46,12 @@ public:
     void mudeIdioma();
 
 private:
+    // The construction's steps: the question, the repair and the summary
+    // panels.
+    void criarPainelPergunta();
+    void criarPainelConserto();
+    void criarPainelResultados();
+
     TVerificaComponentes& verificador_;
     orv::ui::CaixaMensagem& caixa_;
     bool todosSolucionados_ = true;
