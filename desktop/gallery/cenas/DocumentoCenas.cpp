@@ -18,6 +18,7 @@
 
 #include "RegistroCenas.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/JanelaPrincipalVazia.h"
 #include "desktop/ui/documento/ServicosDocumento.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/imaging/IVisualizadorImagem.h"
@@ -62,36 +63,13 @@ public:
     std::optional<QString> escolherPasta(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
 };
 
-// The main window is not part of these scenes; the tab asks it nothing
-// while it only shows.
-class JanelaVazia final : public IJanelaPrincipal {
-public:
-    QWidget* janela() override { return nullptr; }
-    void abrirArquivo(const QString&) override {}
-    void abrirSelecionado() override {}
-    void fecharAba() override {}
-    void aplicarConfiguracao() override {}
-    void setProxy(const ProxyPrincipal&) override {}
-    ProxyPrincipal getProxy() const override { return {}; }
-    IComentario* getFormComentario() override { return nullptr; }
-    ISeletorCertificado* getFormSelCertificado() override { return nullptr; }
-    IConfiguracao* getConfiguracao() override { return nullptr; }
-    ISelecaoCarimbo* getFormSelecaoCarimbo() override { return nullptr; }
-    IAbaPasta* abaPasta() override { return nullptr; }
-    std::shared_ptr<orv::desktop::TOrvCertificado> getCertificadoAssinatura() const override { return nullptr; }
-    void setCertificadoAssinatura(std::shared_ptr<orv::desktop::TOrvCertificado>) override {}
-    orv::desktop::TOrvAssinadora* assinadora() override { return nullptr; }
-    orv::desktop::TOrvCarimbadora* carimbadora() override { return nullptr; }
-    orv::desktop::TOrvVerificadora* verificadora() override { return nullptr; }
-    void executarOperacao(OperacaoArquivo) override {}
-    void verificarSelecionado() override {}
-};
-
 struct Recursos {
     QTemporaryDir pasta;
     Silencio caixa;
     SemDialogos dialogos;
-    JanelaVazia janela;
+    // The main window is not part of these scenes; the tab asks it nothing
+    // while it only shows.
+    JanelaPrincipalVazia janela;
     ServicosDocumento servicos;
 
     Recursos() {

@@ -4,18 +4,16 @@
 // command-line run show, in the box's own look.
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressDialog>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "PastaDemo.h"
 #include "RegistroCenas.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/JanelaPrincipalVazia.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/pasta/FluxosPasta.h"
 #include "desktop/ui/pasta/TOrvSignerFacade.h"
@@ -27,38 +25,17 @@ namespace {
 
 using namespace orv::ui;
 using orv::desktop::ui::IAbaPasta;
-using orv::desktop::ui::IJanelaPrincipal;
+using orv::desktop::ui::JanelaPrincipalVazia;
 using orv::desktop::ui::TfDiretorio;
 using orv::galeria::ContextoCena;
+using orv::galeria::esperar;
+using orv::galeria::pastaDemo;
 
 QString t(const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(orv::idioma::texto(e)); }
 
 // A main window that holds nothing: the tab only reports to it.
-class PrincipalGaleria final : public IJanelaPrincipal {
-public:
-    QWidget* janela() override { return nullptr; }
-    void abrirArquivo(const QString&) override {}
-    void abrirSelecionado() override {}
-    void fecharAba() override {}
-    void aplicarConfiguracao() override {}
-    void setProxy(const orv::desktop::ui::ProxyPrincipal&) override {}
-    orv::desktop::ui::ProxyPrincipal getProxy() const override { return {}; }
-    orv::desktop::ui::IComentario* getFormComentario() override { return nullptr; }
-    orv::desktop::ui::ISeletorCertificado* getFormSelCertificado() override { return nullptr; }
-    orv::desktop::ui::IConfiguracao* getConfiguracao() override { return nullptr; }
-    orv::desktop::ui::ISelecaoCarimbo* getFormSelecaoCarimbo() override { return nullptr; }
-    IAbaPasta* abaPasta() override { return nullptr; }
-    std::shared_ptr<orv::desktop::TOrvCertificado> getCertificadoAssinatura() const override { return nullptr; }
-    void setCertificadoAssinatura(std::shared_ptr<orv::desktop::TOrvCertificado>) override {}
-    orv::desktop::TOrvAssinadora* assinadora() override { return nullptr; }
-    orv::desktop::TOrvCarimbadora* carimbadora() override { return nullptr; }
-    orv::desktop::TOrvVerificadora* verificadora() override { return nullptr; }
-    void executarOperacao(orv::desktop::ui::OperacaoArquivo) override {}
-    void verificarSelecionado() override {}
-};
-
-PrincipalGaleria& principal() {
-    static PrincipalGaleria p;
+JanelaPrincipalVazia& principal() {
+    static JanelaPrincipalVazia p;
     return p;
 }
 
@@ -70,40 +47,6 @@ public:
 CaixaMuda& caixaMuda() {
     static CaixaMuda c;
     return c;
-}
-
-// A fixed folder of demo documents, the same at every run, dated a few days
-// before the gallery's clock.
-QString pastaDemo() {
-    const QDateTime data(QDate(2026, 3, 12), QTime(9, 41), QTimeZone::utc());
-    const QString pasta = QDir::temp().filePath(QStringLiteral("orv-galeria-pasta/Contratos 2026"));
-    QDir().mkpath(pasta + QStringLiteral("/Assinados"));
-    const struct {
-        const char* nome;
-        int tamanho;
-    } arquivos[] = {{"contrato-locacao.pdf", 48213},     {"contrato-locacao.pdf.p7s", 52990},
-                    {"procuracao.docx", 18342},          {"procuracao.docx.p7s", 23001},
-                    {"nota-fiscal-0231.xml", 6120},      {"nota-fiscal-0231.xml.p7s", 11204},
-                    {"peticao-inicial.pdf", 120334},     {"declaracao.sig", 9120},
-                    {"relatorio-anual.orvsig", 30567},   {"orcamento.txt", 812}};
-    for (const auto& a : arquivos) {
-        QFile f(pasta + QLatin1Char('/') + QString::fromLatin1(a.nome));
-        if (!f.exists() || f.size() != a.tamanho) {
-            if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(a.tamanho, 'x'));
-            f.close();
-        }
-        if (f.open(QIODevice::ReadWrite)) f.setFileTime(data, QFileDevice::FileModificationTime);
-    }
-    return pasta;
-}
-
-void esperar(const std::function<bool()>& pronto) {
-    QElapsedTimer relogio;
-    relogio.start();
-    while (!pronto() && relogio.elapsed() < 5000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    // The views lay their items out on a timer once the folder is sorted.
-    relogio.restart();
-    while (relogio.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
 std::unique_ptr<TfDiretorio> aba(const ContextoCena& c, IAbaPasta::ModoExibicao modo, const QStringList& selecao) {
@@ -129,6 +72,10 @@ ORV_CENA_GALERIA(pastaDetalhes, "pasta-aba-detalhes", [](const ContextoCena& c) 
 
 ORV_CENA_GALERIA(pastaIcones, "pasta-aba-icones-grandes", [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
     return aba(c, IAbaPasta::ModoExibicao::IconesGrandes, {QStringLiteral("peticao-inicial.pdf")});
+});
+
+ORV_CENA_GALERIA(pastaIconesPequenos, "pasta-aba-icones-pequenos", [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
+    return aba(c, IAbaPasta::ModoExibicao::IconesPequenos, {QStringLiteral("procuracao.docx.p7s")});
 });
 
 ORV_CENA_GALERIA(pastaLista, "pasta-aba-lista", [](const ContextoCena& c) -> std::unique_ptr<QWidget> {

@@ -1,25 +1,28 @@
 // OrvSigner's program group: the main window (folder tab in front, then a
 // document tab), the splash, the comment dialog, the about box, the repair
 // dialog at each of its steps and the notice of a server that did not start.
-// The other groups' windows are stood in for by plain demo widgets.
+// The folder tab is the real one, over a demo folder; a document tab is
+// stood in for by a plain demo widget.
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QTabWidget>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <memory>
 #include <set>
 
+#include "PastaDemo.h"
 #include "RegistroCenas.h"
 #include "desktop/core/services/VerificaComponentes.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/pasta/InstalarPasta.h"
+#include "desktop/ui/pasta/TfDiretorio.h"
 #include "desktop/ui/principal/TfPrincipal.h"
 #include "desktop/ui/principal/TfrmComentario.h"
 #include "desktop/ui/principal/TfrmSplash.h"
@@ -44,37 +47,6 @@ public:
     int MessageDlg(const QString&, orv::ui::TMsgDlgType, orv::ui::TMsgDlgButtons) override { return orv::ui::mrOk; }
 };
 CaixaMuda caixaMuda;
-
-// A folder list with demo files, standing in for the folder tab.
-class PastaDemo final : public IAbaPasta {
-public:
-    PastaDemo() : w_(std::make_unique<QTreeWidget>()) {
-        w_->setHeaderLabels({t(id::txtNome), QStringLiteral("Tamanho"), QStringLiteral("Modificado")});
-        const char* linhas[][3] = {{"contrato-locacao.pdf", "182 KB", "15/03/2026 10:12"},
-                                   {"contrato-locacao.pdf.p7s", "191 KB", "15/03/2026 10:14"},
-                                   {"nota-fiscal-0042.xml", "12 KB", "14/03/2026 17:40"},
-                                   {"procuracao (v2).pdf", "96 KB", "13/03/2026 09:05"}};
-        for (auto& l : linhas)
-            new QTreeWidgetItem(w_.get(), {QString::fromUtf8(l[0]), QString::fromUtf8(l[1]), QString::fromUtf8(l[2])});
-        w_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
-    QWidget* widget() override { return w_.get(); }
-    void mudeIdioma() override {}
-    void setModoExibicao(ModoExibicao) override {}
-    void setFiltro(const QString&, const QString&) override {}
-    void setPainelRepositorioVisivel(bool) override {}
-    bool isPainelRepositorioVisivel() const override { return true; }
-    void setPainelExplorarVisivel(bool) override {}
-    bool isPainelExplorarVisivel() const override { return true; }
-    QString pastaAtual() const override { return QStringLiteral("/home/demo/Documentos"); }
-    QStringList arquivosSelecionados() const override { return {}; }
-    bool listaComFoco() const override { return false; }
-    void executarPadrao() override {}
-    void mostrarPropriedades() override {}
-
-private:
-    std::unique_ptr<QTreeWidget> w_;
-};
 
 class DocumentoDemo final : public IDocumento {
 public:
@@ -103,11 +75,30 @@ std::unique_ptr<TfPrincipal> principal(const ContextoCena& c, bool documento) {
     DependenciasPrincipal d;
     d.caixa = &caixaMuda;
     d.skins = &c.skins;
-    d.fabricas.abaPasta = [](IJanelaPrincipal&, QWidget*) { return std::make_unique<PastaDemo>(); };
+    // The real folder tab, as users see it, rooted at the demo folder with a
+    // signature selected.
+    instalarPasta(d.fabricas);
+    auto feita = std::make_shared<QPointer<TfDiretorio>>();
+    d.fabricas.abaPasta = [real = d.fabricas.abaPasta, feita, hoje = c.agora.date()](IJanelaPrincipal& j,
+                                                                                      QWidget* pai) {
+        std::unique_ptr<IAbaPasta> aba = real(j, pai);
+        if (auto* p = dynamic_cast<TfDiretorio*>(aba.get())) {
+            p->setDataAtual(hoje);
+            p->abrirPasta(orv::galeria::pastaDemo());
+            p->selecionar({QStringLiteral("contrato-locacao.pdf.p7s")});
+            *feita = p;
+        }
+        return aba;
+    };
     d.fabricas.documento = [](IJanelaPrincipal&, QWidget*) { return std::make_unique<DocumentoDemo>(); };
     auto j = std::make_unique<TfPrincipal>(std::move(d));
     c.skins.bsMain->aplicar(*j);
     j->resize(1000, 620);
+    if (TfDiretorio* pasta = *feita) {
+        // Shown while it settles: a list lays its items out once it has a size.
+        j->show();
+        orv::galeria::esperar([pasta] { return pasta->arquivosSelecionados().size() == 1; });
+    }
     if (documento) {
         // Opened as the program opens files: the unsigned one's caption
         // carries the suffix in the scene's language.
