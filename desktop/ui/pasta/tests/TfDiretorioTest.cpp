@@ -135,6 +135,26 @@ TEST_F(Aba, ViewModesShareOneSelection) {
     EXPECT_EQ(achar<QListView>("lvIcones")->viewMode(), QListView::IconMode);
 }
 
+// Every mode of the icon view lays out every entry of the folder, not only
+// the selected one.
+TEST_F(Aba, IconModesShowEveryEntry) {
+    aba->show();
+    auto* lista = achar<QListView>("lvIcones");
+    for (auto modo : {IAbaPasta::ModoExibicao::IconesGrandes, IAbaPasta::ModoExibicao::IconesPequenos,
+                      IAbaPasta::ModoExibicao::Lista}) {
+        aba->setModoExibicao(modo);
+        aba->selecionar({"c.sig"});
+        auto visiveis = [&] {
+            int n = 0;
+            const QModelIndex raiz = lista->rootIndex();
+            for (int i = 0; i < lista->model()->rowCount(raiz); ++i)
+                if (lista->viewport()->rect().intersects(lista->visualRect(lista->model()->index(i, 0, raiz)))) ++n;
+            return n;
+        };
+        EXPECT_TRUE(esperar([&] { return visiveis() == 7; })) << static_cast<int>(modo) << ": " << visiveis();
+    }
+}
+
 TEST_F(Aba, PanelsHideAndShow) {
     aba->setPainelExplorarVisivel(false);
     EXPECT_FALSE(aba->isPainelExplorarVisivel());
