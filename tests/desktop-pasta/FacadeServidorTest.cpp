@@ -3,7 +3,8 @@
 // file per run, its settings from an OrvSigner.ini of the test's own, its
 // dialogs faked, every output judged by openssl.
 
-#include "desktop/core/wrappers/TOrvCertificado.h"  // first: the servers' headers before Qt's
+#include "desktop/core/wrappers/TOrvAssinadora.h"  // first: the servers' headers before Qt's
+#include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/comum/testing/FakesJanelas.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 
 namespace orv::desktop::ui::testes {
 namespace {
+
+using namespace orv::desktop::ui::falsos;
 
 using orv::tspk::testing::LoopbackTsa;
 using orv::tspk::testing::TsaOptions;

@@ -28,6 +28,8 @@
 namespace orv::desktop::ui::testes {
 namespace {
 
+using namespace orv::desktop::ui::falsos;
+
 using orv::tspk::testing::LoopbackTsa;
 using orv::tspk::testing::TsaOptions;
 using orv::ui::testing::CaixaMensagemRoteirizada;

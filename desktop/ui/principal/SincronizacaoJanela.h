@@ -3,11 +3,10 @@
 // dialog each have one): made by the program's creator on the window's two
 // timers, the retry and the period, whose timeouts run it.
 
+#include <QTimer>
+
 #include <functional>
 #include <memory>
-
-class QObject;
-class QTimer;
 
 namespace orv::desktop {
 class Sincronizador;

@@ -12,6 +12,7 @@
 // shell's "open".
 
 #include <QMainWindow>
+#include <QStyle>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -186,7 +187,8 @@ private:
     void criarMenuFiltros();
     void criarBarra();
     QAction* novaAcao(QMenu* menu, const char* nome, const std::function<void()>& acao);
-    QToolButton* novoBotao(const char* nome, const QString& icone, const std::function<void()>& acao);
+    QToolButton* novoBotao(const char* nome, const QString& icone, QStyle::StandardPixmap reserva,
+                           const std::function<void()>& acao);
     void iniciarServidores();
     void abrirAba(const QString& legenda, const QString& caminho, TipoAba tipo);
     QString legendaAba(const Aba& aba) const;

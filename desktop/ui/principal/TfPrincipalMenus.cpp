@@ -138,11 +138,14 @@ void TfPrincipal::criarMenuFiltros() {
     acoes_["mn_todos"]->setChecked(true);
 }
 
-QToolButton* TfPrincipal::novoBotao(const char* nome, const QString& icone, const std::function<void()>& acao) {
+// The icon from the desktop's theme where it has one, else Qt's own
+// `reserva`.
+QToolButton* TfPrincipal::novoBotao(const char* nome, const QString& icone, QStyle::StandardPixmap reserva,
+                                    const std::function<void()>& acao) {
     auto* b = new QToolButton(bsPanelBotao);
     b->setObjectName(QString::fromLatin1(nome));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    b->setIcon(QIcon::fromTheme(icone, style()->standardIcon(QStyle::SP_FileIcon)));
+    b->setIcon(QIcon::fromTheme(icone, style()->standardIcon(reserva)));
     b->setIconSize(QSize(32, 32));
     b->setMinimumWidth(84);
     b->setAutoRaise(true);
@@ -159,42 +162,28 @@ void TfPrincipal::criarBarra() {
     bsPanelBotao->toggleViewAction()->setVisible(false);
     addToolBar(Qt::TopToolBarArea, bsPanelBotao);
 
-    btnAssina = novoBotao("btnAssina", QStringLiteral("document-edit-sign"),
+    btnAssina = novoBotao("btnAssina", QStringLiteral("document-edit-sign"), QStyle::SP_FileIcon,
                           [this] { executarOperacao(OperacaoArquivo::Assinar); });
-    btnCarimba = novoBotao("btnCarimba", QStringLiteral("appointment-new"),
+    btnCarimba = novoBotao("btnCarimba", QStringLiteral("appointment-new"), QStyle::SP_BrowserReload,
                            [this] { executarOperacao(OperacaoArquivo::Carimbar); });
-    btnAssinarCarimbar = novoBotao("btnAssinarCarimbar", QStringLiteral("document-sign"),
+    btnAssinarCarimbar = novoBotao("btnAssinarCarimbar", QStringLiteral("document-sign"), QStyle::SP_DialogSaveButton,
                                    [this] { executarOperacao(OperacaoArquivo::AssinarECarimbar); });
     bsPanelBotao->addSeparator();
-    btnAbrirVerificar = novoBotao("btnAbrirVerificar", QStringLiteral("document-open"), [this] { abrirSelecionado(); });
-    btnVerificar = novoBotao("btnVerificar", QStringLiteral("security-high"), [this] { verificarSelecionado(); });
+    btnAbrirVerificar = novoBotao("btnAbrirVerificar", QStringLiteral("document-open"), QStyle::SP_DialogOpenButton,
+                                  [this] { abrirSelecionado(); });
+    btnVerificar = novoBotao("btnVerificar", QStringLiteral("security-high"), QStyle::SP_DialogApplyButton,
+                             [this] { verificarSelecionado(); });
     bsPanelBotao->addSeparator();
     btn_Configuracao = novoBotao("btn_Configuracao", QStringLiteral("preferences-system"),
-                                 [this] { mostrarConfiguracao(); });
-    btn_modos = novoBotao("btn_modos", QStringLiteral("view-list-icons"), [this] { ciclarModos(); });
+                                 QStyle::SP_FileDialogDetailedView, [this] { mostrarConfiguracao(); });
+    btn_modos = novoBotao("btn_modos", QStringLiteral("view-list-icons"), QStyle::SP_FileDialogListView,
+                          [this] { ciclarModos(); });
     btn_modos->setMenu(bsPopupMenu_Pasta);
     btn_modos->setPopupMode(QToolButton::MenuButtonPopup);
-    btn_Filtros = novoBotao("btn_Filtros", QStringLiteral("view-filter"), [this] { ciclarFiltros(); });
+    btn_Filtros = novoBotao("btn_Filtros", QStringLiteral("view-filter"), QStyle::SP_FileDialogContentsView,
+                            [this] { ciclarFiltros(); });
     btn_Filtros->setMenu(bsPopupMenu_Filtro);
     btn_Filtros->setPopupMode(QToolButton::MenuButtonPopup);
-
-    // Icons from the desktop's theme where it has them, else Qt's own.
-    btnAbrirVerificar->setIcon(QIcon::fromTheme(QStringLiteral("document-open"),
-                                                style()->standardIcon(QStyle::SP_DialogOpenButton)));
-    btnVerificar->setIcon(QIcon::fromTheme(QStringLiteral("security-high"),
-                                           style()->standardIcon(QStyle::SP_DialogApplyButton)));
-    btn_Configuracao->setIcon(QIcon::fromTheme(QStringLiteral("preferences-system"),
-                                               style()->standardIcon(QStyle::SP_FileDialogDetailedView)));
-    btn_modos->setIcon(QIcon::fromTheme(QStringLiteral("view-list-icons"),
-                                        style()->standardIcon(QStyle::SP_FileDialogListView)));
-    btn_Filtros->setIcon(QIcon::fromTheme(QStringLiteral("view-filter"),
-                                          style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    btnCarimba->setIcon(QIcon::fromTheme(QStringLiteral("appointment-new"),
-                                         style()->standardIcon(QStyle::SP_BrowserReload)));
-    btnAssinarCarimbar->setIcon(QIcon::fromTheme(QStringLiteral("document-sign"),
-                                                 style()->standardIcon(QStyle::SP_DialogSaveButton)));
-    btnAssina->setIcon(QIcon::fromTheme(QStringLiteral("document-edit-sign"),
-                                        style()->standardIcon(QStyle::SP_FileIcon)));
 }
 
 }  // namespace orv::desktop::ui

@@ -16,7 +16,6 @@
 #include "desktop/core/services/TemporizadorQt.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
-#include "desktop/ui/principal/SincronizacaoJanela.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/principal/SincronizacaoJanela.h"
 
 class QGroupBox;
 class QLabel;
@@ -21,18 +22,12 @@ class QPushButton;
 class QFrame;
 class QHBoxLayout;
 
-namespace orv::desktop {
-class Sincronizador;
-class Temporizador;
-}  // namespace orv::desktop
-
 namespace orv::desktop::ui {
 
 class TfrmComentario final : public QDialog, public IComentario {
     Q_OBJECT
 public:
-    using CriadorSincronizador =
-        std::function<std::unique_ptr<Sincronizador>(Temporizador& tentativa, Temporizador& periodo)>;
+    using CriadorSincronizador = ui::CriadorSincronizador;
 
     // `criar` may be empty (no synchronisation); a synchroniser that cannot
     // read its settings leaves the dialog without one.

@@ -5,7 +5,7 @@
 
 #include "desktop/ui/comum/testing/FakesJanelas.h"
 
-namespace orv::desktop::ui::testes {
+namespace orv::desktop::ui::falsos {
 
 JanelaPrincipalFalsa::JanelaPrincipalFalsa(TOrvVerificadora* verificadora) : verificadora_(verificadora) {}
 
@@ -23,4 +23,4 @@ TOrvCarimbadora* JanelaPrincipalFalsa::carimbadora() {
     return carimbadora_.get();
 }
 
-}  // namespace orv::desktop::ui::testes
+}  // namespace orv::desktop::ui::falsos

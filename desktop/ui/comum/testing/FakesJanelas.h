@@ -18,7 +18,7 @@
 
 #include "desktop/ui/comum/Janelas.h"
 
-namespace orv::desktop::ui::testes {
+namespace orv::desktop::ui::falsos {
 
 class ComentarioFalso final : public IComentario {
 public:
@@ -202,4 +202,4 @@ private:
     std::unique_ptr<TOrvCarimbadora> carimbadora_;
 };
 
-}  // namespace orv::desktop::ui::testes
+}  // namespace orv::desktop::ui::falsos

@@ -21,6 +21,7 @@
 
 namespace orv::desktop::ui::testes {
 
+using namespace orv::desktop::ui::falsos;
 using orv::desktop::testes::ArvoreIcp;
 namespace fs = std::filesystem;
 

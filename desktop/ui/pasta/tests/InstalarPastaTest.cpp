@@ -15,6 +15,8 @@
 namespace orv::desktop::ui::testes {
 namespace {
 
+using namespace orv::desktop::ui::falsos;
+
 // Answers every modal dialog with OK and keeps the texts it showed.
 class ExecutorQueRegistra final : public orv::ui::ExecutorModal {
 public:

@@ -26,6 +26,8 @@
 namespace orv::desktop::ui::testes {
 namespace {
 
+using namespace orv::desktop::ui::falsos;
+
 namespace fs = std::filesystem;
 
 template <class F>

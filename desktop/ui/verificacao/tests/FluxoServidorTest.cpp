@@ -289,7 +289,7 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
 
     const std::string raizIcp = orv::desktop::testes::thumbprintIcp("icp-root");
     TOrvVerificadora verificadora(ContextoCom::comCatalogo(CatalogoRaizes({raizIcp}, "")));
-    testes::JanelaPrincipalFalsa janela(&verificadora);
+    falsos::JanelaPrincipalFalsa janela(&verificadora);
     janela.aba.pasta = QString::fromStdString(arvore.pasta().string());
     janela.aba.selecionados = {QString::fromStdString(p7s.string())};
     janela.aba.foco = true;
@@ -385,7 +385,7 @@ TEST_P(FluxoRecusa, ShowsItsMessageAndNoWindow) {
     orv::idioma::IdiomaAtual = orv::idioma::Portugues;
     ArvoreIcp arvore;
     TOrvVerificadora verificadora;
-    testes::JanelaPrincipalFalsa janela(&verificadora);
+    falsos::JanelaPrincipalFalsa janela(&verificadora);
     janela.aba.pasta = QString::fromStdString(arvore.pasta().string());
     if (c.selecionar) {
         if (c.conteudo != nullptr) {
@@ -437,7 +437,7 @@ TEST(FluxoDestacada, CancelledDocumentChoiceShowsNothing) {
                              icpPki("icp-a1-valido").string() + ".key"});
     ASSERT_EQ(r.codigo, 0) << r.saida;
     TOrvVerificadora verificadora;
-    testes::JanelaPrincipalFalsa janela(&verificadora);
+    falsos::JanelaPrincipalFalsa janela(&verificadora);
     janela.aba.selecionados = {QString::fromStdString(p7d.string())};
     ExecutorContador contador;
     orv::ui::definirExecutorModal(&contador);
@@ -483,7 +483,7 @@ TEST(FluxoReentrada, ASecondCommandWhileTheWindowIsOpenIsIgnored) {
               0);
     TOrvVerificadora verificadora(
         ContextoCom::comCatalogo(CatalogoRaizes({testes::thumbprintIcp("icp-root")}, "")));
-    testes::JanelaPrincipalFalsa janela(&verificadora);
+    falsos::JanelaPrincipalFalsa janela(&verificadora);
     janela.aba.selecionados = {QString::fromStdString(p7s.string())};
     auto caixa = std::make_shared<orv::ui::testing::CaixaMensagemRoteirizada>();
     caixa->padrao = orv::ui::mrOk;

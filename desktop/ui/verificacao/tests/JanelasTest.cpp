@@ -234,7 +234,7 @@ TEST(Instalar, FillsTheGroupsSlotsAndTheProcessViewers) {
     ASSERT_TRUE(f.downloadLCR);
     EXPECT_TRUE(orv::crypt::certificateViewer());
     EXPECT_TRUE(orv::crypt::crlViewer());
-    testes::JanelaPrincipalFalsa janela(nullptr);
+    falsos::JanelaPrincipalFalsa janela(nullptr);
     // A wrapper without a server object: the service only receives it.
     const auto certificado = TOrvCertificado::CreateFromInterface({});
     f.downloadLCR(janela, *certificado);

@@ -1,0 +1,138 @@
+// The main window's language switch, relabelling every control.
+
+#include "CenarioPrincipal.h"  // first: the servers' fakes before Qt's headers
+
+namespace orv::desktop::ui {
+namespace {
+
+// ---- language -----------------------------------------------------------------------
+
+// Every control with a caption, and the text it must show.
+struct Rotulo {
+    const char* objeto;
+    const id::TTextoIdioma* texto;
+};
+const Rotulo kRotulos[] = {
+    {"Certificados1", &id::txtCertificado},
+    {"mn_arquivo1", &id::txtMenuArquivo},
+    {"mn_sair1", &id::txtMenuFechar},
+    {"mn_exibir1", &id::txtMenuExibir},
+    {"mn_documentos_assinados1", &id::txtDocumentosAssinados},
+    {"mn_pastas1", &id::txtDiretorio},
+    {"mn_icones_grandes1", &id::txtIconesGrandes},
+    {"mn_icones_grandes2", &id::txtIconesGrandes},
+    {"mn_icones_pequenos1", &id::txtIconesPequenos},
+    {"mn_icones_pequenos2", &id::txtIconesPequenos},
+    {"mn_lista1", &id::txtLista},
+    {"mn_lista2", &id::txtLista},
+    {"mn_detalhes1", &id::txtDetalhes},
+    {"mn_detalhes2", &id::txtDetalhes},
+    {"mnConfigurador", &id::txtAssistenteConfiguracao},
+    {"mnAtualizacao", &id::txtVerificarAtualizacoes},
+    {"mn_signer1", &id::txtMenuSigner},
+    {"mn_assinar1", &id::txtAssinar},
+    {"mnuCarimbar", &id::txtCarimbar},
+    {"mn_AbrirVerificar1", &id::txtAbrir},
+    {"mnPrVerificar", &id::txtVerificar},
+    {"mn_propriedades1", &id::txtPropriedades},
+    {"mn_configuracao1", &id::txtConfiguracao},
+    {"mn_idioma1", &id::txtIdioma},
+    {"mn_portugues1", &id::txtPortugues},
+    {"mn_espanhol1", &id::txtEspanhol},
+    {"mn_ingles1", &id::txtIngles},
+    {"mn_ajuda1", &id::txtMenuAjuda},
+    {"mn_ajuda2", &id::txtMenuAjuda},
+    {"mn_site_orv1", &id::txtSiteOrv},
+    {"mn_sobre1", &id::txtSobre},
+    {"mn_Instala_Certificado1", &id::txtInstalaCertificadoOrv},
+    {"mn_Instala_CertificadoICPBrasil1", &id::txtInstalaCertificadoICPBrasil},
+    {"btnVerificar", &id::txtVerificar},
+    {"btn_Configuracao", &id::txtConfiguracao},
+    {"btnAssina", &id::txtAssinar},
+    {"btnCarimba", &id::txtCarimbar},
+    {"btnAbrirVerificar", &id::txtAbrir},
+};
+// Captions built from a text: compared after the build.
+const Rotulo kRotulosMontados[] = {
+    {"btn_modos", &id::txtModosExibicao},
+    {"btn_Filtros", &id::txtFiltrosExtensao},
+    {"btnAssinarCarimbar", &id::txtAssinarCarimbar},
+    {"mnassinarcarimbar1", &id::txtAssinarCarimbar},
+};
+
+QString textoDe(QObject* o) {
+    if (auto* a = qobject_cast<QAction*>(o)) return a->text();
+    if (auto* m = qobject_cast<QMenu*>(o)) return m->title();
+    if (auto* b = qobject_cast<QToolButton*>(o)) return b->text();
+    return {};
+}
+
+QString umaLinha(QString s) {
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    return s;
+}
+
+class IdiomaPrincipal : public ::testing::TestWithParam<int> {};
+
+TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
+    Cenario c;
+    TfPrincipal& j = c.abrir();
+    j.abrirArquivo(c.arquivo(QStringLiteral("contrato (v2).pdf")));
+    const int idioma = GetParam();
+    // Through the menu item, as the user does.
+    const char* itens[] = {"", "mn_portugues1", "mn_ingles1", "mn_espanhol1"};
+    c.acao(itens[idioma])->trigger();
+    EXPECT_EQ(id::IdiomaAtual, idioma);
+
+    std::set<QString> vistos;
+    for (const Rotulo& r : kRotulos) {
+        QObject* o = j.findChild<QObject*>(QString::fromLatin1(r.objeto));
+        ASSERT_NE(o, nullptr) << r.objeto;
+        EXPECT_EQ(textoDe(o), QString::fromUtf8((*r.texto)[idioma])) << r.objeto;
+        vistos.insert(QString::fromLatin1(r.objeto));
+    }
+    for (const Rotulo& r : kRotulosMontados) {
+        QObject* o = j.findChild<QObject*>(QString::fromLatin1(r.objeto));
+        QString esperado = umaLinha(QString::fromUtf8((*r.texto)[idioma]));
+        if (qobject_cast<QAction*>(o)) esperado.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        EXPECT_EQ(textoDe(o), esperado) << r.objeto;
+        vistos.insert(QString::fromLatin1(r.objeto));
+    }
+    const id::TTextoIdioma* filtros[] = {&id::txtTodosArquivos, &id::txtAssinados, &id::txtDocumentos,
+                                         &id::txtExecutaveis, &id::txtImagens};
+    for (int i = 0; i < 5; ++i) {
+        QAction* a = c.acao(TfPrincipal::kFiltros[i].nomeObjeto);
+        EXPECT_EQ(a->text(), QString::fromUtf8((*filtros[i])[idioma]) +
+                                 QString::fromLatin1(TfPrincipal::kFiltros[i].sufixoMenu));
+        vistos.insert(a->objectName());
+    }
+    // Nothing with a caption was left out of the tables above.
+    for (QAction* a : j.findChildren<QAction*>()) {
+        if (a->isSeparator() || a->objectName().isEmpty() || a->objectName().endsWith(QStringLiteral("_acao")))
+            continue;
+        EXPECT_TRUE(vistos.count(a->objectName())) << a->objectName().toStdString();
+    }
+    for (QToolButton* b : c.janela->findChild<QToolBar*>(QStringLiteral("bsPanelBotao"))->findChildren<QToolButton*>())
+        if (!b->objectName().isEmpty() && !b->objectName().startsWith(QStringLiteral("qt_")))
+            EXPECT_TRUE(vistos.count(b->objectName())) << b->objectName().toStdString();
+
+    // The tabs, from what they were opened with (the "(" of the name kept).
+    EXPECT_EQ(j.paginas()->tabText(0), QString::fromUtf8(id::txtDiretorio[idioma]));
+    EXPECT_EQ(j.paginas()->tabText(1), QStringLiteral("contrato (v2).pdf (") +
+                                           QString::fromUtf8(id::txtNaoAssinado[idioma]) + QLatin1Char(')'));
+    EXPECT_TRUE(c.acao(itens[idioma])->isChecked());
+    EXPECT_EQ(c.botao("btnAssina")->toolTip(), QString::fromUtf8(id::txtHintAssinar[idioma]));
+    EXPECT_EQ(c.botao("btn_modos")->toolTip(), QString::fromUtf8(id::txtHintModos[idioma]));
+
+    // Written to the settings file.
+    std::ifstream in(inicio::CaminhoIniPrograma);
+    std::string ini((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(ini.find("Idioma=" + std::to_string(idioma)), std::string::npos) << ini;
+    // The document of the active tab relabelled too.
+    EXPECT_NE(std::find(c.eventos.begin(), c.eventos.end(), "doc:idioma"), c.eventos.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaPrincipal, ::testing::Values(1, 2, 3));
+
+}  // namespace
+}  // namespace orv::desktop::ui

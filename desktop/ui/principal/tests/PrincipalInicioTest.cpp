@@ -1,0 +1,99 @@
+// The main window at start: the update check at the first activation, a
+// file from the command line and the hand-over from a second start.
+
+#include "CenarioPrincipal.h"  // first: the servers' fakes before Qt's headers
+
+namespace orv::desktop::ui {
+namespace {
+
+// ---- updates at the first activation ------------------------------------------------
+
+struct CasoAtualizacao {
+    const char* nome;
+    int tipo;
+    int resultado;
+    int resposta;
+    Eventos esperado;
+};
+
+class AtualizacaoInicial : public ::testing::TestWithParam<CasoAtualizacao> {};
+
+TEST_P(AtualizacaoInicial, UmaVerificacao) {
+    const CasoAtualizacao& caso = GetParam();
+    Cenario c;
+    c.caixa.padrao = caso.resposta;
+    DependenciasPrincipal d = c.dependencias();
+    d.criarAtualizador = [&] { return std::make_unique<AtualizadorFalso>(c.eventos, caso.tipo, caso.resultado); };
+    c.janela = std::make_unique<TfPrincipal>(std::move(d));
+    c.eventos.clear();
+    c.janela->primeiraAtivacao();
+    c.janela->primeiraAtivacao();  // checked once
+    EXPECT_EQ(c.eventos, caso.esperado);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tipos, AtualizacaoInicial,
+    ::testing::Values(CasoAtualizacao{"Nunca", 2, 1, orv::ui::mrYes, {}},
+                      CasoAtualizacao{"AvisarSim", 1, 1, orv::ui::mrYes,
+                                      {"update:check", "update:idioma:1", "update:modo:1", "update:run"}},
+                      CasoAtualizacao{"AvisarNao", 1, 2, orv::ui::mrNo, {"update:check"}},
+                      CasoAtualizacao{"AvisarSemNovidade", 1, 0, orv::ui::mrYes, {"update:check"}},
+                      CasoAtualizacao{"Automatica", 0, 2, orv::ui::mrNone,
+                                      {"update:check", "update:idioma:1", "update:modo:2", "update:run"}}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- files from the command line and from a second start ------------------------------
+
+TEST(Principal, LinhaDeComandoAbreOArquivo) {
+    Cenario c;
+    c.argumentos = {c.arquivo(QStringLiteral("contrato.pdf")), QStringLiteral("0")};
+    TfPrincipal& j = c.abrir();
+    EXPECT_EQ(j.paginas()->count(), 2);
+    Cenario d;
+    d.argumentos = {QStringLiteral("/nao/existe.pdf")};
+    d.caixa.padrao = orv::ui::mrNone;  // no message at all
+    EXPECT_EQ(d.abrir().paginas()->count(), 1);
+}
+
+TEST(Principal, ParametroSoAbreAssinaturaExistente) {
+    Cenario c;
+    TfPrincipal& j = c.abrir();
+    j.receberParametro(c.arquivo(QStringLiteral("contrato.pdf")));
+    j.receberParametro(QStringLiteral("/nao/existe.p7s"));
+    EXPECT_EQ(j.paginas()->count(), 1);
+    j.receberParametro(c.arquivo(QStringLiteral("contrato.pdf.P7S")));
+    EXPECT_EQ(j.paginas()->count(), 2);
+}
+
+TEST(Principal, SegundaExecucaoEntregaOsArgumentos) {
+    Cenario c;
+    TOrvSignerUnicaInstancia unica;
+    ASSERT_TRUE(unica.isPrimeiraInstancia({}));
+    c.unica = &unica;
+    TfPrincipal& j = c.abrir();
+    bool restaurada = false;
+    QObject::connect(&unica, &TUnicaInstancia::restauracaoPedida, [&] { restaurada = true; });
+    const QString p7s = c.arquivo(QStringLiteral("recebido.p7s"));
+    const QString pdf = c.arquivo(QStringLiteral("recebido.pdf"));
+
+    for (const QString& arquivo : {pdf, p7s}) {
+        QProcess segunda;
+        segunda.start(QStringLiteral(ORV_AUXILIAR_UNICA_INSTANCIA), {arquivo, QStringLiteral("1")});
+        QElapsedTimer relogio;
+        relogio.start();
+        while (segunda.state() != QProcess::NotRunning && relogio.elapsed() < 20000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            segunda.waitForFinished(10);
+        }
+        ASSERT_EQ(segunda.state(), QProcess::NotRunning);
+        EXPECT_EQ(segunda.readAllStandardOutput().trimmed(), QByteArray("SEGUNDA"));
+        for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    // The .pdf was handed over but not opened; the .p7s opened in a new tab.
+    ASSERT_EQ(j.paginas()->count(), 2);
+    EXPECT_EQ(j.paginas()->tabText(1), QStringLiteral("recebido.p7s"));
+    EXPECT_TRUE(restaurada);
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui
