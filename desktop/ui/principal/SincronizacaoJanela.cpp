@@ -1,10 +1,6 @@
 #include "desktop/ui/principal/SincronizacaoJanela.h"
 
-#include <QTimer>
-
 #include <exception>
-
-#include "desktop/core/services/Sincronizador.h"
 
 namespace orv::desktop::ui {
 

@@ -8,10 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace orv::desktop {
-class Sincronizador;
-class Temporizador;
-}  // namespace orv::desktop
+#include "desktop/core/services/Sincronizador.h"
 
 namespace orv::desktop::ui {
 
