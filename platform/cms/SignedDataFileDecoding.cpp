@@ -1,0 +1,316 @@
+// Decoding a signature file: a large one is walked through a small window
+// and its content left in the file; a small one is read whole.
+#include "platform/cms/SignedDataMessage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/cms/CmsError.h"
+#include "platform/cms/DerReader.h"
+#include "platform/cms/DerWriter.h"
+
+namespace orv::cms {
+
+namespace {
+
+// Signature files below this size are read whole: a pass over the layout
+// costs more than the copy.
+constexpr std::uint64_t kStreamFrom = 1 << 20;
+
+// The layout of a signature file read through a small window: element
+// headers and the small elements (algorithms, certificates, CRLs, signers)
+// are read; the content is only located. Anything this walker does not
+// expect ends it with nullopt, and the caller decodes the file the ordinary
+// way, which gives the error that input deserves.
+class FileLayout {
+public:
+    FileLayout(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+
+    struct Head {
+        std::uint8_t identifier = 0;
+        bool indefinite = false;
+        std::uint64_t headerLength = 0;
+        std::uint64_t contentLength = 0;  // definite lengths only
+    };
+
+    // The header at `at`, whose element must end by `limit`.
+    std::optional<Head> head(std::uint64_t at, std::uint64_t limit) {
+        if (at >= limit) return std::nullopt;
+        const ByteView b = view(at, static_cast<std::size_t>(std::min<std::uint64_t>(10, limit - at)));
+        if (b.size() < 2) return std::nullopt;
+        Head h;
+        h.identifier = b[0];
+        if ((h.identifier & 0x1F) == 0x1F) return std::nullopt;  // high tag numbers: not in these places
+        const std::uint8_t first = b[1];
+        if (first == 0x80) {
+            if (!(h.identifier & 0x20)) return std::nullopt;
+            h.indefinite = true;
+            h.headerLength = 2;
+            return h;
+        }
+        if (first < 0x80) {
+            h.headerLength = 2;
+            h.contentLength = first;
+        } else {
+            const std::size_t n = first & 0x7F;
+            if (n > 8 || b.size() < 2 + n) return std::nullopt;
+            std::uint64_t length = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (length >> 56) return std::nullopt;
+                length = (length << 8) | b[2 + k];
+            }
+            h.headerLength = 2 + n;
+            h.contentLength = length;
+        }
+        if (h.contentLength > limit - at - h.headerLength) return std::nullopt;
+        return h;
+    }
+
+    // Where the element at `at` ends (indefinite lengths walked).
+    std::optional<std::uint64_t> end(std::uint64_t at, std::uint64_t limit, unsigned depth = 0) {
+        if (depth > DerReader::kMaxDepth) return std::nullopt;
+        const auto h = head(at, limit);
+        if (!h) return std::nullopt;
+        if (!h->indefinite) return at + h->headerLength + h->contentLength;
+        std::uint64_t pos = at + h->headerLength;
+        while (!isEndOfContents(pos, limit)) {
+            const auto next = end(pos, limit, depth + 1);
+            if (!next) return std::nullopt;
+            pos = *next;
+        }
+        return pos + 2;
+    }
+
+    bool isEndOfContents(std::uint64_t at, std::uint64_t limit) {
+        if (at + 2 > limit) return false;
+        const ByteView b = view(at, 2);
+        return b.size() == 2 && b[0] == 0 && b[1] == 0;
+    }
+
+    // The bytes [at, at + n), copied.
+    std::optional<Bytes> read(std::uint64_t at, std::uint64_t n) {
+        if (at > size_ || n > size_ - at) return std::nullopt;
+        Bytes out(static_cast<std::size_t>(n));
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t r = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(at + done));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) return std::nullopt;
+            done += static_cast<std::size_t>(r);
+        }
+        return out;
+    }
+
+    // The whole element at `at`, copied; `next` set past it.
+    std::optional<Bytes> element(std::uint64_t at, std::uint64_t limit, std::uint8_t identifier, std::uint64_t& next) {
+        const auto h = head(at, limit);
+        if (!h || h->identifier != identifier) return std::nullopt;
+        const auto e = end(at, limit);
+        if (!e) return std::nullopt;
+        next = *e;
+        return read(at, *e - at);
+    }
+
+    // The octets of an OCTET STRING, primitive or constructed, as file ranges.
+    bool octetStringRanges(std::uint64_t at, std::uint64_t limit, std::vector<ContentSource::FileRange>& ranges,
+                           std::uint64_t& next, unsigned depth = 0) {
+        if (depth > DerReader::kMaxDepth) return false;
+        const auto h = head(at, limit);
+        if (!h) return false;
+        if (h->identifier == 0x04) {
+            ranges.push_back({at + h->headerLength, h->contentLength});
+            next = at + h->headerLength + h->contentLength;
+            return true;
+        }
+        if (h->identifier != 0x24) return false;
+        std::uint64_t pos = at + h->headerLength;
+        const std::uint64_t stop = h->indefinite ? limit : pos + h->contentLength;
+        for (;;) {
+            if (h->indefinite) {
+                if (isEndOfContents(pos, stop)) {
+                    next = pos + 2;
+                    return true;
+                }
+            } else if (pos == stop) {
+                next = pos;
+                return true;
+            }
+            if (!octetStringRanges(pos, stop, ranges, pos, depth + 1)) return false;
+        }
+    }
+
+private:
+    ByteView view(std::uint64_t at, std::size_t n) {
+        if (at < windowAt_ || at + n > windowAt_ + window_.size()) {
+            window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, size_ - std::min(at, size_))));
+            std::size_t done = 0;
+            while (done < window_.size()) {
+                const ssize_t r = ::pread(fd_, window_.data() + done, window_.size() - done, static_cast<off_t>(at + done));
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) break;
+                done += static_cast<std::size_t>(r);
+            }
+            window_.resize(done);
+            windowAt_ = at;
+        }
+        const std::uint64_t offset = at - windowAt_;
+        const std::size_t available = static_cast<std::size_t>(std::min<std::uint64_t>(n, window_.size() - offset));
+        return ByteView(window_.data() + offset, available);
+    }
+
+    static constexpr std::size_t kWindow = 1 << 16;
+    int fd_;
+    std::uint64_t size_;
+    Bytes window_;
+    std::uint64_t windowAt_ = 0;
+};
+
+// The end of a container: its definite end, or its end-of-contents octets.
+bool closeContainer(FileLayout& f, const FileLayout::Head& h, std::uint64_t start, std::uint64_t& pos) {
+    if (!h.indefinite) return pos == start + h.headerLength + h.contentLength;
+    if (!f.isEndOfContents(pos, UINT64_MAX)) return false;
+    pos += 2;
+    return true;
+}
+
+}  // namespace
+
+std::optional<SignedDataMessage> SignedDataMessage::decodeLaidOut(int fd, const std::filesystem::path& path,
+                                                                  const ContentSource::FileIdentity& identity) {
+    const std::uint64_t size = identity.size;
+    FileLayout f(fd, size);
+    std::uint64_t pos = 0;
+    // ContentInfo { contentType, [0] { SignedData } }
+    const auto ci = f.head(pos, size);
+    if (!ci || ci->identifier != 0x30) return std::nullopt;
+    const std::uint64_t ciAt = pos;
+    pos += ci->headerLength;
+    const std::uint64_t ciLimit = ci->indefinite ? size : pos + ci->contentLength;
+    auto contentType = f.element(pos, ciLimit, 0x06, pos);
+    if (!contentType) return std::nullopt;
+    const auto explicitHead = f.head(pos, ciLimit);
+    if (!explicitHead || explicitHead->identifier != 0xA0) return std::nullopt;
+    const std::uint64_t explicitAt = pos;
+    pos += explicitHead->headerLength;
+    const std::uint64_t explicitLimit = explicitHead->indefinite ? ciLimit : pos + explicitHead->contentLength;
+    const auto sdHead = f.head(pos, explicitLimit);
+    if (!sdHead || sdHead->identifier != 0x30) return std::nullopt;
+    const std::uint64_t sdAt = pos;
+    pos += sdHead->headerLength;
+    const std::uint64_t sdLimit = sdHead->indefinite ? explicitLimit : pos + sdHead->contentLength;
+
+    auto version = f.element(pos, sdLimit, 0x02, pos);
+    if (!version) return std::nullopt;
+    auto digestSet = f.element(pos, sdLimit, 0x31, pos);
+    if (!digestSet) return std::nullopt;
+
+    // EncapsulatedContentInfo { eContentType, [0] { OCTET STRING } }
+    const auto encap = f.head(pos, sdLimit);
+    if (!encap || encap->identifier != 0x30) return std::nullopt;
+    const std::uint64_t encapAt = pos;
+    pos += encap->headerLength;
+    const std::uint64_t encapLimit = encap->indefinite ? sdLimit : pos + encap->contentLength;
+    auto eContentType = f.element(pos, encapLimit, 0x06, pos);
+    if (!eContentType) return std::nullopt;
+    const auto econtent = f.head(pos, encapLimit);
+    if (!econtent || econtent->identifier != 0xA0) return std::nullopt;  // detached: small, read whole
+    const std::uint64_t econtentAt = pos;
+    pos += econtent->headerLength;
+    const std::uint64_t econtentLimit = econtent->indefinite ? encapLimit : pos + econtent->contentLength;
+    std::vector<ContentSource::FileRange> ranges;
+    if (!f.octetStringRanges(pos, econtentLimit, ranges, pos)) return std::nullopt;
+    if (!closeContainer(f, *econtent, econtentAt, pos)) return std::nullopt;
+    if (!closeContainer(f, *encap, encapAt, pos)) return std::nullopt;
+
+    // What follows the content is small and is decoded the ordinary way.
+    Bytes rest;
+    for (;;) {
+        if (sdHead->indefinite ? f.isEndOfContents(pos, sdLimit) : pos == sdLimit) break;
+        const auto h = f.head(pos, sdLimit);
+        if (!h) return std::nullopt;
+        std::uint64_t next = 0;
+        auto e = f.element(pos, sdLimit, h->identifier, next);
+        if (!e) return std::nullopt;
+        rest.insert(rest.end(), e->begin(), e->end());
+        pos = next;
+    }
+    if (!closeContainer(f, *sdHead, sdAt, pos)) return std::nullopt;
+    if (!closeContainer(f, *explicitHead, explicitAt, pos)) return std::nullopt;
+    if (!closeContainer(f, *ci, ciAt, pos)) return std::nullopt;
+    if (pos != size) return std::nullopt;
+
+    // The same message without its content, in DER around the elements as
+    // held, decoded by the ordinary decoder; the content is then the file's.
+    Bytes encapInner = *eContentType;
+    Bytes sdInner = *version;
+    sdInner.insert(sdInner.end(), digestSet->begin(), digestSet->end());
+    const Bytes encapElement = der::tlv(0x30, ByteView(encapInner));
+    sdInner.insert(sdInner.end(), encapElement.begin(), encapElement.end());
+    sdInner.insert(sdInner.end(), rest.begin(), rest.end());
+    const Bytes sd = der::tlv(0x30, ByteView(sdInner));
+    Bytes ciInner = *contentType;
+    const Bytes explicitElement = der::tlv(0xA0, ByteView(sd));
+    ciInner.insert(ciInner.end(), explicitElement.begin(), explicitElement.end());
+    SignedDataMessage m = decode(der::tlv(0x30, ByteView(ciInner)));
+    m.content_ = ContentSource::fromFileRanges(path, identity, std::move(ranges));
+    return m;
+}
+
+SignedDataMessage SignedDataMessage::decodeFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw CmsError(CmsErrc::Io, "cannot open " + path.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) >= kStreamFrom) {
+        const ContentSource::FileIdentity identity{static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino,
+                                                   st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+        std::optional<SignedDataMessage> m;
+        try {
+            m = decodeLaidOut(fd, path, identity);
+        } catch (const CmsError&) {
+            m.reset();
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        if (m) {
+            ::close(fd);
+            return std::move(*m);
+        }
+        if (::lseek(fd, 0, SEEK_SET) != 0) {
+            const int err = errno;
+            ::close(fd);
+            throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(err));
+        }
+    }
+    // Read straight into one buffer of the file's size; a file that grows
+    // meanwhile is read to its end all the same.
+    Bytes data;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    std::uint8_t probe[1 << 12];
+    for (;;) {
+        // Once the announced size is in, read more only through a small
+        // probe: growing the full buffer would reallocate and double it.
+        const bool full = done == data.size();
+        const ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(err));
+        }
+        if (n == 0) break;
+        if (full) data.insert(data.end(), probe, probe + n);
+        done += static_cast<std::size_t>(n);
+    }
+    data.resize(done);
+    ::close(fd);
+    return decode(std::move(data));
+}
+
+}  // namespace orv::cms
