@@ -41,7 +41,7 @@ void appendLength(Bytes& out, std::size_t n) {
 
 }  // namespace
 
-namespace detail {
+namespace crlparts {
 
 std::optional<int> readableReason(ByteView value) {
     try {
@@ -58,17 +58,17 @@ Bytes wrap(std::uint8_t tag, const Bytes& content) {
     return out;
 }
 
-}  // namespace detail
+}  // namespace crlparts
 
 namespace {
 
-using detail::hasRedundantSignOctet;
-using detail::parse;
-using detail::readableReason;
-using detail::rowSerial;
-using detail::sameBytes;
-using detail::serialLess;
-using detail::wrap;
+using crlparts::hasRedundantSignOctet;
+using crlparts::parse;
+using crlparts::readableReason;
+using crlparts::rowSerial;
+using crlparts::sameBytes;
+using crlparts::serialLess;
+using crlparts::wrap;
 
 RevokedEntry toEntry(const X509_REVOKED* r) {
     RevokedEntry e;

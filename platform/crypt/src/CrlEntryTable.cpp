@@ -17,12 +17,12 @@ namespace orv::crypt {
 
 namespace {
 
-using detail::hasRedundantSignOctet;
-using detail::readableReason;
-using detail::rowSerial;
-using detail::sameBytes;
-using detail::serialLess;
-using detail::wrap;
+using crlparts::hasRedundantSignOctet;
+using crlparts::readableReason;
+using crlparts::rowSerial;
+using crlparts::sameBytes;
+using crlparts::serialLess;
+using crlparts::wrap;
 
 // CRL extensions whose meaning we apply (or that do not narrow what the list
 // says): a critical one of these does not stop the list from being used.
@@ -241,7 +241,7 @@ void readHeaderFields(ParsedCrl& p, const X509_CRL* crl) {
 
 }  // namespace
 
-namespace detail {
+namespace crlparts {
 
 // The header of the list (its entries are read on first use, see
 // ParsedCrl::entries): the layout read here with OpenSSL reading the header
@@ -272,7 +272,7 @@ std::shared_ptr<const ParsedCrl> parse(ByteView der) {
     return p;
 }
 
-}  // namespace detail
+}  // namespace crlparts
 
 X509_CRL* ParsedCrl::wholeCrl() const {
     if (whole) return whole.get();

@@ -92,7 +92,7 @@ struct CrlContext::Data {
     mutable PropertyBag properties;
 };
 
-namespace detail {
+namespace crlparts {
 
 // A reasonCode extension's value; an unreadable reason reads as none.
 std::optional<int> readableReason(ByteView value);
@@ -121,6 +121,6 @@ inline bool serialLess(bool negA, ByteView a, bool negB, ByteView b) {
     return negA ? (!less && !sameBytes(a, b)) : less;
 }
 
-}  // namespace detail
+}  // namespace crlparts
 
 }  // namespace orv::crypt

@@ -12,7 +12,7 @@ namespace orv::crypt {
 
 namespace {
 
-using detail::wrap;
+using crlparts::wrap;
 
 bool isCaCertificate(const CertificateContext& cert, bool* readable) {
     *readable = true;
