@@ -12,6 +12,7 @@
 #include <openssl/err.h>
 #include <openssl/x509.h>
 
+#include "CertificateStoreParts.h"
 #include "FileRead.h"
 #include "Ossl.h"
 #include "StoreFiles.h"
@@ -22,24 +23,12 @@
 
 namespace orv::crypt {
 
-namespace fs = std::filesystem;
+using namespace storeparts;
 
 namespace {
 
 constexpr const char* IndexHeader = "ORV-CERTSTORE 1";
 constexpr std::size_t MaxIndexSize = 256u << 20;
-
-// One line of the index. Certificates: "C <sha1> <name hash> <properties hex or ->".
-// CRLs: "R <sha1> <issuer hash> <thisUpdate ticks> <delta 0|1> <properties hex or ->".
-struct Entry {
-    bool isCrl = false;
-    Sha1Hash sha1{};
-    std::uint32_t nameHash = 0;      // subject (certificate) or issuer (CRL), canonical
-    std::uint64_t thisUpdate = 0;    // CRL only
-    bool delta = false;              // CRL only
-    Bytes properties;                // PropertyBag::serialize()
-    std::string line;                // its index line; empty once changed
-};
 
 std::string upperAscii(std::string_view s) {
     std::string out(s);
@@ -47,6 +36,10 @@ std::string upperAscii(std::string_view s) {
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
+
+}  // namespace
+
+namespace storeparts {
 
 std::uint32_t hashOf(const X509_NAME* name) {
     int ok = 0;
@@ -61,6 +54,10 @@ std::uint32_t hashOf(const DistinguishedName& dn) {
     if (!name) ossl::fail("decoding a name");
     return hashOf(name.get());
 }
+
+}  // namespace storeparts
+
+namespace {
 
 std::string hex32(std::uint32_t v) {
     char buf[9];
@@ -137,6 +134,11 @@ std::optional<Entry> parseEntry(std::string_view line) {
     e.line = std::string(line);
     return e;
 }
+
+
+}  // namespace
+
+namespace storeparts {
 
 fs::path certPath(const fs::path& folder, const Sha1Hash& sha1) {
     return folder / "certs" / (toHexUpper(sha1) + ".der");
@@ -233,6 +235,10 @@ CrlContext loadCrl(const fs::path& folder, const Entry& e) {
     return crl;
 }
 
+}  // namespace storeparts
+
+namespace {
+
 bool isRootName(std::string_view name) { return upperAscii(name) == "ROOT"; }
 
 bool keyIdsAgree(const CertificateContext& subject, const CertificateContext& candidate) {
@@ -247,100 +253,7 @@ bool keyIdsAgree(const CertificateContext& subject, const CertificateContext& ca
     }
 }
 
-// The parsed index of each folder, kept while the file stays the same one
-// (every write renames a new file in, so its identity changes), so that a
-// lookup in a store of thousands of certificates does not parse it again.
-// Used under the store's mutex.
-class IndexCache {
-public:
-    std::vector<Entry>& get(const fs::path& folder) {
-        Slot& slot = slots_[folder];
-        struct stat st {};
-        bool present = ::stat((folder / "index").c_str(), &st) == 0;
-        if (!present || !slot.valid || !sameFile(slot.id, st)) {
-            slot.entries = readIndex(folder);
-            slot.valid = present;
-            slot.id = st;
-        }
-        return slot.entries;
-    }
-
-    void save(const fs::path& folder, std::vector<Entry>& entries) {
-        writeIndex(folder, entries);
-        Slot& slot = slots_[folder];
-        if (&slot.entries != &entries) slot.entries = entries;
-        struct stat st {};
-        slot.valid = ::stat((folder / "index").c_str(), &st) == 0;
-        slot.id = st;
-    }
-
-private:
-    struct Slot {
-        bool valid = false;
-        struct stat id {};
-        std::vector<Entry> entries;
-    };
-    static bool sameFile(const struct stat& a, const struct stat& b) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    }
-    std::map<fs::path, Slot> slots_;
-};
-
 }  // namespace
-
-struct CertificateStore::Impl {
-    std::string name;
-    StoreScope scope = StoreScope::CurrentUser;
-    bool readOnly = false;
-    fs::path folder;                   // own entries
-    std::optional<fs::path> machine;   // merged local-machine part
-    std::mutex mutex;                  // threads of this process; flock covers processes
-    IndexCache cache;                  // under `mutex`
-
-    void requireWritable() const {
-        if (readOnly)
-            throw CryptError(CryptErrc::AccessDenied, "the store " + name + " is read-only");
-    }
-
-    void ensureFolders() const {
-        orv::os::ensureDirectory(folder, scope == StoreScope::CurrentUser ? 0700 : 0755);
-        orv::os::ensureDirectory(folder / "certs", 0755);
-        orv::os::ensureDirectory(folder / "crls", 0755);
-    }
-
-    // (folder, entries) for every part of the view, own first. Under `mutex`.
-    std::vector<std::pair<fs::path, const std::vector<Entry>*>> readView() {
-        std::vector<std::pair<fs::path, const std::vector<Entry>*>> parts;
-        std::error_code ec;
-        for (const fs::path* f : {&folder, machine ? &*machine : nullptr}) {
-            if (!f || !fs::is_directory(*f, ec)) continue;
-            try {
-                storefiles::FolderLock lock(*f, false);
-                parts.emplace_back(*f, &cache.get(*f));
-            } catch (const CryptError&) {
-                if (f == &folder) throw;
-                // a local-machine part that does not read is passed over
-            }
-        }
-        return parts;
-    }
-
-    template <class Fn>  // fn(folder, entry) -> bool stop
-    void forEach(bool crls, Fn fn) {
-        std::lock_guard guard(mutex);
-        auto parts = readView();
-        std::set<Sha1Hash> seen;  // a merged view shows a certificate once, the user's copy
-        for (auto& [f, entries] : parts) {
-            for (const auto& e : *entries) {
-                if (e.isCrl != crls) continue;
-                if (parts.size() > 1 && !seen.insert(e.sha1).second) continue;
-                if (fn(f, e)) return;
-            }
-        }
-    }
-};
 
 bool CertificateStore::isValidName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
@@ -586,232 +499,6 @@ void CertificateStore::setProperty(const Sha1Hash& sha1, std::uint32_t id, const
     it->properties = bag.serialize();
     it->line.clear();
     impl_->cache.save(impl_->folder, entries);
-}
-
-// ---- CRLs -------------------------------------------------------------------
-
-CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition disposition,
-                                    const CertificateContext* issuer) {
-    if (!crl) throw CryptError(CryptErrc::InvalidArgument, "empty CRL");
-    impl_->requireWritable();
-
-    // Only a CRL whose signature verifies with its issuer's key is installed.
-    bool verified = false;
-    if (issuer) {
-        verified = crl.issuer().equalsCanonical(issuer->subject()) && crl.isSignedBy(*issuer);
-    } else {
-        std::vector<CertificateStore> places{*this};
-        for (const char* n : {"ROOT", "CA"}) {
-            for (auto scope : {StoreScope::CurrentUser, StoreScope::LocalMachine}) {
-                try {
-                    places.push_back(open(scope, n, {.readOnly = true}));
-                } catch (const CryptError&) {
-                }
-            }
-        }
-        for (auto& s : places) {
-            for (auto& candidate : s.findBySubject(crl.issuer()))
-                if (crl.isSignedBy(candidate)) {
-                    verified = true;
-                    break;
-                }
-            if (verified) break;
-        }
-    }
-    if (!verified)
-        throw CryptError(CryptErrc::SignatureInvalid,
-                         "the CRL's signature does not verify with the key of an issuer certificate");
-
-    std::lock_guard guard(impl_->mutex);
-    const fs::path& folder = impl_->folder;
-    storefiles::FolderLock lock(folder, true);
-    auto& entries = impl_->cache.get(folder);
-    std::uint32_t h = hashOf(crl.issuerName());
-    bool delta = crl.isDelta();
-
-    // Lists of one issuer for different parts of its certificates (another
-    // issuingDistributionPoint) are different lists: a partition never
-    // replaces, nor is refused for, the complete list or another partition.
-    auto scopeOf = [](const CrlContext& c) {
-        auto idp = c.findExtension("2.5.29.28");
-        return idp ? std::optional<Bytes>(idp->value) : std::nullopt;
-    };
-    const std::optional<Bytes> scope = scopeOf(crl);
-    std::vector<std::size_t> matches;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        if (!e.isCrl || e.nameHash != h || e.delta != delta) continue;
-        try {
-            auto stored = loadCrl(folder, e);
-            if (stored.issuer().equalsCanonical(crl.issuer()) && scopeOf(stored) == scope) matches.push_back(i);
-        } catch (const CryptError&) {
-        }
-    }
-    auto same = std::find_if(entries.begin(), entries.end(),
-                             [&](const Entry& e) { return e.isCrl && e.sha1 == crl.sha1(); });
-    PropertyBag newProps(crl.properties());
-
-    auto install = [&](std::vector<std::size_t> drop, PropertyBag props) {
-        // Every entry of a list that goes in reads (the store's readers take
-        // that for granted); a list recognised or refused above was decided
-        // from its header alone.
-        crl.readEntries();
-        std::sort(drop.rbegin(), drop.rend());
-        std::vector<Sha1Hash> dropped;
-        std::optional<std::size_t> position;
-        for (auto i : drop) {
-            dropped.push_back(entries[i].sha1);
-            position = i;
-            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        Entry e;
-        e.isCrl = true;
-        e.sha1 = crl.sha1();
-        e.nameHash = h;
-        e.thisUpdate = crl.thisUpdate().ticks();
-        e.delta = delta;
-        e.properties = props.serialize();
-        storefiles::writeAtomically(crlPath(folder, e.sha1), crl.der(), 0644);
-        // A replacement takes the place of what it replaces.
-        if (position) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), e);
-        else entries.push_back(e);
-        impl_->cache.save(folder, entries);
-        std::error_code ec;
-        for (const auto& s : dropped)
-            if (s != e.sha1) fs::remove(crlPath(folder, s), ec);
-        auto stored = crl.detached();
-        stored.properties() = props;
-        return stored;
-    };
-
-    switch (disposition) {
-    case AddDisposition::New:
-        if (!matches.empty()) throw CryptError(CryptErrc::Exists, "the store already holds a CRL of this issuer");
-        return install({}, newProps);
-    case AddDisposition::UseExisting:
-        if (!matches.empty()) {
-            Entry& e = entries[matches.front()];
-            PropertyBag props = PropertyBag::deserialize(e.properties);
-            props.mergeFrom(newProps);
-            e.properties = props.serialize();
-            e.line.clear();
-            impl_->cache.save(folder, entries);
-            return loadCrl(folder, e);
-        }
-        return install({}, newProps);
-    case AddDisposition::ReplaceExisting:
-    case AddDisposition::ReplaceExistingInheritProperties: {
-        PropertyBag props;
-        if (disposition == AddDisposition::ReplaceExistingInheritProperties)
-            for (auto i : matches) props.mergeFrom(PropertyBag::deserialize(entries[i].properties));
-        props.mergeFrom(newProps);
-        return install(matches, props);
-    }
-    case AddDisposition::Always: {
-        if (same != entries.end()) {
-            std::size_t i = static_cast<std::size_t>(same - entries.begin());
-            PropertyBag props = PropertyBag::deserialize(entries[i].properties);
-            props.mergeFrom(newProps);
-            return install({i}, props);
-        }
-        return install({}, newProps);
-    }
-    case AddDisposition::Newer:
-    case AddDisposition::NewerInheritProperties: {
-        PropertyBag props;
-        for (auto i : matches) {
-            if (entries[i].thisUpdate >= crl.thisUpdate().ticks())
-                throw CryptError(CryptErrc::Exists, "the store holds a CRL of this issuer that is as new or newer");
-            if (disposition == AddDisposition::NewerInheritProperties)
-                props.mergeFrom(PropertyBag::deserialize(entries[i].properties));
-        }
-        props.mergeFrom(newProps);
-        return install(matches, props);
-    }
-    }
-    throw CryptError(CryptErrc::InvalidArgument, "unknown add disposition");
-}
-
-std::vector<CrlContext> CertificateStore::crls() const {
-    std::vector<CrlContext> out;
-    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
-        try {
-            out.push_back(loadCrl(f, e));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
-}
-
-std::vector<CrlContext> CertificateStore::findCrlsIssuedBy(const CertificateContext& issuer) const {
-    std::vector<CrlContext> out;
-    std::uint32_t h = hashOf(X509_get_subject_name(issuer.x509()));
-    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
-        if (e.nameHash != h) return false;
-        try {
-            auto crl = loadCrl(f, e);
-            if (crl.issuer().equalsCanonical(issuer.subject()) && crl.isSignedBy(issuer)) out.push_back(std::move(crl));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
-}
-
-std::vector<CrlContext> CertificateStore::findCrlsNamingIssuerOf(const CertificateContext& cert) const {
-    std::vector<CrlContext> out;
-    std::uint32_t h = hashOf(X509_get_issuer_name(cert.x509()));
-    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
-        if (e.nameHash != h) return false;
-        try {
-            auto crl = loadCrl(f, e);
-            if (crl.issuer().equalsCanonical(cert.issuer())) out.push_back(std::move(crl));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
-}
-
-std::optional<CrlContext> CertificateStore::findCrlIssuedBy(const CertificateContext& issuer) const {
-    auto all = findCrlsIssuedBy(issuer);
-    if (all.empty()) return std::nullopt;
-    return all.front();
-}
-
-std::optional<CrlContext> CertificateStore::findCrlFor(const CertificateContext& cert, const CertificateContext& issuer,
-                                                       orv::os::FileTime at) const {
-    std::optional<CrlContext> best;
-    for (auto& crl : findCrlsIssuedBy(issuer)) {
-        try {
-            if (!crl.issuer().equalsCanonical(cert.issuer()) || !crlCovers(crl, cert)) continue;
-            if (!best) {
-                best = std::move(crl);
-                continue;
-            }
-            const bool valid = crl.compareTimeValidity(at) == 0;
-            const bool bestValid = best->compareTimeValidity(at) == 0;
-            if ((valid && !bestValid) || (valid == bestValid && best->thisUpdate() < crl.thisUpdate()))
-                best = std::move(crl);
-        } catch (const CryptError&) {
-        }
-    }
-    return best;
-}
-
-bool CertificateStore::removeCrl(const Sha1Hash& sha1) {
-    impl_->requireWritable();
-    std::lock_guard guard(impl_->mutex);
-    storefiles::FolderLock lock(impl_->folder, true);
-    auto& entries = impl_->cache.get(impl_->folder);
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.isCrl && e.sha1 == sha1; });
-    if (it == entries.end()) return false;
-    entries.erase(it);
-    impl_->cache.save(impl_->folder, entries);
-    std::error_code ec;
-    fs::remove(crlPath(impl_->folder, sha1), ec);
-    return true;
 }
 
 }  // namespace orv::crypt

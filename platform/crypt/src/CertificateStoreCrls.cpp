@@ -1,0 +1,239 @@
+// The CRLs of a store.
+#include <algorithm>
+
+#include <openssl/x509.h>
+
+#include "CertificateStoreParts.h"
+#include "platform/crypt/CryptError.h"
+
+namespace orv::crypt {
+
+using namespace storeparts;
+
+// ---- CRLs -------------------------------------------------------------------
+
+CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition disposition,
+                                    const CertificateContext* issuer) {
+    if (!crl) throw CryptError(CryptErrc::InvalidArgument, "empty CRL");
+    impl_->requireWritable();
+
+    // Only a CRL whose signature verifies with its issuer's key is installed.
+    bool verified = false;
+    if (issuer) {
+        verified = crl.issuer().equalsCanonical(issuer->subject()) && crl.isSignedBy(*issuer);
+    } else {
+        std::vector<CertificateStore> places{*this};
+        for (const char* n : {"ROOT", "CA"}) {
+            for (auto scope : {StoreScope::CurrentUser, StoreScope::LocalMachine}) {
+                try {
+                    places.push_back(open(scope, n, {.readOnly = true}));
+                } catch (const CryptError&) {
+                }
+            }
+        }
+        for (auto& s : places) {
+            for (auto& candidate : s.findBySubject(crl.issuer()))
+                if (crl.isSignedBy(candidate)) {
+                    verified = true;
+                    break;
+                }
+            if (verified) break;
+        }
+    }
+    if (!verified)
+        throw CryptError(CryptErrc::SignatureInvalid,
+                         "the CRL's signature does not verify with the key of an issuer certificate");
+
+    std::lock_guard guard(impl_->mutex);
+    const fs::path& folder = impl_->folder;
+    storefiles::FolderLock lock(folder, true);
+    auto& entries = impl_->cache.get(folder);
+    std::uint32_t h = hashOf(crl.issuerName());
+    bool delta = crl.isDelta();
+
+    // Lists of one issuer for different parts of its certificates (another
+    // issuingDistributionPoint) are different lists: a partition never
+    // replaces, nor is refused for, the complete list or another partition.
+    auto scopeOf = [](const CrlContext& c) {
+        auto idp = c.findExtension("2.5.29.28");
+        return idp ? std::optional<Bytes>(idp->value) : std::nullopt;
+    };
+    const std::optional<Bytes> scope = scopeOf(crl);
+    std::vector<std::size_t> matches;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!e.isCrl || e.nameHash != h || e.delta != delta) continue;
+        try {
+            auto stored = loadCrl(folder, e);
+            if (stored.issuer().equalsCanonical(crl.issuer()) && scopeOf(stored) == scope) matches.push_back(i);
+        } catch (const CryptError&) {
+        }
+    }
+    auto same = std::find_if(entries.begin(), entries.end(),
+                             [&](const Entry& e) { return e.isCrl && e.sha1 == crl.sha1(); });
+    PropertyBag newProps(crl.properties());
+
+    auto install = [&](std::vector<std::size_t> drop, PropertyBag props) {
+        // Every entry of a list that goes in reads (the store's readers take
+        // that for granted); a list recognised or refused above was decided
+        // from its header alone.
+        crl.readEntries();
+        std::sort(drop.rbegin(), drop.rend());
+        std::vector<Sha1Hash> dropped;
+        std::optional<std::size_t> position;
+        for (auto i : drop) {
+            dropped.push_back(entries[i].sha1);
+            position = i;
+            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        Entry e;
+        e.isCrl = true;
+        e.sha1 = crl.sha1();
+        e.nameHash = h;
+        e.thisUpdate = crl.thisUpdate().ticks();
+        e.delta = delta;
+        e.properties = props.serialize();
+        storefiles::writeAtomically(crlPath(folder, e.sha1), crl.der(), 0644);
+        // A replacement takes the place of what it replaces.
+        if (position) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), e);
+        else entries.push_back(e);
+        impl_->cache.save(folder, entries);
+        std::error_code ec;
+        for (const auto& s : dropped)
+            if (s != e.sha1) fs::remove(crlPath(folder, s), ec);
+        auto stored = crl.detached();
+        stored.properties() = props;
+        return stored;
+    };
+
+    switch (disposition) {
+    case AddDisposition::New:
+        if (!matches.empty()) throw CryptError(CryptErrc::Exists, "the store already holds a CRL of this issuer");
+        return install({}, newProps);
+    case AddDisposition::UseExisting:
+        if (!matches.empty()) {
+            Entry& e = entries[matches.front()];
+            PropertyBag props = PropertyBag::deserialize(e.properties);
+            props.mergeFrom(newProps);
+            e.properties = props.serialize();
+            e.line.clear();
+            impl_->cache.save(folder, entries);
+            return loadCrl(folder, e);
+        }
+        return install({}, newProps);
+    case AddDisposition::ReplaceExisting:
+    case AddDisposition::ReplaceExistingInheritProperties: {
+        PropertyBag props;
+        if (disposition == AddDisposition::ReplaceExistingInheritProperties)
+            for (auto i : matches) props.mergeFrom(PropertyBag::deserialize(entries[i].properties));
+        props.mergeFrom(newProps);
+        return install(matches, props);
+    }
+    case AddDisposition::Always: {
+        if (same != entries.end()) {
+            std::size_t i = static_cast<std::size_t>(same - entries.begin());
+            PropertyBag props = PropertyBag::deserialize(entries[i].properties);
+            props.mergeFrom(newProps);
+            return install({i}, props);
+        }
+        return install({}, newProps);
+    }
+    case AddDisposition::Newer:
+    case AddDisposition::NewerInheritProperties: {
+        PropertyBag props;
+        for (auto i : matches) {
+            if (entries[i].thisUpdate >= crl.thisUpdate().ticks())
+                throw CryptError(CryptErrc::Exists, "the store holds a CRL of this issuer that is as new or newer");
+            if (disposition == AddDisposition::NewerInheritProperties)
+                props.mergeFrom(PropertyBag::deserialize(entries[i].properties));
+        }
+        props.mergeFrom(newProps);
+        return install(matches, props);
+    }
+    }
+    throw CryptError(CryptErrc::InvalidArgument, "unknown add disposition");
+}
+
+std::vector<CrlContext> CertificateStore::crls() const {
+    std::vector<CrlContext> out;
+    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
+        try {
+            out.push_back(loadCrl(f, e));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+std::vector<CrlContext> CertificateStore::findCrlsIssuedBy(const CertificateContext& issuer) const {
+    std::vector<CrlContext> out;
+    std::uint32_t h = hashOf(X509_get_subject_name(issuer.x509()));
+    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
+        if (e.nameHash != h) return false;
+        try {
+            auto crl = loadCrl(f, e);
+            if (crl.issuer().equalsCanonical(issuer.subject()) && crl.isSignedBy(issuer)) out.push_back(std::move(crl));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+std::vector<CrlContext> CertificateStore::findCrlsNamingIssuerOf(const CertificateContext& cert) const {
+    std::vector<CrlContext> out;
+    std::uint32_t h = hashOf(X509_get_issuer_name(cert.x509()));
+    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
+        if (e.nameHash != h) return false;
+        try {
+            auto crl = loadCrl(f, e);
+            if (crl.issuer().equalsCanonical(cert.issuer())) out.push_back(std::move(crl));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+std::optional<CrlContext> CertificateStore::findCrlIssuedBy(const CertificateContext& issuer) const {
+    auto all = findCrlsIssuedBy(issuer);
+    if (all.empty()) return std::nullopt;
+    return all.front();
+}
+
+std::optional<CrlContext> CertificateStore::findCrlFor(const CertificateContext& cert, const CertificateContext& issuer,
+                                                       orv::os::FileTime at) const {
+    std::optional<CrlContext> best;
+    for (auto& crl : findCrlsIssuedBy(issuer)) {
+        try {
+            if (!crl.issuer().equalsCanonical(cert.issuer()) || !crlCovers(crl, cert)) continue;
+            if (!best) {
+                best = std::move(crl);
+                continue;
+            }
+            const bool valid = crl.compareTimeValidity(at) == 0;
+            const bool bestValid = best->compareTimeValidity(at) == 0;
+            if ((valid && !bestValid) || (valid == bestValid && best->thisUpdate() < crl.thisUpdate()))
+                best = std::move(crl);
+        } catch (const CryptError&) {
+        }
+    }
+    return best;
+}
+
+bool CertificateStore::removeCrl(const Sha1Hash& sha1) {
+    impl_->requireWritable();
+    std::lock_guard guard(impl_->mutex);
+    storefiles::FolderLock lock(impl_->folder, true);
+    auto& entries = impl_->cache.get(impl_->folder);
+    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.isCrl && e.sha1 == sha1; });
+    if (it == entries.end()) return false;
+    entries.erase(it);
+    impl_->cache.save(impl_->folder, entries);
+    std::error_code ec;
+    fs::remove(crlPath(impl_->folder, sha1), ec);
+    return true;
+}
+
+}  // namespace orv::crypt

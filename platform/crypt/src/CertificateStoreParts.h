@@ -1,0 +1,144 @@
+#pragma once
+// The index of a store's folder and the store's own state, shared by the
+// files of CertificateStore (certificates, CRLs). Internal to platform/crypt.
+
+#include <sys/stat.h>
+
+#include <openssl/x509.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "StoreFiles.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/os/StateLocations.h"
+
+namespace orv::crypt {
+
+namespace fs = std::filesystem;
+
+namespace storeparts {
+
+// One line of the index. Certificates: "C <sha1> <name hash> <properties hex or ->".
+// CRLs: "R <sha1> <issuer hash> <thisUpdate ticks> <delta 0|1> <properties hex or ->".
+struct Entry {
+    bool isCrl = false;
+    Sha1Hash sha1{};
+    std::uint32_t nameHash = 0;      // subject (certificate) or issuer (CRL), canonical
+    std::uint64_t thisUpdate = 0;    // CRL only
+    bool delta = false;              // CRL only
+    Bytes properties;                // PropertyBag::serialize()
+    std::string line;                // its index line; empty once changed
+};
+
+std::uint32_t hashOf(const X509_NAME* name);
+std::uint32_t hashOf(const DistinguishedName& dn);
+fs::path certPath(const fs::path& folder, const Sha1Hash& sha1);
+fs::path crlPath(const fs::path& folder, const Sha1Hash& sha1);
+std::vector<Entry> readIndex(const fs::path& folder);
+void writeIndex(const fs::path& folder, std::vector<Entry>& entries);
+CertificateContext loadCert(const fs::path& folder, const Entry& e);
+CrlContext loadCrl(const fs::path& folder, const Entry& e);
+
+// The parsed index of each folder, kept while the file stays the same one
+// (every write renames a new file in, so its identity changes), so that a
+// lookup in a store of thousands of certificates does not parse it again.
+// Used under the store's mutex.
+class IndexCache {
+public:
+    std::vector<Entry>& get(const fs::path& folder) {
+        Slot& slot = slots_[folder];
+        struct stat st {};
+        bool present = ::stat((folder / "index").c_str(), &st) == 0;
+        if (!present || !slot.valid || !sameFile(slot.id, st)) {
+            slot.entries = readIndex(folder);
+            slot.valid = present;
+            slot.id = st;
+        }
+        return slot.entries;
+    }
+
+    void save(const fs::path& folder, std::vector<Entry>& entries) {
+        writeIndex(folder, entries);
+        Slot& slot = slots_[folder];
+        if (&slot.entries != &entries) slot.entries = entries;
+        struct stat st {};
+        slot.valid = ::stat((folder / "index").c_str(), &st) == 0;
+        slot.id = st;
+    }
+
+private:
+    struct Slot {
+        bool valid = false;
+        struct stat id {};
+        std::vector<Entry> entries;
+    };
+    static bool sameFile(const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+    std::map<fs::path, Slot> slots_;
+};
+
+}  // namespace storeparts
+
+struct CertificateStore::Impl {
+    std::string name;
+    StoreScope scope = StoreScope::CurrentUser;
+    bool readOnly = false;
+    fs::path folder;                   // own entries
+    std::optional<fs::path> machine;   // merged local-machine part
+    std::mutex mutex;                  // threads of this process; flock covers processes
+    storeparts::IndexCache cache;                  // under `mutex`
+
+    void requireWritable() const {
+        if (readOnly)
+            throw CryptError(CryptErrc::AccessDenied, "the store " + name + " is read-only");
+    }
+
+    void ensureFolders() const {
+        orv::os::ensureDirectory(folder, scope == StoreScope::CurrentUser ? 0700 : 0755);
+        orv::os::ensureDirectory(folder / "certs", 0755);
+        orv::os::ensureDirectory(folder / "crls", 0755);
+    }
+
+    // (folder, entries) for every part of the view, own first. Under `mutex`.
+    std::vector<std::pair<fs::path, const std::vector<storeparts::Entry>*>> readView() {
+        std::vector<std::pair<fs::path, const std::vector<storeparts::Entry>*>> parts;
+        std::error_code ec;
+        for (const fs::path* f : {&folder, machine ? &*machine : nullptr}) {
+            if (!f || !fs::is_directory(*f, ec)) continue;
+            try {
+                storefiles::FolderLock lock(*f, false);
+                parts.emplace_back(*f, &cache.get(*f));
+            } catch (const CryptError&) {
+                if (f == &folder) throw;
+                // a local-machine part that does not read is passed over
+            }
+        }
+        return parts;
+    }
+
+    template <class Fn>  // fn(folder, entry) -> bool stop
+    void forEach(bool crls, Fn fn) {
+        std::lock_guard guard(mutex);
+        auto parts = readView();
+        std::set<Sha1Hash> seen;  // a merged view shows a certificate once, the user's copy
+        for (auto& [f, entries] : parts) {
+            for (const auto& e : *entries) {
+                if (e.isCrl != crls) continue;
+                if (parts.size() > 1 && !seen.insert(e.sha1).second) continue;
+                if (fn(f, e)) return;
+            }
+        }
+    }
+};
+
+}  // namespace orv::crypt
