@@ -12,21 +12,21 @@ using namespace storeparts;
 
 // ---- CRLs -------------------------------------------------------------------
 
-CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition disposition,
-                                    const CertificateContext* issuer) {
-    if (!crl) throw CryptError(CryptErrc::InvalidArgument, "empty CRL");
-    impl_->requireWritable();
+namespace {
 
-    // Only a CRL whose signature verifies with its issuer's key is installed.
+// Whether the list's signature verifies with the key of `issuer` or, when
+// none is given, of a certificate of its issuer in this store or in the ROOT
+// and CA stores.
+bool signedByAnIssuer(const CertificateStore& self, const CrlContext& crl, const CertificateContext* issuer) {
     bool verified = false;
     if (issuer) {
         verified = crl.issuer().equalsCanonical(issuer->subject()) && crl.isSignedBy(*issuer);
     } else {
-        std::vector<CertificateStore> places{*this};
+        std::vector<CertificateStore> places{self};
         for (const char* n : {"ROOT", "CA"}) {
             for (auto scope : {StoreScope::CurrentUser, StoreScope::LocalMachine}) {
                 try {
-                    places.push_back(open(scope, n, {.readOnly = true}));
+                    places.push_back(CertificateStore::open(scope, n, {.readOnly = true}));
                 } catch (const CryptError&) {
                 }
             }
@@ -40,17 +40,13 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
             if (verified) break;
         }
     }
-    if (!verified)
-        throw CryptError(CryptErrc::SignatureInvalid,
-                         "the CRL's signature does not verify with the key of an issuer certificate");
+    return verified;
+}
 
-    std::lock_guard guard(impl_->mutex);
-    const fs::path& folder = impl_->folder;
-    storefiles::FolderLock lock(folder, true);
-    auto& entries = impl_->cache.get(folder);
-    std::uint32_t h = hashOf(crl.issuerName());
-    bool delta = crl.isDelta();
-
+// The entries holding a list of the same issuer, kind (complete or delta)
+// and scope as `crl`.
+std::vector<std::size_t> sameListsOf(const fs::path& folder, const std::vector<Entry>& entries, const CrlContext& crl,
+                                     std::uint32_t h, bool delta) {
     // Lists of one issuer for different parts of its certificates (another
     // issuingDistributionPoint) are different lists: a partition never
     // replaces, nor is refused for, the complete list or another partition.
@@ -69,41 +65,86 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
         } catch (const CryptError&) {
         }
     }
+    return matches;
+}
+
+// `crl` written into the folder and its index, in place of the entries `drop`.
+CrlContext installCrl(IndexCache& cache, const fs::path& folder, std::vector<Entry>& entries, const CrlContext& crl,
+                      std::uint32_t h, bool delta, std::vector<std::size_t> drop, PropertyBag props) {
+    // Every entry of a list that goes in reads (the store's readers take
+    // that for granted); a list recognised or refused above was decided
+    // from its header alone.
+    crl.readEntries();
+    std::sort(drop.rbegin(), drop.rend());
+    std::vector<Sha1Hash> dropped;
+    std::optional<std::size_t> position;
+    for (auto i : drop) {
+        dropped.push_back(entries[i].sha1);
+        position = i;
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    Entry e;
+    e.isCrl = true;
+    e.sha1 = crl.sha1();
+    e.nameHash = h;
+    e.thisUpdate = crl.thisUpdate().ticks();
+    e.delta = delta;
+    e.properties = props.serialize();
+    storefiles::writeAtomically(crlPath(folder, e.sha1), crl.der(), 0644);
+    // A replacement takes the place of what it replaces.
+    if (position) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), e);
+    else entries.push_back(e);
+    cache.save(folder, entries);
+    std::error_code ec;
+    for (const auto& s : dropped)
+        if (s != e.sha1) fs::remove(crlPath(folder, s), ec);
+    auto stored = crl.detached();
+    stored.properties() = props;
+    return stored;
+}
+
+// The lists of the entries whose issuer hash is `h` that `accept` keeps.
+template <class Impl, class Accept>
+std::vector<CrlContext> crlsNamed(Impl& impl, std::uint32_t h, Accept accept) {
+    std::vector<CrlContext> out;
+    impl.forEach(true, [&](const fs::path& f, const Entry& e) {
+        if (e.nameHash != h) return false;
+        try {
+            auto crl = loadCrl(f, e);
+            if (accept(crl)) out.push_back(std::move(crl));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+}  // namespace
+
+CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition disposition,
+                                    const CertificateContext* issuer) {
+    if (!crl) throw CryptError(CryptErrc::InvalidArgument, "empty CRL");
+    impl_->requireWritable();
+
+    // Only a CRL whose signature verifies with its issuer's key is installed.
+    if (!signedByAnIssuer(*this, crl, issuer))
+        throw CryptError(CryptErrc::SignatureInvalid,
+                         "the CRL's signature does not verify with the key of an issuer certificate");
+
+    std::lock_guard guard(impl_->mutex);
+    const fs::path& folder = impl_->folder;
+    storefiles::FolderLock lock(folder, true);
+    auto& entries = impl_->cache.get(folder);
+    std::uint32_t h = hashOf(crl.issuerName());
+    bool delta = crl.isDelta();
+
+    const std::vector<std::size_t> matches = sameListsOf(folder, entries, crl, h, delta);
     auto same = std::find_if(entries.begin(), entries.end(),
                              [&](const Entry& e) { return e.isCrl && e.sha1 == crl.sha1(); });
     PropertyBag newProps(crl.properties());
 
     auto install = [&](std::vector<std::size_t> drop, PropertyBag props) {
-        // Every entry of a list that goes in reads (the store's readers take
-        // that for granted); a list recognised or refused above was decided
-        // from its header alone.
-        crl.readEntries();
-        std::sort(drop.rbegin(), drop.rend());
-        std::vector<Sha1Hash> dropped;
-        std::optional<std::size_t> position;
-        for (auto i : drop) {
-            dropped.push_back(entries[i].sha1);
-            position = i;
-            entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        Entry e;
-        e.isCrl = true;
-        e.sha1 = crl.sha1();
-        e.nameHash = h;
-        e.thisUpdate = crl.thisUpdate().ticks();
-        e.delta = delta;
-        e.properties = props.serialize();
-        storefiles::writeAtomically(crlPath(folder, e.sha1), crl.der(), 0644);
-        // A replacement takes the place of what it replaces.
-        if (position) entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(*position), e);
-        else entries.push_back(e);
-        impl_->cache.save(folder, entries);
-        std::error_code ec;
-        for (const auto& s : dropped)
-            if (s != e.sha1) fs::remove(crlPath(folder, s), ec);
-        auto stored = crl.detached();
-        stored.properties() = props;
-        return stored;
+        return installCrl(impl_->cache, folder, entries, crl, h, delta, std::move(drop), std::move(props));
     };
 
     switch (disposition) {
@@ -167,33 +208,15 @@ std::vector<CrlContext> CertificateStore::crls() const {
 }
 
 std::vector<CrlContext> CertificateStore::findCrlsIssuedBy(const CertificateContext& issuer) const {
-    std::vector<CrlContext> out;
     std::uint32_t h = hashOf(X509_get_subject_name(issuer.x509()));
-    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
-        if (e.nameHash != h) return false;
-        try {
-            auto crl = loadCrl(f, e);
-            if (crl.issuer().equalsCanonical(issuer.subject()) && crl.isSignedBy(issuer)) out.push_back(std::move(crl));
-        } catch (const CryptError&) {
-        }
-        return false;
+    return crlsNamed(*impl_, h, [&](const CrlContext& crl) {
+        return crl.issuer().equalsCanonical(issuer.subject()) && crl.isSignedBy(issuer);
     });
-    return out;
 }
 
 std::vector<CrlContext> CertificateStore::findCrlsNamingIssuerOf(const CertificateContext& cert) const {
-    std::vector<CrlContext> out;
     std::uint32_t h = hashOf(X509_get_issuer_name(cert.x509()));
-    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
-        if (e.nameHash != h) return false;
-        try {
-            auto crl = loadCrl(f, e);
-            if (crl.issuer().equalsCanonical(cert.issuer())) out.push_back(std::move(crl));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
+    return crlsNamed(*impl_, h, [&](const CrlContext& crl) { return crl.issuer().equalsCanonical(cert.issuer()); });
 }
 
 std::optional<CrlContext> CertificateStore::findCrlIssuedBy(const CertificateContext& issuer) const {
