@@ -92,29 +92,10 @@ bool isRevocationError(int err) {
            mapVerifyError(err).elementBits == RevocationUndecided;
 }
 
-}  // namespace
-
-ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParameters& parameters) {
-    if (!cert) throw CryptError(CryptErrc::InvalidArgument, "empty certificate");
-    orv::os::FileTime at = parameters.time ? *parameters.time : ossl::fromUnixSeconds(std::time(nullptr));
-
-    // Trusted: ROOT (the current user's view shows the machine's too).
-    std::vector<CertificateContext> trusted;
-    addStore(trusted, StoreScope::CurrentUser, "ROOT");
-    // Untrusted candidates: CA of both scopes, the user's MY, what the caller adds.
-    std::vector<CertificateContext> untrusted;
-    addStore(untrusted, StoreScope::CurrentUser, "CA");
-    addStore(untrusted, StoreScope::CurrentUser, "MY");
-    for (const auto& name : parameters.extraStores) addStore(untrusted, StoreScope::CurrentUser, name);
-    for (const auto& c : parameters.extraCertificates)
-        if (c) untrusted.push_back(c);
-
-    std::map<X509*, CertificateContext> byPointer;
-    byPointer[cert.x509()] = cert;
-    for (auto* list : {&trusted, &untrusted})
-        for (const auto& c : *list) byPointer.emplace(c.x509(), c);
-
-    // CRLs: only those whose signature verifies with a candidate issuer's key.
+// The CRLs offered (the CA store's, the caller's) whose signature verifies
+// with a candidate issuer's key.
+std::vector<CrlContext> verifiedCrls(const ChainParameters& parameters,
+                                     const std::map<X509*, CertificateContext>& byPointer) {
     std::vector<CrlContext> crls;
     if (parameters.revocation != RevocationCheck::None) {
         std::vector<CrlContext> offered;
@@ -140,7 +121,11 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
             if (verified) crls.push_back(crl);
         }
     }
+    return crls;
+}
 
+// The trusted certificates as OpenSSL's anchors.
+ossl::X509StorePtr anchorStore(const std::vector<CertificateContext>& trusted) {
     ossl::X509StorePtr store(X509_STORE_new());
     if (!store) ossl::fail("X509_STORE_new");
     // X509_STORE_add_cert refuses only a duplicate (harmless: the same
@@ -153,52 +138,55 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
         }
         ERR_clear_error();
     }
+    return store;
+}
 
-    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chainPool(sk_X509_new_null(),
-                                                                         [](STACK_OF(X509)* s) { sk_X509_free(s); });
-    if (!chainPool) ossl::fail("sk_X509_new_null");
-    for (const auto& c : untrusted)
-        if (sk_X509_push(chainPool.get(), c.x509()) <= 0) ossl::fail("sk_X509_push");
-    std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> crlStack(
-        sk_X509_CRL_new_null(), [](STACK_OF(X509_CRL)* s) { sk_X509_CRL_free(s); });
-    if (!crlStack) ossl::fail("sk_X509_CRL_new_null");
-    std::map<X509_CRL*, CrlContext> crlByPointer;
-    for (const auto& c : crls) {
-        if (sk_X509_CRL_push(crlStack.get(), c.x509Crl()) <= 0) ossl::fail("sk_X509_CRL_push");
-        crlByPointer[c.x509Crl()] = c;
-    }
-
+// OpenSSL's verification context over the anchors, the candidates and the
+// CRLs, at `at`, recording its errors in `collected`.
+ossl::X509StoreCtxPtr verifyContext(X509_STORE* store, const CertificateContext& cert, STACK_OF(X509)* chainPool,
+                                    STACK_OF(X509_CRL)* crlStack, Collected& collected, orv::os::FileTime at,
+                                    const ChainParameters& parameters) {
     ossl::X509StoreCtxPtr ctx(X509_STORE_CTX_new());
-    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), cert.x509(), chainPool.get()) != 1)
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), store, cert.x509(), chainPool) != 1)
         ossl::fail("X509_STORE_CTX_init");
-    Collected collected;
     X509_STORE_CTX_set_app_data(ctx.get(), &collected);
     X509_STORE_CTX_set_verify_cb(ctx.get(), collectErrors);
     X509_VERIFY_PARAM* param = X509_STORE_CTX_get0_param(ctx.get());
     X509_VERIFY_PARAM_set_time(param, static_cast<time_t>(ossl::toUnixSeconds(at)));
     if (parameters.revocation != RevocationCheck::None) {
-        X509_STORE_CTX_set0_crls(ctx.get(), crlStack.get());
+        X509_STORE_CTX_set0_crls(ctx.get(), crlStack);
         unsigned long flags = X509_V_FLAG_CRL_CHECK;
         if (parameters.revocation != RevocationCheck::EndCertificate) flags |= X509_V_FLAG_CRL_CHECK_ALL;
         X509_VERIFY_PARAM_set_flags(param, flags);
     }
+    return ctx;
+}
+
+// Runs OpenSSL's build; an error it stopped on without recording it is
+// recorded at depth 0.
+void runVerification(X509_STORE_CTX* ctx, Collected& collected) {
     // The callback passes every error over, so a failure here with nothing
     // recorded is an internal one (no memory, a callback that could not
     // record, a build that stopped): it must never read as a trusted chain.
-    const int verified = X509_verify_cert(ctx.get());
+    const int verified = X509_verify_cert(ctx);
     if (verified != 1) {
         bool recorded = false;
         for (const auto& [depth, errors] : collected.errorsByDepth) recorded = recorded || !errors.empty();
         if (!recorded) {
-            int err = X509_STORE_CTX_get_error(ctx.get());
+            int err = X509_STORE_CTX_get_error(ctx);
             if (err == X509_V_OK) err = X509_V_ERR_UNSPECIFIED;
             collected.errorsByDepth[0].push_back(err);
         }
     }
     ERR_clear_error();
+}
 
+// The chain OpenSSL built, as our certificate objects (the certificate alone
+// when it built none).
+ChainResult chainOf(X509_STORE_CTX* ctx, const std::map<X509*, CertificateContext>& byPointer,
+                    const CertificateContext& cert) {
     ChainResult result;
-    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx.get());
+    STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(ctx);
     int n = chain ? sk_X509_num(chain) : 0;
     for (int i = 0; i < n; ++i) {
         X509* x = sk_X509_value(chain, i);
@@ -212,9 +200,11 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
         e.certificate = cert;
         result.elements.push_back(std::move(e));
     }
-    int top = static_cast<int>(result.elements.size()) - 1;
-    bool topSelfSigned = result.elements.back().certificate.isSelfSigned();
+    return result;
+}
 
+void dropNonCoveringRevocations(Collected& collected, const std::map<X509_CRL*, CrlContext>& crlByPointer,
+                                const ChainResult& result, int top) {
     // OpenSSL reports a CRL out of the certificate's scope (or with a critical
     // extension it does not handle) and, the error being passed over, still
     // looks the certificate up in it. Such a list says nothing about the
@@ -236,7 +226,11 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
         listed = std::move(kept);
         collected.revokingCrl.erase(depth);
     }
+}
 
+// Each recorded error on its element and on the chain.
+void recordErrors(const Collected& collected, const ChainParameters& parameters, ChainResult& result, int top,
+                  bool topSelfSigned) {
     for (auto& [depth, errors] : collected.errorsByDepth) {
         int d = std::clamp(depth, 0, top);
         auto& e = result.elements[static_cast<std::size_t>(d)];
@@ -250,7 +244,12 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
             e.verifyErrors.push_back(err);
         }
     }
+}
 
+// Each element's information bits, usages and revocation details.
+void describeElements(ChainResult& result, const Collected& collected,
+                      const std::map<X509_CRL*, CrlContext>& crlByPointer, const std::vector<CrlContext>& crls,
+                      const ChainParameters& parameters, orv::os::FileTime at, int top, bool topSelfSigned) {
     for (int i = 0; i <= top; ++i) {
         auto& e = result.elements[static_cast<std::size_t>(i)];
         const CertificateContext& c = e.certificate;
@@ -293,6 +292,60 @@ ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParame
         }
         result.errorStatus |= e.errorStatus;
     }
+}
+
+}  // namespace
+
+ChainResult ChainEngine::build(const CertificateContext& cert, const ChainParameters& parameters) {
+    if (!cert) throw CryptError(CryptErrc::InvalidArgument, "empty certificate");
+    orv::os::FileTime at = parameters.time ? *parameters.time : ossl::fromUnixSeconds(std::time(nullptr));
+
+    // Trusted: ROOT (the current user's view shows the machine's too).
+    std::vector<CertificateContext> trusted;
+    addStore(trusted, StoreScope::CurrentUser, "ROOT");
+    // Untrusted candidates: CA of both scopes, the user's MY, what the caller adds.
+    std::vector<CertificateContext> untrusted;
+    addStore(untrusted, StoreScope::CurrentUser, "CA");
+    addStore(untrusted, StoreScope::CurrentUser, "MY");
+    for (const auto& name : parameters.extraStores) addStore(untrusted, StoreScope::CurrentUser, name);
+    for (const auto& c : parameters.extraCertificates)
+        if (c) untrusted.push_back(c);
+
+    std::map<X509*, CertificateContext> byPointer;
+    byPointer[cert.x509()] = cert;
+    for (auto* list : {&trusted, &untrusted})
+        for (const auto& c : *list) byPointer.emplace(c.x509(), c);
+
+    std::vector<CrlContext> crls = verifiedCrls(parameters, byPointer);
+
+    ossl::X509StorePtr store = anchorStore(trusted);
+
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509)*)> chainPool(sk_X509_new_null(),
+                                                                         [](STACK_OF(X509)* s) { sk_X509_free(s); });
+    if (!chainPool) ossl::fail("sk_X509_new_null");
+    for (const auto& c : untrusted)
+        if (sk_X509_push(chainPool.get(), c.x509()) <= 0) ossl::fail("sk_X509_push");
+    std::unique_ptr<STACK_OF(X509_CRL), void (*)(STACK_OF(X509_CRL)*)> crlStack(
+        sk_X509_CRL_new_null(), [](STACK_OF(X509_CRL)* s) { sk_X509_CRL_free(s); });
+    if (!crlStack) ossl::fail("sk_X509_CRL_new_null");
+    std::map<X509_CRL*, CrlContext> crlByPointer;
+    for (const auto& c : crls) {
+        if (sk_X509_CRL_push(crlStack.get(), c.x509Crl()) <= 0) ossl::fail("sk_X509_CRL_push");
+        crlByPointer[c.x509Crl()] = c;
+    }
+
+    Collected collected;
+    ossl::X509StoreCtxPtr ctx =
+        verifyContext(store.get(), cert, chainPool.get(), crlStack.get(), collected, at, parameters);
+    runVerification(ctx.get(), collected);
+
+    ChainResult result = chainOf(ctx.get(), byPointer, cert);
+    int top = static_cast<int>(result.elements.size()) - 1;
+    bool topSelfSigned = result.elements.back().certificate.isSelfSigned();
+
+    dropNonCoveringRevocations(collected, crlByPointer, result, top);
+    recordErrors(collected, parameters, result, top, topSelfSigned);
+    describeElements(result, collected, crlByPointer, crls, parameters, at, top, topSelfSigned);
 
     std::uint32_t shared = ~0u;
     for (const auto& e : result.elements) shared &= e.infoStatus;
