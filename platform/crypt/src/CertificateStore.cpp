@@ -228,6 +228,11 @@ CertificateContext loadCert(const fs::path& folder, const Entry& e) {
     return cert;
 }
 
+std::vector<Entry>::iterator findEntry(std::vector<Entry>& entries, bool isCrl, const Sha1Hash& sha1) {
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const Entry& e) { return e.isCrl == isCrl && e.sha1 == sha1; });
+}
+
 CrlContext loadCrl(const fs::path& folder, const Entry& e) {
     auto crl = CrlContext::fromStoreFile(crlPath(folder, e.sha1));
     if (crl.sha1() != e.sha1) throw CryptError(CryptErrc::Malformed, "store file does not match its SHA-1");
@@ -301,8 +306,7 @@ namespace {
 CertificateContext applyAdd(const fs::path& folder, std::vector<Entry>& entries, const CertificateContext& cert,
                             AddDisposition disposition, bool sync) {
     if (!cert) throw CryptError(CryptErrc::InvalidArgument, "empty certificate");
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const Entry& e) { return !e.isCrl && e.sha1 == cert.sha1(); });
+    auto it = findEntry(entries, false, cert.sha1());
     PropertyBag newProps(cert.properties());
 
     if (it == entries.end()) {
@@ -464,8 +468,7 @@ bool CertificateStore::remove(const Sha1Hash& sha1) {
     {
         storefiles::FolderLock lock(impl_->folder, true);
         auto& entries = impl_->cache.get(impl_->folder);
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const Entry& e) { return !e.isCrl && e.sha1 == sha1; });
+        auto it = findEntry(entries, false, sha1);
         if (it != entries.end()) {
             entries.erase(it);
             impl_->cache.save(impl_->folder, entries);
@@ -490,8 +493,7 @@ void CertificateStore::setProperty(const Sha1Hash& sha1, std::uint32_t id, const
     std::lock_guard guard(impl_->mutex);
     storefiles::FolderLock lock(impl_->folder, true);
     auto& entries = impl_->cache.get(impl_->folder);
-    auto it = std::find_if(entries.begin(), entries.end(),
-                           [&](const Entry& e) { return !e.isCrl && e.sha1 == sha1; });
+    auto it = findEntry(entries, false, sha1);
     if (it == entries.end()) throw CryptError(CryptErrc::NotFound, "the certificate is not in this store");
     PropertyBag bag = PropertyBag::deserialize(it->properties);
     if (value) bag.set(id, *value);

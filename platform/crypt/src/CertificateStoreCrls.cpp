@@ -139,8 +139,7 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
     bool delta = crl.isDelta();
 
     const std::vector<std::size_t> matches = sameListsOf(folder, entries, crl, h, delta);
-    auto same = std::find_if(entries.begin(), entries.end(),
-                             [&](const Entry& e) { return e.isCrl && e.sha1 == crl.sha1(); });
+    auto same = findEntry(entries, true, crl.sha1());
     PropertyBag newProps(crl.properties());
 
     auto install = [&](std::vector<std::size_t> drop, PropertyBag props) {
@@ -250,7 +249,7 @@ bool CertificateStore::removeCrl(const Sha1Hash& sha1) {
     std::lock_guard guard(impl_->mutex);
     storefiles::FolderLock lock(impl_->folder, true);
     auto& entries = impl_->cache.get(impl_->folder);
-    auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.isCrl && e.sha1 == sha1; });
+    auto it = findEntry(entries, true, sha1);
     if (it == entries.end()) return false;
     entries.erase(it);
     impl_->cache.save(impl_->folder, entries);

@@ -45,6 +45,8 @@ std::vector<Entry> readIndex(const fs::path& folder);
 void writeIndex(const fs::path& folder, std::vector<Entry>& entries);
 CertificateContext loadCert(const fs::path& folder, const Entry& e);
 CrlContext loadCrl(const fs::path& folder, const Entry& e);
+// The entry of the certificate (or CRL) `sha1` in `entries`, or end().
+std::vector<Entry>::iterator findEntry(std::vector<Entry>& entries, bool isCrl, const Sha1Hash& sha1);
 
 // The parsed index of each folder, kept while the file stays the same one
 // (every write renames a new file in, so its identity changes), so that a

@@ -48,6 +48,18 @@ private:
 // The one TLV that `bytes` must consist of entirely (trailing bytes refused).
 Tlv readSingle(ByteView bytes, std::uint8_t tag, const char* what);
 
+// Calls `each` with a reader over the content of every SEQUENCE that `list`
+// (the content of a SEQUENCE OF or SET OF SEQUENCE) holds; `what` names one
+// in errors.
+template <class Each>
+void forEachSequence(ByteView list, const char* what, Each each) {
+    Reader items(list);
+    while (!items.atEnd()) {
+        Reader item(items.read(Sequence, what).content);
+        each(item);
+    }
+}
+
 // Dotted text of an OBJECT IDENTIFIER's content octets. Throws Malformed.
 std::string oidText(ByteView content);
 // A small INTEGER / ENUMERATED as long. Throws Malformed when it does not fit.

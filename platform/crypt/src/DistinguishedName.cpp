@@ -71,10 +71,7 @@ DistinguishedName DistinguishedName::fromDer(ByteView der) {
     while (!rdns.atEnd()) {
         auto set = rdns.read(der::Set, "RelativeDistinguishedName");
         RelativeDistinguishedName rdn;
-        der::Reader atvs(set.content);
-        while (!atvs.atEnd()) {
-            auto atv = atvs.read(der::Sequence, "AttributeTypeAndValue");
-            der::Reader parts(atv.content);
+        der::forEachSequence(set.content, "AttributeTypeAndValue", [&rdn](der::Reader& parts) {
             NameAttribute a;
             a.oid = der::oidText(parts.read(der::Oid, "attribute type").content);
             auto value = parts.read();
@@ -86,7 +83,7 @@ DistinguishedName DistinguishedName::fromDer(ByteView der) {
                 a.value = std::move(*text);
             }
             rdn.push_back(std::move(a));
-        }
+        });
         if (rdn.empty()) throw CryptError(CryptErrc::Malformed, "malformed DER: empty RDN");
         dn.rdns_.push_back(std::move(rdn));
     }

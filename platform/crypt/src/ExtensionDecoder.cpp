@@ -146,16 +146,45 @@ bool booleanValue(const der::Tlv& t) {
     return t.content[0] != 0;
 }
 
+// One PolicyQualifierInfo, from a reader over its content.
+PolicyQualifier policyQualifier(der::Reader& qi) {
+    PolicyQualifier pq;
+    pq.oid = der::oidText(qi.read(der::Oid, "policyQualifierId").content);
+    if (!qi.atEnd()) {
+        auto v = qi.read();
+        qi.expectEnd("PolicyQualifierInfo");
+        pq.rawValue.assign(v.whole.begin(), v.whole.end());
+        if (pq.oid == "1.3.6.1.5.5.7.2.1") {
+            // CPS pointers are IA5String; some issuers write other string types.
+            if (v.tag == der::OctetString) pq.cpsUri = der::utf8OrLatin1(v.content);
+            else pq.cpsUri = der::stringToUtf8(v.tag, v.content);
+        } else if (pq.oid == "1.3.6.1.5.5.7.2.2" && v.tag == der::Sequence) {
+            UserNotice notice;
+            der::Reader un(v.content);
+            if (auto ref = un.readOptional(der::Sequence)) {
+                der::Reader rr(ref->content);
+                notice.organization = displayText(rr.read());
+                auto numbers = rr.read(der::Sequence, "noticeNumbers");
+                rr.expectEnd("NoticeReference");
+                der::Reader nr(numbers.content);
+                while (!nr.atEnd())
+                    notice.noticeNumbers.push_back(der::smallInteger(nr.read(der::Integer, "noticeNumber").content));
+            }
+            if (!un.atEnd()) notice.explicitText = displayText(un.read());
+            un.expectEnd("UserNotice");
+            pq.userNotice = std::move(notice);
+        }
+    }
+    return pq;
+}
+
 }  // namespace
 
 std::vector<DistributionPoint> ExtensionDecoder::crlDistributionPoints(ByteView value) {
     checkSize(value);
     auto seq = der::readSingle(value, der::Sequence, "CRLDistributionPoints");
     std::vector<DistributionPoint> out;
-    der::Reader points(seq.content);
-    while (!points.atEnd()) {
-        auto dp = points.read(der::Sequence, "DistributionPoint");
-        der::Reader r(dp.content);
+    der::forEachSequence(seq.content, "DistributionPoint", [&out](der::Reader& r) {
         DistributionPoint point;
         if (auto name = r.readOptional(0xA0))
             distributionPointName(*name, point.fullName, point.relativeName);
@@ -163,7 +192,7 @@ std::vector<DistributionPoint> ExtensionDecoder::crlDistributionPoints(ByteView 
         if (auto issuer = r.readOptional(0xA2)) point.crlIssuer = der::generalNames(issuer->content);
         r.expectEnd("DistributionPoint");
         out.push_back(std::move(point));
-    }
+    });
     return out;
 }
 
@@ -185,50 +214,15 @@ std::vector<CertificatePolicy> ExtensionDecoder::certificatePolicies(ByteView va
     checkSize(value);
     auto seq = der::readSingle(value, der::Sequence, "CertificatePolicies");
     std::vector<CertificatePolicy> out;
-    der::Reader policies(seq.content);
-    while (!policies.atEnd()) {
-        auto pi = policies.read(der::Sequence, "PolicyInformation");
-        der::Reader r(pi.content);
+    der::forEachSequence(seq.content, "PolicyInformation", [&out](der::Reader& r) {
         CertificatePolicy policy;
         policy.oid = der::oidText(r.read(der::Oid, "policyIdentifier").content);
-        if (auto quals = r.readOptional(der::Sequence)) {
-            der::Reader qr(quals->content);
-            while (!qr.atEnd()) {
-                auto q = qr.read(der::Sequence, "PolicyQualifierInfo");
-                der::Reader qi(q.content);
-                PolicyQualifier pq;
-                pq.oid = der::oidText(qi.read(der::Oid, "policyQualifierId").content);
-                if (!qi.atEnd()) {
-                    auto v = qi.read();
-                    qi.expectEnd("PolicyQualifierInfo");
-                    pq.rawValue.assign(v.whole.begin(), v.whole.end());
-                    if (pq.oid == "1.3.6.1.5.5.7.2.1") {
-                        // CPS pointers are IA5String; some issuers write other string types.
-                        if (v.tag == der::OctetString) pq.cpsUri = der::utf8OrLatin1(v.content);
-                        else pq.cpsUri = der::stringToUtf8(v.tag, v.content);
-                    } else if (pq.oid == "1.3.6.1.5.5.7.2.2" && v.tag == der::Sequence) {
-                        UserNotice notice;
-                        der::Reader un(v.content);
-                        if (auto ref = un.readOptional(der::Sequence)) {
-                            der::Reader rr(ref->content);
-                            notice.organization = displayText(rr.read());
-                            auto numbers = rr.read(der::Sequence, "noticeNumbers");
-                            rr.expectEnd("NoticeReference");
-                            der::Reader nr(numbers.content);
-                            while (!nr.atEnd())
-                                notice.noticeNumbers.push_back(der::smallInteger(nr.read(der::Integer, "noticeNumber").content));
-                        }
-                        if (!un.atEnd()) notice.explicitText = displayText(un.read());
-                        un.expectEnd("UserNotice");
-                        pq.userNotice = std::move(notice);
-                    }
-                }
-                policy.qualifiers.push_back(std::move(pq));
-            }
-        }
+        if (auto quals = r.readOptional(der::Sequence))
+            der::forEachSequence(quals->content, "PolicyQualifierInfo",
+                                 [&policy](der::Reader& qi) { policy.qualifiers.push_back(policyQualifier(qi)); });
         r.expectEnd("PolicyInformation");
         out.push_back(std::move(policy));
-    }
+    });
     return out;
 }
 
