@@ -178,6 +178,22 @@ bool closeContainer(FileLayout& f, const FileLayout::Head& h, std::uint64_t star
     return true;
 }
 
+// The message around the elements read from the file, without its content.
+Bytes withoutContent(const Bytes& contentType, const Bytes& version, const Bytes& digestSet, const Bytes& eContentType,
+                     const Bytes& rest) {
+    Bytes encapInner = eContentType;
+    Bytes sdInner = version;
+    sdInner.insert(sdInner.end(), digestSet.begin(), digestSet.end());
+    const Bytes encapElement = der::tlv(0x30, ByteView(encapInner));
+    sdInner.insert(sdInner.end(), encapElement.begin(), encapElement.end());
+    sdInner.insert(sdInner.end(), rest.begin(), rest.end());
+    const Bytes sd = der::tlv(0x30, ByteView(sdInner));
+    Bytes ciInner = contentType;
+    const Bytes explicitElement = der::tlv(0xA0, ByteView(sd));
+    ciInner.insert(ciInner.end(), explicitElement.begin(), explicitElement.end());
+    return der::tlv(0x30, ByteView(ciInner));
+}
+
 }  // namespace
 
 std::optional<SignedDataMessage> SignedDataMessage::decodeLaidOut(int fd, const std::filesystem::path& path,
@@ -246,17 +262,7 @@ std::optional<SignedDataMessage> SignedDataMessage::decodeLaidOut(int fd, const 
 
     // The same message without its content, in DER around the elements as
     // held, decoded by the ordinary decoder; the content is then the file's.
-    Bytes encapInner = *eContentType;
-    Bytes sdInner = *version;
-    sdInner.insert(sdInner.end(), digestSet->begin(), digestSet->end());
-    const Bytes encapElement = der::tlv(0x30, ByteView(encapInner));
-    sdInner.insert(sdInner.end(), encapElement.begin(), encapElement.end());
-    sdInner.insert(sdInner.end(), rest.begin(), rest.end());
-    const Bytes sd = der::tlv(0x30, ByteView(sdInner));
-    Bytes ciInner = *contentType;
-    const Bytes explicitElement = der::tlv(0xA0, ByteView(sd));
-    ciInner.insert(ciInner.end(), explicitElement.begin(), explicitElement.end());
-    SignedDataMessage m = decode(der::tlv(0x30, ByteView(ciInner)));
+    SignedDataMessage m = decode(withoutContent(*contentType, *version, *digestSet, *eContentType, rest));
     m.content_ = ContentSource::fromFileRanges(path, identity, std::move(ranges));
     return m;
 }
