@@ -170,6 +170,25 @@ private:
     std::uint64_t windowAt_ = 0;
 };
 
+// A container entered: its header, where it starts and where its content
+// ends.
+struct Container {
+    FileLayout::Head head;
+    std::uint64_t at = 0;
+    std::uint64_t limit = 0;
+};
+
+// Enters the container at `pos`, which must have `identifier` and end by
+// `limit`; `pos` moves to its content.
+std::optional<Container> enter(FileLayout& f, std::uint64_t& pos, std::uint64_t limit, std::uint8_t identifier) {
+    const auto h = f.head(pos, limit);
+    if (!h || h->identifier != identifier) return std::nullopt;
+    Container c{*h, pos, 0};
+    pos += h->headerLength;
+    c.limit = h->indefinite ? limit : pos + h->contentLength;
+    return c;
+}
+
 // The end of a container: its definite end, or its end-of-contents octets.
 bool closeContainer(FileLayout& f, const FileLayout::Head& h, std::uint64_t start, std::uint64_t& pos) {
     if (!h.indefinite) return pos == start + h.headerLength + h.contentLength;
@@ -202,62 +221,47 @@ std::optional<SignedDataMessage> SignedDataMessage::decodeLaidOut(int fd, const 
     FileLayout f(fd, size);
     std::uint64_t pos = 0;
     // ContentInfo { contentType, [0] { SignedData } }
-    const auto ci = f.head(pos, size);
-    if (!ci || ci->identifier != 0x30) return std::nullopt;
-    const std::uint64_t ciAt = pos;
-    pos += ci->headerLength;
-    const std::uint64_t ciLimit = ci->indefinite ? size : pos + ci->contentLength;
-    auto contentType = f.element(pos, ciLimit, 0x06, pos);
+    const auto ci = enter(f, pos, size, 0x30);
+    if (!ci) return std::nullopt;
+    auto contentType = f.element(pos, ci->limit, 0x06, pos);
     if (!contentType) return std::nullopt;
-    const auto explicitHead = f.head(pos, ciLimit);
-    if (!explicitHead || explicitHead->identifier != 0xA0) return std::nullopt;
-    const std::uint64_t explicitAt = pos;
-    pos += explicitHead->headerLength;
-    const std::uint64_t explicitLimit = explicitHead->indefinite ? ciLimit : pos + explicitHead->contentLength;
-    const auto sdHead = f.head(pos, explicitLimit);
-    if (!sdHead || sdHead->identifier != 0x30) return std::nullopt;
-    const std::uint64_t sdAt = pos;
-    pos += sdHead->headerLength;
-    const std::uint64_t sdLimit = sdHead->indefinite ? explicitLimit : pos + sdHead->contentLength;
+    const auto explicitContent = enter(f, pos, ci->limit, 0xA0);
+    if (!explicitContent) return std::nullopt;
+    const auto sd = enter(f, pos, explicitContent->limit, 0x30);
+    if (!sd) return std::nullopt;
 
-    auto version = f.element(pos, sdLimit, 0x02, pos);
+    auto version = f.element(pos, sd->limit, 0x02, pos);
     if (!version) return std::nullopt;
-    auto digestSet = f.element(pos, sdLimit, 0x31, pos);
+    auto digestSet = f.element(pos, sd->limit, 0x31, pos);
     if (!digestSet) return std::nullopt;
 
     // EncapsulatedContentInfo { eContentType, [0] { OCTET STRING } }
-    const auto encap = f.head(pos, sdLimit);
-    if (!encap || encap->identifier != 0x30) return std::nullopt;
-    const std::uint64_t encapAt = pos;
-    pos += encap->headerLength;
-    const std::uint64_t encapLimit = encap->indefinite ? sdLimit : pos + encap->contentLength;
-    auto eContentType = f.element(pos, encapLimit, 0x06, pos);
+    const auto encap = enter(f, pos, sd->limit, 0x30);
+    if (!encap) return std::nullopt;
+    auto eContentType = f.element(pos, encap->limit, 0x06, pos);
     if (!eContentType) return std::nullopt;
-    const auto econtent = f.head(pos, encapLimit);
-    if (!econtent || econtent->identifier != 0xA0) return std::nullopt;  // detached: small, read whole
-    const std::uint64_t econtentAt = pos;
-    pos += econtent->headerLength;
-    const std::uint64_t econtentLimit = econtent->indefinite ? encapLimit : pos + econtent->contentLength;
+    const auto econtent = enter(f, pos, encap->limit, 0xA0);
+    if (!econtent) return std::nullopt;  // detached: small, read whole
     std::vector<ContentSource::FileRange> ranges;
-    if (!f.octetStringRanges(pos, econtentLimit, ranges, pos)) return std::nullopt;
-    if (!closeContainer(f, *econtent, econtentAt, pos)) return std::nullopt;
-    if (!closeContainer(f, *encap, encapAt, pos)) return std::nullopt;
+    if (!f.octetStringRanges(pos, econtent->limit, ranges, pos)) return std::nullopt;
+    if (!closeContainer(f, econtent->head, econtent->at, pos)) return std::nullopt;
+    if (!closeContainer(f, encap->head, encap->at, pos)) return std::nullopt;
 
     // What follows the content is small and is decoded the ordinary way.
     Bytes rest;
     for (;;) {
-        if (sdHead->indefinite ? f.isEndOfContents(pos, sdLimit) : pos == sdLimit) break;
-        const auto h = f.head(pos, sdLimit);
+        if (sd->head.indefinite ? f.isEndOfContents(pos, sd->limit) : pos == sd->limit) break;
+        const auto h = f.head(pos, sd->limit);
         if (!h) return std::nullopt;
         std::uint64_t next = 0;
-        auto e = f.element(pos, sdLimit, h->identifier, next);
+        auto e = f.element(pos, sd->limit, h->identifier, next);
         if (!e) return std::nullopt;
         rest.insert(rest.end(), e->begin(), e->end());
         pos = next;
     }
-    if (!closeContainer(f, *sdHead, sdAt, pos)) return std::nullopt;
-    if (!closeContainer(f, *explicitHead, explicitAt, pos)) return std::nullopt;
-    if (!closeContainer(f, *ci, ciAt, pos)) return std::nullopt;
+    if (!closeContainer(f, sd->head, sd->at, pos)) return std::nullopt;
+    if (!closeContainer(f, explicitContent->head, explicitContent->at, pos)) return std::nullopt;
+    if (!closeContainer(f, ci->head, ci->at, pos)) return std::nullopt;
     if (pos != size) return std::nullopt;
 
     // The same message without its content, in DER around the elements as

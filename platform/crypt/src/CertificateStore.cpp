@@ -406,15 +406,7 @@ std::vector<CertificateContext> CertificateStore::addAll(const std::vector<Certi
 }
 
 std::vector<CertificateContext> CertificateStore::certificates() const {
-    std::vector<CertificateContext> out;
-    impl_->forEach(false, [&](const fs::path& f, const Entry& e) {
-        try {
-            out.push_back(loadCert(f, e));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
+    return storedWhere(*impl_, false, std::nullopt, loadCert, [](const CertificateContext&) { return true; });
 }
 
 std::size_t CertificateStore::certificateCount() const {
@@ -442,18 +434,9 @@ std::optional<CertificateContext> CertificateStore::findBySha1(const Sha1Hash& s
 }
 
 std::vector<CertificateContext> CertificateStore::findBySubject(const DistinguishedName& subject) const {
-    std::vector<CertificateContext> out;
     std::uint32_t h = hashOf(subject);
-    impl_->forEach(false, [&](const fs::path& f, const Entry& e) {
-        if (e.nameHash != h) return false;
-        try {
-            auto c = loadCert(f, e);
-            if (c.subject().equalsCanonical(subject)) out.push_back(std::move(c));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
+    return storedWhere(*impl_, false, h, loadCert,
+                       [&](const CertificateContext& c) { return c.subject().equalsCanonical(subject); });
 }
 
 std::optional<CertificateContext> CertificateStore::findIssuerOf(const CertificateContext& cert) const {

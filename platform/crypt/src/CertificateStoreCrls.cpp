@@ -103,22 +103,6 @@ CrlContext installCrl(IndexCache& cache, const fs::path& folder, std::vector<Ent
     return stored;
 }
 
-// The lists of the entries whose issuer hash is `h` that `accept` keeps.
-template <class Impl, class Accept>
-std::vector<CrlContext> crlsNamed(Impl& impl, std::uint32_t h, Accept accept) {
-    std::vector<CrlContext> out;
-    impl.forEach(true, [&](const fs::path& f, const Entry& e) {
-        if (e.nameHash != h) return false;
-        try {
-            auto crl = loadCrl(f, e);
-            if (accept(crl)) out.push_back(std::move(crl));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
-}
-
 }  // namespace
 
 CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition disposition,
@@ -195,27 +179,20 @@ CrlContext CertificateStore::addCrl(const CrlContext& crl, AddDisposition dispos
 }
 
 std::vector<CrlContext> CertificateStore::crls() const {
-    std::vector<CrlContext> out;
-    impl_->forEach(true, [&](const fs::path& f, const Entry& e) {
-        try {
-            out.push_back(loadCrl(f, e));
-        } catch (const CryptError&) {
-        }
-        return false;
-    });
-    return out;
+    return storedWhere(*impl_, true, std::nullopt, loadCrl, [](const CrlContext&) { return true; });
 }
 
 std::vector<CrlContext> CertificateStore::findCrlsIssuedBy(const CertificateContext& issuer) const {
     std::uint32_t h = hashOf(X509_get_subject_name(issuer.x509()));
-    return crlsNamed(*impl_, h, [&](const CrlContext& crl) {
+    return storedWhere(*impl_, true, h, loadCrl, [&](const CrlContext& crl) {
         return crl.issuer().equalsCanonical(issuer.subject()) && crl.isSignedBy(issuer);
     });
 }
 
 std::vector<CrlContext> CertificateStore::findCrlsNamingIssuerOf(const CertificateContext& cert) const {
     std::uint32_t h = hashOf(X509_get_issuer_name(cert.x509()));
-    return crlsNamed(*impl_, h, [&](const CrlContext& crl) { return crl.issuer().equalsCanonical(cert.issuer()); });
+    return storedWhere(*impl_, true, h, loadCrl,
+                       [&](const CrlContext& crl) { return crl.issuer().equalsCanonical(cert.issuer()); });
 }
 
 std::optional<CrlContext> CertificateStore::findCrlIssuedBy(const CertificateContext& issuer) const {

@@ -143,4 +143,26 @@ struct CertificateStore::Impl {
     }
 };
 
+namespace storeparts {
+
+// What `load` reads of the certificates (or CRLs) of the store's view, as
+// far as `accept` keeps it; only the entries whose name hash is `h` when one
+// is given. A file that does not read is passed over.
+template <class Load, class Accept>
+auto storedWhere(CertificateStore::Impl& impl, bool crls, std::optional<std::uint32_t> h, Load load, Accept accept) {
+    std::vector<decltype(load(fs::path(), Entry()))> out;
+    impl.forEach(crls, [&](const fs::path& f, const Entry& e) {
+        if (h && e.nameHash != *h) return false;
+        try {
+            auto c = load(f, e);
+            if (accept(c)) out.push_back(std::move(c));
+        } catch (const CryptError&) {
+        }
+        return false;
+    });
+    return out;
+}
+
+}  // namespace storeparts
+
 }  // namespace orv::crypt
