@@ -13,14 +13,14 @@
 
 namespace orv::cms::detail {
 
-struct X509Free {
-    void operator()(X509* x) const { X509_free(x); }
+// Frees an OpenSSL object with its own free function.
+template <auto Free>
+struct Freer {
+    template <class T>
+    void operator()(T* p) const { Free(p); }
 };
-struct PkeyCtxFree {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-using X509Ptr = std::unique_ptr<X509, X509Free>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
+using X509Ptr = std::unique_ptr<X509, Freer<X509_free>>;
+using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Freer<EVP_PKEY_CTX_free>>;
 
 bool issuerAndSerialOf(ByteView certificate, ByteView& issuer, ByteView& serial);
 X509Ptr parseCertificate(ByteView der);
