@@ -43,7 +43,7 @@ bool issuerAndSerialOf(ByteView certificate, ByteView& issuer, ByteView& serial)
 
 X509Ptr parseCertificate(ByteView der) {
     const unsigned char* p = der.data();
-    X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())));
+    X509Ptr cert(d2i_X509(nullptr, &p, static_cast<long>(der.size())), X509_free);
     if (!cert) ERR_clear_error();
     return cert;
 }

@@ -13,14 +13,8 @@
 
 namespace orv::cms::detail {
 
-// Frees an OpenSSL object with its own free function.
-template <auto Free>
-struct Freer {
-    template <class T>
-    void operator()(T* p) const { Free(p); }
-};
-using X509Ptr = std::unique_ptr<X509, Freer<X509_free>>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, Freer<EVP_PKEY_CTX_free>>;
+using X509Ptr = std::unique_ptr<X509, decltype(&X509_free)>;
+using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
 
 bool issuerAndSerialOf(ByteView certificate, ByteView& issuer, ByteView& serial);
 X509Ptr parseCertificate(ByteView der);

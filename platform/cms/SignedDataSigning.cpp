@@ -78,7 +78,7 @@ std::pair<Bytes, int> signerIdentifierOf(const SignerParams& signerParams) {
 
 // The signature value over `toSign` (a digest), PKCS #1 v1.5 for RSA keys.
 Bytes signDigest(EVP_PKEY* key, bool rsa, DigestAlgorithm digest, const Bytes& toSign) {
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr), EVP_PKEY_CTX_free);
     Bytes signature;
     std::size_t signatureLength = 0;
     if (!ctx || EVP_PKEY_sign_init(ctx.get()) != 1 ||

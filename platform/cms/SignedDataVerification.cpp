@@ -259,7 +259,7 @@ Verdict verifyWithCertificate(const SignerInfo& s, const SignatureScheme& scheme
     const bool rsaKey = EVP_PKEY_is_a(key, "RSA") || (scheme.pss && EVP_PKEY_is_a(key, "RSA-PSS"));
     if (!(scheme.rsa ? rsaKey : EVP_PKEY_is_a(key, "EC")))
         return {VerifyStatus::OtherFailure, "certificate key does not suit the signature algorithm"};
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr), EVP_PKEY_CTX_free);
     bool ready = ctx && EVP_PKEY_verify_init(ctx.get()) == 1;
     if (ready && rsaKey) {
         if (scheme.pss) {

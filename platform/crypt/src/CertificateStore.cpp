@@ -260,6 +260,22 @@ bool keyIdsAgree(const CertificateContext& subject, const CertificateContext& ca
 
 }  // namespace
 
+namespace storeparts {
+
+bool eraseOwnEntry(CertificateStore::Impl& impl, bool isCrl, const Sha1Hash& sha1) {
+    storefiles::FolderLock lock(impl.folder, true);
+    auto& entries = impl.cache.get(impl.folder);
+    auto it = findEntry(entries, isCrl, sha1);
+    if (it == entries.end()) return false;
+    entries.erase(it);
+    impl.cache.save(impl.folder, entries);
+    std::error_code ec;
+    fs::remove(isCrl ? crlPath(impl.folder, sha1) : certPath(impl.folder, sha1), ec);
+    return true;
+}
+
+}  // namespace storeparts
+
 bool CertificateStore::isValidName(std::string_view name) {
     if (name.empty() || name.size() > 64) return false;
     if (name == "." || name.find("..") != std::string_view::npos) return false;
@@ -448,18 +464,7 @@ std::optional<CertificateContext> CertificateStore::findIssuerOf(const Certifica
 bool CertificateStore::remove(const Sha1Hash& sha1) {
     impl_->requireWritable();
     std::lock_guard guard(impl_->mutex);
-    {
-        storefiles::FolderLock lock(impl_->folder, true);
-        auto& entries = impl_->cache.get(impl_->folder);
-        auto it = findEntry(entries, false, sha1);
-        if (it != entries.end()) {
-            entries.erase(it);
-            impl_->cache.save(impl_->folder, entries);
-            std::error_code ec;
-            fs::remove(certPath(impl_->folder, sha1), ec);
-            return true;
-        }
-    }
+    if (eraseOwnEntry(*impl_, false, sha1)) return true;
     std::error_code ec;
     if (impl_->machine && fs::is_directory(*impl_->machine, ec)) {
         storefiles::FolderLock lock(*impl_->machine, false);

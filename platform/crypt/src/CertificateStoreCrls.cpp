@@ -224,15 +224,7 @@ std::optional<CrlContext> CertificateStore::findCrlFor(const CertificateContext&
 bool CertificateStore::removeCrl(const Sha1Hash& sha1) {
     impl_->requireWritable();
     std::lock_guard guard(impl_->mutex);
-    storefiles::FolderLock lock(impl_->folder, true);
-    auto& entries = impl_->cache.get(impl_->folder);
-    auto it = findEntry(entries, true, sha1);
-    if (it == entries.end()) return false;
-    entries.erase(it);
-    impl_->cache.save(impl_->folder, entries);
-    std::error_code ec;
-    fs::remove(crlPath(impl_->folder, sha1), ec);
-    return true;
+    return eraseOwnEntry(*impl_, true, sha1);
 }
 
 }  // namespace orv::crypt

@@ -145,6 +145,10 @@ struct CertificateStore::Impl {
 
 namespace storeparts {
 
+// Takes the certificate (or CRL) `sha1` out of the store's own folder, under
+// its lock (the caller holds the store's mutex); false when it is not there.
+bool eraseOwnEntry(CertificateStore::Impl& impl, bool isCrl, const Sha1Hash& sha1);
+
 // What `load` reads of the certificates (or CRLs) of the store's view, as
 // far as `accept` keeps it; only the entries whose name hash is `h` when one
 // is given. A file that does not read is passed over.
