@@ -221,6 +221,7 @@ using namespace detail;
 namespace {
 
 // ---- URIs -------------------------------------------------------------------
+
 // Names are never percent-encoded (RFC 7512), so they can be checked on the raw text.
 std::optional<std::string> attributeNamesProblem(std::string_view uri) {
     static constexpr std::string_view pathNames[] = {"token", "manufacturer", "model", "serial",
