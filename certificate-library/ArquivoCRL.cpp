@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include "certificate-library/Codificacao.h"
 #include "certificate-library/LeituraArquivo.h"
+#include "platform/cms/PemReader.h"
 #include "platform/os/RegularFile.h"
 #include "platform/os/StateLocations.h"
 
@@ -95,14 +97,20 @@ bool isPEM(std::string_view texto) {
 }
 
 std::string retirarMarcadoresCRL(std::string_view texto) {
-    std::string resultado(texto);
-    const auto inicio = resultado.find(MARCADOR_INICIO_CRL);
-    if (inicio == std::string::npos) erroCabecalho();
-    resultado.erase(inicio, MARCADOR_INICIO_CRL.size());
-    const auto fim = resultado.find(MARCADOR_FIM_CRL);
-    if (fim == std::string::npos) erroCabecalho();
-    resultado.erase(fim);
-    return resultado;
+    // The CRL block wherever its markers are found in the text; the
+    // Base64 in it is decoded by the caller's lenient rule.
+    orv::cms::PemOptions opcoes;
+    opcoes.labels = {"X509 CRL"};
+    opcoes.maxText = std::numeric_limits<std::size_t>::max();
+    opcoes.maxBlocks = 1;
+    opcoes.markersAnywhere = true;
+    opcoes.decode = false;
+    const orv::cms::PemResult lido = orv::cms::readPem(texto, opcoes);
+    if (!lido.ok()) erroCabecalho();
+    // What came before the begin marker stays, as it always did.
+    const std::string_view corpo = lido.blocks.front().body;
+    const std::size_t inicio = static_cast<std::size_t>(corpo.data() - texto.data()) - MARCADOR_INICIO_CRL.size();
+    return std::string(texto.substr(0, inicio)).append(corpo);
 }
 
 BlocoDados decodificarTextoBase64(BlocoDados texto) {

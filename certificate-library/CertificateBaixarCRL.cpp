@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "certificate-library/Certificate.h"
 #include "certificate-library/Codificacao.h"
 #include "certificate-library/StatusCertificado.h"
+#include "platform/cms/PemReader.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/CryptError.h"
@@ -76,8 +78,18 @@ constexpr std::size_t kMaxParte = 254;
 // The error dialog's flags: filter for errors, change options, generate data.
 constexpr unsigned kFlagsDialogo =
     net::ErrorDialog::kFilterForErrors | net::ErrorDialog::kChangeOptions | net::ErrorDialog::kGenerateData;
-// The first line of a PEM CRL, skipped before the Base64 text.
-constexpr std::size_t kTamanhoCabecalhoPem = std::string_view("-----BEGIN X509 CRL-----").size();
+// The Base64 text of the first PEM CRL block of a response, decoded by the
+// suite's lenient rule; empty when the response holds none or a broken one.
+std::vector<std::uint8_t> crlPem(std::string_view corpo) {
+    cms::PemOptions opcoes;
+    opcoes.labels = {"X509 CRL"};
+    opcoes.maxText = std::numeric_limits<std::size_t>::max();
+    opcoes.maxBlocks = 1;
+    opcoes.decode = false;
+    const cms::PemResult lido = cms::readPem(corpo, opcoes);
+    if (!lido.ok()) return {};
+    return decodificarBase64(lido.blocks.front().body);
+}
 
 // The network numbers with a code of their own; every other one is -702.
 struct ErroRede {
@@ -258,11 +270,7 @@ int Certificate::baixarCRL() {
         const auto emissor = emissorDe(contexto_, cadeiaContextos_);
         if (!emissor) return StatusDownload::FALHA;
         if (instalar(bytes, *emissor) == Instalacao::Instalada) return StatusCertificado::OK;
-        if (bytes.size() <= kTamanhoCabecalhoPem) return StatusDownload::FALHA;
-        std::string_view texto(corpo);
-        texto.remove_prefix(kTamanhoCabecalhoPem);
-        texto = texto.substr(0, texto.find('-'));
-        const std::vector<std::uint8_t> der = decodificarBase64(texto);
+        const std::vector<std::uint8_t> der = crlPem(corpo);
         if (der.empty()) return StatusDownload::FALHA;
         return instalar(der, *emissor) == Instalacao::Instalada ? StatusCertificado::OK : StatusDownload::FALHA;
     } catch (const std::bad_alloc&) {

@@ -233,6 +233,28 @@ INSTANTIATE_TEST_SUITE_P(
         CasoResposta{"Redirect", [] { return Response::redirect("/ac/atual.crl"); }, 1, "intermediate-ca.crl"},
         CasoResposta{"ForgedSignature", [] { return Response::ok(crl("intermediate-ca-forged.crl")); }, -702, ""},
         CasoResposta{"ForgedPem", [] { return Response::ok(crl("intermediate-ca-forged.crl.pem")); }, -702, ""},
+        // The PEM reader's faults are all -702; CRLF lines read as LF ones.
+        CasoResposta{"PemCrlf",
+                     [] {
+                         std::string crlf;
+                         for (char c : crl("intermediate-ca.crl.pem")) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+                         return Response::ok(crlf);
+                     },
+                     1, "intermediate-ca.crl"},
+        CasoResposta{"PemOfAnotherKind",
+                     [] {
+                         std::string t = crl("intermediate-ca.crl.pem");
+                         for (auto p = t.find("X509 CRL"); p != std::string::npos; p = t.find("X509 CRL")) t.replace(p, 8, "PKCS7");
+                         return Response::ok(t);
+                     },
+                     -702, ""},
+        CasoResposta{"PemBeginLineNotClosed",
+                     [] {
+                         std::string t = crl("intermediate-ca.crl.pem");
+                         t.erase(t.find("-----\n"), 5);
+                         return Response::ok(t);
+                     },
+                     -702, ""},
         CasoResposta{"AnotherIssuersCrl", [] { return Response::ok(crl("root-ca.crl")); }, -702, ""},
         CasoResposta{"NotACrl", [] { return Response::ok("<html>lista</html>"); }, -702, ""},
         CasoResposta{"EmptyBody", [] { return Response::ok(""); }, -702, ""},

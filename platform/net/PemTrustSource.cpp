@@ -4,27 +4,34 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <openssl/bio.h>
 #include <openssl/err.h>
-#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include "platform/cms/PemReader.h"
 
 namespace orv::net {
 
 PemTrustSource::PemTrustSource(std::string_view pem) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
-                                                  &BIO_free);
-    if (!bio || pem.size() > static_cast<std::size_t>(INT32_MAX)) throw std::runtime_error("PEM text too large");
-    for (;;) {
-        X509* x = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
-        if (!x) break;
+    cms::PemOptions options;
+    options.labels = {"CERTIFICATE", "X509 CERTIFICATE"};
+    options.maxText = static_cast<std::size_t>(INT32_MAX);
+    const cms::PemResult read = cms::readPem(pem, options);
+    // No block at all is "no certificate"; anything else is a damaged block.
+    switch (read.fault) {
+    case cms::PemFault::None:
+    case cms::PemFault::NoPem: break;
+    case cms::PemFault::TooLarge: throw std::runtime_error("PEM text too large");
+    default: throw std::runtime_error("a PEM certificate block does not parse");
+    }
+    for (const auto& block : read.blocks) {
+        const unsigned char* p = block.der.data();
+        X509* x = d2i_X509(nullptr, &p, static_cast<long>(block.der.size()));
+        if (!x) {
+            ERR_clear_error();
+            throw std::runtime_error("a PEM certificate block does not parse");
+        }
         certs_.emplace_back(x);
     }
-    // End of input shows up as a "no start line" error; anything else is a
-    // damaged block.
-    unsigned long err = ERR_peek_last_error();
-    bool cleanEnd = err == 0 || ERR_GET_REASON(err) == PEM_R_NO_START_LINE;
-    ERR_clear_error();
-    if (!cleanEnd) throw std::runtime_error("a PEM certificate block does not parse");
     if (certs_.empty()) throw std::runtime_error("no PEM certificate found");
 }
 

@@ -1,6 +1,5 @@
 #include "signing-server/engine/LeituraAssinatura.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
@@ -12,6 +11,7 @@
 
 #include "certificate-library/ArquivoCRL.h"
 #include "certificate-library/Codificacao.h"
+#include "platform/cms/PemReader.h"
 #include "signing-server/engine/CodigosStatus.h"
 #include "signing-server/engine/FalhaAssinatura.h"
 #include "platform/os/RegularFile.h"
@@ -21,8 +21,20 @@ namespace orv::signing {
 namespace {
 
 constexpr std::string_view kInicioArmadura = "-----BEGIN ";
-constexpr std::string_view kFimRotulo = "-----";
-constexpr std::array<std::string_view, 4> kRotulosAceitos = {"CMS", "PKCS7", "PKCS #7 SIGNED DATA", "X509 CRL"};
+
+// The armour as it was always found: the first BEGIN marker anywhere in the
+// text, which must be of an accepted kind, and its END marker anywhere after
+// it. The Base64 between them is decoded by the suite's lenient rule.
+orv::cms::PemOptions opcoesArmadura() {
+    orv::cms::PemOptions o;
+    o.labels = {"CMS", "PKCS7", "PKCS #7 SIGNED DATA", "X509 CRL"};
+    o.otherLabels = orv::cms::PemOptions::OtherLabels::Refuse;
+    o.maxText = std::numeric_limits<std::size_t>::max();
+    o.maxBlocks = 1;
+    o.markersAnywhere = true;
+    o.decode = false;
+    return o;
+}
 
 }  // namespace
 
@@ -43,22 +55,17 @@ std::vector<std::uint8_t> decodificarTextoAssinatura(std::span<const std::uint8_
     // The text as C strings read it: up to the first zero byte.
     if (const auto zero = texto.find('\0'); zero != std::string::npos) texto.resize(zero);
 
-    const std::size_t inicio = texto.find(kInicioArmadura);
-    if (inicio == std::string::npos) return orv::certlib::decodificarBase64(texto);
-
-    const std::size_t inicioRotulo = inicio + kInicioArmadura.size();
-    const std::size_t fimRotulo = texto.find(kFimRotulo, inicioRotulo);
-    if (fimRotulo == std::string::npos)
-        throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "broken PEM armour");
-    const std::string rotulo = texto.substr(inicioRotulo, fimRotulo - inicioRotulo);
-    bool aceito = false;
-    for (std::string_view r : kRotulosAceitos) aceito = aceito || r == rotulo;
-    if (!aceito) throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "PEM armour of another kind: " + rotulo);
-    const std::size_t corpo = fimRotulo + kFimRotulo.size();
-    const std::string fim = "-----END " + rotulo + "-----";
-    const std::size_t posFim = texto.find(fim, corpo);
-    if (posFim == std::string::npos) throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "PEM armour without its END line");
-    return orv::certlib::decodificarBase64(std::string_view(texto).substr(corpo, posFim - corpo));
+    static const orv::cms::PemOptions opcoes = opcoesArmadura();
+    const orv::cms::PemResult lido = orv::cms::readPem(texto, opcoes);
+    switch (lido.fault) {
+    case orv::cms::PemFault::None: return orv::certlib::decodificarBase64(lido.blocks.front().body);
+    case orv::cms::PemFault::NoPem: return orv::certlib::decodificarBase64(texto);
+    case orv::cms::PemFault::UnwantedLabel:
+        throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "PEM armour of another kind: " + lido.faultLabel);
+    case orv::cms::PemFault::Unterminated:
+        throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "PEM armour without its END line");
+    default: throw FalhaAssinatura(status::ERRO_DECODIFICAR_CMS, "broken PEM armour");
+    }
 }
 
 }  // namespace orv::signing

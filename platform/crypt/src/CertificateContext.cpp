@@ -12,6 +12,7 @@
 
 #include "FileRead.h"
 #include "Ossl.h"
+#include "platform/cms/PemReader.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/ExtensionDecoder.h"
 #include "platform/os/RegularFile.h"
@@ -52,27 +53,15 @@ Bytes readWholeFile(const std::filesystem::path& path, std::size_t maxSize) {
 
 Bytes pemBlock(std::string_view pem, std::initializer_list<const char*> labels, std::size_t maxSize,
                const char* what) {
-    if (pem.size() > maxSize * 2) throw CryptError(CryptErrc::TooLarge, std::string(what) + " text too large");
-    ossl::BioPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    if (!bio) ossl::fail("BIO_new_mem_buf");
-    for (;;) {
-        char* name = nullptr;
-        char* header = nullptr;
-        unsigned char* data = nullptr;
-        long len = 0;
-        if (PEM_read_bio(bio.get(), &name, &header, &data, &len) != 1) {
-            ERR_clear_error();
-            throw CryptError(CryptErrc::Malformed, std::string("no ") + what + " PEM block");
-        }
-        bool match = false;
-        for (auto l : labels) match = match || std::strcmp(name, l) == 0;
-        Bytes out;
-        if (match) out.assign(data, data + len);
-        OPENSSL_free(name);
-        OPENSSL_free(header);
-        OPENSSL_free(data);
-        if (match) return out;
-    }
+    cms::PemOptions options;
+    options.labels.assign(labels.begin(), labels.end());
+    options.maxText = maxSize * 2;
+    options.maxBlocks = 1;
+    cms::PemResult read = cms::readPem(pem, options);
+    if (read.fault == cms::PemFault::TooLarge)
+        throw CryptError(CryptErrc::TooLarge, std::string(what) + " text too large");
+    if (!read.ok()) throw CryptError(CryptErrc::Malformed, std::string("no ") + what + " PEM block");
+    return std::move(read.blocks.front().der);
 }
 
 CertificateContext CertificateContext::fromDer(ByteView der) {

@@ -29,8 +29,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/cms/PemReader.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/DefaultPrompt.h"
@@ -106,16 +108,13 @@ std::vector<CertificateContext> readCertificates(const std::string& path) {
     const Bytes bytes = readInputFile(path, 8u << 20);
     auto first = CertificateContext::fromEncoded(bytes);  // reads and checks the first one
     std::vector<CertificateContext> out{first};
-    const std::string text(bytes.begin(), bytes.end());
-    const std::string marker = "-----BEGIN CERTIFICATE-----";
-    std::size_t pos = text.find(marker);
-    if (pos == std::string::npos) return out;
-    pos = text.find(marker, pos + marker.size());
-    while (pos != std::string::npos) {
-        std::size_t next = text.find(marker, pos + marker.size());
-        out.push_back(CertificateContext::fromPem(text.substr(pos, next == std::string::npos ? next : next - pos)));
-        pos = next;
-    }
+    if (bytes[0] == 0x30) return out;  // DER: the one certificate
+    orv::cms::PemOptions options;
+    options.labels = {"CERTIFICATE", "X509 CERTIFICATE"};
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const auto read = orv::cms::readPem(text, options);
+    if (!read.ok()) throw CryptError(CryptErrc::Malformed, "no CERTIFICATE PEM block");
+    for (std::size_t i = 1; i < read.blocks.size(); ++i) out.push_back(CertificateContext::fromDer(read.blocks[i].der));
     return out;
 }
 
