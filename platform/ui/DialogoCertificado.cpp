@@ -1,16 +1,15 @@
 #include "platform/ui/DialogoCertificado.h"
 
-#include <QDialogButtonBox>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "platform/ui/NomeObjeto.h"
+#include "platform/ui/PaginasVisualizacao.h"
 
 namespace orv::ui {
 
@@ -35,8 +34,14 @@ DialogoCertificado::DialogoCertificado(DadosCertificadoVisualizacao dados, Texto
     setMinimumSize(460, 520);
     tabs = new QTabWidget(this);
     ORV_SET_OBJECT_NAME(tabs);
+    tabs->addTab(paginaGeral(), textos_.geral);
+    tabs->addTab(paginaDetalhes(), textos_.detalhes);
+    tabs->addTab(paginaCaminho(), textos_.caminho);
+    paginas::fecharAbaixo(this, tabs, textos_.fechar);
+}
 
-    // General page.
+// What the certificate is for, whom it was issued to and by, its validity.
+QWidget* DialogoCertificado::paginaGeral() {
     auto* geral = new QWidget;
     geral->setObjectName(QStringLiteral("tabGeral"));
     auto* lg = new QVBoxLayout(geral);
@@ -76,35 +81,22 @@ DialogoCertificado::DialogoCertificado(DadosCertificadoVisualizacao dados, Texto
     lq->addWidget(validade);
     lq->addStretch(1);
     lg->addWidget(quadro, 1);
-    tabs->addTab(geral, textos_.geral);
+    return geral;
+}
 
-    // Details.
+// Every field and extension; the selected value in full.
+QWidget* DialogoCertificado::paginaDetalhes() {
     auto* detalhes = new QWidget;
     detalhes->setObjectName(QStringLiteral("tabDetalhes"));
     auto* ld = new QVBoxLayout(detalhes);
-    lvCampos = new QTreeWidget(detalhes);
-    ORV_SET_OBJECT_NAME(lvCampos);
-    lvCampos->setColumnCount(2);
-    lvCampos->setHeaderLabels({textos_.campo, textos_.valor});
-    lvCampos->setRootIsDecorated(false);
-    lvCampos->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    for (const CampoVisualizacao& c : dados_.campos) {
-        QString curto = c.valor;
-        curto.replace(QLatin1Char('\n'), QStringLiteral(", "));
-        new QTreeWidgetItem(lvCampos, {c.campo, curto});
-    }
-    mmValor = new QPlainTextEdit(detalhes);
-    ORV_SET_OBJECT_NAME(mmValor);
-    mmValor->setReadOnly(true);
-    ld->addWidget(lvCampos, 3);
-    ld->addWidget(mmValor, 2);
-    connect(lvCampos, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* i) {
-        const int k = i ? lvCampos->indexOfTopLevelItem(i) : -1;
-        mmValor->setPlainText(k >= 0 ? dados_.campos[k].valor : QString());
-    });
-    tabs->addTab(detalhes, textos_.detalhes);
+    const auto campos = paginas::listaCampos(this, detalhes, ld, dados_.campos, textos_);
+    lvCampos = campos.lista;
+    mmValor = campos.valor;
+    return detalhes;
+}
 
-    // Certification path.
+// The certification path, root first, with the selected certificate's status.
+QWidget* DialogoCertificado::paginaCaminho() {
     auto* caminho = new QWidget;
     caminho->setObjectName(QStringLiteral("tabCaminho"));
     auto* lc = new QVBoxLayout(caminho);
@@ -134,15 +126,7 @@ DialogoCertificado::DialogoCertificado(DadosCertificadoVisualizacao dados, Texto
                                           : QString());
     });
     if (ultimo != nullptr) tvCaminho->setCurrentItem(ultimo);
-    tabs->addTab(caminho, textos_.caminho);
-
-    auto* botoes = new QDialogButtonBox(this);
-    QPushButton* fechar = botoes->addButton(textos_.fechar, QDialogButtonBox::AcceptRole);
-    fechar->setObjectName(QStringLiteral("btnFechar"));
-    connect(fechar, &QPushButton::clicked, this, [this] { done(1); });
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(tabs, 1);
-    raiz->addWidget(botoes);
+    return caminho;
 }
 
 }  // namespace orv::ui

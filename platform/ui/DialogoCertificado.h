@@ -22,6 +22,10 @@ public:
     const DadosCertificadoVisualizacao& dados() const { return dados_; }
 
 private:
+    QWidget* paginaGeral();
+    QWidget* paginaDetalhes();
+    QWidget* paginaCaminho();
+
     DadosCertificadoVisualizacao dados_;
     TextosVisualizacao textos_;
     QTabWidget* tabs;
