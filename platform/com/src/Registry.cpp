@@ -363,6 +363,23 @@ struct RegistryTransaction::State {
     }
 
     bool canWrite(const HiveSlot& slot) const { return writing && slot.writable; }
+
+    // Where (root, path) lives, for a change: refused in a reading transaction.
+    LONG locateForChange(RootKey root, std::string_view path, std::vector<Location>& out) {
+        if (LONG r = locate(root, path, out); r != ERROR_SUCCESS) return r;
+        return writing ? ERROR_SUCCESS : fail(ERROR_ACCESS_DENIED, "");
+    }
+
+    // The key at each location (null where there is none), or the error of
+    // the first hive that fails.
+    LONG keysAt(const std::vector<Location>& where, std::vector<HiveKey*>& keys) {
+        for (const auto& at : where) {
+            LONG error = ERROR_SUCCESS;
+            keys.push_back(keyAt(at, error));
+            if (error != ERROR_SUCCESS) return error;
+        }
+        return ERROR_SUCCESS;
+    }
 };
 
 namespace {
@@ -501,14 +518,9 @@ LONG RegistryTransaction::values(RootKey root, std::string_view path,
 LONG RegistryTransaction::createKey(RootKey root, std::string_view path, bool* created) {
     if (created) *created = false;
     std::vector<State::Location> where;
-    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
-    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    if (LONG r = d->locateForChange(root, path, where); r != ERROR_SUCCESS) return r;
     std::vector<HiveKey*> keys;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        keys.push_back(d->keyAt(at, error));
-        if (error != ERROR_SUCCESS) return error;
-    }
+    if (LONG r = d->keysAt(where, keys); r != ERROR_SUCCESS) return r;
     // HKEY_CLASSES_ROOT: the user hive when it has the key, else the machine
     // hive when writable, else the user hive (see the header).
     const State::Location* target = &where[0];
@@ -527,14 +539,9 @@ LONG RegistryTransaction::createKey(RootKey root, std::string_view path, bool* c
 LONG RegistryTransaction::setValue(RootKey root, std::string_view path, std::string_view name,
                                    const RegistryValue& value) {
     std::vector<State::Location> where;
-    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
-    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    if (LONG r = d->locateForChange(root, path, where); r != ERROR_SUCCESS) return r;
     std::vector<HiveKey*> keys;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        keys.push_back(d->keyAt(at, error));
-        if (error != ERROR_SUCCESS) return error;
-    }
+    if (LONG r = d->keysAt(where, keys); r != ERROR_SUCCESS) return r;
     HiveKey* key = nullptr;
     HiveSlot* slot = nullptr;
     if (where.size() == 1) {
@@ -566,8 +573,7 @@ LONG RegistryTransaction::setValue(RootKey root, std::string_view path, std::str
 
 LONG RegistryTransaction::deleteValue(RootKey root, std::string_view path, std::string_view name) {
     std::vector<State::Location> where;
-    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
-    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    if (LONG r = d->locateForChange(root, path, where); r != ERROR_SUCCESS) return r;
     bool keyFound = false, held = false, removed = false;
     for (const auto& at : where) {
         LONG error = ERROR_SUCCESS;
@@ -597,8 +603,7 @@ LONG RegistryTransaction::deleteKey(RootKey root, std::string_view path) {
 
 LONG RegistryTransaction::deleteTree(RootKey root, std::string_view path) {
     std::vector<State::Location> where;
-    if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
-    if (!d->writing) return fail(ERROR_ACCESS_DENIED, "");
+    if (LONG r = d->locateForChange(root, path, where); r != ERROR_SUCCESS) return r;
     if (detail::splitKeyPath(path).empty()) return fail(ERROR_ACCESS_DENIED, "");  // never a root
     bool held = false, removed = false;
     for (const auto& at : where) {

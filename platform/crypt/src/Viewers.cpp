@@ -16,32 +16,31 @@ CrlViewer& crlSlot() {
     static auto* slot = new CrlViewer;
     return *slot;
 }
+
+// The viewer it replaces is destroyed after the lock is let go: whatever it
+// holds may take the lock itself when released.
+template <class Viewer>
+void replace(Viewer& slot, Viewer viewer) {
+    Viewer old;
+    {
+        std::lock_guard lock(viewerMutex);
+        old = std::exchange(slot, std::move(viewer));
+    }
+}
+
+template <class Viewer>
+Viewer copyOf(const Viewer& slot) {
+    std::lock_guard lock(viewerMutex);
+    return slot;
+}
 }  // namespace
 
-void setCertificateViewer(CertificateViewer viewer) {
-    CertificateViewer old;
-    {
-        std::lock_guard lock(viewerMutex);
-        old = std::exchange(certificateSlot(), std::move(viewer));
-    }
-}
+void setCertificateViewer(CertificateViewer viewer) { replace(certificateSlot(), std::move(viewer)); }
 
-CertificateViewer certificateViewer() {
-    std::lock_guard lock(viewerMutex);
-    return certificateSlot();
-}
+CertificateViewer certificateViewer() { return copyOf(certificateSlot()); }
 
-void setCrlViewer(CrlViewer viewer) {
-    CrlViewer old;
-    {
-        std::lock_guard lock(viewerMutex);
-        old = std::exchange(crlSlot(), std::move(viewer));
-    }
-}
+void setCrlViewer(CrlViewer viewer) { replace(crlSlot(), std::move(viewer)); }
 
-CrlViewer crlViewer() {
-    std::lock_guard lock(viewerMutex);
-    return crlSlot();
-}
+CrlViewer crlViewer() { return copyOf(crlSlot()); }
 
 }  // namespace orv::crypt

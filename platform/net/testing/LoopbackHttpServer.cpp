@@ -40,18 +40,24 @@ Response Response::redirect(std::string location, int code) {
     return r;
 }
 
-Response Response::chunked(std::string body, std::size_t chunkSize) {
+namespace {
+// A 200 answer with `body` sent in the given framing.
+Response framed(std::string body, Response::Framing framing) {
     Response r;
     r.body = std::move(body);
-    r.framing = Framing::Chunked;
+    r.framing = framing;
+    return r;
+}
+}  // namespace
+
+Response Response::chunked(std::string body, std::size_t chunkSize) {
+    Response r = framed(std::move(body), Framing::Chunked);
     r.chunkSize = chunkSize;
     return r;
 }
 
 Response Response::truncated(std::string body, std::uint64_t declaredLength) {
-    Response r;
-    r.body = std::move(body);
-    r.framing = Framing::DeclaredLength;
+    Response r = framed(std::move(body), Framing::DeclaredLength);
     r.declaredLength = declaredLength;
     return r;
 }

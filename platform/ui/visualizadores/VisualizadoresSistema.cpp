@@ -63,6 +63,13 @@ QString valorExtensao(X509_EXTENSION* ext) {
     return hex(std::vector<std::uint8_t>(v->data, v->data + v->length));
 }
 
+// One field per extension: its name (or dotted OID) and its printed value.
+void adicionarExtensao(std::vector<CampoVisualizacao>& campos, X509_EXTENSION* e) {
+    char buf[128];
+    OBJ_obj2txt(buf, sizeof buf, X509_EXTENSION_get_object(e), 1);
+    campos.push_back({nomeOid(buf), valorExtensao(e)});
+}
+
 QString nome(const crypt::DistinguishedName& n) {
     crypt::NameStringFlags f;
     f.separator = crypt::NameStringFlags::Separator::CrLf;
@@ -122,12 +129,7 @@ DadosCertificadoVisualizacao lerCertificadoVisualizacao(const std::vector<std::u
     d.campos.push_back({QStringLiteral("Chave pública"),
                         QStringLiteral("%1 (%2 Bits)").arg(nomeOid(chave.algorithmOid)).arg(chave.bits)});
     X509* x = c.x509();
-    for (int i = 0; i < X509_get_ext_count(x); ++i) {
-        X509_EXTENSION* e = X509_get_ext(x, i);
-        char buf[128];
-        OBJ_obj2txt(buf, sizeof buf, X509_EXTENSION_get_object(e), 1);
-        d.campos.push_back({nomeOid(buf), valorExtensao(e)});
-    }
+    for (int i = 0; i < X509_get_ext_count(x); ++i) adicionarExtensao(d.campos, X509_get_ext(x, i));
     d.campos.push_back({QStringLiteral("Impressão digital (SHA-1)"), q(c.thumbprint())});
 
     crypt::ChainParameters p;
@@ -154,12 +156,7 @@ DadosLCRVisualizacao lerLCRVisualizacao(const std::vector<std::uint8_t>& der) {
     if (auto proxima = l.nextUpdate()) d.campos.push_back({QStringLiteral("Próxima atualização"), data(*proxima)});
     d.campos.push_back({QStringLiteral("Algoritmo de assinatura"), nomeOid(l.signatureAlgorithmOid())});
     X509_CRL* x = l.x509Crl();
-    for (int i = 0; i < X509_CRL_get_ext_count(x); ++i) {
-        X509_EXTENSION* e = X509_CRL_get_ext(x, i);
-        char buf[128];
-        OBJ_obj2txt(buf, sizeof buf, X509_EXTENSION_get_object(e), 1);
-        d.campos.push_back({nomeOid(buf), valorExtensao(e)});
-    }
+    for (int i = 0; i < X509_CRL_get_ext_count(x); ++i) adicionarExtensao(d.campos, X509_CRL_get_ext(x, i));
     d.campos.push_back({QStringLiteral("Impressão digital (SHA-1)"), q(l.thumbprint())});
     for (const crypt::RevokedEntry& e : l.revokedEntries()) {
         EntradaLCRVisualizacao v;
