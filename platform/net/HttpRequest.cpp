@@ -148,6 +148,9 @@ struct HttpRequest::Private {
     }
     NetError fail(Condition c) { return fail(mapCondition(c)); }
 
+    NetError startTransfer(std::string_view body);
+    NetError transferError(CURLcode result, bool receiveTimedOut, bool& redirectRefused);
+
     std::optional<std::string> findHeader(std::string_view name) const {
         for (auto it = responseHeaders.rbegin(); it != responseHeaders.rend(); ++it)
             if (equalsNoCase(it->first, name)) return it->second;
@@ -509,20 +512,53 @@ NetError HttpRequest::setClientCredential(const ClientCredential& credential) {
 
 void HttpRequest::setFollowRedirects(bool follow) { d->followRedirects = follow; }
 
+// The handles made (once) and reset, and the state of one transfer cleared:
+// kSuccess, or the failure the send returns.
+NetError HttpRequest::Private::startTransfer(std::string_view body) {
+    if (!open) return fail(Condition::NoOpenRequest);
+    clearResponse();
+    if (!easy) easy = curl_easy_init();
+    if (!multi) multi = curl_multi_init();
+    if (!easy || !multi) return fail(error::kInternalError);
+    curl_easy_reset(easy);
+    sendBody.assign(body.data(), body.size());
+    errorBuffer[0] = 0;
+    sizeExceeded = false;
+    callbackFailed = false;
+    certificateRequested = false;
+    lastUploaded = 0;
+    lastActivity = Clock::now();
+    return error::kSuccess;
+}
+
+// The error of a transfer that failed; `redirectRefused` tells whether it
+// was a redirect the request would not follow.
+NetError HttpRequest::Private::transferError(CURLcode result, bool receiveTimedOut, bool& redirectRefused) {
+    long verifyResult = X509_V_OK;
+    curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+    long osErrno = 0;
+    curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+    redirectRefused = result == CURLE_UNSUPPORTED_PROTOCOL && followRedirects && haveResponse &&
+                      status >= 300 && status < 400;
+    if (receiveTimedOut) return mapCondition(Condition::ReceiveTimedOut);
+    if (sizeExceeded) return mapCondition(Condition::ResponseTooLarge);
+    if (callbackFailed) return error::kInternalError;
+    if (redirectRefused) {
+        auto location = crackUrl(findHeader("Location").value_or(""));
+        return mapCondition(connection.secure && location && location->scheme == "http"
+                                ? Condition::HttpsToHttpRedirect
+                                : Condition::RedirectRefused);
+    }
+    if (certificateRequested && !headersComplete &&
+        (result == CURLE_SSL_CONNECT_ERROR || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
+         result == CURLE_SSL_CLIENTCERT))
+        return mapCondition(credential.empty() ? Condition::ClientCertificateRequested
+                                                 : Condition::ClientCertificateRefused);
+    return mapCurlResult(result, verifyResult, osErrno);
+}
+
 NetError HttpRequest::send(std::string_view body) {
-    if (!d->open) return d->fail(Condition::NoOpenRequest);
-    d->clearResponse();
-    if (!d->easy) d->easy = curl_easy_init();
-    if (!d->multi) d->multi = curl_multi_init();
-    if (!d->easy || !d->multi) return d->fail(error::kInternalError);
-    curl_easy_reset(d->easy);
-    d->sendBody.assign(body.data(), body.size());
-    d->errorBuffer[0] = 0;
-    d->sizeExceeded = false;
-    d->callbackFailed = false;
-    d->certificateRequested = false;
-    d->lastUploaded = 0;
-    d->lastActivity = Clock::now();
+    if (NetError e = d->startTransfer(body); e != error::kSuccess) return e;
 
     Slist headerList, connectTo;
     d->configure(headerList, connectTo);
@@ -548,10 +584,6 @@ NetError HttpRequest::send(std::string_view body) {
 
     long connectCode = 0;
     curl_easy_getinfo(d->easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
-    long verifyResult = X509_V_OK;
-    curl_easy_getinfo(d->easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-    long osErrno = 0;
-    curl_easy_getinfo(d->easy, CURLINFO_OS_ERRNO, &osErrno);
 
     // A proxy that refuses the tunnel: its answer stands as the response,
     // as WinInet reports a 407 of the proxy through the status code.
@@ -560,27 +592,8 @@ NetError HttpRequest::send(std::string_view body) {
         return error::kSuccess;
     }
 
-    NetError e;
-    bool redirectRefused = result == CURLE_UNSUPPORTED_PROTOCOL && d->followRedirects && d->haveResponse &&
-                           d->status >= 300 && d->status < 400;
-    if (receiveTimedOut)
-        e = mapCondition(Condition::ReceiveTimedOut);
-    else if (d->sizeExceeded)
-        e = mapCondition(Condition::ResponseTooLarge);
-    else if (d->callbackFailed)
-        e = error::kInternalError;
-    else if (redirectRefused) {
-        auto location = crackUrl(d->findHeader("Location").value_or(""));
-        e = mapCondition(d->connection.secure && location && location->scheme == "http"
-                             ? Condition::HttpsToHttpRedirect
-                             : Condition::RedirectRefused);
-    } else if (d->certificateRequested && !d->headersComplete &&
-               (result == CURLE_SSL_CONNECT_ERROR || result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
-                result == CURLE_SSL_CLIENTCERT))
-        e = mapCondition(d->credential.empty() ? Condition::ClientCertificateRequested
-                                               : Condition::ClientCertificateRefused);
-    else
-        e = mapCurlResult(result, verifyResult, osErrno);
+    bool redirectRefused = false;
+    const NetError e = d->transferError(result, receiveTimedOut, redirectRefused);
 
     // Headers arrived and the body broke off: the send succeeded; reads
     // report the break once the bytes that did arrive are consumed. Other
