@@ -122,6 +122,51 @@ int TbsSkinMessage::alturaBotao() const {
     return kAlturaBotaoPadrao;
 }
 
+namespace {
+
+// The buttons shown, in order, each with its width, and their total width
+// with the gaps. Buttons are 80 wide unless their caption needs more (a few
+// Spanish captions do): a caption is never cut.
+struct BotoesMedidos {
+    std::vector<std::pair<const BotaoMensagem*, int>> mostrados;
+    int largura = 0;
+};
+
+BotoesMedidos medirBotoes(TMsgDlgButtons botoes, const QFont& fonte, int idioma) {
+    const QFontMetrics medidas(fonte);
+    BotoesMedidos m;
+    for (const BotaoMensagem& b : kBotoesMensagem) {
+        if (!botoes.contem(b.botao)) continue;
+        QString legenda = QString::fromUtf8(b.legenda[coluna(idioma)]);
+        legenda.remove(QLatin1Char('&'));
+        const int largura = std::max(TbsSkinMessage::kLarguraBotao, medidas.horizontalAdvance(legenda) + kMargemLegenda);
+        m.largura += (m.mostrados.empty() ? 0 : TbsSkinMessage::kIntervaloBotoes) + largura;
+        m.mostrados.emplace_back(&b, largura);
+    }
+    return m;
+}
+
+// The message at (50, 10), sized to its text.
+QLabel* criarRotuloMensagem(QWidget* form, const QString& mensagem, const QFont& fonte, int larguraMaxima) {
+    auto* rotulo = new QLabel(form);
+    rotulo->setObjectName(QStringLiteral("Message"));
+    rotulo->setTextFormat(Qt::PlainText);  // file names are never markup
+    rotulo->setFont(fonte);
+    rotulo->setText(textoParaRotulo(mensagem));
+    rotulo->move(50, 10);
+    rotulo->adjustSize();
+    // Beyond the form's limit the label wraps instead of being cut.
+    const int larguraRotuloMaxima = larguraMaxima - 40 - 50;
+    if (rotulo->width() > larguraRotuloMaxima) {
+        rotulo->setWordWrap(true);
+        rotulo->setFixedWidth(larguraRotuloMaxima);
+        rotulo->setFixedHeight(rotulo->heightForWidth(larguraRotuloMaxima));
+    }
+    return rotulo;
+}
+
+}  // namespace
+
 std::unique_ptr<QDialog> TbsSkinMessage::criarDialogo(const QString& mensagem, TMsgDlgType tipo,
                                                       TMsgDlgButtons botoes) const {
     auto form = std::make_unique<TbsMessageForm>(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
@@ -133,19 +178,7 @@ std::unique_ptr<QDialog> TbsSkinMessage::criarDialogo(const QString& mensagem, T
     if (AlphaBlend) form->setWindowOpacity(AlphaBlendValue / 255.0);
 
     const int bh = alturaBotao();
-    // Buttons are 80 wide unless their caption needs more (a few Spanish
-    // captions do): a caption is never cut.
-    const QFontMetrics medidas(defaultButtonFont_);
-    std::vector<std::pair<const BotaoMensagem*, int>> mostrados;
-    int larguraBotoes = 0;
-    for (const BotaoMensagem& b : kBotoesMensagem) {
-        if (!botoes.contem(b.botao)) continue;
-        QString legenda = QString::fromUtf8(b.legenda[coluna(Idioma)]);
-        legenda.remove(QLatin1Char('&'));
-        const int largura = std::max(kLarguraBotao, medidas.horizontalAdvance(legenda) + kMargemLegenda);
-        larguraBotoes += (mostrados.empty() ? 0 : kIntervaloBotoes) + largura;
-        mostrados.emplace_back(&b, largura);
-    }
+    const auto [mostrados, larguraBotoes] = medirBotoes(botoes, defaultButtonFont_, Idioma);
     const int larguraMinima = SkinData ? SkinData->larguraMinimaForm : 150;
     int larguraMaxima = SkinData ? SkinData->larguraMaximaForm : 900;
     if (const QScreen* tela = QGuiApplication::primaryScreen())
@@ -158,20 +191,7 @@ std::unique_ptr<QDialog> TbsSkinMessage::criarDialogo(const QString& mensagem, T
         imagem->setPixmap(form->style()->standardIcon(iconeDoTipo(tipo)).pixmap(32, 32));
     }
 
-    auto* rotulo = new QLabel(form.get());
-    rotulo->setObjectName(QStringLiteral("Message"));
-    rotulo->setTextFormat(Qt::PlainText);  // file names are never markup
-    rotulo->setFont(defaultFont_);
-    rotulo->setText(textoParaRotulo(mensagem));
-    rotulo->move(50, 10);
-    rotulo->adjustSize();
-    // Beyond the form's limit the label wraps instead of being cut.
-    const int larguraRotuloMaxima = larguraMaxima - 40 - 50;
-    if (rotulo->width() > larguraRotuloMaxima) {
-        rotulo->setWordWrap(true);
-        rotulo->setFixedWidth(larguraRotuloMaxima);
-        rotulo->setFixedHeight(rotulo->heightForWidth(larguraRotuloMaxima));
-    }
+    QLabel* rotulo = criarRotuloMensagem(form.get(), mensagem, defaultFont_, larguraMaxima);
 
     const int alturaCliente = bh + rotulo->height() + 45;
     int larguraCliente = std::max(rotulo->x() + rotulo->width(), larguraBotoes) + 40;

@@ -177,6 +177,51 @@ ComPtr<IDispatch> returnedObject(const VARIANT& result) {
     return object;
 }
 
+// True when the call gives one argument per [in] parameter of the method;
+// else says what the method takes.
+bool argumentsFit(const MethodInfo& method, const Call& call) {
+    const std::size_t count = method.argumentCount();
+    std::size_t wanted = 0;
+    std::string list;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (!takesArgument(method.params[k])) continue;
+        ++wanted;
+        list += (list.empty() ? "" : ", ") + method.params[k].name;
+    }
+    if (wanted != call.args.size()) {
+        std::fprintf(stderr, "orv-script: %s takes %zu argument%s (%s), %zu given\n", call.method.c_str(), wanted,
+                     wanted == 1 ? "" : "s", list.c_str(), call.args.size());
+        return false;
+    }
+    return true;
+}
+
+// Why Invoke failed, naming the argument it refused where it says which.
+std::string invokeFailure(HRESULT hr, const EXCEPINFO& exception, UINT argError, std::size_t count,
+                          const MethodInfo* method) {
+    std::string reason = describeHResult(hr);
+    if (hr == DISP_E_EXCEPTION) reason += ": the method failed with " + describeHResult(exception.scode);
+    if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) {
+        const std::size_t k = count - 1 - argError;
+        reason += ": argument " + std::to_string(k + 1);
+        if (method && k < count) reason += " (" + method->params[k].name + ")";
+    }
+    return reason;
+}
+
+// Every output of a call that succeeded: its [out] parameters and return
+// value by name, or the bare result of a method not described.
+void printOutputs(const MethodInfo* method, const std::vector<VARIANT>& values, const VARIANT& result) {
+    if (method) {
+        for (std::size_t k = 0; k < values.size(); ++k)
+            if (method->params[k].isOutput())
+                std::printf("%s=%s\n", method->params[k].name.c_str(), format(values[k]).c_str());
+        if (method->hasRetval()) std::printf("%s=%s\n", method->params.back().name.c_str(), format(result).c_str());
+    } else if (result.vt != VT_EMPTY) {
+        std::printf("result=%s\n", format(result).c_str());
+    }
+}
+
 int runCall(IDispatch* object, const InterfaceInfo* info, const Call& call, ComPtr<IDispatch>* kept) {
     std::u16string name = utf16FromUtf8(call.method);
     LPOLESTR names[] = {name.data()};
@@ -188,22 +233,8 @@ int runCall(IDispatch* object, const InterfaceInfo* info, const Call& call, ComP
     const MethodInfo* method = info ? info->findByDispid(id) : nullptr;
 
     // values[k]: the k-th argument's value; outputs are passed by reference to it.
-    std::size_t count = call.args.size();
-    if (method) {
-        count = method->argumentCount();
-        std::size_t wanted = 0;
-        std::string list;
-        for (std::size_t k = 0; k < count; ++k) {
-            if (!takesArgument(method->params[k])) continue;
-            ++wanted;
-            list += (list.empty() ? "" : ", ") + method->params[k].name;
-        }
-        if (wanted != call.args.size()) {
-            std::fprintf(stderr, "orv-script: %s takes %zu argument%s (%s), %zu given\n", call.method.c_str(),
-                         wanted, wanted == 1 ? "" : "s", list.c_str(), call.args.size());
-            return kUsage;
-        }
-    }
+    const std::size_t count = method ? method->argumentCount() : call.args.size();
+    if (method && !argumentsFit(*method, call)) return kUsage;
     std::vector<VARIANT> values(count), passed(count);
     std::size_t next = 0;
     for (std::size_t k = 0; k < count; ++k) {
@@ -228,22 +259,11 @@ int runCall(IDispatch* object, const InterfaceInfo* info, const Call& call, ComP
 
     int status = 0;
     if (FAILED(hr)) {
-        std::string reason = describeHResult(hr);
-        if (hr == DISP_E_EXCEPTION) reason += ": the method failed with " + describeHResult(exception.scode);
-        if (hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) {
-            const std::size_t k = count - 1 - argError;
-            reason += ": argument " + std::to_string(k + 1);
-            if (method && k < count) reason += " (" + method->params[k].name + ")";
-        }
+        const std::string reason = invokeFailure(hr, exception, argError, count, method);
         std::fprintf(stderr, "orv-script: %s failed: %s\n", call.method.c_str(), reason.c_str());
         status = kCallFailed;
-    } else if (method) {
-        for (std::size_t k = 0; k < count; ++k)
-            if (method->params[k].isOutput())
-                std::printf("%s=%s\n", method->params[k].name.c_str(), format(values[k]).c_str());
-        if (method->hasRetval()) std::printf("%s=%s\n", method->params.back().name.c_str(), format(result).c_str());
-    } else if (result.vt != VT_EMPTY) {
-        std::printf("result=%s\n", format(result).c_str());
+    } else {
+        printOutputs(method, values, result);
     }
     if (status == 0 && kept) {
         *kept = returnedObject(result);
