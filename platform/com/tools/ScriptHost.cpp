@@ -25,10 +25,8 @@ using namespace orv::com;
 
 namespace {
 
-constexpr int kUsage = 1;
-constexpr int kCreateFailed = 2;
-constexpr int kUnknownMethod = 3;
-constexpr int kCallFailed = 4;
+// The exit statuses besides 0 (every call succeeded).
+enum ExitStatus : int { kUsage = 1, kCreateFailed = 2, kUnknownMethod = 3, kCallFailed = 4 };
 
 void usage(std::FILE* out) {
     std::fputs(
