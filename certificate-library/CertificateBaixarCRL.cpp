@@ -49,13 +49,7 @@ namespace orv::certlib {
 
 namespace {
 
-using orv::crypt::AddDisposition;
 using orv::crypt::CertificateContext;
-using orv::crypt::CertificateStore;
-using orv::crypt::CrlContext;
-using orv::crypt::CryptErrc;
-using orv::crypt::CryptError;
-using orv::crypt::StoreScope;
 namespace net = orv::net;
 
 // The download's own status codes (the signing server's -7xx and -12xx families).
@@ -162,7 +156,9 @@ std::optional<CertificateContext> emissorDe(const CertificateContext& certificad
         if (emite(cadeia[i])) return cadeia[i];
     for (const char* nome : {"CA", "Root"}) {
         try {
-            if (auto e = CertificateStore::open(StoreScope::CurrentUser, nome).findIssuerOf(certificado)) return e;
+            if (auto e = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, nome)
+                             .findIssuerOf(certificado))
+                return e;
         } catch (const std::exception&) {
         }
     }
@@ -182,11 +178,12 @@ Instalacao instalar(std::span<const std::uint8_t> der, const CertificateContext&
         // Its entries are read only when it goes in: the list already held
         // (the updater downloads it again every pass) is recognised from its
         // header.
-        const CrlContext crl = CrlContext::fromDer(der, orv::crypt::CrlEntries::OnFirstUse);
-        CertificateStore::open(StoreScope::CurrentUser, "CA").addCrl(crl, AddDisposition::Newer, &emissor);
+        const orv::crypt::CrlContext crl = orv::crypt::CrlContext::fromDer(der, orv::crypt::CrlEntries::OnFirstUse);
+        orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "CA")
+            .addCrl(crl, orv::crypt::AddDisposition::Newer, &emissor);
         return Instalacao::Instalada;
-    } catch (const CryptError& e) {
-        return e.code() == CryptErrc::Exists ? Instalacao::Instalada : Instalacao::Recusada;
+    } catch (const orv::crypt::CryptError& e) {
+        return e.code() == orv::crypt::CryptErrc::Exists ? Instalacao::Instalada : Instalacao::Recusada;
     }
 }
 

@@ -22,8 +22,6 @@ namespace {
 using orv::crypt::CertificateContext;
 using orv::crypt::CertificateStore;
 using orv::crypt::CrlContext;
-using orv::crypt::CryptErrc;
-using orv::crypt::CryptError;
 using orv::crypt::StoreScope;
 using orv::os::FileTime;
 

@@ -19,31 +19,28 @@ namespace orv::lcr {
 
 namespace {
 
-using orv::com::BSTR;
 using orv::com::Bstr;
 using orv::com::ComPtr;
-using orv::com::HRESULT;
 using orv::signing::ICertificado;
-using orv::signing::IRepositorio;
 
 // A failed call of the server ends the pass; nothing is logged for it.
 struct FalhaServidor {};
 
-void exigir(HRESULT hr) {
+void exigir(orv::com::HRESULT hr) {
     if (orv::com::FAILED(hr)) throw FalhaServidor{};
 }
 
 template <class I, class... P, class... A>
-int numero(I* objeto, HRESULT (I::*metodo)(P...), A... argumentos) {
+int numero(I* objeto, orv::com::HRESULT (I::*metodo)(P...), A... argumentos) {
     orv::com::INT v = 0;
     exigir((objeto->*metodo)(argumentos..., &v));
     return v;
 }
 
 template <class I, class... P, class... A>
-std::string texto(I* objeto, HRESULT (I::*metodo)(P...), A... argumentos) {
-    BSTR b = nullptr;
-    const HRESULT hr = (objeto->*metodo)(argumentos..., &b);
+std::string texto(I* objeto, orv::com::HRESULT (I::*metodo)(P...), A... argumentos) {
+    orv::com::BSTR b = nullptr;
+    const orv::com::HRESULT hr = (objeto->*metodo)(argumentos..., &b);
     const Bstr dono = Bstr::attach(b);
     exigir(hr);
     return dono.utf8();
@@ -97,12 +94,12 @@ std::optional<int> PassagemLCR::executar() const {
 }
 
 void PassagemLCR::percorrerRepositorio() const {
-    ComPtr<IRepositorio> repositorio;
-    exigir(ambiente_.criar(orv::signing::CLSID_Repositorio, IRepositorio::kIid, repositorio.putVoid()));
+    ComPtr<orv::signing::IRepositorio> repositorio;
+    exigir(ambiente_.criar(orv::signing::CLSID_Repositorio, orv::signing::IRepositorio::kIid, repositorio.putVoid()));
     if (!repositorio) throw FalhaServidor{};
-    const Finalizar<IRepositorio> fimRepositorio(repositorio.get());
+    const Finalizar<orv::signing::IRepositorio> fimRepositorio(repositorio.get());
     exigir(repositorio->inicialize(Bstr("MY").get(), 0));
-    const int quantidade = numero(repositorio.get(), &IRepositorio::getCountCertificados);
+    const int quantidade = numero(repositorio.get(), &orv::signing::IRepositorio::getCountCertificados);
     log_.gravarLog(std::string(textoLCR(lcrNumeroCerts, idioma_)) + std::to_string(quantidade));
 
     for (int i = 0; i < quantidade; ++i) {

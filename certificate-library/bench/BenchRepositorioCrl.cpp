@@ -136,21 +136,8 @@ Bytes fazerCrlGrande(std::size_t n, X509* emissor, EVP_PKEY* chave) {
     return der;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-#ifdef ORV_TEST_PKI_DIR
-    fs::path pki = ORV_TEST_PKI_DIR;
-#else
-    fs::path pki;
-#endif
-    if (argc > 1) pki = argv[1];
-    const std::size_t nCertificados = argc > 2 ? std::stoul(argv[2]) : 5000;
-    const std::size_t nEntradas = argc > 3 ? std::stoul(argv[3]) : 200000;
-    if (pki.empty() || !fs::exists(pki / "intermediate-ca.key")) falha("give the test PKI folder");
-    orv::testing::TempStateTree arvore;
-
-    // ---- 1. store lookup ------------------------------------------------------
+// ---- 1. store lookup ------------------------------------------------------
+void medirLoja(std::size_t nCertificados, std::mt19937& rng) {
     auto t0 = Relogio::now();
     const auto certificados = fazerCertificados(nCertificados);
     auto t1 = Relogio::now();
@@ -160,7 +147,6 @@ int main(int argc, char** argv) {
     std::printf("store: %zu certificates made in %.0f ms, added to \"MY\" in %.0f ms\n", certificados.size(),
                 ms(t1 - t0), ms(t2 - t1));
 
-    std::mt19937 rng(1);
     const int consultas = 200;
     Relogio::duration total{};
     Relogio::duration pior{};
@@ -185,39 +171,13 @@ int main(int argc, char** argv) {
     auto a = Relogio::now();
     const auto todos = my.certificates();
     std::printf("store: for scale, enumerating and parsing all %zu: %.0f ms\n", todos.size(), ms(Relogio::now() - a));
+}
 
-    // ---- 2. CRL of many entries -------------------------------------------------
-    X509* intermediaria = lerCertificado(pki / "intermediate-ca.pem");
-    EVP_PKEY* chave = lerChave(pki / "intermediate-ca.key");
-    a = Relogio::now();
-    const Bytes der = fazerCrlGrande(nEntradas, intermediaria, chave);
-    const fs::path grande = arvore.root() / "big.crl";
-    {
-        std::ofstream out(grande, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
-    }
-    std::printf("crl: %zu entries, %zu bytes, made and signed in %.0f ms\n", nEntradas, der.size(),
-                ms(Relogio::now() - a));
+// ---- 2. CRL of many entries -------------------------------------------------
 
-    const auto emissor = orv::crypt::CertificateContext::fromFile(pki / "intermediate-ca.pem");
-    a = Relogio::now();
-    orv::certlib::OrvX509CRL crl(grande.string());
-    const auto lido = Relogio::now();
-    const bool assinada = crl.isAssinadaPor(emissor);
-    const auto verificado = Relogio::now();
-    if (!assinada) falha("the big CRL does not verify");
-    std::printf("crl: ours: read+parse %.0f ms, signature check %.1f ms, total %.0f ms\n", ms(lido - a),
-                ms(verificado - lido), ms(verificado - a));
-
-    a = Relogio::now();
-    std::string saida;
-    const int rc = orv::os::runCapture({"openssl", "crl", "-inform", "DER", "-in", grande.string(), "-noout",
-                                        "-CAfile", (pki / "intermediate-ca.pem").string()},
-                                       &saida);
-    std::printf("crl: openssl crl -CAfile ... -noout (a process, same work): %.0f ms, exit %d\n",
-                ms(Relogio::now() - a), rc);
-
-    a = Relogio::now();
+// Lookups of serials in and not in the list, after the first one that sorts it.
+void medirBuscasCrl(orv::certlib::OrvX509CRL& crl, std::size_t nEntradas, std::mt19937& rng) {
+    auto a = Relogio::now();
     if (!crl.buscarRevogacao(serialDe(2 * 7919))) falha("first serial not found");
     std::printf("crl: first lookup (sorts the serials once): %.1f ms\n", ms(Relogio::now() - a));
 
@@ -242,7 +202,60 @@ int main(int argc, char** argv) {
     std::printf("crl: lookup of a listed serial: mean %.2f us; of an unlisted one: mean %.2f us; worst %.1f us "
                 "(%d each)\n",
                 us(tempoDentro) / n, us(tempoFora) / n, us(piorLookup), n);
+}
+
+// The CRL made, read and checked by us and by openssl; then its lookups.
+void medirCrl(const fs::path& pki, const fs::path& pasta, std::size_t nEntradas, std::mt19937& rng) {
+    X509* intermediaria = lerCertificado(pki / "intermediate-ca.pem");
+    EVP_PKEY* chave = lerChave(pki / "intermediate-ca.key");
+    auto a = Relogio::now();
+    const Bytes der = fazerCrlGrande(nEntradas, intermediaria, chave);
+    const fs::path grande = pasta / "big.crl";
+    {
+        std::ofstream out(grande, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(der.data()), static_cast<std::streamsize>(der.size()));
+    }
+    std::printf("crl: %zu entries, %zu bytes, made and signed in %.0f ms\n", nEntradas, der.size(),
+                ms(Relogio::now() - a));
+
+    const auto emissor = orv::crypt::CertificateContext::fromFile(pki / "intermediate-ca.pem");
+    a = Relogio::now();
+    orv::certlib::OrvX509CRL crl(grande.string());
+    const auto lido = Relogio::now();
+    const bool assinada = crl.isAssinadaPor(emissor);
+    const auto verificado = Relogio::now();
+    if (!assinada) falha("the big CRL does not verify");
+    std::printf("crl: ours: read+parse %.0f ms, signature check %.1f ms, total %.0f ms\n", ms(lido - a),
+                ms(verificado - lido), ms(verificado - a));
+
+    a = Relogio::now();
+    std::string saida;
+    const int rc = orv::os::runCapture({"openssl", "crl", "-inform", "DER", "-in", grande.string(), "-noout",
+                                        "-CAfile", (pki / "intermediate-ca.pem").string()},
+                                       &saida);
+    std::printf("crl: openssl crl -CAfile ... -noout (a process, same work): %.0f ms, exit %d\n",
+                ms(Relogio::now() - a), rc);
+    medirBuscasCrl(crl, nEntradas, rng);
     X509_free(intermediaria);
     EVP_PKEY_free(chave);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef ORV_TEST_PKI_DIR
+    fs::path pki = ORV_TEST_PKI_DIR;
+#else
+    fs::path pki;
+#endif
+    if (argc > 1) pki = argv[1];
+    const std::size_t nCertificados = argc > 2 ? std::stoul(argv[2]) : 5000;
+    const std::size_t nEntradas = argc > 3 ? std::stoul(argv[3]) : 200000;
+    if (pki.empty() || !fs::exists(pki / "intermediate-ca.key")) falha("give the test PKI folder");
+    orv::testing::TempStateTree arvore;
+
+    std::mt19937 rng(1);
+    medirLoja(nCertificados, rng);
+    medirCrl(pki, arvore.root(), nEntradas, rng);
     return 0;
 }

@@ -11,86 +11,30 @@
 // and detached, and 1,000 files of 1 KB signed by one Signer in one process
 // (openssl: one process per file, the only way its command line signs them).
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <openssl/pem.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/KeyProvider.h"
+#include "platform/os/testing/MedidaBench.h"
 #include "signing-server/engine/Signer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Medida {
-    double segundos = 0;
-    long picoKiB = 0;
-    bool ok = false;
-};
-
-Medida executar(const std::vector<std::string>& argv, bool silencioso = false) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto inicio = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (silencioso) {
-            const int nulo = open("/dev/null", O_WRONLY);
-            dup2(nulo, 1);
-            dup2(nulo, 2);
-        }
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    Medida m;
-    if (pid < 0) return m;
-    int estado = 0;
-    struct rusage uso {};
-    if (wait4(pid, &estado, 0, &uso) < 0) return m;
-    m.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    m.picoKiB = uso.ru_maxrss;
-    m.ok = WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
-    return m;
-}
-
-// Runs `vezes` processes one after the other; total wall time, largest peak.
-Medida executarVarias(const std::vector<std::vector<std::string>>& comandos) {
-    Medida total;
-    total.ok = true;
-    for (const auto& argv : comandos) {
-        const Medida m = executar(argv);
-        total.segundos += m.segundos;
-        total.picoKiB = std::max(total.picoKiB, m.picoKiB);
-        total.ok = total.ok && m.ok;
-    }
-    return total;
-}
-
-void criarArquivo(const fs::path& p, std::size_t tamanho) {
-    std::ofstream out(p, std::ios::binary);
-    std::vector<char> bloco(1 << 20);
-    for (std::size_t i = 0; i < bloco.size(); ++i) bloco[i] = static_cast<char>((i * 2654435761u) >> 13);
-    for (std::size_t feito = 0; feito < tamanho;) {
-        const std::size_t n = std::min(bloco.size(), tamanho - feito);
-        out.write(bloco.data(), static_cast<std::streamsize>(n));
-        feito += n;
-    }
-}
+using orv::testing::bench::Medida;
+using orv::testing::bench::SaidaFilho;
+using orv::testing::bench::criarArquivo;
+using orv::testing::bench::medirFilho;
 
 // The child: signing-bench --child attached|detached THUMBPRINT OUT_FOLDER FILE...
 int filho(int argc, char** argv) {
@@ -109,45 +53,21 @@ int filho(int argc, char** argv) {
     return 0;
 }
 
-std::string celula(const Medida& m) {
-    char texto[64];
-    if (!m.ok) std::snprintf(texto, sizeof texto, "%24s", "failed");
-    else std::snprintf(texto, sizeof texto, "%10.3f s %9.1f MB", m.segundos, m.picoKiB / 1024.0);
-    return texto;
-}
-
 void linha(const std::string& caso, const Medida& nossa, const Medida& openssl) {
-    std::printf("%-24s %s   %s\n", caso.c_str(), celula(nossa).c_str(), celula(openssl).c_str());
+    std::printf("%-24s %s   %s\n", caso.c_str(), orv::testing::bench::celulaMedida(nossa, 24, 9).c_str(),
+                orv::testing::bench::celulaMedida(openssl, 24, 9).c_str());
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return filho(argc, argv);
-    const bool manter = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
-
-    const char* tmp = std::getenv("TMPDIR");
-    std::string modelo = std::string(tmp && *tmp ? tmp : "/tmp") + "/signing-bench-XXXXXX";
-    if (!mkdtemp(modelo.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const fs::path pasta = modelo;
-    // The engine's state (stores, keys) lives in the bench's own tree.
-    setenv("ORVSIGNER_USER_DIR", (pasta / "user").c_str(), 1);
-    setenv("ORVSIGNER_MACHINE_DIR", (pasta / "machine").c_str(), 1);
-    setenv("ORVSIGNER_CONFIG_DIR", (pasta / "config").c_str(), 1);
-
-    const std::string chave = (pasta / "key.pem").string(), certificado = (pasta / "cert.pem").string();
-    if (!executar({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", chave, "-out", certificado,
-                   "-subj", "/CN=signing-bench", "-days", "3650"},
-                  true)
-             .ok) {
+// The bench's key and self-signed certificate, made by openssl and put with
+// the key link into "MY"; the certificate's thumbprint, or empty on failure.
+std::string criarCredencial(const std::string& chave, const std::string& certificado) {
+    if (!medirFilho(orv::testing::bench::comandoAutoassinado(chave, certificado, "signing-bench"),
+                    SaidaFilho::Silenciada)
+             .ok()) {
         std::fprintf(stderr, "cannot make a key with openssl\n");
-        return 1;
+        return {};
     }
-    std::string thumbprint;
     try {
         FILE* f = std::fopen(chave.c_str(), "r");
         EVP_PKEY* pkey = f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr;
@@ -157,51 +77,89 @@ int main(int argc, char** argv) {
         EVP_PKEY_free(pkey);
         orv::crypt::CertificateContext cert = orv::crypt::CertificateContext::fromFile(certificado);
         cert.properties().setKeyProviderLink(vinculo);
-        thumbprint = orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "MY")
-                         .add(cert, orv::crypt::AddDisposition::Always)
-                         .thumbprint();
+        return orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "MY")
+            .add(cert, orv::crypt::AddDisposition::Always)
+            .thumbprint();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "signing-bench: %s\n", e.what());
-        return 1;
+        return {};
     }
-    const std::string eu = fs::read_symlink("/proc/self/exe").string();
-    const fs::path saidas = pasta / "out";
-    fs::create_directories(saidas);
+}
 
-    std::printf("%-24s %24s   %24s\n", "case", "assineArquivo (wall, RSS)", "openssl cms -sign");
+// What every case needs: the folder, this program, the key and its certificate.
+struct Bancada {
+    fs::path pasta, saidas;
+    std::string eu, chave, certificado, thumbprint;
+};
+
+// `openssl cms -sign` of `entrada` with the bench's key.
+std::vector<std::string> opensslAssina(const Bancada& b, const fs::path& entrada, const fs::path& saida) {
+    return {"openssl", "cms",   "-sign",  "-binary", "-md",      "sha1", "-in",  entrada.string(),
+            "-signer", b.certificado, "-inkey", b.chave, "-outform", "DER",  "-out", saida.string()};
+}
+
+// 1 KB, 1 MB and 100 MB, attached and detached.
+void medirTamanhos(const Bancada& b) {
     struct Tamanho {
         const char* nome;
         std::size_t bytes;
     };
     for (const Tamanho& t : {Tamanho{"1 KB", 1024}, Tamanho{"1 MB", 1u << 20}, Tamanho{"100 MB", 100u << 20}}) {
-        const fs::path entrada = pasta / ("doc-" + std::to_string(t.bytes));
+        const fs::path entrada = b.pasta / ("doc-" + std::to_string(t.bytes));
         criarArquivo(entrada, t.bytes);
         for (const char* modo : {"attached", "detached"}) {
-            const Medida nossa = executar({eu, "--child", modo, thumbprint, saidas.string(), entrada.string()});
-            std::vector<std::string> ossl{"openssl", "cms", "-sign", "-binary", "-md", "sha1", "-in", entrada.string(),
-                                          "-signer", certificado, "-inkey", chave, "-outform", "DER",
-                                          "-out", (saidas / "openssl.p7").string()};
+            const Medida nossa = medirFilho({b.eu, "--child", modo, b.thumbprint, b.saidas.string(), entrada.string()});
+            std::vector<std::string> ossl = opensslAssina(b, entrada, b.saidas / "openssl.p7");
             if (std::strcmp(modo, "attached") == 0) ossl.push_back("-nodetach");
-            linha(std::string(t.nome) + " " + modo, nossa, executar(ossl));
+            linha(std::string(t.nome) + " " + modo, nossa, medirFilho(ossl));
         }
         fs::remove(entrada);
     }
+}
 
-    const fs::path pequenos = pasta / "small";
+// 1,000 files of 1 KB: one Signer in one process, against one openssl run a file.
+void medirLote(const Bancada& b) {
+    const fs::path pequenos = b.pasta / "small";
     fs::create_directories(pequenos);
-    std::vector<std::string> filhoLote{eu, "--child", "attached", thumbprint, saidas.string()};
+    std::vector<std::string> filhoLote{b.eu, "--child", "attached", b.thumbprint, b.saidas.string()};
     std::vector<std::vector<std::string>> opensslLote;
     for (int i = 0; i < 1000; ++i) {
         const fs::path p = pequenos / ("f" + std::to_string(i));
         criarArquivo(p, 1024);
         filhoLote.push_back(p.string());
-        opensslLote.push_back({"openssl", "cms", "-sign", "-binary", "-md", "sha1", "-nodetach", "-in", p.string(),
-                               "-signer", certificado, "-inkey", chave, "-outform", "DER", "-out",
-                               (saidas / ("o" + std::to_string(i))).string()});
+        std::vector<std::string> ossl = opensslAssina(b, p, b.saidas / ("o" + std::to_string(i)));
+        ossl.insert(ossl.begin() + 6, "-nodetach");
+        opensslLote.push_back(std::move(ossl));
     }
-    linha("1000 x 1 KB attached", executar(filhoLote), executarVarias(opensslLote));
+    linha("1000 x 1 KB attached", medirFilho(filhoLote), orv::testing::bench::medirEmSerie(opensslLote));
+}
 
-    if (manter) std::printf("files kept in %s\n", pasta.c_str());
-    else fs::remove_all(pasta);
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return filho(argc, argv);
+    const bool manter = argc > 1 && std::strcmp(argv[1], "--keep") == 0;
+
+    Bancada b;
+    b.pasta = orv::testing::bench::pastaPrivada(orv::testing::bench::modeloSobTmpdir("signing-bench"));
+    if (b.pasta.empty()) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    orv::testing::bench::apontarEstadoPara(b.pasta);
+    b.chave = (b.pasta / "key.pem").string();
+    b.certificado = (b.pasta / "cert.pem").string();
+    b.thumbprint = criarCredencial(b.chave, b.certificado);
+    if (b.thumbprint.empty()) return 1;
+    b.eu = fs::read_symlink("/proc/self/exe").string();
+    b.saidas = b.pasta / "out";
+    fs::create_directories(b.saidas);
+
+    std::printf("%-24s %24s   %24s\n", "case", "assineArquivo (wall, RSS)", "openssl cms -sign");
+    medirTamanhos(b);
+    medirLote(b);
+
+    if (manter) std::printf("files kept in %s\n", b.pasta.c_str());
+    else fs::remove_all(b.pasta);
     return 0;
 }

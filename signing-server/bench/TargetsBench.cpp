@@ -21,11 +21,6 @@
 // (certificates, the state tree the server reads, the big files), removed
 // at the end. Build it in Release for meaningful figures. Not run by CTest.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <openssl/bn.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -45,6 +40,7 @@
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/os/testing/MedidaBench.h"
 #include "signing-server/interfaces/ICertificado.h"
 #include "signing-server/interfaces/IVerificador.h"
 
@@ -54,71 +50,17 @@ using orv::com::FAILED;
 using orv::com::INT;
 using orv::signing::ICertificado;
 using orv::signing::IVerificador;
+using orv::testing::bench::Medida;
+using orv::testing::bench::SaidaFilho;
 
 namespace {
 
-struct Run {
-    double seconds = 0;
-    double cpu = 0;  // user + system
-    long peakKiB = 0;
-    int status = -1;
-    std::string out;
-};
-
 // Runs argv as a child (no shell), its stdout captured; wall, CPU, peak RSS.
-Run run(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0) return {};
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFd[1], 1);
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, 2);
-        ::close(pipeFd[0]);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(pipeFd[1]);
-    Run r;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeFd[0], buffer, sizeof buffer)) > 0;) r.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFd[0]);
-    int status = 0;
-    struct rusage usage {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) < 0) return r;
-    r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    r.peakKiB = usage.ru_maxrss;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    return r;
+Medida run(const std::vector<std::string>& argv) {
+    return orv::testing::bench::medirFilho(argv, SaidaFilho::Capturada);
 }
 
-// The best of `n` runs (least wall time), for the small cases.
-Run best(const std::vector<std::string>& argv, int n) {
-    Run b;
-    for (int i = 0; i < n; ++i) {
-        Run r = run(argv);
-        if (i == 0 || r.seconds < b.seconds) b = r;
-    }
-    return b;
-}
-
-void makeFile(const fs::path& p, std::uint64_t size) {
-    std::ofstream out(p, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 2654435761u) >> 13);
-    for (std::uint64_t done = 0; done < size;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), size - done));
-        block[0] = static_cast<char>(done >> 20);  // no two blocks alike
-        out.write(block.data(), static_cast<std::streamsize>(n));
-        done += n;
-    }
-}
+double ratio(double a, double b) { return orv::testing::bench::razao(a, b); }
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "targets-bench: %s\n", what.c_str());
@@ -167,16 +109,6 @@ void makeCrl(const fs::path& rootPem, const fs::path& rootKey, const fs::path& o
 
 // ---- the child runs ------------------------------------------------------------
 
-// The run's own peak resident size (VmHWM of this address space). wait4's
-// figure for a child also counts the bench's own size when it forked, an
-// upper bound; each child prints this one after its results.
-long ownPeakKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-    return 0;
-}
-
 int childVerify(const char* signature) {
     orv::com::CoInitialize(nullptr);
     orv::com::ComPtr<IVerificador> v;
@@ -185,7 +117,7 @@ int childVerify(const char* signature) {
     INT status = 0, signatureStatus = 0;
     v->verifiqueAssinatura(path.get(), &status);
     v->getStatusAssinatura(0, &signatureStatus);
-    std::printf("%d %d %ld\n", status, signatureStatus, ownPeakKiB());
+    std::printf("%d %d %ld\n", status, signatureStatus, orv::testing::bench::picoProprioKiB());
     v.reset();
     orv::com::CoUninitialize();
     return status == 1 && signatureStatus == 1 ? 0 : 1;
@@ -204,12 +136,10 @@ int childCrl(const char* thumbprint) {
         c->verificarCRL(&result[k]);
         ms[k] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
-    std::printf("%.3f %.3f %d %d %ld\n", ms[0], ms[1], result[0], result[1], ownPeakKiB());
+    std::printf("%.3f %.3f %d %d %ld\n", ms[0], ms[1], result[0], result[1], orv::testing::bench::picoProprioKiB());
     orv::com::CoUninitialize();
     return result[0] == 1 && result[1] == 1 ? 0 : 1;
 }
-
-double ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
 // The programs measured; another build's (an earlier commit's, for a
 // before/after comparison) through TARGETS_BENCH_<NAME> variables.
@@ -218,37 +148,43 @@ std::string tool(const char* variable, const char* built) {
     return other && *other ? other : built;
 }
 
-}  // namespace
+// ---- the parent's steps -------------------------------------------------------
 
-int main(int argc, char** argv) {
-    if (argc >= 3 && std::strcmp(argv[1], "--child-verify") == 0) return childVerify(argv[2]);
-    if (argc >= 3 && std::strcmp(argv[1], "--child-crl") == 0) return childCrl(argv[2]);
-    const bool oneGigabyte = !(argc >= 2 && std::strcmp(argv[1], "--no-1g") == 0);
-    const std::string self = fs::canonical("/proc/self/exe").string();
-    const std::string module = tool("TARGETS_BENCH_MODULE", ORV_SIGNER_MODULE);
-    const std::string regsvr = tool("TARGETS_BENCH_REGSVR", ORV_REGSVR);
-    const std::string script = tool("TARGETS_BENCH_SCRIPT", ORV_SCRIPT);
-    const std::string certutil = tool("TARGETS_BENCH_CERTUTIL", ORV_CERTUTIL);
+// The programs measured, the private folder, and the root and signer that
+// every case uses (the signer imported into "MY", the root trusted).
+struct Bench {
+    std::string self, module, regsvr, script, certutil;
+    fs::path dir;
+    std::string root, signer, thumbprint;
+};
 
-    char pattern[] = "/tmp/targets-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) fail("cannot make a temporary folder");
-    const fs::path dir = pattern;
-    ::setenv("ORVSIGNER_USER_DIR", (dir / "user").c_str(), 1);
-    ::setenv("ORVSIGNER_MACHINE_DIR", (dir / "machine").c_str(), 1);
-    ::setenv("ORVSIGNER_CONFIG_DIR", (dir / "config").c_str(), 1);
-    ::setenv("TMPDIR", dir.c_str(), 1);
+void must(const Medida& r, const char* what) {
+    if (r.status != 0) fail(std::string(what) + " failed");
+}
 
-    const std::string root = (dir / "root").string(), signer = (dir / "signer").string();
-    auto must = [](const Run& r, const char* what) {
-        if (r.status != 0) fail(std::string(what) + " failed");
-    };
-    must(run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", "3650", "-subj",
-              "/CN=Bench Root", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-              "keyUsage=critical,keyCertSign,cRLSign", "-keyout", root + ".key", "-out", root + ".pem"}),
-         "openssl req (root)");
-    must(run({"openssl", "req", "-new", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=Bench Signer", "-keyout",
-              signer + ".key", "-out", signer + ".csr"}),
-         "openssl req (signer)");
+Bench prepare() {
+    Bench b;
+    b.self = fs::canonical("/proc/self/exe").string();
+    b.module = tool("TARGETS_BENCH_MODULE", ORV_SIGNER_MODULE);
+    b.regsvr = tool("TARGETS_BENCH_REGSVR", ORV_REGSVR);
+    b.script = tool("TARGETS_BENCH_SCRIPT", ORV_SCRIPT);
+    b.certutil = tool("TARGETS_BENCH_CERTUTIL", ORV_CERTUTIL);
+
+    b.dir = orv::testing::bench::pastaPrivada("/tmp/targets-bench-XXXXXX");
+    if (b.dir.empty()) fail("cannot make a temporary folder");
+    orv::testing::bench::apontarEstadoPara(b.dir);
+    ::setenv("TMPDIR", b.dir.c_str(), 1);
+    return b;
+}
+
+void makeCertificates(Bench& b) {
+    const fs::path& dir = b.dir;
+    b.root = (dir / "root").string();
+    b.signer = (dir / "signer").string();
+    const std::string& root = b.root;
+    const std::string& signer = b.signer;
+    must(run(orv::testing::bench::comandoRaiz(root)), "openssl req (root)");
+    must(run(orv::testing::bench::comandoPedidoAssinante(signer)), "openssl req (signer)");
     {
         std::ofstream ext(dir / "signer.ext");
         ext << "keyUsage=critical,digitalSignature,nonRepudiation\n";
@@ -260,100 +196,119 @@ int main(int argc, char** argv) {
     must(run({"openssl", "pkcs12", "-export", "-in", signer + ".pem", "-inkey", signer + ".key", "-passout", "pass:",
               "-out", signer + ".p12"}),
          "openssl pkcs12");
+}
+
+void installServer(Bench& b) {
     {
-        std::ofstream empty(dir / "password");
+        std::ofstream empty(b.dir / "password");
     }
-    must(run({regsvr, "/s", module}), "registering OrvSignerCOM");
-    must(run({certutil, "import", "--user", "MY", signer + ".p12", "--password-file", (dir / "password").string()}),
+    must(run({b.regsvr, "/s", b.module}), "registering OrvSignerCOM");
+    must(run({b.certutil, "import", "--user", "MY", b.signer + ".p12", "--password-file",
+              (b.dir / "password").string()}),
          "importing the signer");
     {
         orv::crypt::TrustGate::Scoped accept([](const auto&, auto) { return true; });
         orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "ROOT")
-            .add(orv::crypt::CertificateContext::fromFile(root + ".pem"), orv::crypt::AddDisposition::UseExisting);
+            .add(orv::crypt::CertificateContext::fromFile(b.root + ".pem"), orv::crypt::AddDisposition::UseExisting);
     }
-    const std::string thumbprint = orv::crypt::CertificateContext::fromFile(signer + ".pem").thumbprint();
+    b.thumbprint = orv::crypt::CertificateContext::fromFile(b.signer + ".pem").thumbprint();
+}
+
+// ---- 3. object creation and signing 1 MB from a script -----------------------
+void benchScript(const Bench& b) {
+    const Medida host = orv::testing::bench::melhorDe({b.script, "--help"}, 5);
+    const Medida create =
+        orv::testing::bench::melhorDe({b.script, "OrvSignerCOM.Assinador", "setFormatoDadosMemoria", "0"}, 5);
+    std::printf("object creation through the script host: %.1f ms CPU for the whole run (the host alone: %.1f ms),"
+                " %.1f ms wall\n",
+                create.cpu * 1e3, host.cpu * 1e3, create.segundos * 1e3);
+    const fs::path doc = b.dir / "one.bin";
+    orv::testing::bench::criarArquivo(doc, 1u << 20, true);
+    const Medida ours = orv::testing::bench::melhorDe(
+        {b.script, "OrvSignerCOM.Assinador", "assineArquivo", doc.string(), "\"\"", "\"\"", b.thumbprint}, 5);
+    if (ours.saida.find("__status=1") == std::string::npos)
+        fail("signing through the script host failed: " + ours.saida);
+    const Medida theirs = orv::testing::bench::melhorDe(
+        {"openssl", "cms", "-sign", "-binary", "-nodetach", "-md", "sha1", "-in", doc.string(), "-signer",
+         b.signer + ".pem", "-inkey", b.signer + ".key", "-outform", "DER", "-out",
+         (b.dir / "one.openssl.p7s").string()},
+        5);
+    std::printf("signing 1 MB from a script: ours %.1f ms, openssl cms -sign %.1f ms, ratio %.2f"
+                " (peak %ld KiB / %ld KiB)\n\n",
+                ours.segundos * 1e3, theirs.segundos * 1e3, ratio(ours.segundos, theirs.segundos), ours.picoKiB,
+                theirs.picoKiB);
+}
+
+// ---- 2. revocation against a CRL of 200,000 entries --------------------------
+void benchRevocation(const Bench& b) {
+    const fs::path crl = b.dir / "root.crl.pem";
+    makeCrl(b.root + ".pem", b.root + ".key", crl, 200000);
+    must(run({b.certutil, "import-crl", "--user", "CA", crl.string()}), "importing the CRL");
+    const Medida ours = run({b.self, "--child-crl", b.thumbprint});
+    double first = 0, second = 0;
+    int r1 = 0, r2 = 0;
+    long own = 0;
+    std::sscanf(ours.saida.c_str(), "%lf %lf %d %d %ld", &first, &second, &r1, &r2, &own);
+    const Medida theirs = run({"openssl", "verify", "-crl_check", "-CAfile", b.root + ".pem", "-CRLfile", crl.string(),
+                               b.signer + ".pem"});
+    std::printf("first check against 200,000 entries: ours %.1f ms (statuses %d, %d), openssl verify -crl_check"
+                " %.1f ms, ratio %.2f\n",
+                first, r1, r2, theirs.segundos * 1e3, ratio(first / 1e3, theirs.segundos));
+    std::printf("  peak memory: ours %.1f MiB (whole process; %.1f MiB with the bench's size at fork),"
+                " openssl %.1f MiB (with it), ratio %.2f\n",
+                own / 1024.0, ours.picoKiB / 1024.0, theirs.picoKiB / 1024.0,
+                ratio(static_cast<double>(own), static_cast<double>(theirs.picoKiB)));
+    std::printf("  check from a second object in the same process: %.2f ms\n\n", second);
+}
+
+// ---- 1. attached verification -------------------------------------------------
+void benchVerification(const Bench& b, const char* name, std::uint64_t size) {
+    const fs::path doc = b.dir / "big.bin";
+    orv::testing::bench::criarArquivo(doc, size, true);
+    const Medida signing =
+        run({b.script, "OrvSignerCOM.Assinador", "assineArquivo", doc.string(), "\"\"", "\"\"", b.thumbprint});
+    if (signing.saida.find("__status=1") == std::string::npos) fail("signing the big file failed");
+    fs::remove(doc);
+    const fs::path p7s = b.dir / "big.bin.p7s";
+    const Medida ours = run({b.self, "--child-verify", p7s.string()});
+    const Medida theirs = run({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-purpose", "any", "-in",
+                               p7s.string(), "-CAfile", b.root + ".pem", "-out", "/dev/null"});
+    std::printf("attached verification of %s: ours %.2f s (%s), openssl cms -verify %.2f s (%s), ratio %.2f\n", name,
+                ours.segundos, ours.status == 0 ? "valid" : "NOT VALID", theirs.segundos,
+                theirs.status == 0 ? "valid" : "NOT VALID", ratio(ours.segundos, theirs.segundos));
+    int verdict = 0, signatureVerdict = 0;
+    long own = 0;
+    std::sscanf(ours.saida.c_str(), "%d %d %ld", &verdict, &signatureVerdict, &own);
+    std::printf("  peak memory: ours %.1f MiB (%.1f MiB with the bench's size at fork), openssl %.1f MiB (with"
+                " it), ratio %.2f\n\n",
+                own / 1024.0, ours.picoKiB / 1024.0, theirs.picoKiB / 1024.0,
+                ratio(static_cast<double>(own), static_cast<double>(theirs.picoKiB)));
+    fs::remove(p7s);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--child-verify") == 0) return childVerify(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--child-crl") == 0) return childCrl(argv[2]);
+    const bool oneGigabyte = !(argc >= 2 && std::strcmp(argv[1], "--no-1g") == 0);
+    Bench bench = prepare();
+    makeCertificates(bench);
+    installServer(bench);
 
     std::printf("targets-bench: ratios are ours / OpenSSL's (below 1: ours is faster or smaller)\n\n");
-
-    // ---- 3. object creation and signing 1 MB from a script -----------------------
-    {
-        const Run host = best({script, "--help"}, 5);
-        const Run create = best({script, "OrvSignerCOM.Assinador", "setFormatoDadosMemoria", "0"}, 5);
-        std::printf("object creation through the script host: %.1f ms CPU for the whole run (the host alone: %.1f ms),"
-                    " %.1f ms wall\n",
-                    create.cpu * 1e3, host.cpu * 1e3, create.seconds * 1e3);
-        const fs::path doc = dir / "one.bin";
-        makeFile(doc, 1u << 20);
-        const Run ours = best({script, "OrvSignerCOM.Assinador", "assineArquivo", doc.string(), "\"\"", "\"\"",
-                               thumbprint},
-                              5);
-        if (ours.out.find("__status=1") == std::string::npos) fail("signing through the script host failed: " + ours.out);
-        const Run theirs = best({"openssl", "cms", "-sign", "-binary", "-nodetach", "-md", "sha1", "-in", doc.string(),
-                                 "-signer", signer + ".pem", "-inkey", signer + ".key", "-outform", "DER", "-out",
-                                 (dir / "one.openssl.p7s").string()},
-                                5);
-        std::printf("signing 1 MB from a script: ours %.1f ms, openssl cms -sign %.1f ms, ratio %.2f"
-                    " (peak %ld KiB / %ld KiB)\n\n",
-                    ours.seconds * 1e3, theirs.seconds * 1e3, ratio(ours.seconds, theirs.seconds), ours.peakKiB,
-                    theirs.peakKiB);
-    }
-
-    // ---- 2. revocation against a CRL of 200,000 entries --------------------------
-    {
-        const fs::path crl = dir / "root.crl.pem";
-        makeCrl(root + ".pem", root + ".key", crl, 200000);
-        must(run({certutil, "import-crl", "--user", "CA", crl.string()}), "importing the CRL");
-        const Run ours = run({self, "--child-crl", thumbprint});
-        double first = 0, second = 0;
-        int r1 = 0, r2 = 0;
-        long own = 0;
-        std::sscanf(ours.out.c_str(), "%lf %lf %d %d %ld", &first, &second, &r1, &r2, &own);
-        const Run theirs = run({"openssl", "verify", "-crl_check", "-CAfile", root + ".pem", "-CRLfile", crl.string(),
-                                signer + ".pem"});
-        std::printf("first check against 200,000 entries: ours %.1f ms (statuses %d, %d), openssl verify -crl_check"
-                    " %.1f ms, ratio %.2f\n",
-                    first, r1, r2, theirs.seconds * 1e3, ratio(first / 1e3, theirs.seconds));
-        std::printf("  peak memory: ours %.1f MiB (whole process; %.1f MiB with the bench's size at fork),"
-                    " openssl %.1f MiB (with it), ratio %.2f\n",
-                    own / 1024.0, ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0,
-                    ratio(static_cast<double>(own), static_cast<double>(theirs.peakKiB)));
-        std::printf("  check from a second object in the same process: %.2f ms\n\n", second);
-    }
-
-    // ---- 1. attached verification -------------------------------------------------
-    std::vector<std::pair<const char*, std::uint64_t>> sizes{{"100 MB", 100ull << 20}};
-    if (oneGigabyte) sizes.push_back({"1 GB", 1ull << 30});
-    for (const auto& [name, size] : sizes) {
-        const fs::path doc = dir / "big.bin";
-        makeFile(doc, size);
-        const Run signing = run({script, "OrvSignerCOM.Assinador", "assineArquivo", doc.string(), "\"\"", "\"\"",
-                                 thumbprint});
-        if (signing.out.find("__status=1") == std::string::npos) fail("signing the big file failed");
-        fs::remove(doc);
-        const fs::path p7s = dir / "big.bin.p7s";
-        const Run ours = run({self, "--child-verify", p7s.string()});
-        const Run theirs = run({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-purpose", "any", "-in",
-                                p7s.string(), "-CAfile", root + ".pem", "-out", "/dev/null"});
-        std::printf("attached verification of %s: ours %.2f s (%s), openssl cms -verify %.2f s (%s), ratio %.2f\n", name,
-                    ours.seconds, ours.status == 0 ? "valid" : "NOT VALID", theirs.seconds,
-                    theirs.status == 0 ? "valid" : "NOT VALID", ratio(ours.seconds, theirs.seconds));
-        int verdict = 0, signatureVerdict = 0;
-        long own = 0;
-        std::sscanf(ours.out.c_str(), "%d %d %ld", &verdict, &signatureVerdict, &own);
-        std::printf("  peak memory: ours %.1f MiB (%.1f MiB with the bench's size at fork), openssl %.1f MiB (with"
-                    " it), ratio %.2f\n\n",
-                    own / 1024.0, ours.peakKiB / 1024.0, theirs.peakKiB / 1024.0,
-                    ratio(static_cast<double>(own), static_cast<double>(theirs.peakKiB)));
-        fs::remove(p7s);
-    }
+    benchScript(bench);
+    benchRevocation(bench);
+    benchVerification(bench, "100 MB", 100ull << 20);
+    if (oneGigabyte) benchVerification(bench, "1 GB", 1ull << 30);
 
     // Kept for a profiler's runs of the children (--child-crl, --child-verify)
     // when TARGETS_BENCH_KEEP is set; the big files are gone already.
     if (const char* keep = std::getenv("TARGETS_BENCH_KEEP"); keep && *keep) {
-        std::printf("kept: %s\n", dir.c_str());
+        std::printf("kept: %s\n", bench.dir.c_str());
         return 0;
     }
     std::error_code ec;
-    fs::remove_all(dir, ec);
+    fs::remove_all(bench.dir, ec);
     return 0;
 }

@@ -20,8 +20,6 @@
 
 namespace orv::signing {
 
-using orv::cms::Attribute;
-using orv::cms::ByteView;
 using orv::cms::Bytes;
 using orv::cms::ContentSource;
 using orv::cms::SignedDataMessage;
@@ -64,18 +62,29 @@ void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerPara
     aAdicionar.insert(aAdicionar.end(), caminho.begin(), caminho.end());
     for (const CertificateContext& c : aAdicionar) {
         if (Signer::certificadoPresente(presentes, c)) continue;
-        mensagem.addCertificate(ByteView(c.der()));
+        mensagem.addCertificate(orv::cms::ByteView(c.der()));
         presentes.push_back(c);
     }
-    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
+    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(orv::cms::ByteView(c.der()));
+}
+
+// A detached co-signature needs a signature without content, an attached
+// one a signature that carries it: a new signer over no content would sign
+// nothing.
+void exigirConteudoConforme(const SignedDataMessage& mensagem, bool separada) {
+    if (separada) {
+        if (mensagem.hasContent()) throw FalhaAssinatura(status::ERRO_MENSAGEM, "the signature carries its content");
+    } else if (!mensagem.hasContent()) {
+        throw FalhaAssinatura(status::ERRO_DADOS_VAZIOS, "the signature holds no content");
+    }
 }
 
 // The new signer, its certification path gathered first when asked for
 // (opcaoCaminho 1); `etapa` follows the steps for the error table.
 void assinarComCaminho(SignedDataMessage& mensagem, const orv::crypt::PrivateKey& chave,
                        const CertificateContext& certificado, std::chrono::sys_seconds horario,
-                       std::vector<Attribute> atributos, const ContentSource* conteudoSeparado, int opcaoCaminho,
-                       EtapaAssinatura& etapa) {
+                       std::vector<orv::cms::Attribute> atributos, const ContentSource* conteudoSeparado,
+                       int opcaoCaminho, EtapaAssinatura& etapa) {
     etapa = EtapaAssinatura::CaminhoCertificacao;
     std::vector<orv::crypt::CrlContext> crls;
     std::vector<CertificateContext> doCaminho;
@@ -95,17 +104,11 @@ int Signer::coAssineArquivo(const std::string& assinatura, const std::string& do
     try {
         if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
         if (assinatura.empty()) return status::ERRO_ARQUIVO;
-        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
-        etapa = EtapaAssinatura::LocalizarCertificado;
-        const CertificateContext certificado = credenciais_.localizar(hash);
-        etapa = EtapaAssinatura::Qualquer;
+        const CertificateContext certificado = localizarCertificado(hashCert, etapa);
 
         Bytes entrada = lerArquivoAssinatura(assinatura);
         if (entrada.empty()) return status::ERRO_ARQUIVO_VAZIO;
-        passos::exigirVinculoChave(certificado);
-        etapa = EtapaAssinatura::ObterChaveCoAssinatura;
-        const auto chave = credenciais_.chave(certificado);
-        etapa = EtapaAssinatura::Qualquer;
+        const auto chave = chaveCoAssinatura(certificado, etapa);
 
         // DER is decoded in place (the buffer is taken over, not copied); when
         // it does not decode, the file is read again for the text reading.
@@ -123,20 +126,13 @@ int Signer::coAssineArquivo(const std::string& assinatura, const std::string& do
         }
 
         const bool separada = desanexada == 1;
+        exigirConteudoConforme(*mensagem, separada);
         std::optional<ContentSource> conteudoSeparado;
-        if (separada) {
-            if (mensagem->hasContent())
-                throw FalhaAssinatura(status::ERRO_MENSAGEM, "the signature carries its content");
-            conteudoSeparado = passos::abrirDocumento(documento);
-        } else if (!mensagem->hasContent()) {
-            // A new signer over no content would sign nothing.
-            throw FalhaAssinatura(status::ERRO_DADOS_VAZIOS, "the signature holds no content");
-        }
+        if (separada) conteudoSeparado = passos::abrirDocumento(documento);
 
-        std::vector<Attribute> atributos;
+        std::vector<orv::cms::Attribute> atributos;
         atributos.push_back(passos::atributo(&atributoNomeDocumento, nomeDocumentoCoAssinado(assinatura)));
-        const std::chrono::sys_seconds horario = consumirHorario();
-        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+        const std::chrono::sys_seconds horario = horarioComDescricao(atributos, descricao);
 
         assinarComCaminho(*mensagem, *chave, certificado, horario, std::move(atributos),
                           conteudoSeparado ? &*conteudoSeparado : nullptr, opcaoCaminho, etapa);
@@ -195,33 +191,21 @@ int Signer::coAssineMem(const std::string& assinatura, const std::string& docume
     try {
         if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
         if (assinatura.empty()) return status::ERRO_DADOS_VAZIOS;
-        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
-        etapa = EtapaAssinatura::LocalizarCertificado;
-        const CertificateContext certificado = credenciais_.localizar(hash);
-        etapa = EtapaAssinatura::Qualquer;
+        const CertificateContext certificado = localizarCertificado(hashCert, etapa);
 
         Bytes entrada = assinaturaMemoria(assinatura, formato_);
-        passos::exigirVinculoChave(certificado);
-        etapa = EtapaAssinatura::ObterChaveCoAssinatura;
-        const auto chave = credenciais_.chave(certificado);
-        etapa = EtapaAssinatura::Qualquer;
+        const auto chave = chaveCoAssinatura(certificado, etapa);
 
         std::optional<SignedDataMessage> mensagem = comoMensagem(std::move(entrada));
         if (!mensagem) return assineMem(assinatura, descricao, hashCert, desanexada, opcaoCaminho);
 
         const bool separada = desanexada == 1;
+        exigirConteudoConforme(*mensagem, separada);
         std::optional<ContentSource> conteudoSeparado;
-        if (separada) {
-            if (mensagem->hasContent())
-                throw FalhaAssinatura(status::ERRO_MENSAGEM, "the signature carries its content");
-            conteudoSeparado = ContentSource::fromOwnedBytes(documentoMemoria(documento, formato_));
-        } else if (!mensagem->hasContent()) {
-            throw FalhaAssinatura(status::ERRO_DADOS_VAZIOS, "the signature holds no content");
-        }
+        if (separada) conteudoSeparado = ContentSource::fromOwnedBytes(documentoMemoria(documento, formato_));
 
-        std::vector<Attribute> atributos;
-        const std::chrono::sys_seconds horario = consumirHorario();
-        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+        std::vector<orv::cms::Attribute> atributos;
+        const std::chrono::sys_seconds horario = horarioComDescricao(atributos, descricao);
 
         assinarComCaminho(*mensagem, *chave, certificado, horario, std::move(atributos),
                           conteudoSeparado ? &*conteudoSeparado : nullptr, opcaoCaminho, etapa);

@@ -110,6 +110,29 @@ std::chrono::sys_seconds Signer::consumirHorario() {
     return std::chrono::sys_seconds{std::chrono::seconds{horario_.toUnix()}};
 }
 
+CertificateContext Signer::localizarCertificado(const std::string& hashCert, EtapaAssinatura& etapa) {
+    const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
+    etapa = EtapaAssinatura::LocalizarCertificado;
+    CertificateContext certificado = credenciais_.localizar(hash);
+    etapa = EtapaAssinatura::Qualquer;
+    return certificado;
+}
+
+std::chrono::sys_seconds Signer::horarioComDescricao(std::vector<Attribute>& atributos, const std::string& descricao) {
+    const std::chrono::sys_seconds horario = consumirHorario();
+    if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+    return horario;
+}
+
+std::shared_ptr<const orv::crypt::PrivateKey> Signer::chaveCoAssinatura(const CertificateContext& certificado,
+                                                                        EtapaAssinatura& etapa) {
+    passos::exigirVinculoChave(certificado);
+    etapa = EtapaAssinatura::ObterChaveCoAssinatura;
+    std::shared_ptr<const orv::crypt::PrivateKey> chave = credenciais_.chave(certificado);
+    etapa = EtapaAssinatura::Qualquer;
+    return chave;
+}
+
 void Signer::gravarEGuardar(const SignedDataMessage& mensagem, const std::string& saida) {
     // One path for every size: streamed to a temporary file, synced and
     // renamed into place. A small signature's bytes are kept as they pass,
@@ -158,10 +181,7 @@ int Signer::assineArquivo(const std::string& documento, const std::string& camin
     try {
         if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
         if (documento.empty()) return status::ERRO_ARQUIVO;
-        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
-        etapa = EtapaAssinatura::LocalizarCertificado;
-        const CertificateContext certificado = credenciais_.localizar(hash);
-        etapa = EtapaAssinatura::Qualquer;
+        const CertificateContext certificado = localizarCertificado(hashCert, etapa);
         passos::exigirVinculoChave(certificado);
         const ContentSource conteudo = passos::abrirDocumento(documento);
         const bool separada = desanexada == 1;
@@ -170,8 +190,7 @@ int Signer::assineArquivo(const std::string& documento, const std::string& camin
         atributos.push_back(passos::atributo(
             &atributoNomeDocumento,
             orv::certlib::nomeDoArquivo(documento) + orv::certlib::extensaoDoArquivo(documento)));
-        const std::chrono::sys_seconds horario = consumirHorario();
-        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+        const std::chrono::sys_seconds horario = horarioComDescricao(atributos, descricao);
 
         SignedDataMessage mensagem =
             novaMensagem(certificado, conteudo, separada, opcaoCaminho, horario, std::move(atributos), etapa);
@@ -193,17 +212,13 @@ int Signer::assineMem(const std::string& dados, const std::string& descricao, co
     try {
         if (hashCert.empty()) return status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
         if (dados.empty()) return status::ERRO_DADOS_VAZIOS;
-        const orv::crypt::Sha1Hash hash = passos::hashDoCertificado(hashCert);
-        etapa = EtapaAssinatura::LocalizarCertificado;
-        const CertificateContext certificado = credenciais_.localizar(hash);
-        etapa = EtapaAssinatura::Qualquer;
+        const CertificateContext certificado = localizarCertificado(hashCert, etapa);
         passos::exigirVinculoChave(certificado);
         const ContentSource conteudo = ContentSource::fromOwnedBytes(decodificarDadosAssinar(dados));
         const bool separada = desanexada == 1;
 
         std::vector<Attribute> atributos;
-        const std::chrono::sys_seconds horario = consumirHorario();
-        if (!descricao.empty()) atributos.push_back(passos::atributo(&atributoDescricaoDocumento, descricao));
+        const std::chrono::sys_seconds horario = horarioComDescricao(atributos, descricao);
 
         SignedDataMessage mensagem =
             novaMensagem(certificado, conteudo, separada, opcaoCaminho, horario, std::move(atributos), etapa);

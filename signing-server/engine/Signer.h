@@ -92,6 +92,16 @@ public:
 
 private:
     std::chrono::sys_seconds consumirHorario();
+    // The certificate whose SHA-1 hash the caller gave, from the stores;
+    // `etapa` names the search while it runs, for the error table.
+    orv::crypt::CertificateContext localizarCertificado(const std::string& hashCert, EtapaAssinatura& etapa);
+    // The signing time (a set time is consumed here), the description
+    // attribute joining `atributos` when there is one.
+    std::chrono::sys_seconds horarioComDescricao(std::vector<orv::cms::Attribute>& atributos,
+                                                 const std::string& descricao);
+    // The key of `certificado` for one more signer over a signature.
+    std::shared_ptr<const orv::crypt::PrivateKey> chaveCoAssinatura(const orv::crypt::CertificateContext& certificado,
+                                                                    EtapaAssinatura& etapa);
     orv::cms::Bytes decodificarDadosAssinar(const std::string& dados) const;
     void gravarEGuardar(const orv::cms::SignedDataMessage& mensagem, const std::string& saida);
     // A new signature of `conteudo` by `certificado`, carrying the certificates

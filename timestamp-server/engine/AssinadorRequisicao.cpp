@@ -20,11 +20,9 @@ namespace orv::tspk {
 
 namespace {
 
-using orv::crypt::CertificateContext;
 using orv::crypt::CertificateStore;
 using orv::crypt::CryptErrc;
 using orv::crypt::CryptError;
-using orv::crypt::StoreScope;
 
 // A wrong PIN or passphrase, and a PIN that nothing can ask, have codes of
 // their own, apart from a missing or removed token; 0 for any other failure.
@@ -46,13 +44,13 @@ int AssinadorRequisicao::assinarComChavePrivada(std::vector<std::uint8_t>& assin
     assinatura.clear();
     std::optional<CertificateStore> repositorio;
     try {
-        repositorio = CertificateStore::open(StoreScope::CurrentUser, "MY");
+        repositorio = CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "MY");
     } catch (const std::exception&) {
         return CodigosTSPK::REPOSITORIO_MY_USUARIO_NAO_ABRE;
     }
     const auto sha1 = orv::crypt::sha1FromHex(thumbprint);
     if (!sha1) return CodigosTSPK::CERTIFICADO_AUSENTE;
-    std::optional<CertificateContext> certificado;
+    std::optional<orv::crypt::CertificateContext> certificado;
     try {
         certificado = repositorio->findBySha1(*sha1);
     } catch (const std::exception&) {
@@ -102,9 +100,9 @@ int AssinadorRequisicao::assinarRequisicao(std::span<const std::uint8_t> requisi
     const auto sha1 = orv::crypt::sha1FromHex(thumbprint);
     if (!sha1) return CodigosTSPK::NAO_HEXADECIMAL;
 
-    std::optional<CertificateContext> certificado;
+    std::optional<orv::crypt::CertificateContext> certificado;
     try {
-        certificado = CertificateStore::open(StoreScope::CurrentUser, "MY").findBySha1(*sha1);
+        certificado = CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "MY").findBySha1(*sha1);
     } catch (const std::exception&) {
         return CodigosTSPK::REPOSITORIO_MY_NAO_ABRE;
     }
@@ -113,7 +111,7 @@ int AssinadorRequisicao::assinarRequisicao(std::span<const std::uint8_t> requisi
             orv::crypt::StoreOpenOptions opcoes;
             opcoes.readOnly = true;
             opcoes.openExisting = true;
-            certificado = CertificateStore::open(StoreScope::LocalMachine, "MY", opcoes).findBySha1(*sha1);
+            certificado = CertificateStore::open(orv::crypt::StoreScope::LocalMachine, "MY", opcoes).findBySha1(*sha1);
         } catch (const CryptError& e) {
             // A machine without a local-machine "MY" simply holds no certificate.
             if (e.code() != CryptErrc::NotFound) return CodigosTSPK::REPOSITORIO_MY_NAO_ABRE;

@@ -45,6 +45,13 @@ int ConexaoSocket::trocar(const std::string& host, int porta, std::span<const st
     // an authority dripping a byte at a time ends with -50206 in bounded time.
     conexao_.setDeadline(std::chrono::steady_clock::now() + orv::net::NetOptions::transferDeadline(tempoLimite_));
 
+    const int resultado = trocarConectado(requisicao, resposta);
+    fechar();
+    return resultado;
+}
+
+int ConexaoSocket::trocarConectado(std::span<const std::uint8_t> requisicao, std::vector<std::uint8_t>& resposta) {
+    int r = CodigosTSPK::SUCESSO;
     const auto total = static_cast<std::uint32_t>(requisicao.size() + 1);  // the flag byte counts
     std::vector<std::uint8_t> mensagem;
     mensagem.reserve(requisicao.size() + 5);
@@ -54,31 +61,20 @@ int ConexaoSocket::trocar(const std::string& host, int porta, std::span<const st
     mensagem.push_back(static_cast<std::uint8_t>(total));
     mensagem.push_back(0x00);  // tsaMsg
     mensagem.insert(mensagem.end(), requisicao.begin(), requisicao.end());
-    if ((r = enviar(mensagem)) != CodigosTSPK::SUCESSO) {
-        fechar();
-        return r;
-    }
+    if ((r = enviar(mensagem)) != CodigosTSPK::SUCESSO) return r;
 
     std::uint8_t cabecalho[5];
-    if ((r = receber(cabecalho, sizeof cabecalho)) != CodigosTSPK::SUCESSO) {
-        fechar();
-        return r;
-    }
+    if ((r = receber(cabecalho, sizeof cabecalho)) != CodigosTSPK::SUCESSO) return r;
     const std::uint32_t tamanho = (std::uint32_t{cabecalho[0]} << 24) | (std::uint32_t{cabecalho[1]} << 16) |
                                   (std::uint32_t{cabecalho[2]} << 8) | std::uint32_t{cabecalho[3]};
     // The length counts the flag byte: 0 is impossible, and a body beyond the
     // buffer is refused before it is read.
-    if (tamanho == 0 || tamanho - 1 > TAMANHO_MAXIMO_RESPOSTA) {
-        fechar();
-        return CodigosTSPK::TCP_RECEBIMENTO_FALHOU;
-    }
+    if (tamanho == 0 || tamanho - 1 > TAMANHO_MAXIMO_RESPOSTA) return CodigosTSPK::TCP_RECEBIMENTO_FALHOU;
     resposta.resize(tamanho - 1);
     if ((r = receber(resposta.data(), resposta.size())) != CodigosTSPK::SUCESSO) {
         resposta.clear();
-        fechar();
         return r;
     }
-    fechar();
     return CodigosTSPK::SUCESSO;
 }
 

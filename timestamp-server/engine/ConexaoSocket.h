@@ -49,6 +49,10 @@ public:
                std::vector<std::uint8_t>& resposta);
 
 private:
+    // The framed request sent and the answer read over the open connection;
+    // the caller closes it whatever the outcome.
+    int trocarConectado(std::span<const std::uint8_t> requisicao, std::vector<std::uint8_t>& resposta);
+
     std::chrono::milliseconds tempoLimite_;
     orv::net::TcpConnection conexao_;
 };

@@ -32,8 +32,6 @@ using orv::net::testing::LoopbackTcpServer;
 using orv::net::testing::RecordedRequest;
 using orv::net::testing::Response;
 
-namespace {
-
 Bytes readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + p.string());
@@ -45,6 +43,8 @@ void writeFile(const fs::path& p, const Bytes& b) {
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     if (!out) throw std::runtime_error("cannot write " + p.string());
 }
+
+namespace {
 
 std::string asString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }

@@ -36,6 +36,11 @@ namespace orv::tspk::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A whole file's bytes, and a file written over with some; both throw when
+// the file cannot be read or written.
+Bytes readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const Bytes& b);
+
 struct TsaOptions {
     std::filesystem::path pkiDir;        // the test PKI (ORV_TEST_PKI_DIR)
     std::string signer = "tsa";          // stem of the signer's .pem and .key in pkiDir

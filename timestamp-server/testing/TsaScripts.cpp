@@ -1,7 +1,5 @@
 #include "timestamp-server/testing/TsaScripts.h"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "platform/cms/DerReader.h"
@@ -13,17 +11,6 @@ namespace orv::tspk::testing {
 namespace fs = std::filesystem;
 
 namespace {
-
-Bytes readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + p.string());
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& p, const Bytes& b) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

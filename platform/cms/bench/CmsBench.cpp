@@ -8,11 +8,6 @@
 // codec's runs re-execute this program), so that each peak RSS (wait4) is
 // that run's own. Files live in a private temporary folder removed at the end.
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <openssl/pem.h>
 
 #include <chrono>
@@ -21,44 +16,24 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/cms/CmsError.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/os/testing/MedidaBench.h"
 
 namespace fs = std::filesystem;
 using namespace orv::cms;
 
 namespace {
 
-struct Measure {
-    double seconds = 0;
-    long peakKiB = 0;
-    bool ok = false;
-};
+using orv::testing::bench::Medida;
 
 // Runs argv as a child (no shell); wall time and the child's own peak RSS.
-Measure runChild(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    Measure m;
-    if (pid < 0) return m;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) < 0) return m;
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.peakKiB = usage.ru_maxrss;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
+Medida runChild(const std::vector<std::string>& argv) { return orv::testing::bench::medirFilho(argv); }
 
 struct Loaded {
     X509* cert = nullptr;
@@ -161,26 +136,76 @@ int child(int argc, char** argv) {
     }
 }
 
-void makeFile(const fs::path& p, std::size_t size) {
-    std::ofstream out(p, std::ios::binary);
-    std::vector<char> block(1 << 20);
-    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((i * 2654435761u) >> 13);
-    for (std::size_t done = 0; done < size;) {
-        const std::size_t n = std::min(block.size(), size - done);
-        out.write(block.data(), static_cast<std::streamsize>(n));
-        done += n;
+void row(const char* name, const Medida& ours, const Medida& openssl) {
+    auto cell = [](const Medida& m) { return orv::testing::bench::celulaMedida(m, 22, 8); };
+    std::printf("%-28s %s   %s\n", name, cell(ours).c_str(),
+                openssl.segundos > 0 || openssl.ok() ? cell(openssl).c_str() : "");
+    std::fflush(stdout);
+}
+
+// The openssl signature of `in` beside ours.
+std::vector<std::string> opensslSign(const std::string& key, const std::string& cert, const fs::path& in,
+                                     const fs::path& out) {
+    return {"openssl", "cms", "-sign", "-binary", "-md", "sha1", "-in", in.string(), "-signer", cert, "-inkey", key,
+            "-outform", "DER", "-out", out.string()};
+}
+
+// 1 KB, 1 MB and 100 MB, attached and detached; the 100 MB file also signed
+// in memory and co-signed.
+void benchSizes(const fs::path& dir, const std::string& self, const std::string& key, const std::string& cert) {
+    struct Size {
+        const char* name;
+        std::size_t bytes;
+    };
+    for (const Size& s : {Size{"1 KB", 1024}, Size{"1 MB", 1u << 20}, Size{"100 MB", 100u << 20}}) {
+        const fs::path in = dir / (std::string("doc-") + std::to_string(s.bytes));
+        orv::testing::bench::criarArquivo(in, s.bytes);
+        for (const char* mode : {"attached", "detached"}) {
+            const fs::path ours = dir / "ours.p7s", theirs = dir / "theirs.p7s";
+            const Medida a = runChild({self, "--child", mode, key, cert, in.string(), ours.string()});
+            std::vector<std::string> argv = opensslSign(key, cert, in, theirs);
+            if (std::strcmp(mode, "attached") == 0) argv.push_back("-nodetach");
+            const Medida b = runChild(argv);
+            row((std::string(s.name) + " " + mode).c_str(), a, b);
+        }
+        if (s.bytes == (100u << 20)) {
+            const fs::path ours = dir / "ours.p7s", cosigned = dir / "cosigned.p7s";
+            const Medida a = runChild({self, "--child", "memory", key, cert, in.string(), ours.string()});
+            row("100 MB attached, in memory", a, Medida{});
+            const Medida c = runChild({self, "--child", "cosign", key, cert, ours.string(), cosigned.string()});
+            row("100 MB attached, co-sign", c, Medida{});
+            // The co-signed file is checked by openssl, as everything we write.
+            const Medida v = runChild({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
+                                       cosigned.string(), "-noverify", "-out", "/dev/null"});
+            std::printf("%-28s %s\n", "  openssl verifies it", v.ok() ? "yes" : "NO");
+            std::fflush(stdout);
+        }
+        fs::remove(in);
     }
 }
 
-void row(const char* name, const Measure& ours, const Measure& openssl) {
-    auto cell = [](const Measure& m) {
-        char text[64];
-        if (!m.ok) std::snprintf(text, sizeof text, "%22s", "failed");
-        else std::snprintf(text, sizeof text, "%10.3f s %8.1f MB", m.seconds, m.peakKiB / 1024.0);
-        return std::string(text);
-    };
-    std::printf("%-28s %s   %s\n", name, cell(ours).c_str(), openssl.seconds > 0 || openssl.ok ? cell(openssl).c_str() : "");
-    std::fflush(stdout);
+// 1,000 small files: one process with one loaded key, against 1,000 openssl
+// runs; whether our batch succeeded.
+bool benchBatch(const fs::path& dir, const std::string& self, const std::string& key, const std::string& cert) {
+    const fs::path small = dir / "small", outs = dir / "small-out";
+    fs::create_directories(small);
+    fs::create_directories(outs);
+    constexpr int kCount = 1000;
+    for (int i = 0; i < kCount; ++i) orv::testing::bench::criarArquivo(small / ("f" + std::to_string(i)), 1024);
+    const Medida a =
+        runChild({self, "--child", "batch", key, cert, small.string(), outs.string(), std::to_string(kCount)});
+    std::vector<std::vector<std::string>> theirs;
+    for (int i = 0; i < kCount; ++i) {
+        std::vector<std::string> argv = opensslSign(key, cert, small / ("f" + std::to_string(i)), outs / "theirs.p7s");
+        argv.insert(argv.begin() + 6, "-nodetach");
+        theirs.push_back(std::move(argv));
+    }
+    const Medida b = orv::testing::bench::medirEmSerie(theirs);
+    row("1000 x 1 KB attached", a, b);
+    const Medida c =
+        runChild({self, "--child", "batch-memory", key, cert, small.string(), outs.string(), std::to_string(kCount)});
+    row("1000 x 1 KB, no fsync", c, Medida{});
+    return a.ok();
 }
 
 }  // namespace
@@ -195,19 +220,15 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--cert") && i + 1 < argc) cert = argv[++i];
         else if (!std::strcmp(argv[i], "--keep")) keep = true;
     }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/cms-bench-XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
+    const fs::path dir = orv::testing::bench::pastaPrivada(orv::testing::bench::modeloSobTmpdir("cms-bench"));
+    if (dir.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const fs::path dir = tmpl;
     if (key.empty() || cert.empty()) {
         key = (dir / "key.pem").string();
         cert = (dir / "cert.pem").string();
-        if (!runChild({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert, "-subj",
-                       "/CN=cms-bench", "-days", "3650"})
-                 .ok) {
+        if (!runChild(orv::testing::bench::comandoAutoassinado(key, cert, "cms-bench")).ok()) {
             std::fprintf(stderr, "cannot make a key with openssl\n");
             return 1;
         }
@@ -216,59 +237,10 @@ int main(int argc, char** argv) {
 
     std::printf("%-28s %22s   %22s\n", "case", "codec (wall, peak RSS)", "openssl cms -sign");
     std::fflush(stdout);
-    struct Size {
-        const char* name;
-        std::size_t bytes;
-    };
-    for (const Size& s : {Size{"1 KB", 1024}, Size{"1 MB", 1u << 20}, Size{"100 MB", 100u << 20}}) {
-        const fs::path in = dir / (std::string("doc-") + std::to_string(s.bytes));
-        makeFile(in, s.bytes);
-        for (const char* mode : {"attached", "detached"}) {
-            const fs::path ours = dir / "ours.p7s", theirs = dir / "theirs.p7s";
-            const Measure a = runChild({self, "--child", mode, key, cert, in.string(), ours.string()});
-            std::vector<std::string> argv{"openssl", "cms", "-sign", "-binary", "-md", "sha1", "-in", in.string(),
-                                          "-signer", cert, "-inkey", key, "-outform", "DER", "-out", theirs.string()};
-            if (std::strcmp(mode, "attached") == 0) argv.push_back("-nodetach");
-            const Measure b = runChild(argv);
-            row((std::string(s.name) + " " + mode).c_str(), a, b);
-        }
-        if (s.bytes == (100u << 20)) {
-            const fs::path ours = dir / "ours.p7s", cosigned = dir / "cosigned.p7s";
-            const Measure a = runChild({self, "--child", "memory", key, cert, in.string(), ours.string()});
-            row("100 MB attached, in memory", a, Measure{});
-            const Measure c = runChild({self, "--child", "cosign", key, cert, ours.string(), cosigned.string()});
-            row("100 MB attached, co-sign", c, Measure{});
-            // The co-signed file is checked by openssl, as everything we write.
-            const Measure v = runChild({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", cosigned.string(),
-                                        "-noverify", "-out", "/dev/null"});
-            std::printf("%-28s %s\n", "  openssl verifies it", v.ok ? "yes" : "NO");
-            std::fflush(stdout);
-        }
-        fs::remove(in);
-    }
-
-    // 1,000 small files: one process with one loaded key, against 1,000 openssl runs.
-    const fs::path small = dir / "small", outs = dir / "small-out";
-    fs::create_directories(small);
-    fs::create_directories(outs);
-    constexpr int kCount = 1000;
-    for (int i = 0; i < kCount; ++i) makeFile(small / ("f" + std::to_string(i)), 1024);
-    const Measure a = runChild({self, "--child", "batch", key, cert, small.string(), outs.string(), std::to_string(kCount)});
-    Measure b;
-    b.ok = true;
-    for (int i = 0; i < kCount; ++i) {
-        const Measure one = runChild({"openssl", "cms", "-sign", "-binary", "-md", "sha1", "-nodetach", "-in",
-                                      (small / ("f" + std::to_string(i))).string(), "-signer", cert, "-inkey", key,
-                                      "-outform", "DER", "-out", (outs / "theirs.p7s").string()});
-        b.seconds += one.seconds;
-        b.peakKiB = std::max(b.peakKiB, one.peakKiB);
-        b.ok = b.ok && one.ok;
-    }
-    row("1000 x 1 KB attached", a, b);
-    const Measure c = runChild({self, "--child", "batch-memory", key, cert, small.string(), outs.string(), std::to_string(kCount)});
-    row("1000 x 1 KB, no fsync", c, Measure{});
+    benchSizes(dir, self, key, cert);
+    const bool ok = benchBatch(dir, self, key, cert);
 
     if (!keep) fs::remove_all(dir);
     else std::printf("files kept in %s\n", dir.c_str());
-    return a.ok ? 0 : 1;
+    return ok ? 0 : 1;
 }
