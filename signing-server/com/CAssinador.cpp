@@ -5,11 +5,6 @@
 
 namespace orv::signing::com {
 
-namespace {
-constexpr int kAnexada = 0;
-constexpr int kDesanexada = 1;
-}  // namespace
-
 template <class Operacao>
 HRESULT CAssinador::operacaoMemoria(BSTR* assinatura, SaidaAssinatura tipo, INT* status, Operacao&& operacao) noexcept {
     if (!assinatura || !status) return orv::com::E_POINTER;

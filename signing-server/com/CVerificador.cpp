@@ -12,11 +12,6 @@
 
 namespace orv::signing::com {
 
-namespace {
-constexpr int kAnexada = 0;
-constexpr int kDesanexada = 1;
-}  // namespace
-
 template <class Campo>
 HRESULT CVerificador::statusDoRegistro(INT indice, INT* resultado, Campo&& campo) noexcept {
     return comStatus(resultado, [&]() -> int {

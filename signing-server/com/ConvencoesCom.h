@@ -23,6 +23,11 @@ using orv::com::BSTR;
 using orv::com::HRESULT;
 using orv::com::INT;
 
+// The `desanexada` argument of the signing and verification methods: the
+// content inside the signature (0) or apart from it (1).
+inline constexpr int kAnexada = 0;
+inline constexpr int kDesanexada = 1;
+
 // A BSTR argument as UTF-8 (null and over-long texts give "").
 std::string textoDe(BSTR texto);
 

@@ -24,6 +24,7 @@
 #include "platform/os/Process.h"
 #include "platform/os/StateLocations.h"
 #include "signing-server/engine/CodigosStatus.h"
+#include "signing-server/engine/CodigosVerificacao.h"
 #include "signing-server/engine/GravacaoAtomica.h"
 #include "signing-server/engine/Verifier.h"
 #include "signing-server/interfaces/NomeDocumentoSeguro.h"

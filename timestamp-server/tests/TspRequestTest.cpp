@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/crypt/KeyProvider.h"
+#include "platform/crypt/testing/EntradaSemTerminal.h"
 #include "timestamp-server/engine/AssinadorRequisicao.h"
 #include "timestamp-server/engine/CodificadorOID.h"
 #include "timestamp-server/engine/CodigosTSPK.h"
@@ -290,20 +291,8 @@ TEST_P(TspChaveProtegida, ASenhaTemSeuCodigo) {
                 if (!resposta) return std::nullopt;
                 return orv::crypt::Secret(std::string(*resposta));
             });
-    struct Limpar {
-        int entrada = ::dup(STDIN_FILENO);
-        Limpar() {
-            // Standard input is no terminal: the default prompt asks nobody.
-            const int nulo = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            ::dup2(nulo, STDIN_FILENO);
-            ::close(nulo);
-        }
-        ~Limpar() {
-            orv::crypt::KeyProvider::setPassphrasePrompt({});
-            ::dup2(entrada, STDIN_FILENO);
-            ::close(entrada);
-        }
-    } limpar;
+    // Standard input is no terminal: the default prompt asks nobody.
+    const orv::crypt::testing::EntradaSemTerminal limpar;
     const Bytes req = montar(parametros(sequencia(20), 1));
     Bytes assinada;
     EXPECT_EQ(AssinadorRequisicao::assinarRequisicao(req, t, assinada), GetParam().requisicao);

@@ -122,13 +122,34 @@ TEST_F(TspTeste, TspTcpRecusadoHostDesconhecidoEPortaInvalida) {
 
 std::atomic<int> sinaisSigpipe{0};
 
+// Counts the SIGPIPEs the process receives while it lives; the handler that
+// was there before comes back at the end.
+class ContadorSigpipe {
+public:
+    ContadorSigpipe() {
+        struct sigaction novo {};
+        novo.sa_handler = [](int) { ++sinaisSigpipe; };
+        sigemptyset(&novo.sa_mask);
+        instalado_ = sigaction(SIGPIPE, &novo, &antigo_) == 0;
+        sinaisSigpipe = 0;
+    }
+    ~ContadorSigpipe() {
+        if (instalado_) sigaction(SIGPIPE, &antigo_, nullptr);
+    }
+    ContadorSigpipe(const ContadorSigpipe&) = delete;
+    ContadorSigpipe& operator=(const ContadorSigpipe&) = delete;
+    bool instalado() const { return instalado_; }
+    int sinais() const { return sinaisSigpipe.load(); }
+
+private:
+    struct sigaction antigo_ {};
+    bool instalado_ = false;
+};
+
 // A peer that resets while the request is being sent gives a code, never SIGPIPE.
 TEST_F(TspTeste, TspTcpEnvioAUmParQueFechouSemSigpipe) {
-    struct sigaction novo {}, antigo {};
-    novo.sa_handler = [](int) { ++sinaisSigpipe; };
-    sigemptyset(&novo.sa_mask);
-    ASSERT_EQ(sigaction(SIGPIPE, &novo, &antigo), 0);
-    sinaisSigpipe = 0;
+    const ContadorSigpipe sigpipe;
+    ASSERT_TRUE(sigpipe.instalado());
     // The peer resets only once the send has begun: a reset straight after
     // accept can reach the client before its connect has seen the
     // handshake finish, and the connect would then fail instead of the send.
@@ -146,8 +167,7 @@ TEST_F(TspTeste, TspTcpEnvioAUmParQueFechouSemSigpipe) {
         EXPECT_EQ(socket.enviar(grande), CodigosTSPK::TCP_ENVIO_INCOMPLETO);
         socket.fechar();
     }
-    EXPECT_EQ(sinaisSigpipe.load(), 0);
-    sigaction(SIGPIPE, &antigo, nullptr);
+    EXPECT_EQ(sigpipe.sinais(), 0);
 }
 
 // ---- HTTP -------------------------------------------------------------------------------
@@ -277,11 +297,8 @@ Bytes derConcatenado(std::initializer_list<Bytes> partes) {
 // A server that drops the connection while the body is being sent, over
 // HTTP and during a TLS handshake: a code, never SIGPIPE.
 TEST_F(TspTeste, TspHttpEnvioAUmParQueFechouSemSigpipe) {
-    struct sigaction novo {}, antigo {};
-    novo.sa_handler = [](int) { ++sinaisSigpipe; };
-    sigemptyset(&novo.sa_mask);
-    ASSERT_EQ(sigaction(SIGPIPE, &novo, &antigo), 0);
-    sinaisSigpipe = 0;
+    const ContadorSigpipe sigpipe;
+    ASSERT_TRUE(sigpipe.instalado());
     LoopbackTcpServer servidor([](LoopbackTcpServer::Peer& p) {
         p.readExact(100);
         p.reset();
@@ -295,8 +312,7 @@ TEST_F(TspTeste, TspHttpEnvioAUmParQueFechouSemSigpipe) {
         const std::string url = std::string(esquema) + "://127.0.0.1:" + std::to_string(servidor.port()) + "/tsa";
         EXPECT_EQ(internet.trocar(url, grande, resposta), CodigosTSPK::HTTP_ENVIO_FALHOU) << esquema;
     }
-    EXPECT_EQ(sinaisSigpipe.load(), 0);
-    sigaction(SIGPIPE, &antigo, nullptr);
+    EXPECT_EQ(sigpipe.sinais(), 0);
 }
 
 // ---- HTTPS ------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "WebClientTestSupport.h"
 #include "platform/crypt/KeyProvider.h"
 #include "platform/crypt/Pkcs12Importer.h"
+#include "platform/crypt/testing/EntradaSemTerminal.h"
 #include "platform/net/Connectivity.h"
 #include "platform/net/ErrorDialog.h"
 #include "platform/net/HttpRequest.h"
@@ -537,20 +538,8 @@ TEST_P(WebClientConexaoSenhaDaChave, HasItsOwnCode) {
             [resposta](const orv::crypt::PassphraseRequest&) -> std::optional<orv::crypt::Secret> {
                 return orv::crypt::Secret(std::string(*resposta));
             });
-    struct Limpar {
-        int entrada = ::dup(STDIN_FILENO);
-        Limpar() {
-            // Standard input is no terminal: the default prompt asks nobody.
-            const int nulo = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-            ::dup2(nulo, STDIN_FILENO);
-            ::close(nulo);
-        }
-        ~Limpar() {
-            orv::crypt::KeyProvider::setPassphrasePrompt({});
-            ::dup2(entrada, STDIN_FILENO);
-            ::close(entrada);
-        }
-    } limpar;
+    // Standard input is no terminal: the default prompt asks nobody.
+    const orv::crypt::testing::EntradaSemTerminal limpar;
     ASSERT_EQ(conexao.abrir(servidor.url("/x")), OK);
     EXPECT_EQ(conexao.anexarCertificado(importado.certificate.thumbprint()), GetParam().status);
 }
