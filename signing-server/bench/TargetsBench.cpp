@@ -51,13 +51,12 @@ using orv::com::INT;
 using orv::signing::ICertificado;
 using orv::signing::IVerificador;
 using orv::testing::bench::Medida;
-using orv::testing::bench::SaidaFilho;
 
 namespace {
 
 // Runs argv as a child (no shell), its stdout captured; wall, CPU, peak RSS.
 Medida run(const std::vector<std::string>& argv) {
-    return orv::testing::bench::medirFilho(argv, SaidaFilho::Capturada);
+    return orv::testing::bench::medirFilho(argv, orv::testing::bench::SaidaFilho::Capturada);
 }
 
 double ratio(double a, double b) { return orv::testing::bench::razao(a, b); }

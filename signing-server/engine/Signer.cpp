@@ -24,7 +24,6 @@
 namespace orv::signing {
 
 using orv::cms::Attribute;
-using orv::cms::ByteView;
 using orv::cms::Bytes;
 using orv::cms::ContentSource;
 using orv::cms::SignedDataMessage;
@@ -141,7 +140,8 @@ void Signer::gravarEGuardar(const SignedDataMessage& mensagem, const std::string
     Bytes bytes;
     if (pequena) {
         bytes.reserve(static_cast<std::size_t>(mensagem.encodedSize()));
-        mensagem.encodeToFile(saida, [&bytes](ByteView v) { bytes.insert(bytes.end(), v.begin(), v.end()); });
+        mensagem.encodeToFile(saida,
+                              [&bytes](orv::cms::ByteView v) { bytes.insert(bytes.end(), v.begin(), v.end()); });
     } else {
         mensagem.encodeToFile(saida);
     }
@@ -269,7 +269,7 @@ std::string Signer::hashDados(const std::string& texto, int tamanho) const {
                                       orv::certlib::HASH_SHA1);
 }
 
-std::vector<CertificateContext> Signer::certificadosDaMensagem(ByteView mensagem) {
+std::vector<CertificateContext> Signer::certificadosDaMensagem(orv::cms::ByteView mensagem) {
     try {
         return certificadosDaMensagem(SignedDataMessage::decode(mensagem));
     } catch (const std::exception&) {
@@ -310,8 +310,8 @@ SignedDataMessage Signer::novaMensagem(const CertificateContext& certificado, co
     etapa = EtapaAssinatura::Assinar;
     SignedDataMessage mensagem =
         separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
-    for (const CertificateContext& c : certificados) mensagem.addCertificate(ByteView(c.der()));
-    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(ByteView(c.der()));
+    for (const CertificateContext& c : certificados) mensagem.addCertificate(orv::cms::ByteView(c.der()));
+    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(orv::cms::ByteView(c.der()));
     const orv::cms::SignerParams signerParams = passos::parametrosAssinante(*chave, certificado, horario, std::move(atributos));
     if (separada) mensagem.addSigner(signerParams, conteudo);
     else mensagem.addSigner(signerParams);

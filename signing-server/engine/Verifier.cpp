@@ -28,7 +28,6 @@
 namespace orv::signing {
 
 using orv::certlib::Certificate;
-using orv::certlib::OrvX509CRL;
 using orv::cms::SignedDataMessage;
 using orv::cms::SignerVerification;
 using orv::cms::VerifyStatus;
@@ -228,7 +227,7 @@ const VerifierStatus* Verifier::getAssinatura(int indice) const {
     return assinaturas_[static_cast<std::size_t>(indice)].get();
 }
 
-const OrvX509CRL* Verifier::getCRL(int indice) const {
+const orv::certlib::OrvX509CRL* Verifier::getCRL(int indice) const {
     if (indice < 0 || indice >= getCountCRLs()) return nullptr;
     return crls_[static_cast<std::size_t>(indice)].get();
 }
@@ -544,7 +543,7 @@ void Verifier::parteCertificado(const SignedDataMessage& mensagem, std::size_t i
     const std::vector<CertificateContext> emissores = certificadosDaMensagem(mensagem);
     for (std::size_t j = 0; j < mensagem.crlCount(); ++j) {
         try {
-            auto crl = std::make_unique<OrvX509CRL>(mensagem.crl(j));
+            auto crl = std::make_unique<orv::certlib::OrvX509CRL>(mensagem.crl(j));
             certificado->setCRL(*crl, emissores);
             crls_.push_back(std::move(crl));
         } catch (const std::bad_alloc&) {
