@@ -17,6 +17,25 @@ import re
 import sys
 
 METHOD = re.compile(r"virtual\s+HRESULT\s+(\w+)\s*\(([^;]*?)\)\s*=\s*0\s*;", re.S)
+INCLUDE = re.compile(r'^#include\s+"([^"]+)"', re.M)
+DEFINE = re.compile(r"^#define\s+(\w+)[ \t]*\\\n((?:.*\\\n)*.*)$", re.M)
+
+
+def expanded(root, text):
+    """The header's text with the declaration lists it takes from the headers
+    it includes (object-like macros of several lines) written out in place,
+    so that methods declared once for several interfaces are seen in each."""
+    macros = {}
+    for inc in INCLUDE.findall(text):
+        try:
+            included = open(root + "/" + inc, encoding="utf-8").read()
+        except OSError:
+            continue
+        for name, value in DEFINE.findall(included):
+            macros[name] = re.sub(r"/\*.*?\*/", "", value.replace("\\\n", "\n"), flags=re.S)
+    for name, value in macros.items():
+        text = re.sub(r"\b" + name + r"\b", lambda _m, v=value: v, text)
+    return text
 
 
 def params_of(text):
@@ -70,7 +89,7 @@ def main(argv):
         qual, header = item.split("=", 1)
         ns, iface = qual.rsplit("::", 1)
         includes.append(header)
-        text = open(root + "/" + header, encoding="utf-8").read()
+        text = expanded(root, open(root + "/" + header, encoding="utf-8").read())
         methods = METHOD.findall(text)
         cls = [f"template <class Derived>",
                f"class Fake{iface}Base : public orv::com::Object<Derived, orv::com::DispatchImpl<{ns}::{iface}>>,",
