@@ -370,6 +370,20 @@ struct RegistryTransaction::State {
         return writing ? ERROR_SUCCESS : fail(ERROR_ACCESS_DENIED, "");
     }
 
+    // Calls visit(location, key) for the key at each location that has one,
+    // in order (the user's hive first), until visit returns true; the error
+    // of the first hive that fails on the way.
+    template <class Visit>
+    LONG eachKey(const std::vector<Location>& where, Visit&& visit) {
+        for (const auto& at : where) {
+            LONG error = ERROR_SUCCESS;
+            HiveKey* key = keyAt(at, error);
+            if (error != ERROR_SUCCESS) return error;
+            if (key && visit(at, *key)) break;
+        }
+        return ERROR_SUCCESS;
+    }
+
     // The key at each location (null where there is none), or the error of
     // the first hive that fails.
     LONG keysAt(const std::vector<Location>& where, std::vector<HiveKey*>& keys) {
@@ -447,29 +461,24 @@ bool RegistryTransaction::machineWritable() const { return d->machine.writable; 
 LONG RegistryTransaction::checkKey(RootKey root, std::string_view path) {
     std::vector<State::Location> where;
     if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        if (d->keyAt(at, error)) return ERROR_SUCCESS;
-        if (error != ERROR_SUCCESS) return error;
-    }
-    return ERROR_FILE_NOT_FOUND;
+    bool found = false;
+    if (LONG r = d->eachKey(where, [&](const State::Location&, HiveKey&) { return found = true; }); r != ERROR_SUCCESS)
+        return r;
+    return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LONG RegistryTransaction::queryValue(RootKey root, std::string_view path, std::string_view name,
                                      RegistryValue& value) {
     std::vector<State::Location> where;
     if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        HiveKey* key = d->keyAt(at, error);
-        if (error != ERROR_SUCCESS) return error;
-        if (!key) continue;
-        if (const RegistryValue* v = key->findValue(name)) {
-            value = *v;
-            return ERROR_SUCCESS;
-        }
-    }
-    return ERROR_FILE_NOT_FOUND;
+    bool found = false;
+    const LONG r = d->eachKey(where, [&](const State::Location&, HiveKey& key) {
+        const RegistryValue* v = key.findValue(name);
+        if (v) value = *v;
+        return found = v != nullptr;
+    });
+    if (r != ERROR_SUCCESS) return r;
+    return found ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
 }
 
 LONG RegistryTransaction::subKeyNames(RootKey root, std::string_view path, std::vector<std::string>& names) {
@@ -477,14 +486,12 @@ LONG RegistryTransaction::subKeyNames(RootKey root, std::string_view path, std::
     if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
     std::map<std::string, std::string> merged;  // folded -> first spelling
     bool found = false;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        HiveKey* key = d->keyAt(at, error);
-        if (error != ERROR_SUCCESS) return error;
-        if (!key) continue;
+    const LONG r = d->eachKey(where, [&](const State::Location&, HiveKey& key) {
         found = true;
-        for (const auto& [folded, child] : key->subkeys) merged.emplace(folded, child->name);
-    }
+        for (const auto& [folded, child] : key.subkeys) merged.emplace(folded, child->name);
+        return false;
+    });
+    if (r != ERROR_SUCCESS) return r;
     if (!found) return ERROR_FILE_NOT_FOUND;
     names.clear();
     for (auto& [folded, name] : merged) names.push_back(std::move(name));
@@ -497,19 +504,17 @@ LONG RegistryTransaction::values(RootKey root, std::string_view path,
     if (LONG r = d->locate(root, path, where); r != ERROR_SUCCESS) return r;
     std::vector<std::pair<std::string, RegistryValue>> merged;
     bool found = false;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        HiveKey* key = d->keyAt(at, error);
-        if (error != ERROR_SUCCESS) return error;
-        if (!key) continue;
+    const LONG r = d->eachKey(where, [&](const State::Location&, HiveKey& key) {
         found = true;
-        for (const auto& [name, value] : key->values) {
+        for (const auto& [name, value] : key.values) {
             const std::string folded = detail::foldCase(name);
             const bool shadowed = std::any_of(merged.begin(), merged.end(),
                                               [&](const auto& nv) { return detail::foldCase(nv.first) == folded; });
             if (!shadowed) merged.emplace_back(name, value);
         }
-    }
+        return false;
+    });
+    if (r != ERROR_SUCCESS) return r;
     if (!found) return ERROR_FILE_NOT_FOUND;
     values = std::move(merged);
     return ERROR_SUCCESS;
@@ -575,19 +580,17 @@ LONG RegistryTransaction::deleteValue(RootKey root, std::string_view path, std::
     std::vector<State::Location> where;
     if (LONG r = d->locateForChange(root, path, where); r != ERROR_SUCCESS) return r;
     bool keyFound = false, held = false, removed = false;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        HiveKey* key = d->keyAt(at, error);
-        if (error != ERROR_SUCCESS) return error;
-        if (!key) continue;
+    const LONG r = d->eachKey(where, [&](const State::Location& at, HiveKey& key) {
         keyFound = true;
-        if (!key->findValue(name)) continue;
+        if (!key.findValue(name)) return false;
         held = true;
-        if (!d->canWrite(*at.slot)) continue;
-        key->removeValue(name);
+        if (!d->canWrite(*at.slot)) return false;
+        key.removeValue(name);
         at.slot->dirty = true;
         removed = true;
-    }
+        return false;
+    });
+    if (r != ERROR_SUCCESS) return r;
     if (!keyFound) return fail(ERROR_KEY_DELETED, "");
     if (!held) return fail(ERROR_FILE_NOT_FOUND, "");
     return removed ? ERROR_SUCCESS : fail(ERROR_ACCESS_DENIED, "");
@@ -606,17 +609,16 @@ LONG RegistryTransaction::deleteTree(RootKey root, std::string_view path) {
     if (LONG r = d->locateForChange(root, path, where); r != ERROR_SUCCESS) return r;
     if (detail::splitKeyPath(path).empty()) return fail(ERROR_ACCESS_DENIED, "");  // never a root
     bool held = false, removed = false;
-    for (const auto& at : where) {
-        LONG error = ERROR_SUCCESS;
-        HiveKey* key = d->keyAt(at, error);
-        if (error != ERROR_SUCCESS) return error;
-        if (!key) continue;
+    const LONG r = d->eachKey(where, [&](const State::Location& at, HiveKey&) {
         held = true;
-        if (!d->canWrite(*at.slot)) continue;
+        if (!d->canWrite(*at.slot)) return false;
+        LONG error = ERROR_SUCCESS;
         at.slot->get(error)->remove(at.components);
         at.slot->dirty = true;
         removed = true;
-    }
+        return false;
+    });
+    if (r != ERROR_SUCCESS) return r;
     if (!held) return fail(ERROR_FILE_NOT_FOUND, "");
     return removed ? ERROR_SUCCESS : fail(ERROR_ACCESS_DENIED, "");
 }
