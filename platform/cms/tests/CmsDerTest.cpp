@@ -16,15 +16,7 @@ namespace orv::cms {
 namespace {
 
 using testing::hex;
-
-Bytes unhex(const std::string& text) {
-    Bytes out;
-    std::string digits;
-    for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return out;
-}
+using testing::unhex;
 
 // Reads the single element and gives its content as an OCTET STRING when it
 // is one, else its content octets.

@@ -102,15 +102,6 @@ INSTANTIATE_TEST_SUITE_P(Cms, CmsMalformed,
                                            Sample{"der_detached_noattr", {"-noattr", "-nocerts"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-Bytes unhexAll(const std::string& text) {
-    Bytes out;
-    std::string digits;
-    for (char c : text)
-        if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;
@@ -132,7 +123,7 @@ protected:
 
 TEST_P(CmsMalformedCrafted, IsRefusedWithItsCode) {
     try {
-        SignedDataMessage::decode(unhexAll(GetParam().hex));
+        SignedDataMessage::decode(unhex(GetParam().hex));
         FAIL() << "accepted";
     } catch (const CmsError& e) {
         EXPECT_EQ(e.code(), GetParam().expected) << e.what();
@@ -141,7 +132,7 @@ TEST_P(CmsMalformedCrafted, IsRefusedWithItsCode) {
 
 // ContentInfo/SignedData headers with the given SignedData body.
 std::string signedData(const std::string& bodyHex) {
-    const Bytes body = unhexAll(bodyHex);
+    const Bytes body = unhex(bodyHex);
     const Bytes sd = der::tlv(0x30, ByteView(body));
     const Bytes ci = der::tlv(0x30, ByteView(der::concat({der::oid("1.2.840.113549.1.7.2"), der::tlv(0xA0, ByteView(sd))})));
     return hex(ByteView(ci));
@@ -177,7 +168,7 @@ TEST(CmsMalformedRandom, RandomBytesAreRefused) {
         for (auto& b : input) b = static_cast<std::uint8_t>(random());
         // Half of them start like a message, to get past the first checks.
         if (round % 2 && input.size() > 15) {
-            const Bytes head = unhexAll("3080 06092A864886F70D010702 A080");
+            const Bytes head = unhex("3080 06092A864886F70D010702 A080");
             std::copy(head.begin(), head.end(), input.begin());
         }
         EXPECT_FALSE(decodes(input));
@@ -187,10 +178,10 @@ TEST(CmsMalformedRandom, RandomBytesAreRefused) {
 TEST(CmsMalformedRandom, EmptySignedDataIsAMessageWithoutSigners) {
     orv::testing::TempStateTree tree;
     // A degenerate message (certificates only, as a .p7b): readable, no signers.
-    const SignedDataMessage m = SignedDataMessage::decode(unhexAll(signedData(kEmptyBody + " 3100")));
+    const SignedDataMessage m = SignedDataMessage::decode(unhex(signedData(kEmptyBody + " 3100")));
     EXPECT_EQ(m.signerCount(), 0u);
     EXPECT_FALSE(m.hasContent());
-    EXPECT_EQ(m.encode(), unhexAll(signedData(kEmptyBody + " 3100")));
+    EXPECT_EQ(m.encode(), unhex(signedData(kEmptyBody + " 3100")));
 }
 
 }  // namespace

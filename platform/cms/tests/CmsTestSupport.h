@@ -9,6 +9,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +139,17 @@ inline std::string hex(ByteView b) {
         s += digits[x & 15];
     }
     return s;
+}
+
+// The bytes of the hexadecimal digits in `text`; anything else (spaces, line
+// ends, colons) is passed over, so a dump can be pasted as it stands.
+inline Bytes unhex(const std::string& text) {
+    Bytes out;
+    std::string digits;
+    for (char c : text)
+        if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2) out.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(i, 2), nullptr, 16)));
+    return out;
 }
 
 }  // namespace orv::cms::testing

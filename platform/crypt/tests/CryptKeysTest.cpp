@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CryptErrc codeOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const CryptError& e) {
-        return e.code();
-    }
-    return static_cast<CryptErrc>(-1);
-}
-
 EVP_PKEY* readPemKey(const fs::path& path) {
     FILE* f = std::fopen(path.c_str(), "r");
     EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);

@@ -42,16 +42,6 @@ constexpr const char* Wrong1 = "errado-numero-1-8842";
 constexpr const char* Wrong2 = "errado-numero-2-9953";
 constexpr const char* Wrong3 = "errado-numero-3-1064";
 
-CryptErrc codeOf(const std::function<void()>& fn, std::string* message = nullptr) {
-    try {
-        fn();
-    } catch (const CryptError& e) {
-        if (message) *message = e.what();
-        return e.code();
-    }
-    return static_cast<CryptErrc>(-1);
-}
-
 std::string fileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;

@@ -36,16 +36,6 @@ namespace {
 constexpr const char* TokenLabel = "Cartao ICP Teste";
 constexpr const char* TokenPin = "4321-pin-de-teste";
 
-CryptErrc codeOf(const std::function<void()>& fn, std::string* message = nullptr) {
-    try {
-        fn();
-    } catch (const CryptError& e) {
-        if (message) *message = e.what();
-        return e.code();
-    }
-    return static_cast<CryptErrc>(-1);
-}
-
 Bytes sha256Of(const std::string& text) {
     Bytes digest(32);
     SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest.data());

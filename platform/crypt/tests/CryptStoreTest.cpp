@@ -19,15 +19,6 @@ using namespace orv::crypt::testing;
 
 namespace {
 
-CryptErrc codeOf(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const CryptError& e) {
-        return e.code();
-    }
-    return static_cast<CryptErrc>(-1);
-}
-
 std::vector<std::string> thumbprints(const std::vector<CertificateContext>& certs) {
     std::vector<std::string> out;
     for (const auto& c : certs) out.push_back(c.thumbprint());

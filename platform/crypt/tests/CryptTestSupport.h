@@ -3,6 +3,7 @@
 // openssl command line, and small certificates made in the test.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/crypt/Bytes.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CrlContext.h"
+#include "platform/crypt/CryptError.h"
 #include "platform/os/FileTime.h"
 
 namespace orv::crypt::testing {
@@ -44,6 +46,18 @@ public:
 private:
     int saved_;
 };
+
+// The code of the CryptError that fn throws (and its text into `message`),
+// or CryptErrc(-1) when it throws none.
+inline CryptErrc codeOf(const std::function<void()>& fn, std::string* message = nullptr) {
+    try {
+        fn();
+    } catch (const CryptError& e) {
+        if (message) *message = e.what();
+        return e.code();
+    }
+    return static_cast<CryptErrc>(-1);
+}
 
 // A UTC moment.
 orv::os::FileTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
