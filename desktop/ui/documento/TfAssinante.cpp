@@ -225,12 +225,12 @@ void TfAssinante::construirArvore() {
             auto* tempo = no(assinatura, t(txtCarimboDoTempo));
             tempo->setIcon(0, icone(Imagem::Carimbo));
             no(tempo, QStringLiteral("ACT: ") + u(r.act));
-            no(tempo, QStringLiteral("Data Local: ") + u(r.dataCarimboLocal));
-            no(tempo, QStringLiteral("Data UTC: ") + u(r.dataCarimboUTC));
+            no(tempo, t(txtDataLocalRotulo) + u(r.dataCarimboLocal));
+            no(tempo, t(txtDataUTCRotulo) + u(r.dataCarimboUTC));
         } else {
-            auto* tempo = no(assinatura, QStringLiteral("Data: ") + u(r.dataAssinatura));
+            auto* tempo = no(assinatura, t(txtDataRotulo) + u(r.dataAssinatura));
             no(tempo, t(txtDataRelogioAssinante))->setIcon(0, icone(Imagem::Relogio));
-            no(tempo, QStringLiteral("Data: ") + u(r.dataAssinatura));
+            no(tempo, t(txtDataRotulo) + u(r.dataAssinatura));
         }
     }
     treeAssinaturas->expandAll();

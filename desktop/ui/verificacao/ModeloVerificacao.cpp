@@ -17,8 +17,6 @@ namespace {
 namespace tx = orv::idioma;
 
 QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
-// The report is Portuguese in every language.
-QString pt(const tx::TTextoIdioma& e) { return QString::fromUtf8(e[tx::Portugues]); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 int imagemNivel(TNivelConformidade n) {

@@ -136,6 +136,14 @@ TEST_P(DadosPessoais, LabelsComeFromTheTranslatedTable) {
             EXPECT_FALSE(l.startsWith(QStringLiteral("Data de Nascimento"))) << l.toStdString();
         }
     }
+    // So does the date line of a signature without a time stamp.
+    QTreeWidgetItem* assinatura = painel.arvore()->topLevelItem(0)->child(0);
+    QStringList ramos;
+    for (int i = 0; i < assinatura->childCount(); ++i) ramos << assinatura->child(i)->text(0);
+    EXPECT_TRUE(std::any_of(ramos.begin(), ramos.end(), [&](const QString& l) { return l.startsWith(t(txtDataRotulo)); }))
+        << ramos.join('|').toStdString();
+    if (GetParam() != Portugues)
+        for (const QString& l : ramos) EXPECT_FALSE(l.startsWith(QStringLiteral("Data: "))) << l.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, DadosPessoais, ::testing::Values(Portugues, Ingles, Espanhol),
