@@ -47,6 +47,8 @@ Bytes readWholeFile(const std::filesystem::path& path, std::size_t maxSize) {
         throw CryptError(CryptErrc::Io, "cannot read " + path.string() + ": " + std::strerror(file.systemError));
     case FileReadError::Changed:
         throw CryptError(CryptErrc::Io, path.string() + " changed while it was read");
+    case FileReadError::NoMemory:
+        throw CryptError(CryptErrc::TooLarge, "no memory to read " + path.string());
     }
     return std::move(file.bytes);
 }
