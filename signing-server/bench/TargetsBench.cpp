@@ -215,12 +215,13 @@ void installServer(Bench& b) {
 
 // ---- 3. object creation and signing 1 MB from a script -----------------------
 void benchScript(const Bench& b) {
-    const Medida host = orv::testing::bench::melhorDe({b.script, "--help"}, 5);
-    const Medida create =
-        orv::testing::bench::melhorDe({b.script, "OrvSignerCOM.Assinador", "setFormatoDadosMemoria", "0"}, 5);
-    std::printf("object creation through the script host: %.1f ms CPU for the whole run (the host alone: %.1f ms),"
-                " %.1f ms wall\n",
-                create.cpu * 1e3, host.cpu * 1e3, create.segundos * 1e3);
+    const std::vector<std::string> criar = {b.script, "OrvSignerCOM.Assinador", "setFormatoDadosMemoria", "0"};
+    const double hostCpu = orv::testing::bench::cpuMedio({b.script, "--help"}, 50);
+    const double createCpu = orv::testing::bench::cpuMedio(criar, 50);
+    const Medida create = orv::testing::bench::melhorDe(criar, 5);
+    std::printf("object creation through the script host: %.1f ms CPU for the whole run (the host alone: %.1f ms;"
+                " mean of 50 runs), %.1f ms wall\n",
+                createCpu * 1e3, hostCpu * 1e3, create.segundos * 1e3);
     const fs::path doc = b.dir / "one.bin";
     orv::testing::bench::criarArquivo(doc, 1u << 20, true);
     const Medida ours = orv::testing::bench::melhorDe(

@@ -6,6 +6,7 @@
 // state tree pointed into it, and this process's own peak.
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,36 @@ inline Medida medirEmSerie(const std::vector<std::vector<std::string>>& comandos
         if (!m.ok()) total.status = 1;
     }
     return total;
+}
+
+// The mean CPU time (user + system, seconds) of `n` runs of a program whose
+// output is not wanted. Each run is started with posix_spawn, so the child
+// never holds a copy of the bench: with fork, the child's figure would also
+// count tearing that copy down at exec, several milliseconds for a bench of
+// this size, which is not the program's own work. A mean, because the kernel
+// samples CPU time in ticks: one short run is a coarse figure, many are not.
+inline double cpuMedio(const std::vector<std::string>& argv, int n) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t acoes;
+    ::posix_spawn_file_actions_init(&acoes);
+    ::posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
+    double total = 0;
+    int feitos = 0;
+    for (int i = 0; i < n; ++i) {
+        pid_t pid = -1;
+        if (::posix_spawnp(&pid, args[0], &acoes, nullptr, args.data(), ::environ) != 0) break;
+        int estado = 0;
+        struct rusage uso {};
+        if (::wait4(pid, &estado, 0, &uso) < 0) break;
+        total += static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                 static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
+        ++feitos;
+    }
+    ::posix_spawn_file_actions_destroy(&acoes);
+    return feitos ? total / feitos : 0;
 }
 
 // The best of `n` runs (least wall time), for the small cases.
