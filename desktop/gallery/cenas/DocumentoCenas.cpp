@@ -30,7 +30,7 @@ namespace {
 
 using namespace orv::desktop::ui;
 using orv::galeria::ContextoCena;
-namespace tx = orv::idioma;
+namespace txt = orv::idioma;
 
 // The viewer module is created through the COM runtime: when it is not
 // registered where this process looks, register it into a registry of the
@@ -123,8 +123,8 @@ Recursos& recursos() {
 ResumoAssinatura pessoa() {
     ResumoAssinatura r;
     r.nome = "FULANO DE TAL:12345678909";
-    r.dadosTitular = {{&tx::txtRotuloNome, r.nome}, {&tx::txtRotuloEmail, "fulano@exemplo.com.br"},
-                      {&tx::txtRotuloDataNascimento, "01/02/1980"}, {&tx::txtRotuloCPF, "12345678909"}};
+    r.dadosTitular = {{&txt::txtRotuloNome, r.nome}, {&txt::txtRotuloEmail, "fulano@exemplo.com.br"},
+                      {&txt::txtRotuloDataNascimento, "01/02/1980"}, {&txt::txtRotuloCPF, "12345678909"}};
     r.integra = true;
     r.nivelCertificado = orv::desktop::ncConforme;
     r.nivelCaminho = orv::desktop::ncConforme;
@@ -139,9 +139,9 @@ ResumoAssinatura empresa() {
     ResumoAssinatura r;
     r.nome = "EMPRESA EXEMPLO LTDA:11222333000181";
     r.pessoaJuridica = true;
-    r.dadosTitular = {{&tx::txtRotuloNome, r.nome}, {&tx::txtRotuloCNPJ, "11222333000181"}};
-    r.dadosResponsavel = {{&tx::txtRotuloNomeResponsavel, "CICLANO RESPONSAVEL"}, {&tx::txtRotuloEmail, "ciclano@exemplo.com.br"},
-                          {&tx::txtRotuloCPF, "98765432100"}};
+    r.dadosTitular = {{&txt::txtRotuloNome, r.nome}, {&txt::txtRotuloCNPJ, "11222333000181"}};
+    r.dadosResponsavel = {{&txt::txtRotuloNomeResponsavel, "CICLANO RESPONSAVEL"}, {&txt::txtRotuloEmail, "ciclano@exemplo.com.br"},
+                          {&txt::txtRotuloCPF, "98765432100"}};
     r.integra = true;
     r.nivelCertificado = orv::desktop::ncConforme;
     r.nivelCaminho = orv::desktop::ncAlerta;

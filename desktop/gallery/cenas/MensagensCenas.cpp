@@ -7,6 +7,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ std::unique_ptr<QWidget> caixa(const ContextoCena& c, const QString& texto, TMsg
     return d;
 }
 
-QString t(const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(orv::idioma::texto(e)); }
 
 ORV_CENA_GALERIA(informacao, "mensagem-informacao", [](const ContextoCena& c) {
     return caixa(c, t(orv::idioma::txtInstalacaoConcluida), mtInformation, {mbOK});

@@ -20,6 +20,7 @@
 #include "desktop/ui/pasta/TfDiretorio.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace {
 
@@ -31,7 +32,6 @@ using orv::galeria::ContextoCena;
 using orv::galeria::esperar;
 using orv::galeria::pastaDemo;
 
-QString t(const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(orv::idioma::texto(e)); }
 
 // A main window that holds nothing: the tab only reports to it.
 JanelaPrincipalVazia& principal() {

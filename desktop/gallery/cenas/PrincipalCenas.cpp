@@ -31,15 +31,15 @@
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace {
 
 using namespace orv::desktop;
 using namespace orv::desktop::ui;
 using orv::galeria::ContextoCena;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 
-QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
 
 // Nobody answers in a picture.
 class CaixaMuda final : public orv::ui::CaixaMensagem {
@@ -194,7 +194,7 @@ ORV_CENA_GALERIA(principal_servidores, "principal-servidores-indisponiveis",
                      orv::ui::TbsSkinMessage& m = *c.skins.bsSkinMessage;
                      const int antes = m.Idioma;
                      m.Idioma = c.idioma;
-                     auto d = m.criarDialogo(t(id::txtServidoresIndisponiveis) +
+                     auto d = m.criarDialogo(t(txt::txtServidoresIndisponiveis) +
                                                  QStringLiteral("\n\nOrvSignerCOM.Assinador\nOrvTSPKCom.TSPK"),
                                              orv::ui::mtWarning, {orv::ui::mbOK});
                      m.Idioma = antes;

@@ -19,14 +19,14 @@
 #include "desktop/ui/verificacao/TfrmRelatorio.h"
 #include "platform/ui/DialogoCertificado.h"
 #include "platform/ui/DialogoLCR.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace {
 
 using namespace orv::desktop::ui;
 using orv::galeria::ContextoCena;
-namespace tx = orv::idioma;
+namespace txt = orv::idioma;
 
-QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
 QString semCr(QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 ModeloAssinatura carimbada() {
@@ -38,21 +38,21 @@ ModeloAssinatura carimbada() {
                  {QStringLiteral("AC Certificadora Exemplo v5"), imgCaminhoConforme, {}, true},
                  {QStringLiteral("MARIA DA SILVA:12345678909"), imgCaminhoConforme, {}, false}};
     m.detalhes = {
-        {t(tx::txtICPBrasilTipo) + QStringLiteral("A3\n"), true},
-        {t(tx::txtUsosCertificado) +
+        {t(txt::txtICPBrasilTipo) + QStringLiteral("A3\n"), true},
+        {t(txt::txtUsosCertificado) +
              QStringLiteral("\nAssinatura Digital(128)\nNão Repúdio(64)\nCodificação de Chaves(32)\n"),
          false},
-        {t(tx::txtFinalidadesCertificado) +
+        {t(txt::txtFinalidadesCertificado) +
              QStringLiteral("\nAutenticação de Cliente(1.3.6.1.5.5.7.3.2)\nEmail Seguro(1.3.6.1.5.5.7.3.4)\n"),
          false},
-        {t(tx::txtDadosPessoais) + QStringLiteral("\n"), true},
-        {QStringLiteral("    ") + t(tx::txtNome) + QStringLiteral(" = MARIA DA SILVA:12345678909\n") +
-             QStringLiteral("    E-mail = maria@exemplo.com.br\n\n    ") + t(tx::txtDataNascimento) +
+        {t(txt::txtDadosPessoais) + QStringLiteral("\n"), true},
+        {QStringLiteral("    ") + t(txt::txtNome) + QStringLiteral(" = MARIA DA SILVA:12345678909\n") +
+             QStringLiteral("    E-mail = maria@exemplo.com.br\n\n    ") + t(txt::txtDataNascimento) +
              QStringLiteral(" = 15/08/1980\n    CPF = 12345678909\n    RG = 123456789\n\n"),
          false},
-        {QStringLiteral("\n") + semCr(t(tx::txtComentarioAssinatura)) + QStringLiteral("Contrato aprovado."), false}};
-    m.datas = t(tx::txtDataCarimboAssinatura) + QStringLiteral("\n") + t(tx::txtDataLocal) +
-              QStringLiteral(":15/03/2026 11:29:58\n") + t(tx::txtDataUTC) + QStringLiteral(":15/03/2026 14:29:58");
+        {QStringLiteral("\n") + semCr(t(txt::txtComentarioAssinatura)) + QStringLiteral("Contrato aprovado."), false}};
+    m.datas = t(txt::txtDataCarimboAssinatura) + QStringLiteral("\n") + t(txt::txtDataLocal) +
+              QStringLiteral(":15/03/2026 11:29:58\n") + t(txt::txtDataUTC) + QStringLiteral(":15/03/2026 14:29:58");
     m.temCarimbo = m.carimboValido = true;
     return m;
 }
@@ -67,12 +67,12 @@ ModeloAssinatura semCarimbo() {
                   {QStringLiteral("O certificado está revogado")}, true},
                  {QStringLiteral("JOAO PEREIRA"), imgCaminhoAlerta,
                   {QStringLiteral("Este certificado não contém sua LCR instalada!!")}, false}};
-    m.detalhes = {{t(tx::txtCertificadoTipoDesconhecido) + QStringLiteral("\n"), true},
-                  {t(tx::txtUsosCertificado) + QStringLiteral("\nAssinatura Digital(128)\n"), false},
-                  {t(tx::txtDadosPessoais) + QStringLiteral("\n"), true},
-                  {QStringLiteral("    ") + t(tx::txtNome) + QStringLiteral(" = JOAO PEREIRA\n\n"), false}};
-    m.datas = semCr(t(tx::txtDataRelogioAssinanteQuebra)) + QStringLiteral("\n") + t(tx::txtDataUTC) +
-              QStringLiteral(":15/03/2026 14:10:00\n") + t(tx::txtDataLocal) + QStringLiteral(":15/03/2026 11:10:00");
+    m.detalhes = {{t(txt::txtCertificadoTipoDesconhecido) + QStringLiteral("\n"), true},
+                  {t(txt::txtUsosCertificado) + QStringLiteral("\nAssinatura Digital(128)\n"), false},
+                  {t(txt::txtDadosPessoais) + QStringLiteral("\n"), true},
+                  {QStringLiteral("    ") + t(txt::txtNome) + QStringLiteral(" = JOAO PEREIRA\n\n"), false}};
+    m.datas = semCr(t(txt::txtDataRelogioAssinanteQuebra)) + QStringLiteral("\n") + t(txt::txtDataUTC) +
+              QStringLiteral(":15/03/2026 14:10:00\n") + t(txt::txtDataLocal) + QStringLiteral(":15/03/2026 11:10:00");
     return m;
 }
 
@@ -95,17 +95,17 @@ ModeloCarimbo carimbo() {
                  QStringLiteral("BR"), {}};
     const QString dp = QStringLiteral(": ");
     m.campos = {
-        {t(tx::txtVersao) + dp, QStringLiteral("1")},
-        {t(tx::txtPoliticaDatacao) + dp, QStringLiteral("1.3.6.1.4.1.13579.1.1"), 1},
-        {t(tx::txtTipo) + QStringLiteral(" ") + t(tx::txtResumoCriptografico) + dp, QStringLiteral("SHA256"), 2},
-        {t(tx::txtResumoCriptografico) + dp,
+        {t(txt::txtVersao) + dp, QStringLiteral("1")},
+        {t(txt::txtPoliticaDatacao) + dp, QStringLiteral("1.3.6.1.4.1.13579.1.1"), 1},
+        {t(txt::txtTipo) + QStringLiteral(" ") + t(txt::txtResumoCriptografico) + dp, QStringLiteral("SHA256"), 2},
+        {t(txt::txtResumoCriptografico) + dp,
          QStringLiteral("9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08"), 3},
-        {t(tx::txtNumeroSerial) + dp, m.numeroSerial, 4},
-        {t(tx::txtDataHora) + QStringLiteral("(Local): "), m.dataLocal},
-        {t(tx::txtDataHora) + QStringLiteral("(UTC): "), m.dataUTC},
-        {t(tx::txtPrecisao) + QStringLiteral(" (s.ms.us)") + dp, QStringLiteral("1.0.0")},
+        {t(txt::txtNumeroSerial) + dp, m.numeroSerial, 4},
+        {t(txt::txtDataHora) + QStringLiteral("(Local): "), m.dataLocal},
+        {t(txt::txtDataHora) + QStringLiteral("(UTC): "), m.dataUTC},
+        {t(txt::txtPrecisao) + QStringLiteral(" (s.ms.us)") + dp, QStringLiteral("1.0.0")},
         {QStringLiteral("Nonce") + dp, QStringLiteral("1234567")},
-        {t(tx::txtEmitidoPor) + dp, QStringLiteral("ACT Carimbo do Tempo Teste Orv, ICP-Brasil Teste, BR")}};
+        {t(txt::txtEmitidoPor) + dp, QStringLiteral("ACT Carimbo do Tempo Teste Orv, ICP-Brasil Teste, BR")}};
     return m;
 }
 

@@ -11,6 +11,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "desktop/ui/comum/Texto.h"
 
 class QLineEdit;
 class QObject;
@@ -28,7 +29,7 @@ namespace conf = orv::configuracao;
 
 namespace orv::desktop::ui::cfg {
 
-inline QString t(const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(orv::idioma::texto(e)); }
+using orv::idioma::t;
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
 inline std::string s(const QString& q) { return q.toStdString(); }
 

@@ -11,6 +11,7 @@
 #include "desktop/ui/documento/CopiaPrivada.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
@@ -23,7 +24,6 @@ using orv::ui::mtConfirmation;
 using orv::ui::mtError;
 
 namespace {
-QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
 }  // namespace
 
 PainelArquivo::PainelArquivo(const ServicosDocumento& servicos, QWidget* pai) : QWidget(pai), servicos_(servicos) {

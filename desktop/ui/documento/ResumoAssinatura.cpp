@@ -9,7 +9,7 @@
 namespace orv::desktop::ui {
 
 using namespace orv::desktop;
-namespace tx = orv::idioma;
+namespace txt = orv::idioma;
 
 int ResumoAssinatura::estado() const {
     if (erro) return EstadoRestricoes;
@@ -42,21 +42,21 @@ ResumoAssinatura resumir(const TOrvAssinaturaDigital& assinatura, TVerificaICPBr
         const std::string cnpj = c->getCNPJ();
         if (!cnpj.empty()) {
             r.pessoaJuridica = true;
-            linha(r.dadosTitular, tx::txtRotuloNome, r.nome);
-            linha(r.dadosTitular, tx::txtRotuloCNPJ, cnpj);
-            linha(r.dadosResponsavel, tx::txtRotuloNomeResponsavel, c->getNomeResponsavel());
-            linha(r.dadosResponsavel, tx::txtRotuloEmail, email);
-            linha(r.dadosResponsavel, tx::txtRotuloDataNascimento, c->getDataNascimentoTitular());
-            linha(r.dadosResponsavel, tx::txtRotuloCPF, c->getCPF());
-            linha(r.dadosResponsavel, tx::txtRotuloNISResponsavel, c->getNIS());
-            linha(r.dadosResponsavel, tx::txtRotuloRG, c->getRG());
+            linha(r.dadosTitular, txt::txtRotuloNome, r.nome);
+            linha(r.dadosTitular, txt::txtRotuloCNPJ, cnpj);
+            linha(r.dadosResponsavel, txt::txtRotuloNomeResponsavel, c->getNomeResponsavel());
+            linha(r.dadosResponsavel, txt::txtRotuloEmail, email);
+            linha(r.dadosResponsavel, txt::txtRotuloDataNascimento, c->getDataNascimentoTitular());
+            linha(r.dadosResponsavel, txt::txtRotuloCPF, c->getCPF());
+            linha(r.dadosResponsavel, txt::txtRotuloNISResponsavel, c->getNIS());
+            linha(r.dadosResponsavel, txt::txtRotuloRG, c->getRG());
         } else {
-            linha(r.dadosTitular, tx::txtRotuloNome, r.nome);
-            linha(r.dadosTitular, tx::txtRotuloEmail, email);
-            linha(r.dadosTitular, tx::txtRotuloDataNascimento, c->getDataNascimentoTitular());
-            linha(r.dadosTitular, tx::txtRotuloCPF, c->getCPF());
-            linha(r.dadosTitular, tx::txtRotuloNIS, c->getNIS());
-            linha(r.dadosTitular, tx::txtRotuloRG, c->getRG());
+            linha(r.dadosTitular, txt::txtRotuloNome, r.nome);
+            linha(r.dadosTitular, txt::txtRotuloEmail, email);
+            linha(r.dadosTitular, txt::txtRotuloDataNascimento, c->getDataNascimentoTitular());
+            linha(r.dadosTitular, txt::txtRotuloCPF, c->getCPF());
+            linha(r.dadosTitular, txt::txtRotuloNIS, c->getNIS());
+            linha(r.dadosTitular, txt::txtRotuloRG, c->getRG());
         }
     }
     r.integra = assinatura.getStatusAssinatura() == 1;

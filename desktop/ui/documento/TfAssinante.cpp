@@ -16,6 +16,7 @@
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
@@ -24,7 +25,6 @@ using orv::desktop::TOrvVerificadora;
 
 namespace {
 
-QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
 QString u(const std::string& s) { return QString::fromStdString(s); }
 
 // The panel's state pictures (the image list's 9, 8, 7, 10, 11 and 4).

@@ -30,6 +30,7 @@
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
@@ -38,7 +39,6 @@ namespace mu = orv::ui;
 
 namespace {
 
-QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
 
 // The extensions the imaging viewer takes (compared in lower case).
 const QStringList& extensoesImagem() {

@@ -19,6 +19,7 @@
 #include "desktop/ui/documento/TfDocumento.h"
 #include "platform/os/StateLocations.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
@@ -30,7 +31,6 @@ namespace mu = orv::ui;
 
 namespace {
 
-QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
 QString u(const std::string& s) { return QString::fromStdString(s); }
 
 // The signature a flow writes for `arquivo`: beside it, or in the

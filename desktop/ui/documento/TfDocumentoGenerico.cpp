@@ -11,6 +11,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Object.h"
 #include "platform/com/Runtime.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
@@ -19,7 +20,6 @@ namespace img = orv::imaging;
 
 namespace {
 
-QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
 
 // OnPageChange's sink: forwards to the window while it lives.
 class EventosPagina final : public orv::com::Object<EventosPagina, img::IEventosVisualizador> {

@@ -20,6 +20,7 @@
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
@@ -29,7 +30,6 @@ using orv::ui::mbNo;
 using orv::ui::mbOK;
 using orv::ui::mbYes;
 
-QString t(const idioma::TTextoIdioma& e) { return QString::fromUtf8(idioma::texto(e)); }
 std::string ts(const idioma::TTextoIdioma& e) { return idioma::texto(e); }
 // The few texts these runs show in Portuguese whatever the language.
 QString emPortugues(const idioma::TTextoIdioma& e) { return QString::fromUtf8(e[idioma::Portugues]); }

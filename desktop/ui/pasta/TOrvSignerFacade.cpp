@@ -19,12 +19,12 @@
 #include "desktop/ui/pasta/FluxosPasta.h"
 #include "platform/ini/Conversions.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 namespace {
 
-QString t(const idioma::TTextoIdioma& e) { return QString::fromUtf8(idioma::texto(e)); }
 std::string ts(const idioma::TTextoIdioma& e) { return idioma::texto(e); }
 
 }  // namespace

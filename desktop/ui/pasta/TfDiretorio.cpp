@@ -26,12 +26,12 @@
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 namespace {
 
-QString t(const idioma::TTextoIdioma& e) { return QString::fromUtf8(idioma::texto(e)); }
 
 // The file model with the tab's own column titles in the language in force.
 class ModeloArquivos final : public QFileSystemModel {

@@ -11,14 +11,25 @@
 
 namespace orv::desktop::ui {
 
-FabricasJanelas fabricasDoPrograma() {
-    FabricasJanelas f;
-    instalarPrincipal(f);
-    instalarConfiguracao(f);
-    instalarPasta(f);
-    instalarVerificacao(f);
-    instalarDocumento(f);
+namespace {
+
+FabricasJanelas* montarFabricas() {
+    // Kept to the end of the process: the slots hold the address of this set,
+    // and a window may still call one while the program winds down.
+    auto* f = new FabricasJanelas();
+    instalarPrincipal(*f);
+    instalarConfiguracao(*f);
+    instalarPasta(*f);
+    instalarVerificacao(*f);
+    instalarDocumento(*f);
     return f;
+}
+
+}  // namespace
+
+const FabricasJanelas& fabricasDoPrograma() {
+    static const FabricasJanelas* const unica = montarFabricas();
+    return *unica;
 }
 
 }  // namespace orv::desktop::ui

@@ -161,7 +161,7 @@ int executarOrvSigner(int argc, char** argv) {
         if (splash) splash->hide();
         splash.reset();
     };
-    const FabricasJanelas fabricas = fabricasDoPrograma();
+    const FabricasJanelas& fabricas = fabricasDoPrograma();
     if (fabricas.execucaoSemJanela) passos.executarSemJanela = fabricas.execucaoSemJanela;
     passos.criarJanelaPrincipal = [&](const QStringList& args) {
         principal = std::make_unique<TfPrincipal>(dependenciasDoPrograma(*skins->bsSkinMessage, args, &unica));

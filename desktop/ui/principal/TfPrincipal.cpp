@@ -48,7 +48,7 @@
 namespace orv::desktop::ui {
 
 using namespace orv::ui;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 using namespace apoio_principal;
 
 const TfPrincipal::DadosFiltro TfPrincipal::kFiltros[5] = {
@@ -83,7 +83,7 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
     criarBarra();
 
     // The folder tab first: every command that acts on files starts there.
-    abrirAba(t(id::txtDiretorio), QString(), TipoAba::Pasta);
+    abrirAba(t(txt::txtDiretorio), QString(), TipoAba::Pasta);
     mudeIdioma();
 
     temporizadorTentativa_ = std::make_unique<TemporizadorQt>(*timerTentativa);
@@ -315,14 +315,14 @@ void TfPrincipal::mostrarSobre() {
 void TfPrincipal::abrirAjuda() {
     const QString arquivo = QString::fromStdString((dep_.pastaPrograma / kArquivoAjuda).string());
     if (!QFileInfo(arquivo).isFile()) {
-        informar(t(id::txtArquivoInexistente) + QStringLiteral("\n\r") + arquivo, mtInformation);
+        informar(t(txt::txtArquivoInexistente) + QStringLiteral("\n\r") + arquivo, mtInformation);
         return;
     }
     if (dep_.abrirUrl) dep_.abrirUrl(QUrl::fromLocalFile(arquivo));
 }
 
 void TfPrincipal::abrirSite() {
-    const QString pergunta = t(id::txtNavegadorSeraAberto) + QStringLiteral("\n\n\t\t") + t(id::txtDesejaContinuar);
+    const QString pergunta = t(txt::txtNavegadorSeraAberto) + QStringLiteral("\n\n\t\t") + t(txt::txtDesejaContinuar);
     if (dep_.caixa->MessageDlg(pergunta, mtConfirmation, {mbYes, mbNo}) == mrYes && dep_.abrirUrl)
         dep_.abrirUrl(QUrl(QString::fromLatin1(kSiteFabricante)));
 }
@@ -352,15 +352,15 @@ void TfPrincipal::verificarAtualizacaoInicial() {
         if (tipo == 1) {
             const int r = atualizador->checkForUpdates();
             if ((r == 1 || r == 2) &&
-                dep_.caixa->MessageDlg(t(id::txtNovaVersaoDisponivel), mtConfirmation, {mbYes, mbNo}) == mrYes) {
-                atualizador->setLanguage(id::IdiomaAtual);
+                dep_.caixa->MessageDlg(t(txt::txtNovaVersaoDisponivel), mtConfirmation, {mbYes, mbNo}) == mrYes) {
+                atualizador->setLanguage(txt::IdiomaAtual);
                 atualizador->setUpdateMode(1);
                 atualizador->runUpdate();
             }
         } else if (tipo == 0) {
             const int r = atualizador->checkForUpdates();
             if (r == 1 || r == 2) {
-                atualizador->setLanguage(id::IdiomaAtual);
+                atualizador->setLanguage(txt::IdiomaAtual);
                 atualizador->setUpdateMode(2);
                 atualizador->runUpdate();
             }
@@ -374,7 +374,7 @@ void TfPrincipal::executarAtualizacao() {
     try {
         std::unique_ptr<AtualizadorPrograma> atualizador = dep_.criarAtualizador();
         if (!atualizador) return;
-        atualizador->setLanguage(id::IdiomaAtual);
+        atualizador->setLanguage(txt::IdiomaAtual);
         atualizador->setUpdateMode(1);
         atualizador->runUpdate();
     } catch (const std::exception& e) {
@@ -386,7 +386,7 @@ void TfPrincipal::primeiraAtivacao() {
     if (!ativada_) {
         ativada_ = true;
         if (!indisponiveis_.isEmpty())
-            informar(t(id::txtServidoresIndisponiveis) + QStringLiteral("\n\n") +
+            informar(t(txt::txtServidoresIndisponiveis) + QStringLiteral("\n\n") +
                          indisponiveis_.join(QStringLiteral("\n")),
                      mtWarning);
     }

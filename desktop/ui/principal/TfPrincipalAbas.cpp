@@ -22,7 +22,7 @@
 namespace orv::desktop::ui {
 
 using namespace orv::ui;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 using namespace apoio_principal;
 
 // ---- tabs -------------------------------------------------------------------
@@ -46,10 +46,10 @@ IDocumento* TfPrincipal::documentoAtivo() const {
 
 QString TfPrincipal::legendaAba(const Aba& aba) const {
     switch (aba.tipo) {
-        case TipoAba::Pasta: return t(id::txtDiretorio);
+        case TipoAba::Pasta: return t(txt::txtDiretorio);
         case TipoAba::Assinado: return aba.nomeArquivo;
         case TipoAba::NaoAssinado:
-            return aba.nomeArquivo + QStringLiteral(" (") + t(id::txtNaoAssinado) + QLatin1Char(')');
+            return aba.nomeArquivo + QStringLiteral(" (") + t(txt::txtNaoAssinado) + QLatin1Char(')');
     }
     return aba.nomeArquivo;
 }
@@ -80,7 +80,7 @@ void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoA
         for (const auto& a : abas_) {
             if (a->tipo == TipoAba::NaoAssinado && a->caminho == caminho) {
                 pagecontrolPrincipal->setCurrentWidget(a->pagina);
-                informar(t(id::txtDocumentoJaAberto), mtInformation);
+                informar(t(txt::txtDocumentoJaAberto), mtInformation);
                 return;
             }
         }
@@ -154,15 +154,15 @@ void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoA
 void TfPrincipal::abrirArquivo(const QString& caminho) {
     const QFileInfo info(caminho);
     if (!info.isFile()) {
-        informar(t(id::txtArquivoInexistente) + QStringLiteral("\n\r") + caminho, mtInformation);
+        informar(t(txt::txtArquivoInexistente) + QStringLiteral("\n\r") + caminho, mtInformation);
         return;
     }
     if (!dep_.fabricas.documento) {
-        informar(t(id::txtVisualizadorIndisponivel), mtWarning);
+        informar(t(txt::txtVisualizadorIndisponivel), mtWarning);
         return;
     }
     if (carregando_) {
-        carregando_->setTexto(t(id::txtCarregandoDocumento));
+        carregando_->setTexto(t(txt::txtCarregandoDocumento));
         carregando_->mostrar();
     }
     try {

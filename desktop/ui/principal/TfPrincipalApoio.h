@@ -6,12 +6,12 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui::apoio_principal {
 
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 
-inline QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
 
 // The stored captions break lines with CR LF or LF CR; a button shows one
 // line break.
@@ -27,7 +27,7 @@ inline QString semMnemonico(QString s) { return s.replace(QLatin1Char('&'), QStr
 inline const char* const kNomesModos1[] = {"mn_icones_grandes1", "mn_icones_pequenos1", "mn_lista1", "mn_detalhes1"};
 inline const char* const kNomesModos2[] = {"mn_icones_grandes2", "mn_icones_pequenos2", "mn_lista2", "mn_detalhes2"};
 
-inline const id::TTextoIdioma* const kTextosFiltros[] = {&id::txtTodosArquivos, &id::txtAssinados, &id::txtDocumentos,
-                                                         &id::txtExecutaveis, &id::txtImagens};
+inline const txt::TTextoIdioma* const kTextosFiltros[] = {&txt::txtTodosArquivos, &txt::txtAssinados, &txt::txtDocumentos,
+                                                         &txt::txtExecutaveis, &txt::txtImagens};
 
 }  // namespace orv::desktop::ui::apoio_principal

@@ -28,7 +28,7 @@
 namespace orv::desktop::ui {
 
 using namespace orv::ui;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 using namespace apoio_principal;
 
 // ---- language -----------------------------------------------------------------
@@ -36,7 +36,7 @@ using namespace apoio_principal;
 void TfPrincipal::gravarIdioma() {
     if (inicio::CaminhoIniPrograma.empty()) return;
     try {
-        ArquivoPerfilIni().gravar(inicio::CaminhoIniPrograma, "Geral", "Idioma", std::to_string(id::IdiomaAtual));
+        ArquivoPerfilIni().gravar(inicio::CaminhoIniPrograma, "Geral", "Idioma", std::to_string(txt::IdiomaAtual));
     } catch (const std::exception& e) {
         informar(QString::fromUtf8(e.what()), mtError);
     }
@@ -49,56 +49,56 @@ void TfPrincipal::mudeIdioma() {
 
     gravarIdioma();
 
-    const char* idiomaMarcado = id::IdiomaAtual == 2 ? "mn_ingles1" : id::IdiomaAtual == 3 ? "mn_espanhol1"
+    const char* idiomaMarcado = txt::IdiomaAtual == 2 ? "mn_ingles1" : txt::IdiomaAtual == 3 ? "mn_espanhol1"
                                                                                            : "mn_portugues1";
     acoes_.at(QString::fromLatin1(idiomaMarcado))->setChecked(true);
 
     rotularAbas();
-    if (carregando_) carregando_->setTexto(t(id::txtCarregandoDocumento));
+    if (carregando_) carregando_->setTexto(t(txt::txtCarregandoDocumento));
     if (auto* aviso = findChild<QLabel*>(QStringLiteral("lblPastaIndisponivel")))
-        aviso->setText(t(id::txtPastaIndisponivel));
+        aviso->setText(t(txt::txtPastaIndisponivel));
     update();
     menuBar()->update();
 }
 
 void TfPrincipal::rotularMenus() {
-    auto rotular = [this](const char* nome, const id::TTextoIdioma& e) {
+    auto rotular = [this](const char* nome, const txt::TTextoIdioma& e) {
         acoes_.at(QString::fromLatin1(nome))->setText(t(e));
     };
-    auto rotularMenu = [this](const char* nome, const id::TTextoIdioma& e) {
+    auto rotularMenu = [this](const char* nome, const txt::TTextoIdioma& e) {
         menus_.at(QString::fromLatin1(nome))->setTitle(t(e));
     };
-    rotular("Certificados1", id::txtCertificado);
-    rotularMenu("mn_arquivo1", id::txtMenuArquivo);
-    rotular("mn_sair1", id::txtMenuFechar);
-    rotularMenu("mn_exibir1", id::txtMenuExibir);
-    rotular("mn_documentos_assinados1", id::txtDocumentosAssinados);
-    rotular("mn_pastas1", id::txtDiretorio);
-    const id::TTextoIdioma* modos[] = {&id::txtIconesGrandes, &id::txtIconesPequenos, &id::txtLista, &id::txtDetalhes};
+    rotular("Certificados1", txt::txtCertificado);
+    rotularMenu("mn_arquivo1", txt::txtMenuArquivo);
+    rotular("mn_sair1", txt::txtMenuFechar);
+    rotularMenu("mn_exibir1", txt::txtMenuExibir);
+    rotular("mn_documentos_assinados1", txt::txtDocumentosAssinados);
+    rotular("mn_pastas1", txt::txtDiretorio);
+    const txt::TTextoIdioma* modos[] = {&txt::txtIconesGrandes, &txt::txtIconesPequenos, &txt::txtLista, &txt::txtDetalhes};
     for (int i = 0; i < 4; ++i) {
         rotular(kNomesModos1[i], *modos[i]);
         rotular(kNomesModos2[i], *modos[i]);
     }
-    rotular("mnConfigurador", id::txtAssistenteConfiguracao);
-    rotular("mnAtualizacao", id::txtVerificarAtualizacoes);
-    rotularMenu("mn_signer1", id::txtMenuSigner);
-    rotular("mn_assinar1", id::txtAssinar);
-    acoes_.at("mnassinarcarimbar1")->setText(umaQuebra(t(id::txtAssinarCarimbar)).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-    rotular("mnuCarimbar", id::txtCarimbar);
-    rotular("mn_AbrirVerificar1", id::txtAbrir);
-    rotular("mnPrVerificar", id::txtVerificar);
-    rotular("mn_propriedades1", id::txtPropriedades);
-    rotular("mn_configuracao1", id::txtConfiguracao);
-    rotularMenu("mn_idioma1", id::txtIdioma);
-    rotular("mn_portugues1", id::txtPortugues);
-    rotular("mn_espanhol1", id::txtEspanhol);
-    rotular("mn_ingles1", id::txtIngles);
-    rotularMenu("mn_ajuda1", id::txtMenuAjuda);
-    rotular("mn_ajuda2", id::txtMenuAjuda);
-    rotular("mn_site_orv1", id::txtSiteOrv);
-    rotular("mn_sobre1", id::txtSobre);
-    rotular("mn_Instala_Certificado1", id::txtInstalaCertificadoOrv);
-    rotular("mn_Instala_CertificadoICPBrasil1", id::txtInstalaCertificadoICPBrasil);
+    rotular("mnConfigurador", txt::txtAssistenteConfiguracao);
+    rotular("mnAtualizacao", txt::txtVerificarAtualizacoes);
+    rotularMenu("mn_signer1", txt::txtMenuSigner);
+    rotular("mn_assinar1", txt::txtAssinar);
+    acoes_.at("mnassinarcarimbar1")->setText(umaQuebra(t(txt::txtAssinarCarimbar)).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    rotular("mnuCarimbar", txt::txtCarimbar);
+    rotular("mn_AbrirVerificar1", txt::txtAbrir);
+    rotular("mnPrVerificar", txt::txtVerificar);
+    rotular("mn_propriedades1", txt::txtPropriedades);
+    rotular("mn_configuracao1", txt::txtConfiguracao);
+    rotularMenu("mn_idioma1", txt::txtIdioma);
+    rotular("mn_portugues1", txt::txtPortugues);
+    rotular("mn_espanhol1", txt::txtEspanhol);
+    rotular("mn_ingles1", txt::txtIngles);
+    rotularMenu("mn_ajuda1", txt::txtMenuAjuda);
+    rotular("mn_ajuda2", txt::txtMenuAjuda);
+    rotular("mn_site_orv1", txt::txtSiteOrv);
+    rotular("mn_sobre1", txt::txtSobre);
+    rotular("mn_Instala_Certificado1", txt::txtInstalaCertificadoOrv);
+    rotular("mn_Instala_CertificadoICPBrasil1", txt::txtInstalaCertificadoICPBrasil);
 
     for (int i = 0; i < 5; ++i)
         acoes_.at(QString::fromLatin1(kFiltros[i].nomeObjeto))
@@ -106,23 +106,23 @@ void TfPrincipal::rotularMenus() {
 }
 
 void TfPrincipal::rotularBotoes() {
-    btnVerificar->setText(t(id::txtVerificar));
-    btn_modos->setText(umaQuebra(t(id::txtModosExibicao)));
-    btn_Filtros->setText(umaQuebra(t(id::txtFiltrosExtensao)));
-    btn_Configuracao->setText(t(id::txtConfiguracao));
-    btnAssina->setText(t(id::txtAssinar));
-    btnCarimba->setText(t(id::txtCarimbar));
-    btnAssinarCarimbar->setText(umaQuebra(t(id::txtAssinarCarimbar)));
-    btnAbrirVerificar->setText(t(id::txtAbrir));
-    btnAssina->setToolTip(t(id::txtHintAssinar));
-    btn_Filtros->setToolTip(t(id::txtHintFiltros));
-    btnAbrirVerificar->setToolTip(t(id::txtHintAbrirVerificar));
-    btn_Configuracao->setToolTip(t(id::txtHintConfiguracao));
-    btn_modos->setToolTip(t(id::txtHintModos));
+    btnVerificar->setText(t(txt::txtVerificar));
+    btn_modos->setText(umaQuebra(t(txt::txtModosExibicao)));
+    btn_Filtros->setText(umaQuebra(t(txt::txtFiltrosExtensao)));
+    btn_Configuracao->setText(t(txt::txtConfiguracao));
+    btnAssina->setText(t(txt::txtAssinar));
+    btnCarimba->setText(t(txt::txtCarimbar));
+    btnAssinarCarimbar->setText(umaQuebra(t(txt::txtAssinarCarimbar)));
+    btnAbrirVerificar->setText(t(txt::txtAbrir));
+    btnAssina->setToolTip(t(txt::txtHintAssinar));
+    btn_Filtros->setToolTip(t(txt::txtHintFiltros));
+    btnAbrirVerificar->setToolTip(t(txt::txtHintAbrirVerificar));
+    btn_Configuracao->setToolTip(t(txt::txtHintConfiguracao));
+    btn_modos->setToolTip(t(txt::txtHintModos));
     // The buttons without a hint of their own say what they do.
-    btnCarimba->setToolTip(t(id::txtCarimbar));
+    btnCarimba->setToolTip(t(txt::txtCarimbar));
     btnAssinarCarimbar->setToolTip(acoes_.at("mnassinarcarimbar1")->text());
-    btnVerificar->setToolTip(t(id::txtVerificar));
+    btnVerificar->setToolTip(t(txt::txtVerificar));
 }
 
 void TfPrincipal::igualarAlturaBotoes() {
@@ -149,7 +149,7 @@ void TfPrincipal::rotularAbas() {
 }
 
 void TfPrincipal::selecionarIdioma(int idioma) {
-    id::IdiomaAtual = idioma;
+    txt::IdiomaAtual = idioma;
     mudeIdioma();
     if (abaPasta_) abaPasta_->mudeIdioma();
     if (IDocumento* doc = documentoAtivo()) doc->mudeIdioma();

@@ -19,7 +19,7 @@
 namespace orv::desktop::ui {
 
 using namespace orv::ui;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 using namespace apoio_principal;
 
 QAction* TfPrincipal::novaAcao(QMenu* menu, const char* nome, const std::function<void()>& acao) {

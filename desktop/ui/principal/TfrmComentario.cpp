@@ -19,13 +19,13 @@
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 
 namespace {
-QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
 }  // namespace
 
 TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono) : QDialog(dono) {
@@ -119,13 +119,13 @@ QHBoxLayout* TfrmComentario::criarBotoes() {
 }
 
 void TfrmComentario::mudeIdioma() {
-    setWindowTitle(t(id::txtComentario));
-    lb_comentario1->setText(t(id::txtAdicionarComentarioAssinatura));
-    gp_comentario1->setTitle(t(id::txtDescricaoDocumentoAssinado));
-    btn_ok->setText(t(id::txtSim).trimmed());
-    btn_cancelar->setText(t(id::txtNao).trimmed());
-    btn_cancelar_assinatura->setText(t(id::txtCancelar));
-    lbSincronizando->setText(t(id::txtSincronizando));
+    setWindowTitle(t(txt::txtComentario));
+    lb_comentario1->setText(t(txt::txtAdicionarComentarioAssinatura));
+    gp_comentario1->setTitle(t(txt::txtDescricaoDocumentoAssinado));
+    btn_ok->setText(t(txt::txtSim).trimmed());
+    btn_cancelar->setText(t(txt::txtNao).trimmed());
+    btn_cancelar_assinatura->setText(t(txt::txtCancelar));
+    lbSincronizando->setText(t(txt::txtSincronizando));
 }
 
 int TfrmComentario::exibir() { return orv::ui::executorModal().executar(*this); }
@@ -156,7 +156,7 @@ void TfrmComentario::Sincroniza() {
         // Only a clock really set from a server is worth saying so in the
         // signature's description.
         if (sincronizador_->isRelogioSincronizado())
-            lb_comentario->setPlainText(t(id::txtTempoSincronizadoServidor) +
+            lb_comentario->setPlainText(t(txt::txtTempoSincronizadoServidor) +
                                         QString::fromStdString(sincronizador_->getServidorAtual()));
     }
     pnSincronizando->hide();

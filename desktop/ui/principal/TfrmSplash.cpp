@@ -14,6 +14,7 @@
 #include "desktop/ui/principal/TfPrincipal.h"
 #include "desktop/ui/principal/Recursos.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 #ifndef ORV_VERSAO_ARQUIVO
 #define ORV_VERSAO_ARQUIVO "0.0.0.0"
@@ -21,16 +22,15 @@
 
 namespace orv::desktop::ui {
 
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 
 namespace {
-QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
 constexpr int kLargura = 560;
 constexpr int kAltura = 249;
 }  // namespace
 
 QString TfrmSplash::textoVersao() {
-    return t(id::txtVersao) + QStringLiteral(ORV_VERSAO_ARQUIVO " - ") + QString::number(sizeof(void*) * 8) +
+    return t(txt::txtVersao) + QStringLiteral(ORV_VERSAO_ARQUIVO " - ") + QString::number(sizeof(void*) * 8) +
            QStringLiteral(" bits");
 }
 
@@ -52,7 +52,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     lblVersao->setStyleSheet(QStringLiteral("color: #e8eef8; background: transparent;"));
     layout->addWidget(lblVersao);
     layout->addStretch(1);
-    lblAviso = new QLabel(t(id::txtAvisoLegal), this);
+    lblAviso = new QLabel(t(txt::txtAvisoLegal), this);
     ORV_SET_OBJECT_NAME(lblAviso);
     lblAviso->setWordWrap(true);
     lblAviso->setStyleSheet(QStringLiteral("color: #c9d6ea; background: transparent; font-size: 11px;"));

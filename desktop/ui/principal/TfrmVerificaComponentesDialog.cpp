@@ -18,14 +18,14 @@
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 using namespace orv::ui;
 
 namespace {
-QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
 constexpr char kPontos[] = "................";
 
 QLabel* icone(QWidget* pai, QStyle::StandardPixmap qual, const char* nome) {
@@ -39,12 +39,12 @@ QLabel* icone(QWidget* pai, QStyle::StandardPixmap qual, const char* nome) {
 
 QString TfrmVerificaComponentesDialog::descricaoProblema(std::int32_t codigo) {
     switch (codigo) {
-        case ProblemaCertificado: return t(id::txtComponenteAssinaturaNaoRegistrado);
-        case ProblemaTSPK: return t(id::txtComponenteCarimboNaoRegistrado);
-        case ProblemaVisualizador: return t(id::txtComponentePDFNaoRegistrado);
-        case FaltaServidorAssinatura: return t(id::txtComponenteAssinaturaNaoEncontrado);
-        case FaltaServidorCarimbo: return t(id::txtComponenteCarimboNaoEncontrado);
-        case FaltaVisualizador: return t(id::txtComponentePDFNaoEncontrado);
+        case ProblemaCertificado: return t(txt::txtComponenteAssinaturaNaoRegistrado);
+        case ProblemaTSPK: return t(txt::txtComponenteCarimboNaoRegistrado);
+        case ProblemaVisualizador: return t(txt::txtComponentePDFNaoRegistrado);
+        case FaltaServidorAssinatura: return t(txt::txtComponenteAssinaturaNaoEncontrado);
+        case FaltaServidorCarimbo: return t(txt::txtComponenteCarimboNaoEncontrado);
+        case FaltaVisualizador: return t(txt::txtComponentePDFNaoEncontrado);
         default: return QString();
     }
 }
@@ -81,7 +81,7 @@ TfrmVerificaComponentesDialog::TfrmVerificaComponentesDialog(TVerificaComponente
     connect(bsSkinButton1, &QPushButton::clicked, this, [this] { alternarDetalhes(); });
     connect(bsSkinButton2, &QPushButton::clicked, this, [this] { solucionar(); });
     connect(bsSkinButton3, &QPushButton::clicked, this, [this] {
-        caixa_.MessageDlg(t(id::txtPodeNaoFuncionar), mtWarning, {mbOK});
+        caixa_.MessageDlg(t(txt::txtPodeNaoFuncionar), mtWarning, {mbOK});
         done(mrNo);
     });
     connect(btnAvancar, &QPushButton::clicked, this, [this] { this->avancar(); });
@@ -221,15 +221,15 @@ void TfrmVerificaComponentesDialog::criarPainelResultados() {
 }
 
 void TfrmVerificaComponentesDialog::mudeIdioma() {
-    setWindowTitle(t(id::txtResolucaoProblemas));
-    Label1->setText(t(id::txtProblemasAoIniciar));
-    Label3->setText(t(id::txtTentarSolucionar));
-    bsSkinButton1->setText(t(id::txtDetalhes));
-    bsSkinButton2->setText(t(id::txtSim).trimmed());
-    bsSkinButton3->setText(t(id::txtNao).trimmed());
-    bsSkinStdLabel1->setText(t(id::txtAguardeSolucionando));
-    btnAvancar->setText(t(id::txtAvancar));
-    bsSkinButton4->setText(t(id::txtConcluir));
+    setWindowTitle(t(txt::txtResolucaoProblemas));
+    Label1->setText(t(txt::txtProblemasAoIniciar));
+    Label3->setText(t(txt::txtTentarSolucionar));
+    bsSkinButton1->setText(t(txt::txtDetalhes));
+    bsSkinButton2->setText(t(txt::txtSim).trimmed());
+    bsSkinButton3->setText(t(txt::txtNao).trimmed());
+    bsSkinStdLabel1->setText(t(txt::txtAguardeSolucionando));
+    btnAvancar->setText(t(txt::txtAvancar));
+    bsSkinButton4->setText(t(txt::txtConcluir));
 }
 
 void TfrmVerificaComponentesDialog::alternarDetalhes() {
@@ -256,15 +256,15 @@ void TfrmVerificaComponentesDialog::solucionar() {
         pnProcessoSolucao->repaint();
         const bool ok = verificador_.corrigirProblema(codigo);
         if (ok) {
-            mnResultadoConserto->append(descricao + QString::fromLatin1(kPontos) + t(id::txtSolucionado));
+            mnResultadoConserto->append(descricao + QString::fromLatin1(kPontos) + t(txt::txtSolucionado));
         } else {
-            mnResultadoConserto->append(descricao + QString::fromLatin1(kPontos) + t(id::txtNaoSolucionado));
+            mnResultadoConserto->append(descricao + QString::fromLatin1(kPontos) + t(txt::txtNaoSolucionado));
             todosSolucionados_ = false;
         }
         bsSkinGauge1->setValue(10);
         pnProcessoSolucao->repaint();
     }
-    edtSolucaoAtual->setText(t(id::txtProcessoConcluido));
+    edtSolucaoAtual->setText(t(txt::txtProcessoConcluido));
     imgConcluido->show();
     btnAvancar->show();
     btnAvancar->setFocus();
@@ -275,12 +275,12 @@ void TfrmVerificaComponentesDialog::avancar() {
     imgCerto->setVisible(todosSolucionados_);
     imgErro->setVisible(!todosSolucionados_);
     if (todosSolucionados_) {
-        edtResultado->setText(t(id::txtTodosProblemasResolvidos));
-        edtContinuaRes->setText(t(id::txtCliqueEm) + QLatin1Char('"') + t(id::txtConcluir) + QLatin1Char('"') +
-                                t(id::txtParaIniciarUso));
+        edtResultado->setText(t(txt::txtTodosProblemasResolvidos));
+        edtContinuaRes->setText(t(txt::txtCliqueEm) + QLatin1Char('"') + t(txt::txtConcluir) + QLatin1Char('"') +
+                                t(txt::txtParaIniciarUso));
     } else {
-        edtResultado->setText(t(id::txtNemTodosProblemasResolvidos));
-        edtContinuaRes->setText(t(id::txtExecuteComoAdministrador));
+        edtResultado->setText(t(txt::txtNemTodosProblemasResolvidos));
+        edtContinuaRes->setText(t(txt::txtExecuteComoAdministrador));
     }
     bsSkinButton4->setFocus();
 }

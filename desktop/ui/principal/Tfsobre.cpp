@@ -17,13 +17,13 @@
 #include "desktop/ui/principal/VersaoArquivo.h"
 #include "desktop/ui/principal/Recursos.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 
 namespace {
-QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
 QString versao(const std::filesystem::path& arquivo) {
     return QString::fromStdString(textoVersaoArquivo(arquivo));
 }
@@ -109,13 +109,13 @@ QString Tfsobre::textoPlataforma() {
 }
 
 void Tfsobre::atualizar() {
-    setWindowTitle(t(id::txtSobreOrvSigner).trimmed());
-    lversao1->setText(t(id::txtVersaoProduto) + versao(executavel_));
+    setWindowTitle(t(txt::txtSobreOrvSigner).trimmed());
+    lversao1->setText(t(txt::txtVersaoProduto) + versao(executavel_));
     lversao2->setText(QStringLiteral("OrvSignerCOM: ") + versao(pastaPrograma_ / kArquivoOrvSignerCOM));
     lversao3->setText(QStringLiteral("OrvSignerSig: ") + versao(pastaPrograma_ / kArquivoOrvSignerSig));
     lbPlataforma->setText(textoPlataforma());
-    Label6->setText(t(id::txtAvisoLegal));
-    bsSkinButton1->setText(t(id::txtOk));
+    Label6->setText(t(txt::txtAvisoLegal));
+    bsSkinButton1->setText(t(txt::txtOk));
 }
 
 void Tfsobre::showEvent(QShowEvent* evento) {

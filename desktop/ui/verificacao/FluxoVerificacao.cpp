@@ -14,12 +14,12 @@
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/ExecutorModal.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 namespace {
-namespace tx = orv::idioma;
-QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
+namespace txt = orv::idioma;
 
 // The busy cursor and the loading window for one blocking step; both go
 // away with the scope, also when the step raises.
@@ -27,7 +27,7 @@ class Ocupado {
 public:
     explicit Ocupado(QWidget* dono) : carregando_(dono) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        carregando_.setTexto(t(tx::txtCarregandoAssinantes));
+        carregando_.setTexto(t(txt::txtCarregandoAssinantes));
         carregando_.mostrar();
     }
     ~Ocupado() {
@@ -61,7 +61,7 @@ void FluxoVerificacao::verificar(IJanelaPrincipal& janela) {
         QString caminho = aba->pastaAtual();
         const QStringList selecionados = aba->arquivosSelecionados();
         if (selecionados.isEmpty()) {
-            servicos_.caixa->MessageDlg(t(tx::txtStatusAssinatura30016), orv::ui::mtError, {orv::ui::mbOK});
+            servicos_.caixa->MessageDlg(t(txt::txtStatusAssinatura30016), orv::ui::mtError, {orv::ui::mbOK});
             return;
         }
         if (aba->listaComFoco()) caminho = selecionados.first();
@@ -72,7 +72,7 @@ void FluxoVerificacao::verificar(IJanelaPrincipal& janela) {
         bool aceito = false;
         if (v->isArquivoAssinadoDetached(arquivo) == 1) {
             orv::ui::PedidoArquivo pedido;
-            pedido.titulo = t(tx::txtAbrirArquivoOriginal);
+            pedido.titulo = t(txt::txtAbrirArquivoOriginal);
             pedido.pasta = QFileInfo(caminho).absolutePath();
             pedido.filtro = QStringLiteral("All files (*)");
             const auto documento = servicos_.dialogos->abrirArquivo(janela.janela(), pedido);
@@ -90,7 +90,7 @@ void FluxoVerificacao::verificar(IJanelaPrincipal& janela) {
             aceito = resultado == 1 || resultado == -30025 || resultado == -30011;
         }
         if (!aceito) {
-            servicos_.caixa->MessageDlg(t(tx::txtStatusAssinatura30002), orv::ui::mtError, {orv::ui::mbOK});
+            servicos_.caixa->MessageDlg(t(txt::txtStatusAssinatura30002), orv::ui::mtError, {orv::ui::mbOK});
             return;
         }
         detalhes(janela.janela(), *v);

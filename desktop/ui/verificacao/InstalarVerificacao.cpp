@@ -16,6 +16,7 @@
 #include "platform/ui/visualizadores/VisualizadoresSistema.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
@@ -41,36 +42,35 @@ ServicosVerificacao ServicosVerificacao::completo() const {
 }
 
 orv::ui::TextosVisualizacao textosVisualizacao() {
-    namespace tx = orv::idioma;
-    auto t = [](const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); };
+    namespace txt = orv::idioma;
     orv::ui::TextosVisualizacao v;
-    v.tituloCertificado = t(tx::txtVisTituloCertificado);
-    v.tituloLCR = t(tx::txtVisTituloLCR);
-    v.geral = t(tx::txtGeral);
-    v.detalhes = t(tx::txtDetalhes);
-    v.caminho = t(tx::txtVisCaminho);
-    v.informacoes = t(tx::txtVisInformacoes);
-    v.finalidades = t(tx::txtVisFinalidades);
-    v.emitidoPara = t(tx::txtVisEmitidoPara);
-    v.emitidoPor = t(tx::txtVisEmitidoPor);
-    v.validoDe = t(tx::txtVisValidade);
-    v.campo = t(tx::txtCampo);
-    v.valor = t(tx::txtValor);
-    v.statusCertificado = t(tx::txtVisStatusCertificado);
-    v.informacoesLCR = t(tx::txtVisInformacoesLCR);
-    v.revogados = t(tx::txtVisRevogacao);
-    v.certificadosRevogados = t(tx::txtVisCertificadosRevogados);
-    v.numeroSerie = t(tx::txtVisNumeroSerie);
-    v.dataRevogacao = t(tx::txtVisDataRevogacao);
-    v.fechar = t(tx::txtFechar);
-    v.certificadoOk = t(tx::txtVisCertificadoOk);
-    v.problemaValidade = t(tx::txtVisProblemaValidade);
-    v.problemaRevogado = t(tx::txtVisProblemaRevogado);
-    v.problemaRaiz = t(tx::txtVisProblemaRaiz);
-    v.problemaCadeia = t(tx::txtVisProblemaCadeia);
-    v.problemaAssinatura = t(tx::txtVisProblemaAssinatura);
-    v.problemaOutro = t(tx::txtVisProblemaOutro);
-    v.todasFinalidades = t(tx::txtVisTodasFinalidades);
+    v.tituloCertificado = t(txt::txtVisTituloCertificado);
+    v.tituloLCR = t(txt::txtVisTituloLCR);
+    v.geral = t(txt::txtGeral);
+    v.detalhes = t(txt::txtDetalhes);
+    v.caminho = t(txt::txtVisCaminho);
+    v.informacoes = t(txt::txtVisInformacoes);
+    v.finalidades = t(txt::txtVisFinalidades);
+    v.emitidoPara = t(txt::txtVisEmitidoPara);
+    v.emitidoPor = t(txt::txtVisEmitidoPor);
+    v.validoDe = t(txt::txtVisValidade);
+    v.campo = t(txt::txtCampo);
+    v.valor = t(txt::txtValor);
+    v.statusCertificado = t(txt::txtVisStatusCertificado);
+    v.informacoesLCR = t(txt::txtVisInformacoesLCR);
+    v.revogados = t(txt::txtVisRevogacao);
+    v.certificadosRevogados = t(txt::txtVisCertificadosRevogados);
+    v.numeroSerie = t(txt::txtVisNumeroSerie);
+    v.dataRevogacao = t(txt::txtVisDataRevogacao);
+    v.fechar = t(txt::txtFechar);
+    v.certificadoOk = t(txt::txtVisCertificadoOk);
+    v.problemaValidade = t(txt::txtVisProblemaValidade);
+    v.problemaRevogado = t(txt::txtVisProblemaRevogado);
+    v.problemaRaiz = t(txt::txtVisProblemaRaiz);
+    v.problemaCadeia = t(txt::txtVisProblemaCadeia);
+    v.problemaAssinatura = t(txt::txtVisProblemaAssinatura);
+    v.problemaOutro = t(txt::txtVisProblemaOutro);
+    v.todasFinalidades = t(txt::txtVisTodasFinalidades);
     return v;
 }
 

@@ -9,14 +9,14 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/verificacao/ChamadaSegura.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 namespace {
 
-namespace tx = orv::idioma;
+namespace txt = orv::idioma;
 
-QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 int imagemNivel(TNivelConformidade n) {
@@ -75,9 +75,9 @@ void detalhesCertificado(TOrvCertificado& c, std::vector<TrechoDetalhe>& d) {
     const bool icp = seguro([&] { return c.isRaizICPBrasil(); });
     const int cadeia = icp ? seguro([&] { return c.verificarCadeiaCertificacao(); }, -1) : -1;
     if (icp && (cadeia == 0 || cadeia == 1 || cadeia == 4))
-        titulo(t(tx::txtICPBrasilTipo) + q(seguro([&] { return c.getTipoICPBrasil(); })) + QStringLiteral("\n"));
+        titulo(t(txt::txtICPBrasilTipo) + q(seguro([&] { return c.getTipoICPBrasil(); })) + QStringLiteral("\n"));
     else
-        titulo(t(tx::txtCertificadoTipoDesconhecido) + QStringLiteral("\n"));
+        titulo(t(txt::txtCertificadoTipoDesconhecido) + QStringLiteral("\n"));
 
     auto linhasCrLf = [](std::string s) {
         QString r = q(s);
@@ -85,13 +85,13 @@ void detalhesCertificado(TOrvCertificado& c, std::vector<TrechoDetalhe>& d) {
         return r;
     };
     if (TOrvUsoChave* u = c.getUsoChave(); u != nullptr && !u->getLinhas().empty())
-        corpo(t(tx::txtUsosCertificado) + linhasCrLf(u->getTexto()) + QStringLiteral("\n"));
+        corpo(t(txt::txtUsosCertificado) + linhasCrLf(u->getTexto()) + QStringLiteral("\n"));
     if (TOrvUsoExtendido* u = c.getUsoExtendido(); u != nullptr && !u->getLinhas().empty())
-        corpo(t(tx::txtFinalidadesCertificado) + linhasCrLf(u->getTexto()) + QStringLiteral("\n"));
+        corpo(t(txt::txtFinalidadesCertificado) + linhasCrLf(u->getTexto()) + QStringLiteral("\n"));
 
     const QString quatro = QStringLiteral("    ");
-    const QString nome = quatro + t(tx::txtNome) + QStringLiteral(" = ");
-    const QString nascimento = quatro + t(tx::txtDataNascimento) + QStringLiteral(" = ");
+    const QString nome = quatro + t(txt::txtNome) + QStringLiteral(" = ");
+    const QString nascimento = quatro + t(txt::txtDataNascimento) + QStringLiteral(" = ");
     const std::string mail = email(c).toStdString();
     auto pessoais = [&] {
         linha(QStringLiteral("    E-mail = "), mail);
@@ -104,23 +104,23 @@ void detalhesCertificado(TOrvCertificado& c, std::vector<TrechoDetalhe>& d) {
     };
     const std::string cnpj = seguro([&] { return c.getCNPJ(); });
     if (!cnpj.empty()) {
-        titulo(t(tx::txtDadosPessoaJuridica) + QStringLiteral("\n"));
+        titulo(t(txt::txtDadosPessoaJuridica) + QStringLiteral("\n"));
         linha(nome, seguro([&] { return c.getAssuntoCN(); }));
         linha(QStringLiteral("    CNPJ = "), cnpj);
-        titulo(t(tx::txtDadosResponsavel) + QStringLiteral("\n"));
+        titulo(t(txt::txtDadosResponsavel) + QStringLiteral("\n"));
         linha(nome, seguro([&] { return c.getNomeResponsavel(); }));
         pessoais();
     } else {
-        titulo(t(tx::txtDadosPessoais) + QStringLiteral("\n"));
+        titulo(t(txt::txtDadosPessoais) + QStringLiteral("\n"));
         linha(nome, seguro([&] { return c.getAssuntoCN(); }));
         pessoais();
         const std::string titulo_ = seguro([&] { return c.getTituloEleitor(); });
         if (!titulo_.empty()) {
-            titulo(t(tx::txtDadosTituloEleitor) + QStringLiteral("\n"));
-            linha(t(tx::txtNumeroInscricao), titulo_);
-            linha(t(tx::txtZonaEleitoral), seguro([&] { return c.getZonaEleitoral(); }));
-            linha(t(tx::txtSecaoEleitoral), seguro([&] { return c.getSecaoEleitoral(); }));
-            linha(t(tx::txtMunicipio), seguro([&] { return c.getMunicipioUF(); }));
+            titulo(t(txt::txtDadosTituloEleitor) + QStringLiteral("\n"));
+            linha(t(txt::txtNumeroInscricao), titulo_);
+            linha(t(txt::txtZonaEleitoral), seguro([&] { return c.getZonaEleitoral(); }));
+            linha(t(txt::txtSecaoEleitoral), seguro([&] { return c.getSecaoEleitoral(); }));
+            linha(t(txt::txtMunicipio), seguro([&] { return c.getMunicipioUF(); }));
         }
     }
 }
@@ -160,7 +160,7 @@ ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r) {
         detalhesCertificado(*c, m.detalhes);
     }
     if (!r.getDescricao().empty())
-        m.detalhes.push_back({QStringLiteral("\n") + t(tx::txtComentarioAssinatura).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
+        m.detalhes.push_back({QStringLiteral("\n") + t(txt::txtComentarioAssinatura).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) +
                                   q(r.getDescricao()),
                               false});
 
@@ -169,14 +169,14 @@ ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r) {
     m.carimboValido = carimbo != nullptr && seguro([&] { return carimbo->getStatus(); }, 0) == 1;
     const QString dois = QStringLiteral(":");
     if (m.carimboValido) {
-        m.datas = t(tx::txtDataCarimboAssinatura) + QStringLiteral("\n") + t(tx::txtDataLocal) + dois +
-                  q(seguro([&] { return carimbo->getDataCalculada(); })) + QStringLiteral("\n") + t(tx::txtDataUTC) +
+        m.datas = t(txt::txtDataCarimboAssinatura) + QStringLiteral("\n") + t(txt::txtDataLocal) + dois +
+                  q(seguro([&] { return carimbo->getDataCalculada(); })) + QStringLiteral("\n") + t(txt::txtDataUTC) +
                   dois + q(seguro([&] { return carimbo->getDataUTC(); }));
     } else {
-        QString aviso = t(tx::txtDataRelogioAssinanteQuebra);
+        QString aviso = t(txt::txtDataRelogioAssinanteQuebra);
         aviso.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        m.datas = aviso + QStringLiteral("\n") + t(tx::txtDataUTC) + dois + q(r.getDataUTC()) + QStringLiteral("\n") +
-                  t(tx::txtDataLocal) + dois + q(r.getDataCalculada());
+        m.datas = aviso + QStringLiteral("\n") + t(txt::txtDataUTC) + dois + q(r.getDataUTC()) + QStringLiteral("\n") +
+                  t(txt::txtDataLocal) + dois + q(r.getDataCalculada());
     }
 
     m.veredictos[vIntegridade] = assinaturaOk ? imgPassou : imgFalhou;
@@ -199,7 +199,7 @@ TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista) {
         Checagem chk(c);
         if (r->getStatusAssinatura() != 1) {
             s.integridade.veredicto = 2;
-            s.integridade.mensagens.push_back(tx::txtDocumentoAlterado[tx::Portugues]);
+            s.integridade.mensagens.push_back(txt::txtDocumentoAlterado[txt::Portugues]);
         }
         s.certificadoICP.veredicto = static_cast<int>(chk.nivelAssinante) + 1;
         if (chk.nivelAssinante != ncConforme)
@@ -212,14 +212,14 @@ TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista) {
         const bool icp = c != nullptr && seguro([&] { return c->isRaizICPBrasil(); });
         if (!icp || chk.resultado != ncConforme) {
             s.cadeiaICP.veredicto = 3;
-            s.cadeiaICP.mensagens.push_back(tx::txtCertificadoNaoICPBrasil[tx::Portugues]);
+            s.cadeiaICP.mensagens.push_back(txt::txtCertificadoNaoICPBrasil[txt::Portugues]);
         }
         if (TOrvCarimboTempo* carimbo = r->getCarimboTempo(); carimbo == nullptr) {
             s.carimbo.veredicto = 3;
-            s.carimbo.mensagens.push_back(tx::txtAssinaturaSemCarimbo[tx::Portugues]);
+            s.carimbo.mensagens.push_back(txt::txtAssinaturaSemCarimbo[txt::Portugues]);
         } else if (seguro([&] { return carimbo->getStatus(); }, 0) != 1) {
             s.carimbo.veredicto = 2;
-            s.carimbo.mensagens.push_back(tx::txtAssinaturaCarimboInvalido[tx::Portugues]);
+            s.carimbo.mensagens.push_back(txt::txtAssinaturaCarimboInvalido[txt::Portugues]);
         }
         registros.push_back(std::move(s));
         assinaturas.push_back(r.get());
@@ -282,22 +282,22 @@ DadosRelatorio montarDadosRelatorio(const TRelatorio& relatorio, const QDateTime
 namespace {
 struct MensagemCertificado {
     int codigo;
-    const tx::TTextoIdioma* texto;
+    const txt::TTextoIdioma* texto;
 };
 const MensagemCertificado kMensagensCertificado[] = {
-    {-301, &tx::txtStatusAssinatura301}, {-302, &tx::txtStatusAssinatura302}, {-303, &tx::txtStatusAssinatura303},
-    {-304, &tx::txtStatusAssinatura304}, {-305, &tx::txtStatusAssinatura305}, {-306, &tx::txtStatusAssinatura306},
-    {-307, &tx::txtStatusAssinatura307}, {-308, &tx::txtStatusAssinatura308}, {-309, &tx::txtStatusAssinatura309},
-    {-310, &tx::txtStatusAssinatura310}, {-311, &tx::txtStatusAssinatura311}, {-601, &tx::txtStatusAssinatura601},
-    {-701, &tx::txtStatusAssinatura701}, {-702, &tx::txtStatusAssinatura702}, {-703, &tx::txtStatusAssinatura703},
-    {-704, &tx::txtStatusAssinatura704}, {-705, &tx::txtStatusAssinatura705}, {-706, &tx::txtStatusAssinatura706},
-    {-707, &tx::txtStatusAssinatura707}, {-708, &tx::txtStatusAssinatura708},
+    {-301, &txt::txtStatusAssinatura301}, {-302, &txt::txtStatusAssinatura302}, {-303, &txt::txtStatusAssinatura303},
+    {-304, &txt::txtStatusAssinatura304}, {-305, &txt::txtStatusAssinatura305}, {-306, &txt::txtStatusAssinatura306},
+    {-307, &txt::txtStatusAssinatura307}, {-308, &txt::txtStatusAssinatura308}, {-309, &txt::txtStatusAssinatura309},
+    {-310, &txt::txtStatusAssinatura310}, {-311, &txt::txtStatusAssinatura311}, {-601, &txt::txtStatusAssinatura601},
+    {-701, &txt::txtStatusAssinatura701}, {-702, &txt::txtStatusAssinatura702}, {-703, &txt::txtStatusAssinatura703},
+    {-704, &txt::txtStatusAssinatura704}, {-705, &txt::txtStatusAssinatura705}, {-706, &txt::txtStatusAssinatura706},
+    {-707, &txt::txtStatusAssinatura707}, {-708, &txt::txtStatusAssinatura708},
 };
 }  // namespace
 
 std::string getMensagemErroCertificado(int codigo) {
     for (const MensagemCertificado& m : kMensagensCertificado)
-        if (m.codigo == codigo) return tx::texto(*m.texto);
+        if (m.codigo == codigo) return txt::texto(*m.texto);
     return {};
 }
 

@@ -21,15 +21,15 @@
 #include "desktop/ui/verificacao/ChamadaSegura.h"
 #include "desktop/ui/verificacao/Imagens.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 namespace {
-namespace tx = orv::idioma;
-QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
+namespace txt = orv::idioma;
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-QString legendaEmissor() { return t(tx::txtEmitidoPor) + QStringLiteral(": "); }
+QString legendaEmissor() { return t(txt::txtEmitidoPor) + QStringLiteral(": "); }
 
 QString nomeResumo(const QString& imprint) {
     switch (imprint.size()) {
@@ -57,19 +57,19 @@ ModeloCarimbo montarModeloCarimbo(TOrvCarimboTempo& c) {
     };
     const QString doisPontos = QStringLiteral(": ");
     if (const int versao = seguro([&] { return c.getVersao(); }, -1); versao != -1)
-        campo(t(tx::txtVersao) + doisPontos, QString::number(versao));
+        campo(t(txt::txtVersao) + doisPontos, QString::number(versao));
     if (const QString politica = q(seguro([&] { return c.getPolitica(); })); !politica.isEmpty())
-        campo(t(tx::txtPoliticaDatacao) + doisPontos, politica, 1);
+        campo(t(txt::txtPoliticaDatacao) + doisPontos, politica, 1);
     const QString imprint = q(seguro([&] { return c.getTSAHash(); }));
-    campo(t(tx::txtTipo) + QStringLiteral(" ") + t(tx::txtResumoCriptografico) + doisPontos, nomeResumo(imprint), 2);
-    if (imprint != QStringLiteral("-1")) campo(t(tx::txtResumoCriptografico) + doisPontos, imprint, 3);
+    campo(t(txt::txtTipo) + QStringLiteral(" ") + t(txt::txtResumoCriptografico) + doisPontos, nomeResumo(imprint), 2);
+    if (imprint != QStringLiteral("-1")) campo(t(txt::txtResumoCriptografico) + doisPontos, imprint, 3);
     const QString serial = q(seguro([&] { return c.getNumeroSerial(); }));
-    if (serial != QStringLiteral("-1")) campo(t(tx::txtNumeroSerial) + doisPontos, serial, 4);
+    if (serial != QStringLiteral("-1")) campo(t(txt::txtNumeroSerial) + doisPontos, serial, 4);
     const QString local = q(seguro([&] { return c.getDataCalculada(); }));
-    if (local != QStringLiteral("-1")) campo(t(tx::txtDataHora) + QStringLiteral("(Local): "), local);
-    if (utc != QStringLiteral("-1")) campo(t(tx::txtDataHora) + QStringLiteral("(UTC): "), utc);
+    if (local != QStringLiteral("-1")) campo(t(txt::txtDataHora) + QStringLiteral("(Local): "), local);
+    if (utc != QStringLiteral("-1")) campo(t(txt::txtDataHora) + QStringLiteral("(UTC): "), utc);
     if (const QString s = q(seguro([&] { return c.getAccuracySegundos(); })); s != QStringLiteral("-1"))
-        campo(t(tx::txtPrecisao) + QStringLiteral(" (s.ms.us)") + doisPontos,
+        campo(t(txt::txtPrecisao) + QStringLiteral(" (s.ms.us)") + doisPontos,
               s + QStringLiteral(".") + q(seguro([&] { return c.getAccuracyMilisegundos(); })) + QStringLiteral(".") +
                   q(seguro([&] { return c.getAccuracyMicrosegundos(); })));
     if (const int nonce = seguro([&] { return c.getNonce(); }, -1); nonce != -1)
@@ -87,7 +87,7 @@ ModeloCarimbo montarModeloCarimbo(TOrvCarimboTempo& c) {
                 if (!p.isEmpty()) partes << p;
             campo(legendaEmissor(), partes.join(QStringLiteral(", ")));
         }
-        m.emitidoPor = (ou.isEmpty() || ou == QString::fromUtf8(tx::txtEmBranco[tx::Portugues])) ? cn : ou;
+        m.emitidoPor = (ou.isEmpty() || ou == QString::fromUtf8(txt::txtEmBranco[txt::Portugues])) ? cn : ou;
     }
     m.numeroSerial = serial;
     m.dataLocal = local;
@@ -234,23 +234,23 @@ void TfVerificaDetalhesTSPK::preencher() {
 }
 
 void TfVerificaDetalhesTSPK::mudeIdioma() {
-    setWindowTitle(t(tx::txtTituloCarimboTempo));
-    bsDetalhes->setTabText(0, t(tx::txtGeral));
-    bsDetalhes->setTabText(1, t(tx::txtDetalhes));
-    ls_detalhes1->setText(t(tx::txtDetalhes));
-    lbArqAssinado->setText(t(tx::txtCarimboDoTempo));
-    lbNroRecibo->setText(t(tx::txtNumeroSerial));
-    lbDataLocal->setText(t(tx::txtDataHora) + t(tx::txtSufixoLocal));
-    lbDataUTC->setText(t(tx::txtDataHora) + t(tx::txtSufixoUTC));
-    lbEmitidoPor->setText(t(tx::txtEmitidoPor));
-    btExibirCert->setText(t(tx::txtExibirCertificado));
-    btExibirCert->setToolTip(t(tx::txtExibeCertificadoSelecionado));
-    ListView->setHeaderLabels({t(tx::txtCampo), t(tx::txtValor)});
-    botao_ok->setText(t(tx::txtOk));
+    setWindowTitle(t(txt::txtTituloCarimboTempo));
+    bsDetalhes->setTabText(0, t(txt::txtGeral));
+    bsDetalhes->setTabText(1, t(txt::txtDetalhes));
+    ls_detalhes1->setText(t(txt::txtDetalhes));
+    lbArqAssinado->setText(t(txt::txtCarimboDoTempo));
+    lbNroRecibo->setText(t(txt::txtNumeroSerial));
+    lbDataLocal->setText(t(txt::txtDataHora) + t(txt::txtSufixoLocal));
+    lbDataUTC->setText(t(txt::txtDataHora) + t(txt::txtSufixoUTC));
+    lbEmitidoPor->setText(t(txt::txtEmitidoPor));
+    btExibirCert->setText(t(txt::txtExibirCertificado));
+    btExibirCert->setToolTip(t(txt::txtExibeCertificadoSelecionado));
+    ListView->setHeaderLabels({t(txt::txtCampo), t(txt::txtValor)});
+    botao_ok->setText(t(txt::txtOk));
     if (QTreeWidgetItem* raiz = tvStatusAssinatura->topLevelItem(0)) {
-        raiz->setText(0, modelo_.certificadoValido ? t(tx::txtCertificadoSignatarioValido) : t(tx::txtCertificadoExpirado));
+        raiz->setText(0, modelo_.certificadoValido ? t(txt::txtCertificadoSignatarioValido) : t(txt::txtCertificadoExpirado));
         if (QTreeWidgetItem* filho = raiz->child(0))
-            filho->setText(0, modelo_.carimboValido ? t(tx::txtCarimboValido) : t(tx::txtCarimboInvalido));
+            filho->setText(0, modelo_.carimboValido ? t(txt::txtCarimboValido) : t(txt::txtCarimboInvalido));
     }
 }
 

@@ -27,12 +27,12 @@
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 namespace {
-namespace tx = orv::idioma;
-QString t(const tx::TTextoIdioma& e) { return QString::fromUtf8(tx::texto(e)); }
+namespace txt = orv::idioma;
 
 // The verdict tree's fixed nodes, Portuguese in every language.
 const char* const kNosVeredicto[kNumVeredictos] = {"Integridade", "Certificado da assinatura",
@@ -219,27 +219,27 @@ void TfrmDetalhesVerificacao::ligarSinais() {
 }
 
 void TfrmDetalhesVerificacao::mudeIdioma() {
-    setWindowTitle(t(tx::txtDetalhesDaAssinatura));
-    lbDetalhesAss->setText(t(tx::txtDetalhesAssinaturaRotulo));
-    lbAssinadoPor->setText(t(tx::txtDocumentoAssinadoDigitalmentePor));
-    lbCaminho->setText(t(tx::txtCertificados));
-    lbStatusCert->setText(t(tx::txtStatusCertificado));
-    lbDataHora->setText(t(tx::txtDataHoraAssinatura));
-    lblDetalhesAssinatura->setText(t(tx::txtStatusAssinaturaTitulo));
-    btnInstalaCRL->setText(t(tx::txtAtualizarLCR));
-    btnInstalaCRL->setToolTip(t(tx::txtHintAtualizarLCRAssinatura).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    btExibirCert->setText(t(tx::txtExibirCertificado));
-    btExibirCert->setToolTip(t(tx::txtExibeCertificadoSelecionado));
-    btn_fechar->setText(QStringLiteral("&") + t(tx::txtFechar));
-    btn_fechar->setToolTip(t(tx::txtFechaJanela));
-    btnCarimbo->setText(t(tx::txtCarimbo));
-    btnVisualizarLCR->setText(t(tx::txtExibirLCR));
-    btnRelatorio->setText(t(tx::txtRelatorio));
-    btnRelatorio2->setText(t(tx::txtRelatorio));
-    btnRelatorio2->setToolTip(t(tx::txtRelatorio));
-    AbrirLCR1->setText(t(tx::txtDeArquivo));
-    Download1->setText(t(tx::txtDownload));
-    if (QTreeWidgetItem* raiz = tvCertificados->topLevelItem(0)) raiz->setText(0, t(tx::txtAssinaturas));
+    setWindowTitle(t(txt::txtDetalhesDaAssinatura));
+    lbDetalhesAss->setText(t(txt::txtDetalhesAssinaturaRotulo));
+    lbAssinadoPor->setText(t(txt::txtDocumentoAssinadoDigitalmentePor));
+    lbCaminho->setText(t(txt::txtCertificados));
+    lbStatusCert->setText(t(txt::txtStatusCertificado));
+    lbDataHora->setText(t(txt::txtDataHoraAssinatura));
+    lblDetalhesAssinatura->setText(t(txt::txtStatusAssinaturaTitulo));
+    btnInstalaCRL->setText(t(txt::txtAtualizarLCR));
+    btnInstalaCRL->setToolTip(t(txt::txtHintAtualizarLCRAssinatura).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    btExibirCert->setText(t(txt::txtExibirCertificado));
+    btExibirCert->setToolTip(t(txt::txtExibeCertificadoSelecionado));
+    btn_fechar->setText(QStringLiteral("&") + t(txt::txtFechar));
+    btn_fechar->setToolTip(t(txt::txtFechaJanela));
+    btnCarimbo->setText(t(txt::txtCarimbo));
+    btnVisualizarLCR->setText(t(txt::txtExibirLCR));
+    btnRelatorio->setText(t(txt::txtRelatorio));
+    btnRelatorio2->setText(t(txt::txtRelatorio));
+    btnRelatorio2->setToolTip(t(txt::txtRelatorio));
+    AbrirLCR1->setText(t(txt::txtDeArquivo));
+    Download1->setText(t(txt::txtDownload));
+    if (QTreeWidgetItem* raiz = tvCertificados->topLevelItem(0)) raiz->setText(0, t(txt::txtAssinaturas));
 }
 
 void TfrmDetalhesVerificacao::showEvent(QShowEvent* evento) {
@@ -257,7 +257,7 @@ void TfrmDetalhesVerificacao::setModelos(std::vector<ModeloAssinatura> modelos) 
     alterado_ = false;
     modelos_ = std::move(modelos);
     tvCertificados->clear();
-    auto* raiz = new QTreeWidgetItem(tvCertificados, {t(tx::txtAssinaturas)});
+    auto* raiz = new QTreeWidgetItem(tvCertificados, {t(txt::txtAssinaturas)});
     for (const ModeloAssinatura& m : modelos_) marcar(new QTreeWidgetItem(raiz, {m.nome}), m.imagem, false);
     tvCertificados->expandAll();
     if (!modelos_.empty()) selecionarAssinatura(static_cast<int>(modelos_.size()) - 1);
@@ -404,11 +404,11 @@ void TfrmDetalhesVerificacao::baixarLCRs() {
             if (const int depois = e->existeCRL(); precisaLCR(depois)) lembrado = depois;
         }
         if (lembrado != 0) {
-            servicos_.caixa->MessageDlg(t(tx::txtNaoInstalouTodasLCRs) + QStringLiteral(":\r\n") +
+            servicos_.caixa->MessageDlg(t(txt::txtNaoInstalouTodasLCRs) + QStringLiteral(":\r\n") +
                                             QString::fromStdString(getMensagemErroCertificado(lembrado)),
                                         orv::ui::mtInformation, {orv::ui::mbOK});
         } else {
-            servicos_.caixa->MessageDlg(t(tx::txtTodasLCRsInstaladas), orv::ui::mtInformation, {orv::ui::mbOK});
+            servicos_.caixa->MessageDlg(t(txt::txtTodasLCRsInstaladas), orv::ui::mtInformation, {orv::ui::mbOK});
         }
         preencherAssinaturas();
         // Set after the refill, which clears the flag: the caller must learn

@@ -17,13 +17,13 @@
 #include "desktop/ui/configuracao/TfrmTelaSelecaoCarimbo.h"
 #include "platform/os/StateLocations.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
 
 using orv::ui::testing::CaixaMensagemRoteirizada;
 namespace txt = orv::idioma;
-QString t(const txt::TTextoIdioma& e) { return QString::fromUtf8(txt::texto(e)); }
 
 class ServidoresCarimbo : public ::testing::Test {
 protected:

@@ -24,13 +24,13 @@
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "desktop/ui/documento/TfDocumentoOffice.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
 
 using namespace orv::idioma;
 
-QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
 
 // Every document of the table, made in `pasta`.
 void prepararDocumentos(const fs::path& pasta) {

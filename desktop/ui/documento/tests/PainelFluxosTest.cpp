@@ -23,6 +23,7 @@
 #include "platform/os/StateLocations.h"
 #include "platform/crypt/testing/PkiDeTeste.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
@@ -33,7 +34,6 @@ using orv::ui::mrYes;
 using orv::ui::mtError;
 using orv::ui::mtInformation;
 
-QString t(const TTextoIdioma& e) { return QString::fromUtf8(texto(e)); }
 
 std::string ler(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

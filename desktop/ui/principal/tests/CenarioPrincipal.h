@@ -44,17 +44,17 @@
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 namespace {
 
 namespace fs = std::filesystem;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 using orv::ui::testing::CaixaMensagemRoteirizada;
 
 using Eventos = std::vector<std::string>;
 
-inline QString t(const id::TTextoIdioma& e) { return QString::fromUtf8(id::texto(e)); }
 
 class AbaPastaFalsa final : public IAbaPasta {
 public:
@@ -186,7 +186,7 @@ struct Cenario {
         arvore.set("ORVSIGNER_RUNTIME_DIR", arvore.root() / "run");
         fs::create_directories(arvore.root() / "programa");
         fs::create_directories(arvore.root() / "docs");
-        id::IdiomaAtual = 1;
+        txt::IdiomaAtual = 1;
         inicio::CaminhoIniPrograma = arvore.root() / "OrvSigner.ini";
         std::ofstream(inicio::CaminhoIniPrograma) << "[Geral]\nIdioma=1\n";
         caixa.padrao = orv::ui::mrYes;
@@ -196,7 +196,7 @@ struct Cenario {
         janela.reset();
         orv::ui::definirExecutorModal(nullptr);
         inicio::CaminhoIniPrograma.clear();
-        id::IdiomaAtual = 1;
+        txt::IdiomaAtual = 1;
     }
 
     DependenciasPrincipal dependencias() {

@@ -22,7 +22,7 @@
 namespace orv::desktop::ui {
 namespace {
 
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 using orv::ui::testing::clicar;
 using orv::ui::testing::ConduzirModal;
 
@@ -36,7 +36,7 @@ struct CasoResposta {
 class RespostaComentario : public ::testing::TestWithParam<CasoResposta> {};
 
 TEST_P(RespostaComentario, ResultadoEComentario) {
-    id::IdiomaAtual = 1;
+    txt::IdiomaAtual = 1;
     TfrmComentario dialogo(nullptr);
     dialogo.setComentario("anterior");
     const CasoResposta& caso = GetParam();
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Comentario, MemoLimpoACadaAbertura) {
-    id::IdiomaAtual = 1;
+    txt::IdiomaAtual = 1;
     TfrmComentario dialogo(nullptr);
     QString visto;
     ConduzirModal primeira([](QWidget& d) {
@@ -83,23 +83,23 @@ class IdiomaComentario : public ::testing::TestWithParam<int> {};
 
 TEST_P(IdiomaComentario, Legendas) {
     const int i = GetParam();
-    id::IdiomaAtual = i;
+    txt::IdiomaAtual = i;
     TfrmComentario dialogo(nullptr);
     dialogo.mudeIdioma();
     auto texto = [&](const char* n) { return dialogo.findChild<QPushButton*>(QString::fromLatin1(n))->text(); };
-    EXPECT_EQ(dialogo.windowTitle(), QString::fromUtf8(id::txtComentario[i]));
-    EXPECT_EQ(texto("btn_ok"), QString::fromUtf8(id::txtSim[i]).trimmed());
-    EXPECT_EQ(texto("btn_cancelar"), QString::fromUtf8(id::txtNao[i]).trimmed());
-    EXPECT_EQ(texto("btn_cancelar_assinatura"), QString::fromUtf8(id::txtCancelar[i]));
+    EXPECT_EQ(dialogo.windowTitle(), QString::fromUtf8(txt::txtComentario[i]));
+    EXPECT_EQ(texto("btn_ok"), QString::fromUtf8(txt::txtSim[i]).trimmed());
+    EXPECT_EQ(texto("btn_cancelar"), QString::fromUtf8(txt::txtNao[i]).trimmed());
+    EXPECT_EQ(texto("btn_cancelar_assinatura"), QString::fromUtf8(txt::txtCancelar[i]));
     EXPECT_EQ(dialogo.findChild<QLabel*>(QStringLiteral("lb_comentario1"))->text(),
-              QString::fromUtf8(id::txtAdicionarComentarioAssinatura[i]));
+              QString::fromUtf8(txt::txtAdicionarComentarioAssinatura[i]));
     if (i == 2) {
         EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Comment"));
         EXPECT_EQ(texto("btn_ok"), QStringLiteral("&Yes"));
         EXPECT_EQ(texto("btn_cancelar"), QStringLiteral("&No"));
         EXPECT_EQ(texto("btn_cancelar_assinatura"), QStringLiteral("Cancel"));
     }
-    id::IdiomaAtual = 1;
+    txt::IdiomaAtual = 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaComentario, ::testing::Values(1, 2, 3));
@@ -115,7 +115,7 @@ struct CasoSincronismo {
 class SincronismoComentario : public ::testing::TestWithParam<CasoSincronismo> {};
 
 TEST_P(SincronismoComentario, MemoAoAbrir) {
-    id::IdiomaAtual = 1;
+    txt::IdiomaAtual = 1;
     ParametrosSincronismo p;
     p.tipo = SincronismoAntesDeAssinar;
     p.servidores = {"a.ntp.test"};
@@ -144,7 +144,7 @@ TEST_P(SincronismoComentario, MemoAoAbrir) {
     EXPECT_EQ(pedidos, std::vector<std::string>{"a.ntp.test"});
     EXPECT_TRUE(painelEscondido);
     if (GetParam().avisa) {
-        EXPECT_EQ(memo, QString::fromUtf8(id::texto(id::txtTempoSincronizadoServidor)) + QStringLiteral("a.ntp.test"));
+        EXPECT_EQ(memo, QString::fromUtf8(txt::texto(txt::txtTempoSincronizadoServidor)) + QStringLiteral("a.ntp.test"));
         EXPECT_EQ(relogio.ajustes.size(), 1u);
         EXPECT_EQ(QString::fromStdString(dialogo.getComentario()), memo);
     } else {

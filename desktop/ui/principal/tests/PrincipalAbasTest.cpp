@@ -21,7 +21,7 @@ TEST(Principal, DocumentoNaoAssinadoDuasVezesVoltaParaAAba) {
     EXPECT_EQ(j.paginas()->count(), 2);
     EXPECT_EQ(j.paginas()->currentIndex(), 1);
     ASSERT_EQ(c.caixa.chamadas.size(), 1u);
-    EXPECT_EQ(c.caixa.chamadas[0].mensagem, t(id::txtDocumentoJaAberto));
+    EXPECT_EQ(c.caixa.chamadas[0].mensagem, t(txt::txtDocumentoJaAberto));
 }
 
 TEST(Principal, AssinaturaDuasVezesGanhaDuasAbasDeNomesDistintos) {
@@ -76,7 +76,7 @@ TEST(Principal, ArquivoInexistenteDizQueFalta) {
     j.abrirArquivo(QStringLiteral("/nao/existe.pdf"));
     EXPECT_EQ(j.paginas()->count(), 1);
     ASSERT_EQ(c.caixa.chamadas.size(), 1u);
-    EXPECT_EQ(c.caixa.chamadas[0].mensagem, t(id::txtArquivoInexistente) + "\n\r/nao/existe.pdf");
+    EXPECT_EQ(c.caixa.chamadas[0].mensagem, t(txt::txtArquivoInexistente) + "\n\r/nao/existe.pdf");
 }
 
 TEST(Principal, AbrirSelecionadoAbreOArquivoFocado) {

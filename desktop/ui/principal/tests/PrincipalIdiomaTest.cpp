@@ -10,54 +10,54 @@ namespace {
 // Every control with a caption, and the text it must show.
 struct Rotulo {
     const char* objeto;
-    const id::TTextoIdioma* texto;
+    const txt::TTextoIdioma* texto;
 };
 const Rotulo kRotulos[] = {
-    {"Certificados1", &id::txtCertificado},
-    {"mn_arquivo1", &id::txtMenuArquivo},
-    {"mn_sair1", &id::txtMenuFechar},
-    {"mn_exibir1", &id::txtMenuExibir},
-    {"mn_documentos_assinados1", &id::txtDocumentosAssinados},
-    {"mn_pastas1", &id::txtDiretorio},
-    {"mn_icones_grandes1", &id::txtIconesGrandes},
-    {"mn_icones_grandes2", &id::txtIconesGrandes},
-    {"mn_icones_pequenos1", &id::txtIconesPequenos},
-    {"mn_icones_pequenos2", &id::txtIconesPequenos},
-    {"mn_lista1", &id::txtLista},
-    {"mn_lista2", &id::txtLista},
-    {"mn_detalhes1", &id::txtDetalhes},
-    {"mn_detalhes2", &id::txtDetalhes},
-    {"mnConfigurador", &id::txtAssistenteConfiguracao},
-    {"mnAtualizacao", &id::txtVerificarAtualizacoes},
-    {"mn_signer1", &id::txtMenuSigner},
-    {"mn_assinar1", &id::txtAssinar},
-    {"mnuCarimbar", &id::txtCarimbar},
-    {"mn_AbrirVerificar1", &id::txtAbrir},
-    {"mnPrVerificar", &id::txtVerificar},
-    {"mn_propriedades1", &id::txtPropriedades},
-    {"mn_configuracao1", &id::txtConfiguracao},
-    {"mn_idioma1", &id::txtIdioma},
-    {"mn_portugues1", &id::txtPortugues},
-    {"mn_espanhol1", &id::txtEspanhol},
-    {"mn_ingles1", &id::txtIngles},
-    {"mn_ajuda1", &id::txtMenuAjuda},
-    {"mn_ajuda2", &id::txtMenuAjuda},
-    {"mn_site_orv1", &id::txtSiteOrv},
-    {"mn_sobre1", &id::txtSobre},
-    {"mn_Instala_Certificado1", &id::txtInstalaCertificadoOrv},
-    {"mn_Instala_CertificadoICPBrasil1", &id::txtInstalaCertificadoICPBrasil},
-    {"btnVerificar", &id::txtVerificar},
-    {"btn_Configuracao", &id::txtConfiguracao},
-    {"btnAssina", &id::txtAssinar},
-    {"btnCarimba", &id::txtCarimbar},
-    {"btnAbrirVerificar", &id::txtAbrir},
+    {"Certificados1", &txt::txtCertificado},
+    {"mn_arquivo1", &txt::txtMenuArquivo},
+    {"mn_sair1", &txt::txtMenuFechar},
+    {"mn_exibir1", &txt::txtMenuExibir},
+    {"mn_documentos_assinados1", &txt::txtDocumentosAssinados},
+    {"mn_pastas1", &txt::txtDiretorio},
+    {"mn_icones_grandes1", &txt::txtIconesGrandes},
+    {"mn_icones_grandes2", &txt::txtIconesGrandes},
+    {"mn_icones_pequenos1", &txt::txtIconesPequenos},
+    {"mn_icones_pequenos2", &txt::txtIconesPequenos},
+    {"mn_lista1", &txt::txtLista},
+    {"mn_lista2", &txt::txtLista},
+    {"mn_detalhes1", &txt::txtDetalhes},
+    {"mn_detalhes2", &txt::txtDetalhes},
+    {"mnConfigurador", &txt::txtAssistenteConfiguracao},
+    {"mnAtualizacao", &txt::txtVerificarAtualizacoes},
+    {"mn_signer1", &txt::txtMenuSigner},
+    {"mn_assinar1", &txt::txtAssinar},
+    {"mnuCarimbar", &txt::txtCarimbar},
+    {"mn_AbrirVerificar1", &txt::txtAbrir},
+    {"mnPrVerificar", &txt::txtVerificar},
+    {"mn_propriedades1", &txt::txtPropriedades},
+    {"mn_configuracao1", &txt::txtConfiguracao},
+    {"mn_idioma1", &txt::txtIdioma},
+    {"mn_portugues1", &txt::txtPortugues},
+    {"mn_espanhol1", &txt::txtEspanhol},
+    {"mn_ingles1", &txt::txtIngles},
+    {"mn_ajuda1", &txt::txtMenuAjuda},
+    {"mn_ajuda2", &txt::txtMenuAjuda},
+    {"mn_site_orv1", &txt::txtSiteOrv},
+    {"mn_sobre1", &txt::txtSobre},
+    {"mn_Instala_Certificado1", &txt::txtInstalaCertificadoOrv},
+    {"mn_Instala_CertificadoICPBrasil1", &txt::txtInstalaCertificadoICPBrasil},
+    {"btnVerificar", &txt::txtVerificar},
+    {"btn_Configuracao", &txt::txtConfiguracao},
+    {"btnAssina", &txt::txtAssinar},
+    {"btnCarimba", &txt::txtCarimbar},
+    {"btnAbrirVerificar", &txt::txtAbrir},
 };
 // Captions built from a text: compared after the build.
 const Rotulo kRotulosMontados[] = {
-    {"btn_modos", &id::txtModosExibicao},
-    {"btn_Filtros", &id::txtFiltrosExtensao},
-    {"btnAssinarCarimbar", &id::txtAssinarCarimbar},
-    {"mnassinarcarimbar1", &id::txtAssinarCarimbar},
+    {"btn_modos", &txt::txtModosExibicao},
+    {"btn_Filtros", &txt::txtFiltrosExtensao},
+    {"btnAssinarCarimbar", &txt::txtAssinarCarimbar},
+    {"mnassinarcarimbar1", &txt::txtAssinarCarimbar},
 };
 
 QString textoDe(QObject* o) {
@@ -82,7 +82,7 @@ TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
     // Through the menu item, as the user does.
     const char* itens[] = {"", "mn_portugues1", "mn_ingles1", "mn_espanhol1"};
     c.acao(itens[idioma])->trigger();
-    EXPECT_EQ(id::IdiomaAtual, idioma);
+    EXPECT_EQ(txt::IdiomaAtual, idioma);
 
     std::set<QString> vistos;
     for (const Rotulo& r : kRotulos) {
@@ -98,8 +98,8 @@ TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
         EXPECT_EQ(textoDe(o), esperado) << r.objeto;
         vistos.insert(QString::fromLatin1(r.objeto));
     }
-    const id::TTextoIdioma* filtros[] = {&id::txtTodosArquivos, &id::txtAssinados, &id::txtDocumentos,
-                                         &id::txtExecutaveis, &id::txtImagens};
+    const txt::TTextoIdioma* filtros[] = {&txt::txtTodosArquivos, &txt::txtAssinados, &txt::txtDocumentos,
+                                         &txt::txtExecutaveis, &txt::txtImagens};
     for (int i = 0; i < 5; ++i) {
         QAction* a = c.acao(TfPrincipal::kFiltros[i].nomeObjeto);
         EXPECT_EQ(a->text(), QString::fromUtf8((*filtros[i])[idioma]) +
@@ -117,12 +117,12 @@ TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
             EXPECT_TRUE(vistos.count(b->objectName())) << b->objectName().toStdString();
 
     // The tabs, from what they were opened with (the "(" of the name kept).
-    EXPECT_EQ(j.paginas()->tabText(0), QString::fromUtf8(id::txtDiretorio[idioma]));
+    EXPECT_EQ(j.paginas()->tabText(0), QString::fromUtf8(txt::txtDiretorio[idioma]));
     EXPECT_EQ(j.paginas()->tabText(1), QStringLiteral("contrato (v2).pdf (") +
-                                           QString::fromUtf8(id::txtNaoAssinado[idioma]) + QLatin1Char(')'));
+                                           QString::fromUtf8(txt::txtNaoAssinado[idioma]) + QLatin1Char(')'));
     EXPECT_TRUE(c.acao(itens[idioma])->isChecked());
-    EXPECT_EQ(c.botao("btnAssina")->toolTip(), QString::fromUtf8(id::txtHintAssinar[idioma]));
-    EXPECT_EQ(c.botao("btn_modos")->toolTip(), QString::fromUtf8(id::txtHintModos[idioma]));
+    EXPECT_EQ(c.botao("btnAssina")->toolTip(), QString::fromUtf8(txt::txtHintAssinar[idioma]));
+    EXPECT_EQ(c.botao("btn_modos")->toolTip(), QString::fromUtf8(txt::txtHintModos[idioma]));
 
     // Written to the settings file.
     std::ifstream in(inicio::CaminhoIniPrograma);

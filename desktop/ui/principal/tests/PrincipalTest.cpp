@@ -80,7 +80,7 @@ TEST(Principal, AjudaAbreOArquivoDaPastaDoProgramaOuDizQueFalta) {
     c.caixa.padrao = orv::ui::mrOk;
     c.acao("mn_ajuda2")->trigger();
     ASSERT_EQ(c.caixa.chamadas.size(), 1u);
-    EXPECT_TRUE(c.caixa.chamadas[0].mensagem.startsWith(t(id::txtArquivoInexistente)));
+    EXPECT_TRUE(c.caixa.chamadas[0].mensagem.startsWith(t(txt::txtArquivoInexistente)));
     std::ofstream(c.arvore.root() / "programa" / kArquivoAjuda) << "help";
     c.acao("mn_ajuda2")->trigger();
     ASSERT_EQ(c.eventos.size(), 1u);
@@ -94,7 +94,7 @@ TEST(Principal, SiteSoComConfirmacao) {
     c.acao("mn_site_orv1")->trigger();
     EXPECT_TRUE(c.eventos.empty());
     ASSERT_EQ(c.caixa.chamadas.size(), 1u);
-    EXPECT_EQ(c.caixa.chamadas[0].mensagem, t(id::txtNavegadorSeraAberto) + "\n\n\t\t" + t(id::txtDesejaContinuar));
+    EXPECT_EQ(c.caixa.chamadas[0].mensagem, t(txt::txtNavegadorSeraAberto) + "\n\n\t\t" + t(txt::txtDesejaContinuar));
     EXPECT_EQ(c.caixa.chamadas[0].tipo, orv::ui::mtConfirmation);
 }
 
@@ -186,7 +186,7 @@ TEST_P(ServidorIndisponivel, ComandosDesativadosComUmAviso) {
     QApplication::processEvents();
     ASSERT_EQ(c.caixa.chamadas.size(), 1u);
     EXPECT_EQ(c.caixa.chamadas[0].tipo, orv::ui::mtWarning);
-    EXPECT_TRUE(c.caixa.chamadas[0].mensagem.startsWith(t(id::txtServidoresIndisponiveis)));
+    EXPECT_TRUE(c.caixa.chamadas[0].mensagem.startsWith(t(txt::txtServidoresIndisponiveis)));
     EXPECT_TRUE(c.caixa.chamadas[0].mensagem.contains(QString::fromLatin1(caso.servidor)));
     for (const char* n : caso.desativados) {
         QAction* a = c.acao(n);

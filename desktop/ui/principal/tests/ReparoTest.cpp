@@ -25,7 +25,7 @@ namespace orv::desktop::ui {
 namespace {
 
 namespace fs = std::filesystem;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 
 class CriadorFalso final : public CriadorComponentes {
 public:
@@ -39,7 +39,7 @@ private:
 struct Montagem {
     // Every file present except `ausentes`; `falham` cannot be created.
     Montagem(std::vector<const char*> ausentes, std::set<Componente> falham, bool registroFunciona) {
-        id::IdiomaAtual = 1;
+        txt::IdiomaAtual = 1;
         fs::create_directories(arvore.root() / "programa");
         for (const char* f : {kArquivoServidorAssinatura, kArquivoServidorCarimbo, kArquivoVisualizadorImagem}) {
             if (std::find_if(ausentes.begin(), ausentes.end(), [&](const char* a) { return std::string(a) == f; }) ==
@@ -66,8 +66,8 @@ struct Montagem {
 TEST(Reparo, ServidorAusenteDuasLinhasNosDetalhes) {
     Montagem m({kArquivoServidorAssinatura}, {Componente::Certificado}, true);
     const QString detalhes = m.dialogo->findChild<QPlainTextEdit*>(QStringLiteral("bsSkinMemo1"))->toPlainText();
-    EXPECT_EQ(detalhes, QString::fromUtf8(id::texto(id::txtComponenteAssinaturaNaoEncontrado)) + QLatin1Char('\n') +
-                            QString::fromUtf8(id::texto(id::txtComponenteAssinaturaNaoRegistrado)));
+    EXPECT_EQ(detalhes, QString::fromUtf8(txt::texto(txt::txtComponenteAssinaturaNaoEncontrado)) + QLatin1Char('\n') +
+                            QString::fromUtf8(txt::texto(txt::txtComponenteAssinaturaNaoRegistrado)));
 }
 
 struct CasoReparo {
@@ -85,14 +85,14 @@ TEST_P(RepararProblemas, LinhasEResumo) {
     m.dialogo->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"))->click();
     auto* paineis = m.dialogo->findChild<QStackedWidget*>(QStringLiteral("paineis"));
     EXPECT_EQ(paineis->currentWidget(), m.widget("pnProcessoSolucao"));
-    const QString sufixo = QString::fromUtf8(id::texto(GetParam().registroFunciona ? id::txtSolucionado
-                                                                                    : id::txtNaoSolucionado));
+    const QString sufixo = QString::fromUtf8(txt::texto(GetParam().registroFunciona ? txt::txtSolucionado
+                                                                                    : txt::txtNaoSolucionado));
     const QString linhas = m.dialogo->findChild<QTextEdit*>(QStringLiteral("mnResultadoConserto"))->toPlainText();
-    EXPECT_EQ(linhas, QString::fromUtf8(id::texto(id::txtComponenteAssinaturaNaoRegistrado)) +
+    EXPECT_EQ(linhas, QString::fromUtf8(txt::texto(txt::txtComponenteAssinaturaNaoRegistrado)) +
                           QStringLiteral("................") + sufixo + QLatin1Char('\n') +
-                          QString::fromUtf8(id::texto(id::txtComponenteCarimboNaoRegistrado)) +
+                          QString::fromUtf8(txt::texto(txt::txtComponenteCarimboNaoRegistrado)) +
                           QStringLiteral("................") + sufixo);
-    EXPECT_EQ(m.texto("edtSolucaoAtual"), QString::fromUtf8(id::texto(id::txtProcessoConcluido)));
+    EXPECT_EQ(m.texto("edtSolucaoAtual"), QString::fromUtf8(txt::texto(txt::txtProcessoConcluido)));
     EXPECT_TRUE(m.widget("btnAvancar")->isVisible());
     EXPECT_TRUE(m.widget("imgConcluido")->isVisible());
 
@@ -102,11 +102,11 @@ TEST_P(RepararProblemas, LinhasEResumo) {
     EXPECT_EQ(m.widget("imgCerto")->isVisible(), GetParam().todos);
     EXPECT_EQ(m.widget("imgErro")->isVisible(), !GetParam().todos);
     if (GetParam().todos) {
-        EXPECT_EQ(m.texto("edtResultado"), QString::fromUtf8(id::texto(id::txtTodosProblemasResolvidos)));
+        EXPECT_EQ(m.texto("edtResultado"), QString::fromUtf8(txt::texto(txt::txtTodosProblemasResolvidos)));
         EXPECT_EQ(m.texto("edtContinuaRes"), QStringLiteral("Clique em \"Concluir\" para iniciar uso do software."));
     } else {
-        EXPECT_EQ(m.texto("edtResultado"), QString::fromUtf8(id::texto(id::txtNemTodosProblemasResolvidos)));
-        EXPECT_EQ(m.texto("edtContinuaRes"), QString::fromUtf8(id::texto(id::txtExecuteComoAdministrador)));
+        EXPECT_EQ(m.texto("edtResultado"), QString::fromUtf8(txt::texto(txt::txtNemTodosProblemasResolvidos)));
+        EXPECT_EQ(m.texto("edtContinuaRes"), QString::fromUtf8(txt::texto(txt::txtExecuteComoAdministrador)));
     }
     qobject_cast<QPushButton*>(m.widget("bsSkinButton4"))->click();
     EXPECT_EQ(m.dialogo->result(), orv::ui::mrOk);
@@ -123,7 +123,7 @@ TEST(Reparo, NaoAvisaEFecha) {
     m.dialogo->show();
     m.dialogo->findChild<QPushButton*>(QStringLiteral("bsSkinButton3"))->click();
     ASSERT_EQ(m.caixa.chamadas.size(), 1u);
-    EXPECT_EQ(m.caixa.chamadas[0].mensagem, QString::fromUtf8(id::texto(id::txtPodeNaoFuncionar)));
+    EXPECT_EQ(m.caixa.chamadas[0].mensagem, QString::fromUtf8(txt::texto(txt::txtPodeNaoFuncionar)));
     EXPECT_EQ(m.caixa.chamadas[0].tipo, orv::ui::mtWarning);
     EXPECT_EQ(m.dialogo->result(), orv::ui::mrNo);
 }
@@ -146,16 +146,16 @@ class IdiomaReparo : public ::testing::TestWithParam<int> {};
 
 TEST_P(IdiomaReparo, Textos) {
     Montagem m({kArquivoVisualizadorImagem}, {}, true);
-    id::IdiomaAtual = GetParam();
+    txt::IdiomaAtual = GetParam();
     m.dialogo->mudeIdioma();
-    EXPECT_EQ(m.dialogo->windowTitle(), QString::fromUtf8(id::texto(id::txtResolucaoProblemas)));
-    EXPECT_EQ(m.texto("Label1"), QString::fromUtf8(id::texto(id::txtProblemasAoIniciar)));
+    EXPECT_EQ(m.dialogo->windowTitle(), QString::fromUtf8(txt::texto(txt::txtResolucaoProblemas)));
+    EXPECT_EQ(m.texto("Label1"), QString::fromUtf8(txt::texto(txt::txtProblemasAoIniciar)));
     EXPECT_EQ(qobject_cast<QPushButton*>(m.widget("bsSkinButton4"))->text(),
-              QString::fromUtf8(id::texto(id::txtConcluir)));
+              QString::fromUtf8(txt::texto(txt::txtConcluir)));
     for (std::int32_t codigo : {0, 1, 3, 4, 5, 7})
         EXPECT_FALSE(TfrmVerificaComponentesDialog::descricaoProblema(codigo).isEmpty()) << codigo;
     EXPECT_TRUE(TfrmVerificaComponentesDialog::descricaoProblema(2).isEmpty());
-    id::IdiomaAtual = 1;
+    txt::IdiomaAtual = 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaReparo, ::testing::Values(1, 2, 3));

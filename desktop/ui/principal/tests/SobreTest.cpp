@@ -19,7 +19,7 @@ namespace orv::desktop::ui {
 namespace {
 
 namespace fs = std::filesystem;
-namespace id = orv::idioma;
+namespace txt = orv::idioma;
 
 std::string esteExecutavel() { return fs::read_symlink("/proc/self/exe").string(); }
 
@@ -79,14 +79,14 @@ class IdiomaSobre : public ::testing::TestWithParam<int> {};
 
 TEST_P(IdiomaSobre, Rotulos) {
     const int i = GetParam();
-    id::IdiomaAtual = i;
+    txt::IdiomaAtual = i;
     orv::testing::TempStateTree arvore;
     fs::copy_file(ORV_SERVIDOR_ASSINATURA, arvore.root() / kArquivoOrvSignerCOM);
     Tfsobre sobre(arvore.root(), nullptr, esteExecutavel());
     auto rotulo = [&](const char* n) { return sobre.findChild<QLabel*>(QString::fromLatin1(n))->text(); };
-    EXPECT_EQ(sobre.windowTitle(), QString::fromUtf8(id::txtSobreOrvSigner[i]).trimmed());
+    EXPECT_EQ(sobre.windowTitle(), QString::fromUtf8(txt::txtSobreOrvSigner[i]).trimmed());
     EXPECT_EQ(rotulo("lb_sobre1"), QStringLiteral("Orv Signer"));
-    EXPECT_EQ(rotulo("lversao1"), QString::fromUtf8(id::txtVersaoProduto[i]) + QStringLiteral(ORV_VERSAO_ARQUIVO));
+    EXPECT_EQ(rotulo("lversao1"), QString::fromUtf8(txt::txtVersaoProduto[i]) + QStringLiteral(ORV_VERSAO_ARQUIVO));
     EXPECT_EQ(rotulo("lversao2"), QStringLiteral("OrvSignerCOM: " ORV_VERSAO_ARQUIVO));
     // The signature library is not installed here.
     EXPECT_EQ(rotulo("lversao3"), QStringLiteral("OrvSignerSig: 0.0.0.0"));
@@ -95,7 +95,7 @@ TEST_P(IdiomaSobre, Rotulos) {
     EXPECT_FALSE(rotulo("Label6").isEmpty());
     EXPECT_TRUE(rotulo("Label3").contains(QStringLiteral("href=")));
     EXPECT_EQ(sobre.findChild<QPushButton*>(QStringLiteral("bsSkinButton1"))->text(), QStringLiteral("Ok"));
-    id::IdiomaAtual = 1;
+    txt::IdiomaAtual = 1;
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaSobre, ::testing::Values(1, 2, 3));
