@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   softhsm2 opensc libp11-dev libp11-kit-dev p11-kit-modules
   python3 unzip
+  python3-cryptography-vectors
   qt6-base-dev libpoppler-qt6-dev libgl-dev fonts-dejavu-core
   qt6-image-formats-plugins
 )
