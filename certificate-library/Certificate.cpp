@@ -191,6 +191,7 @@ void Certificate::limpar() {
     dataRevogacao_.reset();
     restricoes_.reset();
     crl_.reset();
+    crlsAnexadas_.clear();
     aki_.reset();
     assunto_.reset();
     emissor_.reset();

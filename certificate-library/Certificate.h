@@ -43,6 +43,7 @@
 #include "certificate-library/UsoChave.h"
 #include "certificate-library/UsoExtendidoChave.h"
 #include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/CrlContext.h"
 #include "platform/os/FileTime.h"
 
 namespace orv::certlib {
@@ -245,7 +246,10 @@ public:
     // that chains to the issuer's trust anchor may have signed it (a
     // rolled-over key). With a verification date the CRL must have been
     // current then or been issued later. Without a verification date the
-    // CRL is also offered to the user's "CA" store.
+    // CRL is also offered to the user's "CA" store. Every list attached
+    // takes part in the next verificarCRL, beside the store's: the newest one
+    // that tells the state at the moment decides (getCRL gives it after the
+    // check, the last one attached before it).
     int setCRL(const OrvX509CRL& crl,
                const std::vector<orv::crypt::CertificateContext>& emissoresPossiveis = {});
     const OrvX509CRL* getCRL() const { return crl_.get(); }
@@ -340,6 +344,9 @@ private:
     std::unique_ptr<OrvX509Assunto> assunto_;
     std::unique_ptr<OrvX509Emissor> emissor_;
     std::unique_ptr<OrvX509CRL> crl_;
+    // Every list attached by setCRL: each takes part in the next revocation
+    // check, where the newest of them and of the store decides.
+    std::vector<orv::crypt::CrlContext> crlsAnexadas_;
     std::vector<Finalidade> finalidades_;
     std::vector<UsoChave> usosChave_;
     std::vector<UsoExtendidoChave> usosExtendidos_;

@@ -61,21 +61,105 @@ int compararNumero(const orv::crypt::Bytes& a, const orv::crypt::Bytes& b) {
     return x < y ? -1 : 1;
 }
 
-// The trust anchor at the top of `certificado`'s chain at `momento`, when the
-// chain has no fault; nullopt otherwise.
-std::optional<orv::crypt::Sha1Hash> ancoraConfiavel(const CertificateContext& certificado, FileTime momento,
-                                                    const std::vector<CertificateContext>& extras) {
+// The error bits of name constraints. RFC 5280 (6.1.3 (b), (c)) does not
+// apply name constraints to a self-issued certificate inside a path, so a
+// self-issued CA (a key rollover) judged as an issuer is not held to them.
+constexpr std::uint32_t BITS_RESTRICAO_NOMES =
+    orv::crypt::trust::InvalidNameConstraints | orv::crypt::trust::NotSupportedNameConstraint |
+    orv::crypt::trust::NotDefinedNameConstraint | orv::crypt::trust::NotPermittedNameConstraint |
+    orv::crypt::trust::ExcludedNameConstraint;
+
+// The chain of `certificado` at `momento` (no revocation looked at).
+std::optional<orv::crypt::ChainResult> cadeiaEm(const CertificateContext& certificado, FileTime momento,
+                                                const std::vector<CertificateContext>& extras) {
     try {
         orv::crypt::ChainParameters parametros;
         parametros.time = momento;
         parametros.revocation = orv::crypt::RevocationCheck::None;
         parametros.extraCertificates = extras;
-        const auto r = orv::crypt::ChainEngine::build(certificado, parametros);
-        if (r.errorStatus != 0 || r.elements.empty()) return std::nullopt;
-        return r.elements.back().certificate.sha1();
+        auto r = orv::crypt::ChainEngine::build(certificado, parametros);
+        if (r.elements.empty()) return std::nullopt;
+        return r;
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+// Whether a built chain has no fault; `comoEmissor` when its first element is
+// judged as the issuer of another certificate (an element inside a path).
+bool cadeiaSemFalha(const orv::crypt::ChainResult& r, bool comoEmissor) {
+    if (r.errorStatus == 0) return true;
+    const auto& primeiro = r.elements.front().certificate;
+    bool autoEmitido = false;
+    try {
+        autoEmitido = comoEmissor && primeiro.subject().equalsCanonical(primeiro.issuer());
+    } catch (const std::exception&) {
+    }
+    if (!autoEmitido) return false;
+    for (std::size_t i = 1; i < r.elements.size(); ++i)
+        if (r.elements[i].errorStatus & BITS_RESTRICAO_NOMES) return false;
+    return (r.errorStatus & ~BITS_RESTRICAO_NOMES) == 0;
+}
+
+// The trust anchor at the top of `certificado`'s chain at `momento`, when the
+// chain has no fault (`comoEmissor`: see cadeiaSemFalha); nullopt otherwise.
+std::optional<orv::crypt::Sha1Hash> ancoraConfiavel(const CertificateContext& certificado, FileTime momento,
+                                                    const std::vector<CertificateContext>& extras,
+                                                    bool comoEmissor) {
+    const auto r = cadeiaEm(certificado, momento, extras);
+    if (!r || !cadeiaSemFalha(*r, comoEmissor)) return std::nullopt;
+    return r->elements.back().certificate.sha1();
+}
+
+// The CRL signers whose own paths are being checked on this thread: a
+// signer's check that needs, further down, the check of a signer already on
+// the way (or that nests deeper than any real hierarchy) fails, so that no
+// list ever vouches for itself.
+thread_local std::vector<orv::crypt::Sha1Hash> assinantesEmExame;
+constexpr std::size_t PROFUNDIDADE_MAXIMA_ASSINANTES = 4;
+
+class ExameDeAssinante {
+public:
+    explicit ExameDeAssinante(const orv::crypt::Sha1Hash& sha1) {
+        if (assinantesEmExame.size() >= PROFUNDIDADE_MAXIMA_ASSINANTES) return;
+        if (std::find(assinantesEmExame.begin(), assinantesEmExame.end(), sha1) != assinantesEmExame.end()) return;
+        assinantesEmExame.push_back(sha1);
+        aceito_ = true;
+    }
+    ~ExameDeAssinante() {
+        if (aceito_) assinantesEmExame.pop_back();
+    }
+    ExameDeAssinante(const ExameDeAssinante&) = delete;
+    ExameDeAssinante& operator=(const ExameDeAssinante&) = delete;
+    bool aceito() const { return aceito_; }
+
+private:
+    bool aceito_ = false;
+};
+
+// The trust anchor of the path of a CRL signer that is not the certificate's
+// issuer (another key or a separate CRL-signing certificate of the issuer),
+// when that path holds at the moment, revocation included (RFC 5280 6.3.3
+// (f)): the chain without fault, and every element below the anchor not
+// revoked by its own issuer's CRL and with that CRL at hand. nullopt
+// otherwise, and always for a check nested in itself.
+std::optional<orv::crypt::Sha1Hash> ancoraDoAssinante(const CertificateContext& assinante, FileTime momento,
+                                                      const std::vector<CertificateContext>& extras,
+                                                      const std::string& dataVerifica) {
+    ExameDeAssinante exame(assinante.sha1());
+    if (!exame.aceito()) return std::nullopt;
+    const auto r = cadeiaEm(assinante, momento, extras);
+    if (!r || !cadeiaSemFalha(*r, false)) return std::nullopt;
+    for (std::size_t i = 0; i + 1 < r->elements.size(); ++i) {
+        try {
+            Certificate elemento(r->elements[i].certificate);
+            elemento.setDataVerifica(dataVerifica);
+            if (elemento.verificarCRL() != StatusCertificado::OK) return std::nullopt;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return r->elements.back().certificate.sha1();
 }
 
 // Every certificate named as the certificate's issuer that may have signed
@@ -101,10 +185,11 @@ std::vector<CertificateContext> certificadosDoNomeEmissor(const CertificateConte
 // certificate's issuer (canonical comparison, as chains are built) and its
 // signature verifies with a key that may sign CRLs (CrlContext::isSignedBy):
 // the issuer's own, or that of another certificate of the issuer's name (a
-// rolled-over key, a separate CRL signing certificate) that chains to the
-// same trust anchor as the issuer.
+// rolled-over key, a separate CRL signing certificate) whose own path holds,
+// its revocation included, and ends at the issuer's trust anchor. A list
+// signed by a revoked or unusable signer proves nothing.
 bool crlDoEmissor(const CrlContext& crl, const CertificateContext& certificado, const CertificateContext& emissor,
-                  const std::vector<CertificateContext>& dados, FileTime momento) {
+                  const std::vector<CertificateContext>& dados, FileTime momento, const std::string& dataVerifica) {
     try {
         if (!crl.issuer().equalsCanonical(certificado.issuer())) return false;
         if (emissor && crl.isSignedBy(emissor)) return true;
@@ -112,14 +197,28 @@ bool crlDoEmissor(const CrlContext& crl, const CertificateContext& certificado, 
         for (const auto& outro : certificadosDoNomeEmissor(certificado, dados)) {
             if (emissor && outro.sha1() == emissor.sha1()) continue;
             if (!crl.isSignedBy(outro)) continue;
-            if (!ancoraEmissor) ancoraEmissor = emissor ? ancoraConfiavel(emissor, momento, dados) : std::nullopt;
+            if (!ancoraEmissor)
+                ancoraEmissor = emissor ? ancoraConfiavel(emissor, momento, dados, true) : std::nullopt;
             if (!*ancoraEmissor) return false;
-            const auto ancoraOutro = ancoraConfiavel(outro, momento, dados);
+            const auto ancoraOutro = ancoraDoAssinante(outro, momento, dados, dataVerifica);
             if (ancoraOutro && *ancoraOutro == **ancoraEmissor) return true;
         }
     } catch (const std::exception&) {
     }
     return false;
+}
+
+// Whether list `a` is more recent than `b`: a later thisUpdate, or on the
+// same thisUpdate a higher CRL number (a list with a number over one
+// without). The newest list at hand decides, whatever order the lists were
+// gathered in.
+bool maisRecente(const CrlContext& a, const CrlContext& b) {
+    if (b.thisUpdate() < a.thisUpdate()) return true;
+    if (a.thisUpdate() < b.thisUpdate()) return false;
+    const auto na = a.crlNumber(), nb = b.crlNumber();
+    if (!na) return false;
+    if (!nb) return true;
+    return compararNumero(*na, *nb) > 0;
 }
 
 // Whether a list tells the certificate's state at `momento`. Now: it must be
@@ -148,7 +247,7 @@ Certificate::CrlsEscolhidas Certificate::escolherCrls(const std::vector<CrlOfert
                                                       bool naData) const {
     CrlsEscolhidas r;
     auto confere = [&](const CrlOfertada& o) {
-        return o.verificada || crlDoEmissor(o.crl, contexto_, emissor, dados, momento);
+        return o.verificada || crlDoEmissor(o.crl, contexto_, emissor, dados, momento, dataVerifica_);
     };
     // Bases: complete proof for this certificate (crlCovers: no delta, no
     // list for another part of the issuer's certificates, no critical
@@ -159,7 +258,7 @@ Certificate::CrlsEscolhidas Certificate::escolherCrls(const std::vector<CrlOfert
         try {
             if (!orv::crypt::crlCovers(o.crl, contexto_) || !confere(o)) continue;
             if (provaEstadoEm(o.crl, momento, naData)) {
-                if (!r.base || r.base->thisUpdate() < o.crl.thisUpdate()) r.base = o.crl;
+                if (!r.base || maisRecente(o.crl, *r.base)) r.base = o.crl;
             } else if (!foraDoTempo || foraDoTempo->thisUpdate() < o.crl.thisUpdate()) {
                 foraDoTempo = o.crl;
             }
@@ -185,7 +284,7 @@ Certificate::CrlsEscolhidas Certificate::escolherCrls(const std::vector<CrlOfert
             if (!baseDoDelta || !numeroDelta) continue;
             if (compararNumero(*baseDoDelta, *numeroBase) > 0 || compararNumero(*numeroDelta, *numeroBase) <= 0) continue;
             if (!provaEstadoEm(o.crl, momento, naData) || !confere(o)) continue;
-            if (!r.delta || r.delta->thisUpdate() < o.crl.thisUpdate()) r.delta = o.crl;
+            if (!r.delta || maisRecente(o.crl, *r.delta)) r.delta = o.crl;
         } catch (const std::exception&) {
         }
     }
@@ -349,7 +448,8 @@ int Certificate::verificarCRL() {
     if (!momento) return crl_ ? StatusCertificado::DATA_INVALIDA : StatusCertificado::SEM_CRL;
 
     std::vector<CrlOfertada> ofertadas;
-    // An attached list (or one found before) had its signature checked then.
+    // Attached lists (and one found before) had their signature checked then.
+    for (const auto& anexada : crlsAnexadas_) ofertadas.push_back({anexada, true});
     if (crl_) ofertadas.push_back({crl_->getContexto(), true});
 
     const auto emissor = buscarEmissor({});
@@ -358,13 +458,10 @@ int Certificate::verificarCRL() {
         int status = StatusCertificado::OK;
         auto daLoja = crlsDoRepositorio(&status);
         if (status != StatusCertificado::OK && !naData && !crl_) return status;
-        for (auto& o : daLoja) {
-            // Now, a list already held stays the base (only deltas are taken
-            // from the store); at a date every list of the store may prove
-            // the state then.
-            if (!naData && crl_ && !o.crl.isDelta()) continue;
-            ofertadas.push_back(std::move(o));
-        }
+        // The store's lists stand beside the attached ones: the newest that
+        // tells the state at the moment decides (a signature may carry an
+        // older list, still current, than the one that revokes its signer).
+        for (auto& o : daLoja) ofertadas.push_back(std::move(o));
     }
     const CertificateContext assinante = emissor.status == StatusCertificado::OK ? emissor.certificado
                                                                                   : CertificateContext();
@@ -397,12 +494,16 @@ int Certificate::setCRL(const OrvX509CRL& crl, const std::vector<CertificateCont
     // sign CRLs is attached.
     const auto emissor = buscarEmissor(emissoresPossiveis);
     if (emissor.status != StatusCertificado::OK) return StatusCertificado::CRL_NAO_SERVE;
-    if (!crlDoEmissor(crl.getContexto(), contexto_, emissor.certificado, emissoresPossiveis, *momento))
+    if (!crlDoEmissor(crl.getContexto(), contexto_, emissor.certificado, emissoresPossiveis, *momento, dataVerifica_))
         return StatusCertificado::CRL_NAO_SERVE;
     // Now the list must be current; at a date it must tell the state then.
     if (!provaEstadoEm(crl.getContexto(), *momento, !dataVerifica_.empty())) return StatusCertificado::CRL_NAO_SERVE;
     try {
         crl_ = std::make_unique<OrvX509CRL>(crl.getContexto());
+        const auto& novo = crl.getContexto();
+        if (std::none_of(crlsAnexadas_.begin(), crlsAnexadas_.end(),
+                         [&](const CrlContext& c) { return c.sha1() == novo.sha1(); }))
+            crlsAnexadas_.push_back(novo);
     } catch (const std::exception&) {
         return StatusCertificado::CRL_NAO_SERVE;
     }

@@ -333,6 +333,8 @@ TEST_P(CertLibPkits, Veredito) {
         EXPECT_FALSE(v.valido) << caso.secao << " " << caso.stem << " answered valid (" << v.detalhe << ")";
     } else if (caso.suportado) {
         EXPECT_TRUE(v.valido) << caso.secao << " " << caso.stem << " answered invalid (" << v.detalhe << ")";
+    } else if (!v.valido) {
+        std::printf("%s %s: not supported, answered invalid (%s)\n", caso.secao, caso.stem, v.detalhe.c_str());
     }
     RecordProperty("veredito", v.valido ? "valid" : "invalid");
 }

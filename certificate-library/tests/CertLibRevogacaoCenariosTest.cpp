@@ -115,6 +115,10 @@ TEST_P(CertLibRevogacaoCenarios, ConfereComOpensslVerify) {
     const fs::path dir = cenarios();
     adicionar("Root", "root-ca");
     adicionar("CA", "intermediate-ca");
+    // The root's own list, as openssl is given it below: a list signed by
+    // another certificate of the issuer's name counts only when that
+    // signer's revocation can be told.
+    adicionarCrl("root-ca");
     for (const auto& s : c.cas)
         repositorio("CA").add(orv::crypt::CertificateContext::fromFile(dir / (s + ".pem")),
                               orv::crypt::AddDisposition::Always);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <set>
 
 #include "certificate-library/Arquivo.h"
 #include "certificate-library/Codificacao.h"
@@ -563,8 +564,11 @@ void Verifier::parteCertificado(const SignedDataMessage& mensagem, std::size_t i
                                  Certificate::TEXTO_HASH);
             if (!elemento.getContexto()) continue;
             if (carimboValido) elemento.setDataVerifica(carimbo->getDataUTC());
+            // Every list carried is offered: the newest one that fits, of
+            // these and of the store, decides.
+            std::set<orv::crypt::Sha1Hash> oferecidas;
             for (const auto& crl : crls_)
-                if (elemento.setCRL(*crl, emissores) == 1) break;
+                if (oferecidas.insert(crl->getContexto().sha1()).second) elemento.setCRL(*crl, emissores);
             if (const auto bit = bitDoElemento(elemento.status())) registro.statusCadeia = *bit;
         }
     }
