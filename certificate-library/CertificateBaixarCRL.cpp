@@ -196,6 +196,27 @@ void esvaziarCorpo(net::HttpRequest& requisicao) {
     }
 }
 
+// The download's code for an answer other than 200 (0 for 200).
+int codigoDoStatus(int http) {
+    if (http == 200) return 0;
+    for (const auto& s : kStatusHttp)
+        if (s.http == http) return s.status;
+    return StatusDownload::FALHA;
+}
+
+// Whether the answer's body was cut off by the time-out (the transfer stayed
+// below its rate floor, or outlasted its deadline). What is left of it is
+// read.
+bool corpoParouPorTempo(net::HttpRequest& requisicao) {
+    if (requisicao.bodyComplete()) return false;
+    char buffer[1000];
+    std::size_t lidos = 0;
+    net::NetError erro = net::error::kSuccess;
+    while ((erro = requisicao.read(buffer, sizeof buffer, &lidos)) == net::error::kSuccess && lidos > 0) {
+    }
+    return erro == net::error::kTimeout;
+}
+
 }  // namespace
 
 int Certificate::erroInternet() {
@@ -243,6 +264,13 @@ int Certificate::baixarCRL() {
         // credentials are given, else the platform's dialog may let the user
         // answer (its answer is not examined: the request is sent again anyway).
         if (requisicao.send() != net::error::kSuccess) return erroInternet();
+        // A first answer whose body crawled would crawl again: the download
+        // ends with what the second answer would give, in one time-out's
+        // reach rather than two.
+        if (corpoParouPorTempo(requisicao)) {
+            const int status = codigoDoStatus(requisicao.statusCode());
+            return status != 0 ? status : StatusDownload::DOWNLOAD_FALHOU;
+        }
         if (precisaAutenticacao(requisicao) && credenciais)
             esvaziarCorpo(requisicao);
         else
@@ -250,12 +278,7 @@ int Certificate::baixarCRL() {
 
         // Every download sends the request twice; the second answer counts.
         if (requisicao.send() != net::error::kSuccess) return erroInternet();
-        const int http = requisicao.statusCode();
-        if (http != 200) {
-            for (const auto& s : kStatusHttp)
-                if (s.http == http) return s.status;
-            return StatusDownload::FALHA;
-        }
+        if (const int status = codigoDoStatus(requisicao.statusCode()); status != 0) return status;
 
         // The body, whole.
         if (!requisicao.bodyComplete()) return StatusDownload::DOWNLOAD_FALHOU;

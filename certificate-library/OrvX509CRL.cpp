@@ -166,6 +166,9 @@ OrvX509CRL& OrvX509CRL::operator=(OrvX509CRL&&) noexcept = default;
 void OrvX509CRL::carregar(crypt::CrlContext contexto) {
     auto d = std::make_unique<Dados>();
     try {
+        // Every entry reads, or there is no CRL object: a list that lookups
+        // could not read would answer "not listed" for what it revokes.
+        contexto.readEntries();
         d->algoritmo.emplace(oidAlgoritmoInterno(contexto));
         d->emissor.emplace(contexto.issuer());
         d->dataInicio.emplace(contexto.thisUpdate());
@@ -249,13 +252,9 @@ std::size_t OrvX509CRL::getQuantidadeRevogados() const { return vazia() ? 0 : d_
 std::optional<OrvX509CRL::EntradaRevogada> OrvX509CRL::buscarRevogacao(std::span<const std::uint8_t> numeroSerial) const {
     if (vazia()) return std::nullopt;
     // The list's table of serials, parsed once in the process and shared by
-    // every object made from the same list.
-    std::optional<crypt::RevokedEntry> achada;
-    try {
-        achada = d_->contexto.findEntryBySerial(numeroSerial);
-    } catch (const crypt::CryptError&) {
-        return std::nullopt;
-    }
+    // every object made from the same list. Its entries were all read when
+    // the object was made; a failure here is never taken for "not listed".
+    std::optional<crypt::RevokedEntry> achada = d_->contexto.findEntryBySerial(numeroSerial);
     if (!achada) return std::nullopt;
     EntradaRevogada entrada{std::move(achada->serialNumber), DataCRL(achada->revocationDate), achada->reason,
                             std::move(achada->extensions)};

@@ -51,7 +51,9 @@ public:
     // An empty object.
     OrvX509CRL();
     // From encoded (DER) bytes; no bytes make an empty object. Throws
-    // OrvX509CRLCreateException when they are not one CRL, and
+    // OrvX509CRLCreateException when they are not one CRL whose every entry
+    // reads (a list is read whole or refused; the same for every
+    // constructor), and
     // OrvX509FileTimeToSystemTimeException for a date out of range.
     OrvX509CRL(const std::uint8_t* codificada, std::int32_t tamanho);
     explicit OrvX509CRL(std::span<const std::uint8_t> codificada);
@@ -110,6 +112,10 @@ public:
     // The entry for a serial number (content bytes, most significant first;
     // leading zero bytes are ignored), nullopt when not listed. The serials
     // are sorted once, on the first call, so every lookup is a binary search.
+    // Every entry was read when the object was made (a list with one that
+    // does not read makes no object), so a lookup never fails; should one
+    // fail all the same, it throws orv::crypt::CryptError rather than
+    // answering "not listed".
     std::optional<EntradaRevogada> buscarRevogacao(std::span<const std::uint8_t> numeroSerial) const;
     // The same for a certificate's serial number (the issuer is not compared).
     std::optional<EntradaRevogada> buscarRevogacao(const orv::crypt::CertificateContext& certificado) const;

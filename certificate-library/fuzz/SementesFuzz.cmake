@@ -16,6 +16,15 @@ file(COPY ${certificados_der} ${certificados_pem} DESTINATION "${CORPUS}/fuzz_ce
 file(COPY ${crls_der} ${crls_pem} DESTINATION "${CORPUS}/fuzz_crl")
 file(COPY ${crls_der} ${crls_pem} DESTINATION "${CORPUS}/fuzz_arquivo_crl")
 
+# Inputs that once made a target fail stay among its seeds (corpus/<target>/
+# beside this script), so that every pass runs them again.
+foreach(alvo fuzz_certificado fuzz_crl fuzz_nome fuzz_arquivo_crl fuzz_pacote)
+  file(GLOB guardadas "${CMAKE_CURRENT_LIST_DIR}/corpus/${alvo}/*")
+  if(guardadas)
+    file(COPY ${guardadas} DESTINATION "${CORPUS}/${alvo}")
+  endif()
+endforeach()
+
 execute_process(COMMAND "${NOMES}" "${CORPUS}/fuzz_nome" ${certificados_pem} RESULT_VARIABLE r)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "name seeds: ${r}")

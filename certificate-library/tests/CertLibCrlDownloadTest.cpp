@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
 
+#include "FabricaCrlTeste.h"
 #include "certificate-library/Certificate.h"
 #include "certificate-library/StatusCertificado.h"
 #include "platform/crypt/CertificateContext.h"
@@ -292,6 +294,60 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      -706, ""}),
     [](const auto& info) { return std::string(info.param.nome); });
+
+// ---- transfers that crawl --------------------------------------------------------
+// A receive time-out of 3 s here: a byte every 2 s never leaves the line
+// silent that long, so only the rate floor ends the drip.
+
+TEST_F(CertLibCrlDownload, ADrippingServerEndsWithinTwoReceiveTimeouts) {
+    using namespace std::chrono_literals;
+    NetOptions::setReceiveTimeout(3s);
+    LoopbackHttpServer servidor;
+    servidor.serve("/ac/lcr.crl", Response::drip(1u << 20, 2s));
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(baixar({servidor.url("/ac/lcr.crl")}), -706);
+    const auto levou = std::chrono::steady_clock::now() - inicio;
+    std::printf("a CRL dripping a byte every 2 s ended after %.1f s (receive time-out 3 s)\n",
+                std::chrono::duration<double>(levou).count());
+    EXPECT_LT(levou, 6s);
+    // The answer crawled: it is not asked for a second time.
+    EXPECT_EQ(servidor.requestCount(), 1u);
+    EXPECT_TRUE(crlsNoCA().empty());
+    servidor.stop();
+}
+
+// A large list on a slow but steady line (20 kB/s) downloads, although it
+// takes longer than four receive time-outs, the deadline of a transfer that
+// would bring nothing. ORV_TESTE_LCR_GRANDE=1 runs it with a 5 MB list and
+// the default receive time-out (some nine minutes: two requests).
+TEST_F(CertLibCrlDownload, ASteadySlowLineStillDownloadsALargeCrl) {
+    using namespace std::chrono_literals;
+    const bool grande = std::getenv("ORV_TESTE_LCR_GRANDE") != nullptr;
+    const std::size_t tamanho = grande ? 5u << 20 : 80u << 10;
+    NetOptions::setReceiveTimeout(grande ? std::chrono::milliseconds(60s) : std::chrono::milliseconds(800ms));
+    // A list of the intermediate CA of about `tamanho` bytes (37 per entry).
+    testing::OpcoesCrl o;
+    auto emissor = testing::lerCertificado(pki("intermediate-ca.pem"));
+    auto chave = testing::lerChave(pki("intermediate-ca.key"));
+    o.emissorDe = emissor.get();
+    o.chave = chave.get();
+    for (std::size_t i = 0; i < tamanho / 37; ++i)
+        o.revogados.push_back({{0x7E, 0x55, static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),
+                                static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}});
+    const testing::Bytes der = testing::derDe(testing::fazerCrl(o).get());
+    LoopbackHttpServer servidor;
+    servidor.serve("/ac/lcr.crl", Response::steady(std::string(der.begin(), der.end()), 2000, 100ms));
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(baixar({servidor.url("/ac/lcr.crl")}), 1);
+    const auto levou = std::chrono::steady_clock::now() - inicio;
+    std::printf("a %zu-byte CRL at 20 kB/s downloaded (twice) in %.1f s, receive time-out %lld ms\n", der.size(),
+                std::chrono::duration<double>(levou).count(),
+                static_cast<long long>(NetOptions::receiveTimeout().count()));
+    EXPECT_GT(levou, 2 * NetOptions::transferDeadline(NetOptions::receiveTimeout())) << "the line was not slow";
+    ASSERT_EQ(crlsNoCA().size(), 1u);
+    EXPECT_EQ(crlsNoCA().at(0), std::string(der.begin(), der.end()));
+    servidor.stop();
+}
 
 // ---- which URL, which port --------------------------------------------------
 

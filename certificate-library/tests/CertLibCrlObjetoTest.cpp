@@ -21,6 +21,7 @@
 #include "certificate-library/OrvX509CRL.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/crypt/testing/CrlAlterada.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::certlib {
@@ -244,6 +245,23 @@ TEST_F(CertLibCrlObjeto, CrlWithoutNextUpdateHasTheZeroDate) {
     OrvX509CRL crl(crlDaIntermediaria(opcoes([](OpcoesCrl& o) { o.nextUpdate = std::nullopt; })));
     ASSERT_NE(crl.getDataTermino(), nullptr);
     EXPECT_EQ(crl.getDataTermino()->formatar(), "01/01/1601 00:00:00");
+}
+
+// A list signed by its CA with one entry that does not read (ee-revoked's
+// reasonCode OID made malformed and the list signed again) makes no CRL
+// object, from bytes, from a file or from a context read lazily: no object
+// exists whose lookups could answer "not listed" for what it revokes.
+TEST_F(CertLibCrlObjeto, AListWithAnEntryThatDoesNotReadMakesNoObject) {
+    const Bytes danificada = crypt::testing::crlComMotivoIlegivel(lerBytes(pki("intermediate-ca.crl")),
+                                                                  pki("intermediate-ca.key"));
+    EXPECT_THROW(OrvX509CRL{danificada}, OrvX509CRLCreateException);
+    EXPECT_THROW(OrvX509CRL(danificada.data(), static_cast<std::int32_t>(danificada.size())),
+                 OrvX509CRLCreateException);
+    EXPECT_THROW(OrvX509CRL{escrever("danificada.crl", danificada).string()}, OrvX509CRLCreateException);
+    const auto preguicosa = crypt::CrlContext::fromDer(danificada, crypt::CrlEntries::OnFirstUse);
+    EXPECT_THROW(OrvX509CRL{preguicosa}, OrvX509CRLCreateException);
+    // The same list undamaged revokes ee-revoked.
+    EXPECT_TRUE(OrvX509CRL(lerBytes(pki("intermediate-ca.crl"))).buscarRevogacao(certificadoPki("ee-revoked")));
 }
 
 // Entries of a CRL are found by serial, with their date and reason, as

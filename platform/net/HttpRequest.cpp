@@ -112,6 +112,7 @@ struct HttpRequest::Private {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Clock::time_point lastActivity;
     curl_off_t lastUploaded = 0;
+    std::uint64_t bytesMoved = 0;  // header, body and upload bytes of this transfer
     bool sizeExceeded = false;
     bool callbackFailed = false;
     bool certificateRequested = false;
@@ -196,6 +197,7 @@ struct HttpRequest::Private {
     static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) noexcept {
         auto* d = static_cast<Private*>(user);
         if (uploaded != d->lastUploaded) {
+            if (uploaded > d->lastUploaded) d->bytesMoved += static_cast<std::uint64_t>(uploaded - d->lastUploaded);
             d->lastUploaded = uploaded;
             d->lastActivity = Clock::now();
         }
@@ -206,6 +208,7 @@ struct HttpRequest::Private {
         auto* d = static_cast<Private*>(user);
         std::string_view line(data, size * count);
         d->lastActivity = Clock::now();
+        d->bytesMoved += line.size();
         if (line.substr(0, 5) == "HTTP/") {
             // A new response (after 100 Continue, an authentication round or
             // a redirect, or a proxy's tunnel answer): only the last counts.
@@ -234,6 +237,7 @@ struct HttpRequest::Private {
         auto* d = static_cast<Private*>(user);
         size_t n = size * count;
         d->lastActivity = Clock::now();
+        d->bytesMoved += n;
         if (d->responseBody.size() + n > d->session.maxResponseBytes()) {
             d->sizeExceeded = true;
             return 0;  // libcurl ends the transfer with a write error
@@ -303,6 +307,12 @@ struct HttpRequest::Private {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetOptions::connectTimeout().count()));
+        // A transfer that crawls ends: below the floor for a whole receive
+        // time-out (libcurl counts whole seconds), with the time-out error.
+        const long slowSeconds = static_cast<long>(
+            std::max<std::chrono::milliseconds::rep>(1, (session.receiveTimeout().count() + 999) / 1000));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(NetOptions::kMinimumTransferRate));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, slowSeconds);
 
         // TLS: chain and host name always checked. The CA store is made
         // afresh for each connection so that our additions never leak into a
@@ -377,7 +387,6 @@ struct HttpRequest::Private {
         *receiveTimedOut = false;
         curl_multi_add_handle(multi, easy);
         const auto limit = session.receiveTimeout();
-        const auto deadline = session.transferDeadline();
         std::optional<Clock::time_point> connectedAt;
         CURLcode result = CURLE_OK;
         for (;;) {
@@ -405,8 +414,11 @@ struct HttpRequest::Private {
                 auto since = std::max(*connectedAt, lastActivity);
                 auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - since);
                 auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - *connectedAt);
-                // Silence since the last byte, and the whole transfer: a peer
-                // that drips a byte at a time ends at the overall deadline.
+                // Silence since the last byte, and the whole transfer, whose
+                // deadline grows with the bytes it moved (a steady line is
+                // not cut off; a crawling one is ended by the low-speed limit
+                // first).
+                const auto deadline = session.transferDeadline(bytesMoved);
                 if (idle >= limit || elapsed >= deadline) {
                     *receiveTimedOut = true;
                     break;
@@ -527,6 +539,7 @@ NetError HttpRequest::Private::startTransfer(std::string_view body) {
     callbackFailed = false;
     certificateRequested = false;
     lastUploaded = 0;
+    bytesMoved = 0;
     lastActivity = Clock::now();
     return error::kSuccess;
 }

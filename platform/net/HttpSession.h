@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -71,12 +72,17 @@ public:
     // process default of NetOptions.
     std::chrono::milliseconds receiveTimeout() const { return receiveTimeout_; }
     void setReceiveTimeout(std::chrono::milliseconds t) { receiveTimeout_ = t; }
-    // Longest time a whole transfer may take once connected, however the
-    // bytes trickle in: a server that sends one byte just inside every
-    // receive time-out would otherwise hold the caller for ever. It follows
-    // the receive time-out (NetOptions::transferDeadline), so one setting
-    // governs both.
+    // Longest time a whole transfer may take once connected before it has
+    // moved any byte; every NetOptions::kMinimumTransferRate bytes moved add
+    // a second (NetOptions::transferDeadline). Besides it, a transfer that
+    // stays below that rate for a whole receive time-out ends (libcurl's
+    // low-speed limit): a server that sends one byte just inside every
+    // receive time-out would otherwise hold the caller for ever. Both follow
+    // the receive time-out, so one setting governs them.
     std::chrono::milliseconds transferDeadline() const { return NetOptions::transferDeadline(receiveTimeout_); }
+    std::chrono::milliseconds transferDeadline(std::uint64_t bytesMoved) const {
+        return NetOptions::transferDeadline(receiveTimeout_, bytesMoved);
+    }
 
     // Bodies are held in memory; a larger one ends the transfer with
     // kInternalError. Default 64 MiB (CRLs and time-stamp responses are far

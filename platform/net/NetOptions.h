@@ -7,6 +7,8 @@
 // in-process server, each with its own copy of this library, share them.
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 
 namespace orv::net {
 
@@ -22,15 +24,33 @@ public:
     static void setReceiveTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds receiveTimeout();
 
+    // The slowest a transfer may run once connected (HTTP and raw TCP):
+    // fewer bytes than this per second, sent and received together, for a
+    // whole receive time-out ends it with the time-out error. A peer that
+    // drips a byte just inside every time-out ends within about one receive
+    // time-out; a large CRL on a slow but steady line (tens of kB/s) is far
+    // above it. libcurl's low-speed limit for HTTP; TcpConnection's floor.
+    static constexpr std::size_t kMinimumTransferRate = 1024;
+
     // The overall deadline of one transfer (HTTP or raw TCP) once connected,
     // for a given receive time-out: that time-out times
-    // kTransferDeadlineFactor. Generous for a large CRL on a slow line, yet
-    // a peer that drips bytes ends with the time-out error in bounded time.
+    // kTransferDeadlineFactor. A transfer that moves bytes earns one more
+    // second for every kMinimumTransferRate bytes (see the second form), so
+    // a long body on a steady line is not cut off, while one that runs
+    // near the floor on average still ends.
     static constexpr int kTransferDeadlineFactor = 4;
     static constexpr std::chrono::milliseconds transferDeadline(std::chrono::milliseconds receiveTimeout) {
         // A huge time-out saturates rather than wrapping into the past.
         constexpr auto most = std::chrono::milliseconds::max() / kTransferDeadlineFactor;
         return (receiveTimeout > most ? most : receiveTimeout) * kTransferDeadlineFactor;
+    }
+    // The deadline once `bytesMoved` bytes went either way.
+    static constexpr std::chrono::milliseconds transferDeadline(std::chrono::milliseconds receiveTimeout,
+                                                                std::uint64_t bytesMoved) {
+        const auto base = transferDeadline(receiveTimeout);
+        const std::uint64_t earnedMs = bytesMoved / kMinimumTransferRate * 1000;
+        const auto room = static_cast<std::uint64_t>((std::chrono::milliseconds::max() - base).count());
+        return base + std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(earnedMs < room ? earnedMs : room));
     }
 };
 

@@ -39,7 +39,13 @@ int waitFor(int fd, short events, Clock::time_point deadline) {
 TcpConnection::~TcpConnection() { close(); }
 
 TcpConnection::TcpConnection(TcpConnection&& o) noexcept
-    : fd_(o.fd_), lastErrno_(o.lastErrno_), deadline_(o.deadline_) {
+    : fd_(o.fd_),
+      lastErrno_(o.lastErrno_),
+      deadline_(o.deadline_),
+      floorRate_(o.floorRate_),
+      floorWindow_(o.floorWindow_),
+      spanStart_(o.spanStart_),
+      spanBytes_(o.spanBytes_) {
     o.fd_ = -1;
 }
 
@@ -49,6 +55,10 @@ TcpConnection& TcpConnection::operator=(TcpConnection&& o) noexcept {
         fd_ = o.fd_;
         lastErrno_ = o.lastErrno_;
         deadline_ = o.deadline_;
+        floorRate_ = o.floorRate_;
+        floorWindow_ = o.floorWindow_;
+        spanStart_ = o.spanStart_;
+        spanBytes_ = o.spanBytes_;
         o.fd_ = -1;
     }
     return *this;
@@ -58,6 +68,42 @@ void TcpConnection::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     deadline_.reset();
+    floorRate_ = 0;
+}
+
+void TcpConnection::setRateFloor(std::size_t bytesPerSecond, std::chrono::milliseconds window) {
+    floorRate_ = window.count() > 0 ? bytesPerSecond : 0;
+    floorWindow_ = window;
+    spanStart_.reset();
+    spanBytes_ = 0;
+}
+
+void TcpConnection::moved(std::size_t n, bool received) {
+    // The floor counts from the peer's first byte: the wait for it (an
+    // authority at work) is the time-out's business.
+    if (!spanStart_ && received && n > 0) spanStart_ = Clock::now();
+    spanBytes_ += n;
+}
+
+bool TcpConnection::floorHolds() {
+    if (!floorRate_ || !spanStart_) return true;
+    const auto now = Clock::now();
+    if (now - *spanStart_ < floorWindow_) return true;
+    const auto needed = static_cast<std::uint64_t>(floorRate_) * static_cast<std::uint64_t>(floorWindow_.count()) / 1000;
+    if (spanBytes_ < needed) return false;
+    spanStart_ = now;
+    spanBytes_ = 0;
+    return true;
+}
+
+int TcpConnection::waitWithFloor(short events, Clock::time_point end) {
+    for (;;) {
+        const bool floorFirst = floorRate_ && spanStart_ && *spanStart_ + floorWindow_ < end;
+        const auto spanEnd = floorFirst ? *spanStart_ + floorWindow_ : end;
+        const int w = waitFor(fd_, events, spanEnd);
+        if (w != 0 || !floorFirst) return w;
+        if (!floorHolds()) return 0;
+    }
 }
 
 Clock::time_point TcpConnection::waitEnd(std::chrono::milliseconds timeout) const {
@@ -143,15 +189,17 @@ NetError TcpConnection::sendAll(const void* data, std::size_t size, std::chrono:
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         if (deadline_ && Clock::now() >= *deadline_) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
+        if (!floorHolds()) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
         ssize_t n = ::send(fd_, p, size, MSG_NOSIGNAL);
         if (n > 0) {
             p += n;
             size -= static_cast<std::size_t>(n);
+            moved(static_cast<std::size_t>(n), false);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            int w = waitFor(fd_, POLLOUT, waitEnd(timeout));
+            int w = waitWithFloor(POLLOUT, waitEnd(timeout));
             if (w == 0) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
             if (w < 0) return fail(mapIoErrno(errno), errno);
             continue;
@@ -167,18 +215,21 @@ NetError TcpConnection::receiveSome(void* buffer, std::size_t size, std::size_t*
     if (received) *received = 0;
     if (fd_ < 0) return fail(mapCondition(Condition::NoOpenRequest), 0);
     if (size == 0) return error::kSuccess;
-    // Past the overall deadline nothing more is taken, even bytes already here.
+    // Past the overall deadline, or below the rate floor, nothing more is
+    // taken, even bytes already here.
     if (deadline_ && Clock::now() >= *deadline_) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
+    if (!floorHolds()) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
     const auto deadline = waitEnd(timeout);
     for (;;) {
         ssize_t n = ::recv(fd_, buffer, size, 0);
         if (n >= 0) {
             if (received) *received = static_cast<std::size_t>(n);
+            moved(static_cast<std::size_t>(n), true);
             return error::kSuccess;
         }
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(mapIoErrno(errno), errno);
-        int w = waitFor(fd_, POLLIN, deadline);
+        int w = waitWithFloor(POLLIN, deadline);
         if (w == 0) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
         if (w < 0) return fail(mapIoErrno(errno), errno);
     }

@@ -50,6 +50,14 @@ public:
     // inside every time-out still ends with the time-out error (12002).
     void setDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
     void clearDeadline() { deadline_.reset(); }
+    // A rate floor for every later send and receive (until close): from the
+    // peer's first byte on, when a span of `window` ends with fewer than
+    // bytesPerSecond x window bytes moved either way, the send or receive
+    // under way ends with the time-out error (12002). A peer that drips
+    // bytes just inside every wait's time-out thus ends within about one
+    // window of its first byte, whatever the overall deadline, while a slow
+    // but steady one goes on.
+    void setRateFloor(std::size_t bytesPerSecond, std::chrono::milliseconds window);
     void close();
 
     bool isOpen() const { return fd_ >= 0; }
@@ -58,9 +66,21 @@ public:
 private:
     NetError fail(NetError e, int err);
     std::chrono::steady_clock::time_point waitEnd(std::chrono::milliseconds timeout) const;
+    // Waits for `events` until `end`, ending early when the rate floor's
+    // span ends short of its bytes: 1 ready, 0 time-out (or below the
+    // floor), -1 error.
+    int waitWithFloor(short events, std::chrono::steady_clock::time_point end);
+    // False when a span of the floor ended short of its bytes; starts the
+    // next span otherwise.
+    bool floorHolds();
+    void moved(std::size_t n, bool received);
     int fd_ = -1;
     int lastErrno_ = 0;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
+    std::size_t floorRate_ = 0;  // bytes per second; 0: no floor
+    std::chrono::milliseconds floorWindow_{0};
+    std::optional<std::chrono::steady_clock::time_point> spanStart_;  // from the peer's first byte
+    std::uint64_t spanBytes_ = 0;
 };
 
 }  // namespace orv::net

@@ -24,6 +24,9 @@
 #include "platform/com/Runtime.h"
 #include "platform/com/Variant.h"
 #include "platform/com/testing/ChamadasCom.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CrlContext.h"
+#include "platform/crypt/testing/CrlAlterada.h"
 #include "platform/os/testing/NamedPipe.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "signing-server/interfaces/ICRL.h"
@@ -494,6 +497,38 @@ TEST(CertComCRLEstado, InstallsOnceAndRefusesForgeries) {
         EXPECT_NE(lerArquivo(e.path()), lerArquivo(pki("intermediate-ca-forged.crl"))) << e.path();
     }
     EXPECT_EQ(crls, 1);
+}
+
+// A list signed by its CA with one entry that does not read (ee-revoked's
+// reasonCode OID made malformed, 55 1D 15 -> 55 1D 95, the list signed
+// again): CRL.inicializar refuses it and holds nothing to install; a copy
+// that reached the stores by other means is no CRL (-705), never proof that
+// the certificate it revokes is not revoked.
+TEST(CertComCRLEstado, AListWithAnEntryThatDoesNotReadIsNoList) {
+    Servidor<ArvoreComPki> servidor;
+    const Bytes genuina = lerArquivo(pki("intermediate-ca.crl"));
+    const Bytes danificada = orv::crypt::testing::crlComMotivoIlegivel(genuina, pki("intermediate-ca.key"));
+    const fs::path arquivo = servidor.arvore.raiz() / "danificada.crl";
+    gravarArquivo(arquivo, danificada);
+    auto crl = criar<ICRL>("OrvSignerCOM.CRL");
+    Texto caminho(arquivo.string());
+    EXPECT_EQ(numero(crl.get(), &ICRL::inicializar, static_cast<BSTR>(caminho)), kNaoInicializado);
+    EXPECT_EQ(numero(crl.get(), &ICRL::instalar), kNaoInicializado);
+
+    // With the genuine list: revoked. Then the genuine list gone and the
+    // damaged one among the local machine's lists: no CRL for either.
+    EXPECT_EQ(numero(certificadoDe("ee-revoked").get(), &ICertificado::verificarCRL), -901);
+    EXPECT_EQ(numero(certificadoDe("ee-person").get(), &ICertificado::verificarCRL), 1);
+    using namespace orv::crypt;
+    ASSERT_TRUE(CertificateStore::open(StoreScope::CurrentUser, "CA")
+                    .removeCrl(CrlContext::fromDer(ByteView(genuina)).sha1()));
+    const fs::path pasta = servidor.arvore.raiz() / "machine" / "stores" / "CA" / "crls";
+    fs::create_directories(pasta);
+    gravarArquivo(pasta / (CrlContext::fromDer(ByteView(danificada), CrlEntries::OnFirstUse).thumbprint() + ".der"),
+                  danificada);
+    EXPECT_EQ(numero(certificadoDe("ee-revoked").get(), &ICertificado::verificarCRL), -705);
+    EXPECT_EQ(numero(certificadoDe("ee-revoked").get(), &ICertificado::status), -705);
+    EXPECT_EQ(numero(certificadoDe("ee-person").get(), &ICertificado::verificarCRL), -705);
 }
 
 TEST(CertComCRLEstado, ShowsTheListThroughTheDesktopHandler) {

@@ -41,9 +41,11 @@ int ConexaoSocket::trocar(const std::string& host, int porta, std::span<const st
     if (requisicao.size() >= 0xFFFFFFFFu) return CodigosTSPK::TCP_ENVIO_INCOMPLETO;
     int r = conectar(host, porta);
     if (r < 0) return r;
-    // The whole exchange has an overall deadline besides each wait's time-out:
-    // an authority dripping a byte at a time ends with -50206 in bounded time.
+    // The whole exchange has an overall deadline besides each wait's time-out,
+    // and a rate floor over each time-out's span: an authority dripping a
+    // byte at a time ends with -50206 within about one time-out.
     conexao_.setDeadline(std::chrono::steady_clock::now() + orv::net::NetOptions::transferDeadline(tempoLimite_));
+    conexao_.setRateFloor(orv::net::NetOptions::kMinimumTransferRate, tempoLimite_);
 
     const int resultado = trocarConectado(requisicao, resposta);
     fechar();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <fstream>
@@ -176,6 +177,42 @@ std::vector<Hostil> hostis() {
 
 INSTANTIATE_TEST_SUITE_P(TspHostis, TspAutoridadeHostil, ::testing::ValuesIn(hostis()),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// ---- an authority that crawls --------------------------------------------------------------
+// A byte every 2 s with a receive time-out of 3 s: the line is never silent
+// for a whole time-out, so only the rate floor ends the request; it does so
+// within twice the time-out, with the code a time-out always gave.
+
+struct Gotejamento {
+    const char* transporte;
+    int esperado;
+};
+void PrintTo(const Gotejamento& c, std::ostream* os) { *os << c.transporte; }
+
+class TspAutoridadeGoteja : public TspMotor, public ::testing::WithParamInterface<Gotejamento> {};
+
+TEST_P(TspAutoridadeGoteja, TerminaEmDoisTemposLimite) {
+    using namespace std::chrono_literals;
+    intermediariaEmCA();
+    usar(GetParam().transporte);
+    motor->setTempoLimiteTcp(3s);
+    motor->setTempoLimiteHttp(3s);
+    motor->setAlgoritmo(256);
+    tsa->setResponder([](const TsaRequest&) { return TsaAnswer::drip(2s); });
+    const fs::path doc = documento("doc.txt", "doc");
+    const auto inicio = Relogio::now();
+    EXPECT_EQ(motor->protocolaArquivo(doc.string()), GetParam().esperado);
+    const auto levou = Relogio::now() - inicio;
+    std::printf("%s: a byte every 2 s ended the request after %.1f s (receive time-out 3 s)\n",
+                GetParam().transporte, std::chrono::duration<double>(levou).count());
+    EXPECT_LT(levou, 6s);
+    tsa->stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(TspGoteja, TspAutoridadeGoteja,
+                         ::testing::Values(Gotejamento{"http", CodigosTSPK::HTTP_LEITURA_FALHOU},
+                                           Gotejamento{"tcp", CodigosTSPK::TCP_RECEBIMENTO_FALHOU}),
+                         [](const auto& i) { return std::string(i.param.transporte); });
 
 // ---- tokens kept by other programs, checked later ----------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <list>
 #include <mutex>
 #include <map>
 #include <set>
@@ -436,7 +437,8 @@ std::size_t CertificateStore::certificateCount() const {
 
 std::optional<CertificateContext> CertificateStore::findBySha1(const Sha1Hash& sha1) const {
     std::lock_guard guard(impl_->mutex);
-    for (auto& [f, entries] : impl_->readView()) {
+    std::list<storefiles::FolderLock> held;
+    for (auto& [f, entries] : impl_->readView(held)) {
         for (const auto& e : *entries) {
             if (e.isCrl || e.sha1 != sha1) continue;
             try {

@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 
 #include <filesystem>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -111,14 +112,20 @@ struct CertificateStore::Impl {
         orv::os::ensureDirectory(folder / "crls", 0755);
     }
 
-    // (folder, entries) for every part of the view, own first. Under `mutex`.
-    std::vector<std::pair<fs::path, const std::vector<storeparts::Entry>*>> readView() {
+    // (folder, entries) for every part of the view, own first, each part's
+    // shared lock put in `held`. Under `mutex`. The caller reads the files
+    // the entries name while it holds the locks: a writer replacing a file
+    // removes the old one once the new index is in, so an index read under
+    // a lock released before the file is opened may name a file already gone
+    // (a CRL being replaced would then be missing, not old or new).
+    std::vector<std::pair<fs::path, const std::vector<storeparts::Entry>*>> readView(
+        std::list<storefiles::FolderLock>& held) {
         std::vector<std::pair<fs::path, const std::vector<storeparts::Entry>*>> parts;
         std::error_code ec;
         for (const fs::path* f : {&folder, machine ? &*machine : nullptr}) {
             if (!f || !fs::is_directory(*f, ec)) continue;
             try {
-                storefiles::FolderLock lock(*f, false);
+                held.emplace_back(*f, false);
                 parts.emplace_back(*f, &cache.get(*f));
             } catch (const CryptError&) {
                 if (f == &folder) throw;
@@ -128,10 +135,11 @@ struct CertificateStore::Impl {
         return parts;
     }
 
-    template <class Fn>  // fn(folder, entry) -> bool stop
+    template <class Fn>  // fn(folder, entry) -> bool stop; runs under the parts' shared locks
     void forEach(bool crls, Fn fn) {
         std::lock_guard guard(mutex);
-        auto parts = readView();
+        std::list<storefiles::FolderLock> held;
+        auto parts = readView(held);
         std::set<Sha1Hash> seen;  // a merged view shows a certificate once, the user's copy
         for (auto& [f, entries] : parts) {
             for (const auto& e : *entries) {

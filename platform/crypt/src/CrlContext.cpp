@@ -43,14 +43,6 @@ void appendLength(Bytes& out, std::size_t n) {
 
 namespace crlparts {
 
-std::optional<int> readableReason(ByteView value) {
-    try {
-        return ExtensionDecoder::crlReason(value);
-    } catch (const CryptError&) {
-        return std::nullopt;
-    }
-}
-
 Bytes wrap(std::uint8_t tag, const Bytes& content) {
     Bytes out{tag};
     appendLength(out, content.size());
@@ -62,25 +54,14 @@ Bytes wrap(std::uint8_t tag, const Bytes& content) {
 
 namespace {
 
+using crlparts::entryAt;
 using crlparts::hasRedundantSignOctet;
 using crlparts::parse;
-using crlparts::readableReason;
 using crlparts::rowSerial;
 using crlparts::sameBytes;
 using crlparts::serialLess;
+using crlparts::toEntry;
 using crlparts::wrap;
-
-RevokedEntry toEntry(const X509_REVOKED* r) {
-    RevokedEntry e;
-    e.serialNumber = ossl::integerContent(X509_REVOKED_get0_serialNumber(r));
-    e.revocationDate = ossl::toFileTime(X509_REVOKED_get0_revocationDate(r));
-    const STACK_OF(X509_EXTENSION)* exts = X509_REVOKED_get0_extensions(r);
-    for (int i = 0; i < sk_X509_EXTENSION_num(exts); ++i) {
-        e.extensions.push_back(ossl::toExtension(sk_X509_EXTENSION_value(exts, i)));
-        if (e.extensions.back().oid == "2.5.29.21") e.reason = readableReason(e.extensions.back().value);
-    }
-    return e;
-}
 
 // A certificate may sign CRLs unless its key usage, when present, leaves
 // cRLSign out (RFC 5280 section 4.2.1.3); an unreadable key usage allows
@@ -342,18 +323,6 @@ std::size_t CrlContext::revokedCount() const {
 }
 
 namespace {
-
-// One entry read from its own encoding: the few fields of the one hit, never
-// an object per entry of the list.
-RevokedEntry entryAt(const ParsedCrl& p, std::uint32_t element, std::uint32_t length) {
-    const unsigned char* q = p.der.data() + element;
-    std::unique_ptr<X509_REVOKED, ossl::Deleter<X509_REVOKED_free>> r(d2i_X509_REVOKED(nullptr, &q, length));
-    if (!r) {
-        ERR_clear_error();
-        throw CryptError(CryptErrc::Malformed, "a CRL entry does not read");
-    }
-    return toEntry(r.get());
-}
 
 // OpenSSL's lookup in its whole parse (it sorts the entries once, under the
 // CRL's own lock).

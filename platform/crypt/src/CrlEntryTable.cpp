@@ -17,11 +17,12 @@ namespace orv::crypt {
 
 namespace {
 
+using crlparts::entryAt;
 using crlparts::hasRedundantSignOctet;
-using crlparts::readableReason;
 using crlparts::rowSerial;
 using crlparts::sameBytes;
 using crlparts::serialLess;
+using crlparts::toEntry;
 using crlparts::wrap;
 
 // CRL extensions whose meaning we apply (or that do not narrow what the list
@@ -188,12 +189,20 @@ bool readRows(const ParsedCrl& p, EntryTable& table) {
                 if (sameBytes(oid, kOidCertificateIssuer)) {
                     table.indirectEntries = true;
                 } else if (sameBytes(oid, kOidReason)) {
-                    if (auto reason = readableReason(value.content)) row.reason = static_cast<std::int8_t>(*reason);
+                    row.reason = static_cast<std::int8_t>(ExtensionDecoder::crlReason(value.content));
                 } else if (critical && !sameBytes(oid, kOidInvalidityDate) && !sameBytes(oid, kOidHoldInstruction)) {
                     table.unknownCriticalEntry = true;
                 }
             }
         }
+        // The lookups read the entry again with OpenSSL: it must read, and
+        // say what this reading says, or the list is refused.
+        const RevokedEntry decoded = entryAt(p, row.element, row.elementLength);
+        ByteView decodedSerial(decoded.serialNumber);
+        while (!decodedSerial.empty() && decodedSerial[0] == 0) decodedSerial = decodedSerial.subspan(1);
+        if (!sameBytes(decodedSerial, rowSerial(p, row)) || decoded.revocationDate.ticks() != row.revokedAt ||
+            decoded.reason.value_or(-1) != row.reason)
+            throw CryptError(CryptErrc::Malformed, "a CRL entry reads two ways");
         table.rows.push_back(row);
     }
     std::stable_sort(table.rows.begin(), table.rows.end(), [&p](const RevokedRow& a, const RevokedRow& b) {
@@ -202,14 +211,14 @@ bool readRows(const ParsedCrl& p, EntryTable& table) {
     return true;
 }
 
-// The entries through OpenSSL's whole parse: every one must read now, so
-// that later lookups cannot fail half-way.
+// The entries through OpenSSL's whole parse: every one must read now, with
+// the decoder the lookups use, so that later lookups cannot fail half-way.
 void readWholeEntries(const X509_CRL* crl, EntryTable& table) {
     table.useWhole = true;
     const STACK_OF(X509_REVOKED)* revoked = X509_CRL_get_REVOKED(const_cast<X509_CRL*>(crl));
     for (int i = 0; i < sk_X509_REVOKED_num(revoked); ++i) {
         const X509_REVOKED* entry = sk_X509_REVOKED_value(revoked, i);
-        ossl::toFileTime(X509_REVOKED_get0_revocationDate(entry));
+        (void)toEntry(entry);
         const STACK_OF(X509_EXTENSION)* exts = X509_REVOKED_get0_extensions(entry);
         for (int j = 0; j < sk_X509_EXTENSION_num(exts); ++j) {
             X509_EXTENSION* ext = sk_X509_EXTENSION_value(exts, j);
@@ -242,6 +251,32 @@ void readHeaderFields(ParsedCrl& p, const X509_CRL* crl) {
 }  // namespace
 
 namespace crlparts {
+
+RevokedEntry toEntry(const X509_REVOKED* r) {
+    RevokedEntry e;
+    e.serialNumber = ossl::integerContent(X509_REVOKED_get0_serialNumber(r));
+    e.revocationDate = ossl::toFileTime(X509_REVOKED_get0_revocationDate(r));
+    const STACK_OF(X509_EXTENSION)* exts = X509_REVOKED_get0_extensions(r);
+    for (int i = 0; i < sk_X509_EXTENSION_num(exts); ++i) {
+        e.extensions.push_back(ossl::toExtension(sk_X509_EXTENSION_value(exts, i)));
+        // A reason that does not read would make the entry say less than it
+        // does (removeFromCRL, a hold): the entry does not read.
+        if (e.extensions.back().oid == "2.5.29.21") e.reason = ExtensionDecoder::crlReason(e.extensions.back().value);
+    }
+    return e;
+}
+
+// One entry read from its own encoding: the few fields of the one hit, never
+// an object per entry of the list.
+RevokedEntry entryAt(const ParsedCrl& p, std::uint32_t element, std::uint32_t length) {
+    const unsigned char* q = p.der.data() + element;
+    std::unique_ptr<X509_REVOKED, ossl::Deleter<X509_REVOKED_free>> r(d2i_X509_REVOKED(nullptr, &q, length));
+    if (!r || q != p.der.data() + element + length) {
+        ERR_clear_error();
+        throw CryptError(CryptErrc::Malformed, "a CRL entry does not read");
+    }
+    return toEntry(r.get());
+}
 
 // The header of the list (its entries are read on first use, see
 // ParsedCrl::entries): the layout read here with OpenSSL reading the header

@@ -78,8 +78,9 @@ struct ParsedCrl {
 
     const X509_CRL* headerOrWhole() const { return header ? header.get() : whole.get(); }
     X509_CRL* wholeCrl() const;
-    // The entries, read on first use (once per process for the list).
-    // Throws Malformed when they do not read.
+    // The entries, read on first use (once per process for the list), each
+    // one through the lookups' own decoder. Throws Malformed when one does
+    // not read: the list is then refused whole, never half-read.
     const EntryTable& entries() const;
 
 private:
@@ -94,8 +95,13 @@ struct CrlContext::Data {
 
 namespace crlparts {
 
-// A reasonCode extension's value; an unreadable reason reads as none.
-std::optional<int> readableReason(ByteView value);
+// One entry as every lookup reads it: OpenSSL's reading of that entry alone
+// (its serial, date and extensions), a reasonCode that does not decode
+// refused with the rest. Throws Malformed. The same decoder checks every
+// entry when the list is read (ParsedCrl::entries), so that a lookup never
+// meets an entry it cannot read.
+RevokedEntry toEntry(const X509_REVOKED* r);
+RevokedEntry entryAt(const ParsedCrl& p, std::uint32_t element, std::uint32_t length);
 Bytes wrap(std::uint8_t tag, const Bytes& content);
 std::shared_ptr<const ParsedCrl> parse(ByteView der);
 

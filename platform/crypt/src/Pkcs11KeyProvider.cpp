@@ -1,6 +1,7 @@
 #include "platform/crypt/Pkcs11KeyProvider.h"
 
 #include <exception>
+#include <map>
 #include <optional>
 
 #include <openssl/crypto.h>
@@ -77,7 +78,9 @@ std::vector<TokenCertificate> Pkcs11KeyProvider::scan(const std::string& moduleP
     // that cannot ask passes the token over with that reason; any other
     // exception of the prompt is thrown again once the layer let go.
     std::exception_ptr promptFailure;
-    std::optional<CryptError> unavailable;
+    // Why each token's PIN could not be asked, by token: the reason names
+    // the token it was asked for.
+    std::map<std::pair<std::string, std::string>, CryptError> unavailable;
     process::PinRequest guarded = [&](const process::PinAsk& asked, std::string& pin) {
         try {
             PassphraseRequest request;
@@ -90,7 +93,8 @@ std::vector<TokenCertificate> Pkcs11KeyProvider::scan(const std::string& moduleP
             pin.assign(answer->view());
             return true;
         } catch (const CryptError& e) {
-            if (e.code() == CryptErrc::PromptUnavailable) unavailable.emplace(e);
+            if (e.code() == CryptErrc::PromptUnavailable)
+                unavailable.insert_or_assign({asked.tokenLabel, asked.tokenSerial}, e);
             else promptFailure = std::current_exception();
             return false;
         } catch (...) {
@@ -117,9 +121,10 @@ std::vector<TokenCertificate> Pkcs11KeyProvider::scan(const std::string& moduleP
         for (auto& p : passedOver) {
             // A prompt that could not ask shows as a cancellation in the token
             // layer; its own reason is the one to tell.
-            if (p.code == CryptErrc::Cancelled && unavailable) {
+            if (auto why = unavailable.find({p.tokenLabel, p.tokenSerial});
+                p.code == CryptErrc::Cancelled && why != unavailable.end()) {
                 p.code = CryptErrc::PromptUnavailable;
-                p.message = unavailable->what();
+                p.message = why->second.what();
             }
             skipped->push_back(SkippedToken{p.tokenLabel, p.tokenSerial, p.code, p.message});
         }

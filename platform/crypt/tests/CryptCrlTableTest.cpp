@@ -8,7 +8,9 @@
 // context of the same bytes shares it, but not its properties. A list that a
 // store already holds, or holds something as new as, is refused from its
 // header: a list whose entries do not read is refused as not newer, not as
-// malformed, and one that would go in is read whole first.
+// malformed, and one that would go in is read whole first. A signed list
+// with one entry OpenSSL cannot read is refused by every reading, and no
+// lookup answers "not listed" from it.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/CryptError.h"
+#include "platform/crypt/testing/CrlAlterada.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::crypt {
@@ -400,6 +403,66 @@ TEST(CrlFromHeader, ImportingAListAsNewAsTheHeldOneReadsNoEntry) {
     EXPECT_NE(run({ORV_CERTUTIL, "import-crl", "CA", (tree.root() / "broken.crl").string()}, &out), 0);
     EXPECT_NE(out.find("as new or newer"), std::string::npos) << out;
     EXPECT_EQ(CertificateStore::open(StoreScope::CurrentUser, "CA").crls().size(), 1u);
+}
+
+// ---- a list with an entry that does not read -----------------------------------------
+// The intermediate CA's list with ee-revoked's reasonCode OID made malformed
+// (55 1D 15 -> 55 1D 95) and signed again by the CA: its signature verifies
+// and its header reads, but OpenSSL cannot read it. No reading of ours takes
+// it in, and none answers "not listed" from it: not for the certificate the
+// damaged entry names, not for any other.
+
+Bytes listWithUnreadableReason() {
+    return crlComMotivoIlegivel(readFile(pki("intermediate-ca.crl")), pki("intermediate-ca.key"));
+}
+
+TEST(CrlEntryThatDoesNotRead, IsRefusedWholeAndNeverReadAsNotListed) {
+    const Bytes bad = listWithUnreadableReason();
+    EXPECT_FALSE(osslParse(ByteView(bad))) << "openssl reads the damaged list";
+    ERR_clear_error();
+    EXPECT_EQ(codeOf([&] { CrlContext::fromDer(ByteView(bad)); }), CryptErrc::Malformed);
+    EXPECT_EQ(codeOf([&] { CrlContext::fromEncoded(ByteView(bad)); }), CryptErrc::Malformed);
+
+    // Read on first use (as a store serves its files): the header answers,
+    // every question about the entries refuses.
+    const CrlContext lazy = CrlContext::fromDer(ByteView(bad), CrlEntries::OnFirstUse);
+    EXPECT_TRUE(lazy.isSignedBy(pkiCert("intermediate-ca")));
+    for (const char* stem : {"ee-revoked", "ee-person", "ee-company"}) {
+        const CertificateContext cert = pkiCert(stem);
+        EXPECT_EQ(codeOf([&] { (void)lazy.findEntry(cert); }), CryptErrc::Malformed) << stem;
+        EXPECT_EQ(codeOf([&] { (void)lazy.findEntryBySerial(ByteView(cert.serialNumber())); }), CryptErrc::Malformed)
+            << stem;
+        EXPECT_EQ(codeOf([&] { (void)lazy.coverageOf(cert); }), CryptErrc::Malformed) << stem;
+        EXPECT_EQ(codeOf([&] { (void)crlCovers(lazy, cert); }), CryptErrc::Malformed) << stem;
+    }
+    EXPECT_EQ(codeOf([&] { (void)lazy.revokedCount(); }), CryptErrc::Malformed);
+    EXPECT_EQ(codeOf([&] { (void)lazy.revokedEntries(); }), CryptErrc::Malformed);
+    EXPECT_EQ(codeOf([&] { lazy.readEntries(); }), CryptErrc::Malformed);
+    // Asked again, the same answer (the failed reading is not remembered as read).
+    EXPECT_EQ(codeOf([&] { (void)lazy.findEntry(pkiCert("ee-revoked")); }), CryptErrc::Malformed);
+
+    // The same list undamaged lists ee-revoked.
+    const CrlContext whole = CrlContext::fromDer(ByteView(readFile(pki("intermediate-ca.crl"))));
+    ASSERT_TRUE(whole.findEntry(pkiCert("ee-revoked")).has_value());
+    EXPECT_EQ(whole.findEntry(pkiCert("ee-revoked"))->reason, 1);
+}
+
+TEST(CrlEntryThatDoesNotRead, NoStoreTakesItIn) {
+    orv::testing::TempStateTree tree;
+    const CertificateContext issuer = pkiCert("intermediate-ca");
+    const Bytes bad = listWithUnreadableReason();
+    auto ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
+    const CrlContext lazy = CrlContext::fromDer(ByteView(bad), CrlEntries::OnFirstUse);
+    EXPECT_EQ(codeOf([&] { ca.addCrl(lazy, AddDisposition::Newer, &issuer); }), CryptErrc::Malformed);
+    EXPECT_TRUE(ca.crls().empty());
+
+    // orv-certutil import-crl refuses the file, and the store stays empty.
+    const auto file = tree.root() / "damaged.crl";
+    writeFile(file, ByteView(bad));
+    ca.add(issuer, AddDisposition::UseExisting);
+    std::string out;
+    EXPECT_NE(run({ORV_CERTUTIL, "import-crl", "CA", file.string()}, &out), 0) << out;
+    EXPECT_TRUE(CertificateStore::open(StoreScope::CurrentUser, "CA").crls().empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -731,5 +732,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ToolCase{"NoPin", {}, nullptr, 1, "cannot be asked", 0},
                       ToolCase{"NoSuchModule", {"--module", "/nowhere/pkcs11.so"}, TokenPin, 1, "not installed", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+
+// Several tokens whose PIN nothing can ask (no pinentry, no terminal): each
+// is passed over, and each "passed over" line tells its own token's reason.
+TEST(CryptPkcs11ToolUnasked, EachPassedOverLineNamesItsOwnToken) {
+    orv::testing::TempStateTree tree;
+    tree.set("ORVSIGNER_PINENTRY", "");
+    StdinNotATerminal noTerminal;
+    const std::vector<std::string> labels = {"Cartao Um", "Cartao Dois", "Cartao Tres"};
+    std::vector<std::unique_ptr<SoftToken>> tokens;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        tokens.push_back(std::make_unique<SoftToken>(tree, labels[i], TokenPin));
+        const auto [key, cert] = makeEcKeyAndCertificate(tree.root() / ("ec" + std::to_string(i)));
+        tokens.back()->add(key, cert, "0" + std::to_string(i + 1), "chave");
+    }
+    std::string out;
+    EXPECT_EQ(run({ORV_CERTUTIL, "scan-token", "--module", SoftHsmModule}, &out), 1) << out;
+    std::size_t passedOver = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("passed over the token") == std::string::npos) continue;
+        ++passedOver;
+        std::size_t named = 0;
+        for (const auto& t : tokens) {
+            const std::string quoted = "\"" + t->label() + "\"";
+            const bool ownLine = line.find(quoted + " (serial " + t->serial() + ")") != std::string::npos;
+            if (ownLine) {
+                ++named;
+                // Its reason names it too, and no other token.
+                EXPECT_NE(line.find("the PIN of the token " + quoted + " cannot be asked"), std::string::npos) << line;
+            } else {
+                EXPECT_EQ(line.find(quoted), std::string::npos) << line;
+            }
+        }
+        EXPECT_EQ(named, 1u) << line;
+    }
+    EXPECT_EQ(passedOver, tokens.size()) << out;
+    EXPECT_TRUE(CertificateStore::open(StoreScope::CurrentUser, "MY").certificates().empty());
+}
 
 }  // namespace

@@ -71,6 +71,14 @@ Response Response::drip(std::uint64_t declaredLength, std::chrono::milliseconds 
     return r;
 }
 
+Response Response::steady(std::string body, std::size_t step, std::chrono::milliseconds interval) {
+    Response r = ok(std::move(body));
+    r.framing = Framing::Steady;
+    r.chunkSize = step ? step : 1;
+    r.dripInterval = interval;
+    return r;
+}
+
 Response Response::silent() {
     Response r;
     r.framing = Framing::Silent;
@@ -228,6 +236,7 @@ struct LoopbackHttpServer::Impl {
         for (const auto& [name, value] : r.headers) head += name + ": " + value + "\r\n";
         switch (r.framing) {
         case F::ContentLength:
+        case F::Steady:
         case F::SilentBody: head += "Content-Length: " + std::to_string(r.body.size()) + "\r\n"; break;
         case F::Drip:
         case F::DeclaredLength: head += "Content-Length: " + std::to_string(r.declaredLength) + "\r\n"; break;
@@ -244,6 +253,13 @@ struct LoopbackHttpServer::Impl {
             const std::string byte = r.body.empty() ? std::string(1, '0') : r.body.substr(0, 1);
             for (std::uint64_t sent = 0; sent < r.declaredLength; ++sent) {
                 if (listener->waitForStop(r.dripInterval) || !stream.writeAll(byte)) return;
+            }
+            return;
+        }
+        if (r.framing == F::Steady) {
+            for (std::size_t at = 0; at < r.body.size(); at += r.chunkSize) {
+                if (at > 0 && listener->waitForStop(r.dripInterval)) return;
+                if (!stream.writeAll(std::string_view(r.body).substr(at, r.chunkSize))) return;
             }
             return;
         }

@@ -58,6 +58,7 @@ struct Response {
         Raw,             // send `body` as it is (status line and headers included), then close
         Drip,            // headers with Content-Length = declaredLength, then one byte of `body`
                          // (repeated) every dripInterval, until the length is reached or the server stops
+        Steady,          // Content-Length = body size, then chunkSize bytes of `body` every dripInterval
     };
 
     int status = 200;
@@ -78,6 +79,8 @@ struct Response {
     static Response silent();
     // A body that never ends in time: `declaredLength` announced, one byte every `interval`.
     static Response drip(std::uint64_t declaredLength, std::chrono::milliseconds interval);
+    // A body sent at a steady pace: `step` bytes every `interval`.
+    static Response steady(std::string body, std::size_t step, std::chrono::milliseconds interval);
     // Bytes sent as they are, for heads cut short or otherwise broken.
     static Response raw(std::string bytes);
     Response& header(std::string name, std::string value) {
