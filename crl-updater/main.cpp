@@ -9,6 +9,7 @@
 #include "crl-updater/LogLCR.h"
 #include "crl-updater/TAtualizador.h"
 #include "platform/com/Runtime.h"
+#include "platform/ui/RoteiroUI.h"
 #include "platform/ui/TdmSkins.h"
 
 #include <QMenu>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("OrvServicoLCR"));
     // The tray menu is the only thing ever shown; closing it must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    const auto roteiro = orv::ui::instalarRoteiroDoAmbiente(QStringLiteral("OrvServicoLCR"));
 
     orv::com::CoInitialize(nullptr);
     int resultado = 0;

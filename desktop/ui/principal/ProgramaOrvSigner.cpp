@@ -39,6 +39,7 @@
 #include "platform/os/StateLocations.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
+#include "platform/ui/RoteiroUI.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
 
@@ -129,6 +130,7 @@ DependenciasPrincipal dependenciasDoPrograma(orv::ui::CaixaMensagem& caixa, cons
 int executarOrvSigner(int argc, char** argv) {
     QApplication app(argc, argv);
     prepararAplicacao(app);
+    const auto roteiro = orv::ui::instalarRoteiroDoAmbiente(QStringLiteral("OrvSigner"));
     const QStringList argumentos = QApplication::arguments().mid(1);
     com::CoInitialize(nullptr);
 
