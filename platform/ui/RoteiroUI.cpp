@@ -308,7 +308,9 @@ bool definirValor(QWidget& raiz, const QString& filho, const QString& texto, QSt
             if (!outros.isEmpty()) alvo = outros.first();
         }
         if (!alvo.isValid()) return falha(QStringLiteral("no row holding \"%1\" in %2").arg(texto, filho));
-        v->setFocus();
+        // As a click does: the window active, the view focused.
+        v->window()->activateWindow();
+        v->setFocus(Qt::MouseFocusReason);
         v->setCurrentIndex(alvo);
         v->scrollTo(alvo);
     } else {
@@ -322,6 +324,7 @@ ExecutorModalRoteirizado::ExecutorModalRoteirizado(std::deque<PassoRoteiro> pass
     relogio_.setInterval(kIntervaloMs);
     connect(&relogio_, &QTimer::timeout, this, &ExecutorModalRoteirizado::observar);
     desdeUltimoPasso_.start();
+    desdeUltimoTique_.start();
     relogio_.start();
 }
 
@@ -400,10 +403,24 @@ void ExecutorModalRoteirizado::observar() {
     // A window step runs only while no scripted dialog is open, once the
     // previous step has settled; a dialog a click opens is answered inside
     // the click, by executar.
+    // A tick long after the previous one means the program was busy, not
+    // idle: the wait for a dialog counts from here.
+    if (desdeUltimoTique_.restart() > 1000) desdeUltimoPasso_.restart();
     if (ocupado_ || profundidade_ > 0 || passos_.empty()) return;
     if (passos_.front().tipo == PassoRoteiro::Tipo::Dialogo) {
         // Idle again: a repeated step's run of dialogs is over.
-        if (passos_.front().repetir) passos_.pop_front();
+        if (passos_.front().repetir) {
+            passos_.pop_front();
+        } else if (desdeUltimoPasso_.elapsed() >= kLimiteJanelaMs) {
+            // The dialog never came: the rest of the script still runs, so
+            // the program is closed by its own steps instead of waiting.
+            registrar(QStringLiteral("line %1: no dialog %2 came within %3 ms")
+                          .arg(passos_.front().linha)
+                          .arg(passos_.front().alvo)
+                          .arg(kLimiteJanelaMs));
+            passos_.pop_front();
+            desdeUltimoPasso_.restart();
+        }
         return;
     }
     PassoRoteiro& proximo = passos_.front();

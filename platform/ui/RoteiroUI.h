@@ -37,7 +37,9 @@
 // names another dialog) is rejected and logged, so the program never waits
 // for an answer; a dialog still open 10 s after its answer is rejected too.
 // A window step whose window does not show within 30 s ends the script
-// (logged). The log starts with the program's name and process id, so that a
+// (logged); a dialog step whose dialog does not come while the program is
+// idle for 30 s is logged and passed over, so the steps after it (closing
+// the window) still run. The log starts with the program's name and process id, so that a
 // test can end a program another process started.
 
 #include <QElapsedTimer>
@@ -115,6 +117,7 @@ private:
     QString log_;
     QTimer relogio_;
     QElapsedTimer desdeUltimoPasso_;
+    QElapsedTimer desdeUltimoTique_;
     int profundidade_ = 0;
     bool ocupado_ = false;
 };

@@ -114,13 +114,12 @@ fs::path pki(const std::string& nome) { return fs::path(ORV_TEST_PKI_DIR) / nome
 fs::path icp(const std::string& nome) { return fs::path(ORV_TEST_ICP_PKI_DIR) / nome; }
 
 std::string nomeComumIcp(const std::string& stem) {
-    std::ifstream in(icp("manifest.tsv"));
-    for (std::string linha; std::getline(in, linha);) {
-        if (linha.rfind(stem + "\t", 0) != 0) continue;
-        std::smatch m;
-        if (std::regex_search(linha, m, std::regex("CN=((?:[^,\\\\]|\\\\.)*)"))) return m[1];
-    }
-    throw std::runtime_error("not in the ICP test PKI: " + stem);
+    const Execucao r = executar({"openssl", "x509", "-noout", "-subject", "-nameopt", "sep_multiline,sname", "-in",
+                                 icp(stem + ".pem").string()},
+                                30s);
+    std::smatch m;
+    if (r.codigo == 0 && std::regex_search(r.saida, m, std::regex("\\n +CN=([^\\n]*)"))) return m[1];
+    throw std::runtime_error("no common name in the ICP test PKI's " + stem + ": " + r.saida);
 }
 
 void gravarPdf(const fs::path& p, const std::string& texto) {

@@ -22,10 +22,12 @@ namespace {
 using orv::tspk::testing::LoopbackTsa;
 using orv::tspk::testing::TsaOptions;
 
-// The dialogs of one signature: the chooser on the ICP test signer, the
-// comment accepted as it is.
-std::string passosAssinatura() {
-    return "frmSelCertificado lvCertificados=\"" + nomeComumIcp("icp-a1-valido") + "\" click:btSelecionarCert\n" +
+// The dialogs of one signature: the chooser on the ICP test signer (whose
+// root is no real ICP-Brasil root, so the chooser asks whether to use it
+// anyway), the comment accepted as it is.
+std::string passosAssinatura(const std::string& titular = nomeComumIcp("icp-a1-valido")) {
+    return "frmSelCertificado lvCertificados=\"" + titular + "\" click:btSelecionarCert\n" +
+           "frmFinalidades* click:btnSim\n"
            "frmComentario click:btn_ok\n";
 }
 
@@ -39,7 +41,7 @@ bool contem(const std::string& texto, const std::string& parte) { return texto.f
 // No dialog came that the script did not expect, and every answer found its
 // button.
 ::testing::AssertionResult roteiroCumprido(const std::string& log) {
-    for (const char* falha : {"unexpected:", "still open after", "no enabled button", "no window", "no child",
+    for (const char* falha : {"unexpected:", "still open after", "no enabled button", "no window", "no dialog", "no child",
                               "no row holding", "cannot write", "script "})
         if (contem(log, falha)) return ::testing::AssertionFailure() << "the script went wrong:\n" << log;
     return ::testing::AssertionSuccess();
@@ -130,6 +132,9 @@ struct CasoArquivo {
     const char* naTela;      // a line the window shows of the file
 };
 
+// gtest prints a case by its name, so the test names stay readable.
+void PrintTo(const CasoArquivo& c, std::ostream* os) { *os << c.nome; }
+
 class AbrirArquivo : public ProgramaInstalado, public ::testing::WithParamInterface<CasoArquivo> {
 protected:
     fs::path preparar(const std::string& nome) {
@@ -168,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     Tipos, AbrirArquivo,
     ::testing::Values(
         CasoArquivo{"Assinatura", "contrato.txt.p7s", false, "contrato.txt.p7s",
-                    "item tvCertificados:   " /* the signer under "Assinaturas" */},
+                    "item treeAssinaturas:   Assinado por "},
         CasoArquivo{"AssinaturaComandoZero", "contrato.txt.p7s", true, "contrato.txt.p7s", "Contrato de teste assinado."},
         CasoArquivo{"Pdf", "relatorio.pdf", false, "relatorio.pdf (N\xC3\xA3o assinado)", "label lbTotalPag: 1"},
         CasoArquivo{"Png", "foto.png", false, "foto.png (N\xC3\xA3o assinado)", "button bsZoomFit"},
@@ -183,10 +188,9 @@ TEST_F(Inicio, ASignatureOpensWithTheSignaturesPanelFilled) {
     const Execucao r = orvSigner({(casa() / "contrato.txt.p7s").string()});
     ASSERT_EQ(r.codigo, 0) << r.saida << log();
     const std::string tela = ler(png.string() + ".txt");
-    EXPECT_TRUE(contem(tela, "item tvCertificados: Assinaturas")) << tela;
-    EXPECT_TRUE(contem(tela, "item tvCertificados:   " + nomeComumIcp("icp-a1-valido"))) << tela;
-    // The path of the signer, from the root down.
-    EXPECT_TRUE(contem(tela, "AC Raiz ICP Teste Orv")) << tela;
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas: Assinaturas")) << tela;
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas:   Assinado por " + nomeComumIcp("icp-a1-valido"))) << tela;
+    EXPECT_TRUE(contem(tela, "O documento n\xC3\xA3o foi alterado")) << tela;
     EXPECT_TRUE(contem(tela, "Contrato de teste assinado.")) << tela;
 }
 
@@ -213,6 +217,8 @@ struct CasoComando {
     std::size_t assinantes;
     bool carimbado;
 };
+
+void PrintTo(const CasoComando& c, std::ostream* os) { *os << c.nome; }
 
 class Comando : public ProgramaInstalado, public ::testing::WithParamInterface<CasoComando> {
 protected:
@@ -246,9 +252,10 @@ TEST_P(Comando, TheCommandWritesAVerifiedOutputAndSaysSo) {
     } else {
         EXPECT_EQ(tsa->requestCount(), 0u);
     }
-    // A clean end leaves nothing in the temporary folder but empty folders.
+    // A clean end leaves no file in the program's private temporary folder
+    // (the intermediate signature of "sign then stamp" included).
     for (const auto& e : fs::recursive_directory_iterator(temporaria()))
-        EXPECT_TRUE(e.is_directory()) << e.path() << " left behind";
+        if (contem(e.path().string(), "/orvsigner-")) EXPECT_TRUE(e.is_directory()) << e.path() << " left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,6 +286,8 @@ struct CasoMenu {
     const char* nome;
     const char* item;
 };
+
+void PrintTo(const CasoMenu& c, std::ostream* os) { *os << c.nome; }
 
 class Menu : public ProgramaInstalado, public ::testing::WithParamInterface<CasoMenu> {
 protected:
@@ -366,10 +375,8 @@ TEST_F(JanelaPrincipal, SignStampAndVerifyThroughTheMenus) {
             "window fPrincipal click:mnuCarimbar\n"
             "bsMessageForm click:OK\n"
             "window fPrincipal capture:\"" + carimbado.string() + "\"\n"
-            // Back on the folder tab, the signature selected and verified.
-            "window fPrincipal pagecontrolPrincipal=Diret\xC3\xB3rio click:mn_pastas1\n"
-            "wait 800\n"
-            "window fPrincipal lvDetalhes=acordo.txt.p7s click:mnPrVerificar\n"
+            // The details of the stamped signature, from the document tab.
+            "window fPrincipal click:btnDetalhes\n"
             "frmDetalhesVerificacao reject\n"
             "window fPrincipal close\n");
     const Execucao r = orvSigner({documento.string()}, 120s);
@@ -383,12 +390,13 @@ TEST_F(JanelaPrincipal, SignStampAndVerifyThroughTheMenus) {
     EXPECT_TRUE(contem(l, "label Message: Arquivos Carimbados: " + p7s.string())) << l;
     // After signing, the tab shows the signature with its signer.
     const std::string tela = ler(assinado.string() + ".txt");
-    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: acordo.txt.p7s [current]")) << tela;
-    EXPECT_TRUE(contem(tela, "item tvCertificados:   " + nomeComumIcp("icp-a1-valido"))) << tela;
-    // The verification details name the signer.
-    EXPECT_TRUE(contem(l, "dialog window frmDetalhesVerificacao")) << l;
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas:   Assinado por " + nomeComumIcp("icp-a1-valido"))) << tela;
+    EXPECT_TRUE(contem(tela, "O documento n\xC3\xA3o foi alterado")) << tela;
+    // The details of the stamped signature name the signer and the stamp.
+    ASSERT_TRUE(contem(l, "dialog window frmDetalhesVerificacao")) << l;
     const auto detalhes = l.substr(l.find("dialog window frmDetalhesVerificacao"));
     EXPECT_TRUE(contem(detalhes, nomeComumIcp("icp-a1-valido"))) << detalhes;
+    EXPECT_TRUE(contem(detalhes, "Data do carimbo do tempo")) << detalhes;
 }
 
 TEST_F(JanelaPrincipal, TheLanguageMenuRelabelsTheWindowAndIsKept) {

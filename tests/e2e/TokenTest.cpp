@@ -41,6 +41,7 @@ protected:
 
 TEST_F(Token, ThePinIsAskedInTheProgramsDialogAndTheSignatureIsMade) {
     roteiro(std::string("frmSelCertificado lvCertificados=\"") + kTitular + "\" click:btSelecionarCert\n" +
+            "frmFinalidades* click:btnSim\n"
             "frmComentario click:btn_ok\n"
             "frmPIN edtPIN=\"" + kPin + "\" click:btnOK\n"
             "bsMessageForm click:OK\n");
@@ -60,6 +61,7 @@ TEST_F(Token, ThePinIsAskedInTheProgramsDialogAndTheSignatureIsMade) {
 
 TEST_F(Token, ACancelledPinSignsNothing) {
     roteiro(std::string("frmSelCertificado lvCertificados=\"") + kTitular + "\" click:btSelecionarCert\n" +
+            "frmFinalidades* click:btnSim\n"
             "frmComentario click:btn_ok\n"
             "frmPIN click:btnCancelar\n"
             "bsMessageForm* click:OK\n");
