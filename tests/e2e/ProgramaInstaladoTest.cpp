@@ -220,7 +220,8 @@ struct CasoComando {
 
 void PrintTo(const CasoComando& c, std::ostream* os) { *os << c.nome; }
 
-class Comando : public ProgramaInstalado, public ::testing::WithParamInterface<CasoComando> {
+// A person's settings with the loopback authority as the chosen server.
+class ComAutoridade : public ProgramaInstalado {
 protected:
     void SetUp() override {
         tsa = std::make_unique<LoopbackTsa>(TsaOptions::defaults(ORV_TEST_PKI_DIR));
@@ -228,6 +229,8 @@ protected:
     }
     std::unique_ptr<LoopbackTsa> tsa;
 };
+
+class Comando : public ComAutoridade, public ::testing::WithParamInterface<CasoComando> {};
 
 TEST_P(Comando, TheCommandWritesAVerifiedOutputAndSaysSo) {
     const CasoComando& c = GetParam();
@@ -289,14 +292,7 @@ struct CasoMenu {
 
 void PrintTo(const CasoMenu& c, std::ostream* os) { *os << c.nome; }
 
-class Menu : public ProgramaInstalado, public ::testing::WithParamInterface<CasoMenu> {
-protected:
-    void SetUp() override {
-        tsa = std::make_unique<LoopbackTsa>(TsaOptions::defaults(ORV_TEST_PKI_DIR));
-        configurar(1, tsa->httpUrl(), tsa->httpPort());
-    }
-    std::unique_ptr<LoopbackTsa> tsa;
-};
+class Menu : public ComAutoridade, public ::testing::WithParamInterface<CasoMenu> {};
 
 class MenuArquivo : public ProgramaInstalado {};
 
