@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <future>
 #include <memory>
 #include <regex>
 #include <set>
@@ -203,6 +204,29 @@ TEST_F(Inicio, AMissingFileOpensOnlyTheFolderTab) {
     const std::string tela = ler(png.string() + ".txt");
     EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: Diret\xC3\xB3rio [current]")) << tela;
     EXPECT_FALSE(contem(tela, "nao-existe")) << tela;
+}
+
+// A later start (the file manager's "Abrir", a double-click on a .p7s) hands
+// its file to the running window and ends at once.
+TEST_F(Inicio, ALaterStartHandsItsSignatureToTheRunningWindow) {
+    gravar(casa() / "contrato.txt", "Contrato entregue a janela aberta.\n");
+    assinarComOpenssl(casa() / "contrato.txt", casa() / "contrato.txt.p7s");
+    const fs::path png = raiz() / "principal.png";
+    const fs::path antes = raiz() / "antes.png";
+    // The first picture says the window is up; the second comes after the
+    // hand-over.
+    roteiro("window fPrincipal capture:\"" + antes.string() + "\"\n"
+            "wait 4000\n" +
+            passosCapturaEFim(png));
+    auto primeira = std::async(std::launch::async, [this] { return orvSigner({}); });
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "captured fPrincipal"); }, 60s)) << log();
+    const Execucao segunda = orvSigner({(casa() / "contrato.txt.p7s").string()}, 30s);
+    EXPECT_EQ(segunda.codigo, 0) << segunda.saida;
+    const Execucao r = primeira.get();
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: contrato.txt.p7s [current]")) << tela;
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas:   Assinado por " + nomeComumIcp("icp-a1-valido"))) << tela;
 }
 
 // ---------------------------------------------------------------------------
