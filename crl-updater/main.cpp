@@ -7,9 +7,13 @@
 #include <cstdlib>
 
 #include "crl-updater/LogLCR.h"
+#include "crl-updater/PassagemLCR.h"
 #include "crl-updater/TAtualizador.h"
+#include "crl-updater/TextosHospedeiroLCR.h"
 #include "platform/com/Runtime.h"
+#include "platform/ui/RoteiroUI.h"
 #include "platform/ui/TdmSkins.h"
+#include "platform/ui/hospedeiro/ChamadasHospedeiro.h"
 
 #include <QMenu>
 
@@ -23,10 +27,14 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("OrvServicoLCR"));
     // The tray menu is the only thing ever shown; closing it must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    const auto roteiro = orv::ui::instalarRoteiroDoAmbiente(QStringLiteral("OrvServicoLCR"));
 
     orv::com::CoInitialize(nullptr);
     int resultado = 0;
     {
+        // A root a path brings is trusted only when the person says so, and a
+        // PIN is asked in a window, never by a terminal the tray has not got.
+        const orv::ui::ChamadasHospedeiro chamadas(orv::lcr::textosHospedeiroLCR(orv::lcr::lerIdiomaLCR()));
         const orv::lcr::LogLCR log;
         orv::lcr::TAtualizador atualizador(log, {});
         orv::ui::TdmSkins skins;

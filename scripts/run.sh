@@ -97,12 +97,18 @@ tsa_subject="OrvSigner Demo TSA"
 # The demo certificate of an earlier run, when it is still in "MY" and the
 # demo authority's certificate and key are beside it.
 thumbprint=""
+# The demo signer is shaped like an ICP-Brasil A1 certificate (the form the
+# program's checker reads); one made by an older run without that shape, or
+# within 30 days of its end (an A1 lasts one year), is made again.
+demo_shape="icp-a1-1"
 if [ -f "$demo/thumbprint" ] && [ -f "$demo/demo-root.pem" ] && [ -f "$demo/demo-tsa.pem" ] &&
-    [ -f "$demo/demo-tsa.key" ]; then
+    [ -f "$demo/demo-tsa.key" ] && [ -f "$demo/demo-signer.pem" ] &&
+    [ "$(cat "$demo/shape" 2>/dev/null)" = "$demo_shape" ] &&
+    openssl x509 -in "$demo/demo-signer.pem" -noout -checkend 2592000 >/dev/null 2>&1; then
   thumbprint="$(cat "$demo/thumbprint")"
   "$certutil" list MY | awk -F'\t' -v t="$thumbprint" '$1 == t { found = 1 } END { exit !found }' || thumbprint=""
 elif [ -f "$demo/thumbprint" ]; then
-  echo "The demo of an earlier run has no time-stamping authority; it is made again."
+  echo "The demo certificate of an earlier run is not shaped like an ICP-Brasil A1 certificate or ends soon; it is made again."
 fi
 if [ -n "$thumbprint" ]; then
   echo "Reusing the demo signing certificate $thumbprint from your \"MY\" store."
@@ -110,39 +116,12 @@ else
   echo "Making a demo signing certificate (\"CN=$demo_subject\") for this run and later ones."
   work="$(mktemp -d)"
   umask 077
-  openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 3650 \
-    -subj "/O=OrvSigner Demo/CN=OrvSigner Demo Root" \
-    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" \
-    -keyout "$work/root.key" -out "$work/root.pem" 2>/dev/null
-  openssl req -new -newkey rsa:2048 -nodes -subj "/O=OrvSigner Demo/CN=$demo_subject" \
-    -keyout "$work/signer.key" -out "$work/signer.csr" 2>/dev/null
-  printf '%s\n' "basicConstraints=CA:FALSE" "keyUsage=critical,digitalSignature,nonRepudiation" \
-    "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" >"$work/signer.ext"
-  openssl x509 -req -in "$work/signer.csr" -CA "$work/root.pem" -CAkey "$work/root.key" -CAcreateserial \
-    -days 1825 -sha256 -extfile "$work/signer.ext" -out "$work/signer.pem" 2>/dev/null
-  # The demo time-stamping authority: the purpose marked critical, as RFC 3161
-  # asks of an authority's certificate.
-  openssl req -new -newkey rsa:2048 -nodes -subj "/O=OrvSigner Demo/CN=$tsa_subject" \
-    -keyout "$work/tsa.key" -out "$work/tsa.csr" 2>/dev/null
-  printf '%s\n' "basicConstraints=critical,CA:FALSE" "keyUsage=critical,digitalSignature,nonRepudiation" \
-    "extendedKeyUsage=critical,timeStamping" "subjectKeyIdentifier=hash" "authorityKeyIdentifier=keyid" \
-    >"$work/tsa.ext"
-  openssl x509 -req -in "$work/tsa.csr" -CA "$work/root.pem" -CAkey "$work/root.key" -CAcreateserial \
-    -days 1825 -sha256 -extfile "$work/tsa.ext" -out "$work/tsa.pem" 2>/dev/null
-  openssl rand -hex 16 >"$work/password"
-  openssl pkcs12 -export -inkey "$work/signer.key" -in "$work/signer.pem" -name "$demo_subject" \
-    -passout "file:$work/password" -out "$work/signer.p12"
+  bash "$here/scripts/demo-certificates.sh" "$work"
   # The demo root goes into the user's "Root" store through the trust gate,
   # confirmed here on the user's behalf; the root's key is thrown away.
   "$certutil" import ROOT "$work/root.pem" --yes-trust-root >/dev/null
   # An empty CRL of the demo root, so that the revocation check of the demo
   # signer has an answer; it goes into the user's "CA" store.
-  : >"$work/index.txt"
-  echo 01 >"$work/crlnumber"
-  printf '%s\n' "[ca]" "default_ca = demo" "[demo]" "database = $work/index.txt" \
-    "crlnumber = $work/crlnumber" "default_md = sha256" "default_crl_days = 3650" >"$work/ca.cnf"
-  openssl ca -batch -gencrl -config "$work/ca.cnf" -keyfile "$work/root.key" -cert "$work/root.pem" \
-    -out "$work/root.crl" 2>/dev/null
   "$certutil" import-crl CA "$work/root.crl" >/dev/null
   thumbprint="$("$certutil" import MY "$work/signer.p12" --password-file "$work/password" | awk -F'\t' '$2 == "MY" { print $1; exit }')"
   [ -n "$thumbprint" ] || { echo "run.sh: the demo certificate could not be imported" >&2; exit 1; }
@@ -153,6 +132,8 @@ else
   cp "$work/tsa.pem" "$demo/demo-tsa.pem"
   umask 022
   cp "$work/root.pem" "$demo/demo-root.pem"
+  cp "$work/signer.pem" "$demo/demo-signer.pem"
+  printf '%s\n' "$demo_shape" >"$demo/shape"
   printf '%s\n' "$thumbprint" >"$demo/thumbprint"
   echo "Demo certificate $thumbprint is in your \"MY\" store; its root is in your \"Root\" store."
   echo "Demo time-stamping authority: \"CN=$tsa_subject\", $demo/demo-tsa.pem"
@@ -316,8 +297,12 @@ tsa_url="http://127.0.0.1:$(cat "$tsa_dir/port")/"
 echo "Demo time-stamping authority (\"CN=$tsa_subject\") listening on $tsa_url"
 
 # One object for the whole run: the per-signer results live in its engine.
+# The request is authenticated with the demo signing certificate, as the
+# desktop's default settings send it ("Utilizar o mesmo certificado da
+# assinatura"); the demo authority checks it against the demo root.
 # The loopback address never goes through a proxy.
-stamp_calls=(inicialize -- setServidor "$tsa_url" -- CarimbarArquivoPkcs7 "$signature" -- getCountAssinaturas)
+stamp_calls=(inicialize -- setServidor "$tsa_url" -- setCertificadoAutenticacao "$thumbprint" -- setReqAutenticada 1
+  -- CarimbarArquivoPkcs7 "$signature" -- getCountAssinaturas)
 for ((i = 0; i < signers; i++)); do stamp_calls+=(-- getStatusCarimbo "$i"); done
 stamp_calls+=(-- finalize)
 stamp_output="$(no_proxy="127.0.0.1${no_proxy:+,$no_proxy}" NO_PROXY="127.0.0.1${NO_PROXY:+,$NO_PROXY}" \

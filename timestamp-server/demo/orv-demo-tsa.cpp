@@ -9,6 +9,13 @@
 // whose message-digest attribute is the request's imprint: a detached
 // signature of the stamped document. Nothing else is served.
 //
+// An authenticated request (the TimeStampReq inside a CMS SignedData, as the
+// time-stamp engine sends one with an authentication certificate, which the
+// desktop's default settings ask for) is accepted when its signature verifies
+// and its signer chains to a certificate of --certs (the demo root); the
+// request inside is then answered like any other. Without --certs, or with a
+// signature that does not verify, it is refused (rejection, badRequest).
+//
 //   orv-demo-tsa --cert tsa.pem --key tsa.key [--certs chain.pem] [--port-file FILE]
 //
 // Once listening it prints "listening on http://127.0.0.1:PORT/" and, when
@@ -29,6 +36,7 @@
 #include <unistd.h>
 
 #include <openssl/bio.h>
+#include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
@@ -36,6 +44,7 @@
 #include <openssl/rand.h>
 #include <openssl/ts.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <cerrno>
 #include <chrono>
@@ -108,6 +117,10 @@ struct Fechar {
     void operator()(TS_RESP* r) const { TS_RESP_free(r); }
     void operator()(ASN1_OBJECT* o) const { ASN1_OBJECT_free(o); }
     void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
+    void operator()(CMS_ContentInfo* c) const { CMS_ContentInfo_free(c); }
+    void operator()(X509_STORE* s) const { X509_STORE_free(s); }
+    void operator()(TS_STATUS_INFO* i) const { TS_STATUS_INFO_free(i); }
+    void operator()(ASN1_BIT_STRING* b) const { ASN1_BIT_STRING_free(b); }
 };
 template <typename T>
 using Ptr = std::unique_ptr<T, Fechar>;
@@ -176,7 +189,59 @@ public:
 
     // The DER TimeStampResp for a DER TimeStampReq; a malformed or refused
     // request gets a rejection in RFC 3161 form. Empty on an internal failure.
-    std::vector<unsigned char> responder(const std::string& requisicao, std::string& situacao) {
+    std::vector<unsigned char> responder(const std::string& recebida, std::string& situacao) {
+        std::string requisicao = recebida;
+        const Autenticacao autenticacao = desembrulhar(requisicao, situacao);
+        if (autenticacao == Autenticacao::Recusada) return recusa();
+        auto der = responderSimples(requisicao, situacao);
+        if (autenticacao == Autenticacao::Aceita && !der.empty()) situacao += " (authenticated request)";
+        return der;
+    }
+
+private:
+    enum class Autenticacao { Simples, Aceita, Recusada };
+
+    // A CMS SignedData around the request: checked and replaced by the
+    // request it carries. Anything that is not one is left as it came.
+    Autenticacao desembrulhar(std::string& requisicao, std::string& situacao) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(requisicao.data());
+        Ptr<CMS_ContentInfo> cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(requisicao.size())));
+        if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
+            ERR_clear_error();
+            return Autenticacao::Simples;
+        }
+        if (!cadeia_ || sk_X509_num(cadeia_.get()) == 0) {
+            situacao = "refused: an authenticated request, and no --certs to check its signer against";
+            return Autenticacao::Recusada;
+        }
+        Ptr<X509_STORE> confianca(X509_STORE_new());
+        if (!confianca) return Autenticacao::Recusada;
+        for (int i = 0; i < sk_X509_num(cadeia_.get()); ++i)
+            X509_STORE_add_cert(confianca.get(), sk_X509_value(cadeia_.get(), i));
+        // The requester's certificate is judged by its chain, not by an
+        // e-mail purpose it was never meant to have.
+        X509_STORE_set_purpose(confianca.get(), X509_PURPOSE_ANY);
+        Ptr<BIO> conteudo(BIO_new(BIO_s_mem()));
+        if (!conteudo || CMS_verify(cms.get(), nullptr, confianca.get(), nullptr, conteudo.get(), CMS_BINARY) != 1) {
+            situacao = "refused: the authenticated request's signature does not verify: " + erroOpenssl();
+            return Autenticacao::Recusada;
+        }
+        char* dados = nullptr;
+        const long n = BIO_get_mem_data(conteudo.get(), &dados);
+        if (n <= 0 || static_cast<std::size_t>(n) > MAXIMO_CORPO) {
+            situacao = "refused: the authenticated request carries no request";
+            return Autenticacao::Recusada;
+        }
+        requisicao.assign(dados, static_cast<std::size_t>(n));
+        return Autenticacao::Aceita;
+    }
+
+    // TimeStampResp { PKIStatusInfo { rejection (2), failInfo badRequest (bit 2) } }.
+    static std::vector<unsigned char> recusa() {
+        return {0x30, 0x09, 0x30, 0x07, 0x02, 0x01, 0x02, 0x03, 0x02, 0x05, 0x20};
+    }
+
+    std::vector<unsigned char> responderSimples(const std::string& requisicao, std::string& situacao) {
         const auto destacado = orv::tspk::demo::pedidoDestacado(
             reinterpret_cast<const std::uint8_t*>(requisicao.data()), requisicao.size());
         if (destacado) {

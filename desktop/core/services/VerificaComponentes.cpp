@@ -187,13 +187,24 @@ TVerificaComponentes::Copia TVerificaComponentes::copiarReserva(const std::strin
     }
 }
 
+fs::path pastaFerramentas(const fs::path& pastaPrograma) {
+    return (pastaPrograma / ORV_FERRAMENTAS_RELATIVAS).lexically_normal();
+}
+
 bool TVerificaComponentes::registrar(const std::string& nome) {
     try {
         std::vector<std::string> argv = opcoes_.programaRegistro;
         if (argv.empty()) {
-            std::error_code ec;
-            const fs::path local = opcoes_.pastaPrograma / kProgramaRegistro;
-            argv.push_back(fs::exists(local, ec) ? local.string() : std::string(kProgramaRegistro));
+            std::string programa = kProgramaRegistro;
+            for (const fs::path& pasta : {opcoes_.pastaPrograma, pastaFerramentas(opcoes_.pastaPrograma)}) {
+                std::error_code ec;
+                const fs::path candidato = pasta / kProgramaRegistro;
+                if (fs::is_regular_file(candidato, ec) && ::access(candidato.c_str(), X_OK) == 0) {
+                    programa = candidato.string();
+                    break;
+                }
+            }
+            argv.push_back(programa);
         }
         argv.push_back("/s");
         argv.push_back((opcoes_.pastaPrograma / nome).string());

@@ -59,10 +59,16 @@ struct OpcoesVerificacao {
     std::filesystem::path pastaPrograma;      // where the files must be (and the manifest is)
     std::filesystem::path pastaConfiguracao;  // where spare copies may be
     // The registration program's argument vector before "/s <path>"; empty:
-    // orv-regsvr from the program folder, else from PATH.
+    // orv-regsvr from the program folder, else from the installed tools
+    // folder (pastaFerramentas), else from PATH.
     std::vector<std::string> programaRegistro;
     std::chrono::milliseconds esperaRegistro{6000};
 };
+
+// Where the installation puts the tools, orv-regsvr among them: the prefix's
+// bin/ seen from the program folder (lib/orvsigner/), whatever the prefix.
+// The desktop entry sets no PATH, so the repair dialog finds the tool here.
+std::filesystem::path pastaFerramentas(const std::filesystem::path& pastaPrograma);
 
 class TVerificaComponentes {
 public:

@@ -22,12 +22,18 @@ struct Variante {
     // by the store's answer alone.
     std::string_view thumbprint;
     const idioma::TTextoIdioma& necessario;
+    bool distribuido;  // the installation ships this bundle
 };
 
 InstalacaoRaiz instalar(RepositorioRaiz& repositorio, const std::filesystem::path& pastaPrograma, const Variante& v) {
     using namespace idioma;
     const std::filesystem::path caminho = pastaPrograma / v.arquivo;
     std::error_code ec;
+    // No maker's root exists for this suite and none is made up: without a
+    // file someone placed there, the command says so instead of naming a
+    // missing file as if the installation were damaged.
+    if (!v.distribuido && !std::filesystem::is_regular_file(caminho, ec))
+        return {ResultadoInstalacao::NaoDistribuido, texto(txtRaizOrvNaoDistribuida), kInformacao};
     if (!std::filesystem::is_regular_file(caminho, ec))
         return {ResultadoInstalacao::ArquivoInexistente,
                 std::string(texto(txtArquivoRaizPrefixo)) + caminho.string() + texto(txtArquivoRaizNaoExiste) + "\n\r" +
@@ -49,13 +55,13 @@ InstalacaoRaiz instalar(RepositorioRaiz& repositorio, const std::filesystem::pat
 }  // namespace
 
 InstalacaoRaiz instalarCertificadoRaiz(RepositorioRaiz& repositorio, const std::filesystem::path& pastaPrograma) {
-    return instalar(repositorio, pastaPrograma, {"ROOT", kArquivoRaizOrv, "", idioma::txtArquivoRaizNecessarioOrv});
+    return instalar(repositorio, pastaPrograma, {"ROOT", kArquivoRaizOrv, "", idioma::txtArquivoRaizNecessarioOrv, false});
 }
 
 InstalacaoRaiz instalarCertificadoRaizICPBrasil(RepositorioRaiz& repositorio,
                                                 const std::filesystem::path& pastaPrograma) {
     return instalar(repositorio, pastaPrograma,
-                    {"Root", kArquivoRaizICPBrasil, kThumbprintRaizICPBrasil, idioma::txtArquivoRaizNecessarioICPBrasil});
+                    {"Root", kArquivoRaizICPBrasil, kThumbprintRaizICPBrasil, idioma::txtArquivoRaizNecessarioICPBrasil, true});
 }
 
 InstalacaoRaiz instalarCertificadoRaiz(RepositorioRaiz& repositorio) {

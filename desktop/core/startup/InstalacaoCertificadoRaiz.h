@@ -24,6 +24,7 @@ inline constexpr std::string_view kThumbprintRaizICPBrasil = "8efdcabc93e61e925d
 enum class ResultadoInstalacao {
     Concluida,          // the store took the bundle and the expected root loads
     ArquivoInexistente, // the bundle is not in the program folder; nothing added
+    NaoDistribuido,     // the maker's root: none ships with this suite, and no file was placed; nothing added
     Recusada,           // the store refused the bundle (or the user refused a root)
     NaoCarregada,       // the expected root could not be loaded afterwards
 };

@@ -434,6 +434,11 @@ void TfrmSelCertificado::reconstruirLista(int filtro) {
         exibidos_.push_back(c);
     }
 
+    // The maker's root is not shipped: an empty list must not look like a
+    // store without the maker's certificates.
+    if (filtro == ftOrv && (!deps_.contexto || !deps_.contexto->catalogo || deps_.contexto->catalogo->raizOrv().empty()))
+        mmStatus->setPlainText(t(txt::txtFiltroOrvSemRaiz));
+
     if (filtro != orv::inicio::ConfiguracaoInicial.Filtro) {
         try {
             fs::path lido = orv::inicio::CaminhoIniPrograma;

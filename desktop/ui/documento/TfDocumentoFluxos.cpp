@@ -200,7 +200,10 @@ int TfDocumento::carimbarArquivo(const QString& arquivo) {
         if (selecao->getPorta() <= 0)
             throw ErroDesktop((t(txtConfigurePortaServidor) + selecao->getHost()).toStdString());
         tsp->setPorta(selecao->getPorta());
-        if (auto c = selecao->getCertificadoAutenticacao()) {
+        // Only a certificate chosen in this showing authenticates: the window
+        // keeps the one of an earlier stamp, which the settings may since
+        // have turned off ("Não se autenticar").
+        if (auto c = selecao->isRequisicaoAutenticada() ? selecao->getCertificadoAutenticacao() : nullptr) {
             tsp->setCertificadoAutenticacao(c.get());
             tsp->setReqAutenticada(true);
         }

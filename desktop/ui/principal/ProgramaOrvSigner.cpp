@@ -32,6 +32,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/principal/ComposicaoJanelas.h"
 #include "desktop/ui/principal/InicioPrograma.h"
+#include "desktop/ui/principal/TextosHospedeiro.h"
 #include "desktop/ui/principal/TfPrincipal.h"
 #include "desktop/ui/principal/TfrmSplash.h"
 #include "desktop/ui/principal/TfrmVerificaComponentesDialog.h"
@@ -39,6 +40,7 @@
 #include "platform/os/StateLocations.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
+#include "platform/ui/RoteiroUI.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
 
@@ -129,8 +131,12 @@ DependenciasPrincipal dependenciasDoPrograma(orv::ui::CaixaMensagem& caixa, cons
 int executarOrvSigner(int argc, char** argv) {
     QApplication app(argc, argv);
     prepararAplicacao(app);
+    const auto roteiro = orv::ui::instalarRoteiroDoAmbiente(QStringLiteral("OrvSigner"));
     const QStringList argumentos = QApplication::arguments().mid(1);
     com::CoInitialize(nullptr);
+    // A "ROOT" add asks the person and a token's PIN comes from our window,
+    // for the windows and the command-line run alike, until the program ends.
+    const orv::ui::ChamadasHospedeiro chamadas(textosHospedeiro());
 
     TOrvSignerUnicaInstancia unica;
     std::unique_ptr<orv::ui::TdmSkins> skins;

@@ -226,15 +226,24 @@ TEST_F(VerificaComponentesTest, RegistroQueFalhaEReparoFalho) {
     EXPECT_FALSE(v->corrigirProblema(6));
 }
 
-// The real thing: orv-regsvr registering the real servers into this test's
-// own registry, and the creation through the COM runtime.
+// The real thing, laid out as the installation lays it out: the servers in
+// the program folder (lib/orvsigner/), orv-regsvr in the prefix's bin/ and
+// not on PATH (the desktop entry sets none). The check finds the tool by
+// itself, registers the real servers into this test's own registry, and
+// creates them through the COM runtime.
 TEST_F(VerificaComponentesTest, RegistroRealDosServidores) {
-    fs::copy_file(ORV_SERVIDOR_ASSINATURA, programa / kArquivoServidorAssinatura);
-    fs::copy_file(ORV_SERVIDOR_CARIMBO, programa / kArquivoServidorCarimbo);
+    const fs::path prefixo = arvore.root() / "prefixo";
+    const fs::path instalado = prefixo / "lib" / "orvsigner";
+    fs::create_directories(instalado);
+    fs::copy_file(ORV_SERVIDOR_ASSINATURA, instalado / kArquivoServidorAssinatura);
+    fs::copy_file(ORV_SERVIDOR_CARIMBO, instalado / kArquivoServidorCarimbo);
+    EXPECT_EQ(pastaFerramentas(instalado), prefixo / "bin");
+    fs::create_directories(pastaFerramentas(instalado));
+    fs::create_symlink(ORV_REGSVR, pastaFerramentas(instalado) / kProgramaRegistro);
+    arvore.set("PATH", "/usr/bin:/bin");
     OpcoesVerificacao o;
-    o.pastaPrograma = programa;
+    o.pastaPrograma = instalado;
     o.pastaConfiguracao = configuracao;
-    o.programaRegistro = {ORV_REGSVR};
     // Loading a sanitizer build of a server on a busy machine can take longer
     // than the program's 6 s; this test is about the registration, not the wait.
     o.esperaRegistro = std::chrono::seconds(120);

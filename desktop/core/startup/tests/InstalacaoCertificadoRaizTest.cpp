@@ -72,6 +72,7 @@ TEST_P(InstalacaoRaizTest, ReportsWhatTheStoreDid) {
         EXPECT_FALSE(repositorio.arquivoPedido) << "nothing is added without the file";
     }
     EXPECT_EQ(r.tipoMensagem, c.esperado == ResultadoInstalacao::Recusada ? 1 : 2);
+    if (!c.arquivoPresente) EXPECT_FALSE(repositorio.arquivoPedido) << "nothing is added without the file";
     if (c.arquivoPresente) {
         EXPECT_EQ(repositorio.arquivoPedido, arquivo);
         EXPECT_EQ(repositorio.lojaPedida, c.icpBrasil ? "Root" : "ROOT");
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"IcpRefusedByTheStore", true, true, -1001, 1, R::Recusada, &idioma::txtInstalacaoRecusada},
         Caso{"IcpBadRecord", true, true, -1101, 1, R::Recusada, &idioma::txtInstalacaoRecusada},
         Caso{"IcpMissingFile", true, false, 1, 1, R::ArquivoInexistente, nullptr},
-        Caso{"OrvMissingFile", false, false, 1, 1, R::ArquivoInexistente, nullptr},
+        // No maker's root ships with the suite: said plainly, not as a missing file.
+        Caso{"OrvNotShipped", false, false, 1, 1, R::NaoDistribuido, &idioma::txtRaizOrvNaoDistribuida},
         Caso{"OrvInstalled", false, true, 1, -202, R::Concluida, &idioma::txtInstalacaoConcluida},
         Caso{"OrvRefused", false, true, -1001, 1, R::Recusada, &idioma::txtInstalacaoRecusada}),
     [](const auto& info) { return std::string(info.param.nome); });

@@ -30,6 +30,8 @@
 #include "platform/net/Connectivity.h"
 #include "platform/os/StateLocations.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/Texto.h"
 
 #include "ApoioTestes.h"
 
@@ -191,6 +193,18 @@ INSTANTIATE_TEST_SUITE_P(Tabela, ListaPorModoEFiltro,
                          [](const auto& i) {
                              return "modo" + std::to_string(i.param.modo) + "_filtro" + std::to_string(i.param.filtro);
                          });
+
+// No maker's root ships with the suite: its filter lists nothing and says
+// why, rather than looking like a store without the maker's certificates.
+TEST_F(Seletor, MakersFilterSaysNoMakersRootIsShipped) {
+    orv::inicio::ConfiguracaoInicial.Filtro = 1;
+    DependenciasConfiguracao d = deps();
+    d.contexto = ContextoCom::comCatalogo(CatalogoRaizes({thumbprintIcp("icp-root")}, ""));
+    TfrmSelCertificado s(d);
+    s.ativar();
+    EXPECT_TRUE(s.certificadosExibidos().empty());
+    EXPECT_EQ(s.findChild<QTextEdit*>("mmStatus")->toPlainText(), orv::idioma::t(orv::idioma::txtFiltroOrvSemRaiz));
+}
 
 TEST_F(Seletor, ChangingTheFilterStoresItInTheUsersFile) {
     orv::inicio::ConfiguracaoInicial.Filtro = 3;

@@ -265,6 +265,32 @@ TEST_F(Fluxos, SignThenStampReopensOnAStampedSignature) {
     EXPECT_EQ(r.codigo, 0) << r.saida;
 }
 
+// A setting changed in the configuration window holds for the next stamp of
+// the same session: after a stamp authenticated with the signing
+// certificate, "Não se autenticar" sends a plain request, although the
+// server window still holds that certificate from the first stamp.
+TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest) {
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
+    orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
+    janela.configuracao.servidorPadrao = false;
+    janela.selecao.host = QString::fromStdString(tsa.httpUrl());
+    janela.selecao.porta = tsa.httpPort();
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(caminho("contrato.pdf"));
+    s.caixa.responder({1, 1, 1});
+    aba.assinar();
+    janela.configuracao.modoAutenticacao = 1;  // "Utilizar o mesmo certificado da assinatura"
+    aba.carimbar();
+    janela.configuracao.modoAutenticacao = 0;  // "Não se autenticar perante a ACT"
+    aba.carimbar();
+    const auto pedidos = tsa.requests();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_TRUE(pedidos[0].authenticated);
+    EXPECT_FALSE(pedidos[1].authenticated) << pedidos[1].signerSubject;
+    ASSERT_EQ(s.caixa.chamadas.size(), 3u);
+    for (const auto& c : s.caixa.chamadas) EXPECT_EQ(c.tipo, mtInformation) << c.mensagem.toStdString();
+}
+
 TEST_F(Fluxos, CancelledCommentShowsNothingAndWritesNothing) {
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     aba.abrirArquivo(caminho("contrato.pdf"));

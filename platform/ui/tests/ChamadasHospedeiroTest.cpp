@@ -1,0 +1,297 @@
+// The host callbacks a program installs (ChamadasHospedeiro): a "ROOT" add
+// asks the person through the real confirmation window, which names the
+// certificate, and adds only on "Sim"; an encrypted key and a SoftHSM2 token
+// ask their PIN through the real PIN window (token label and serial, the
+// certificate, a wrong PIN told, each PIN tried once, cancel a cancellation);
+// a server object working off the main thread still gets its window on it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include "../../crypt/tests/CryptTokenSupport.h"
+#include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/CryptError.h"
+#include "platform/crypt/KeyProvider.h"
+#include "platform/crypt/Pkcs11KeyProvider.h"
+#include "platform/crypt/TrustGate.h"
+#include "platform/os/testing/TempStateTree.h"
+#include "platform/ui/DialogosHospedeiro.h"
+#include "platform/ui/hospedeiro/ChamadasHospedeiro.h"
+
+namespace orv::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orv::crypt;
+
+fs::path pki(const std::string& nome) { return fs::path(ORV_TEST_PKI_DIR) / nome; }
+
+QString hexPares(const Sha1Hash& h) {
+    QStringList p;
+    for (std::uint8_t b : h) p << QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    return p.join(QLatin1Char(' '));
+}
+
+// Answers each modal window of the run in turn with the next action; what
+// each window showed is kept. A window with no action left is closed (done(0)).
+class Roteiro : public QObject {
+public:
+    using Acao = std::function<void(QDialog&)>;
+    explicit Roteiro(std::deque<Acao> acoes) : acoes_(std::move(acoes)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { olhar(); });
+        timer_.start(10);
+    }
+    struct Visto {
+        QString nome, pedido, situacao;
+        bool situacaoVisivel = false;
+    };
+    std::vector<Visto> vistos;
+    std::size_t restantes() const { return acoes_.size(); }
+
+private:
+    void olhar() {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (d == nullptr || !d->isVisible() || d == ultimo_) return;
+        ultimo_ = d;
+        Visto v;
+        v.nome = d->objectName();
+        if (auto* l = d->findChild<QLabel*>(QStringLiteral("lblPedido"))) v.pedido = l->text();
+        if (auto* l = d->findChild<QLabel*>(QStringLiteral("lblSituacao"))) {
+            v.situacao = l->text();
+            v.situacaoVisivel = l->isVisibleTo(d);
+        }
+        if (auto* l = d->findChild<QLabel*>(QStringLiteral("lblThumbprint"))) v.pedido = l->text();
+        vistos.push_back(v);
+        if (acoes_.empty()) {
+            d->done(0);
+            return;
+        }
+        Acao a = std::move(acoes_.front());
+        acoes_.pop_front();
+        a(*d);
+    }
+    std::deque<Acao> acoes_;
+    QTimer timer_;
+    QPointer<QDialog> ultimo_;
+};
+
+void clicar(QDialog& d, const char* botao) {
+    auto* b = d.findChild<QPushButton*>(QString::fromLatin1(botao));
+    ASSERT_NE(b, nullptr) << botao;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+Roteiro::Acao digitarEConfirmar(const char* pin) {
+    return [pin](QDialog& d) {
+        auto* e = d.findChild<QLineEdit*>(QStringLiteral("edtPIN"));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(e, QString::fromLatin1(pin));
+        clicar(d, "btnOK");
+    };
+}
+
+Roteiro::Acao botao(const char* nome) {
+    return [nome](QDialog& d) { clicar(d, nome); };
+}
+
+class ChamadasHospedeiroTest : public ::testing::Test {
+protected:
+    orv::testing::TempStateTree arvore;
+    ChamadasHospedeiro chamadas{TextosHospedeiro{}};
+};
+
+struct CasoRaiz {
+    const char* botao;
+    bool adicionada;
+};
+
+class ConfirmacaoRaiz : public ChamadasHospedeiroTest, public ::testing::WithParamInterface<CasoRaiz> {};
+
+TEST_P(ConfirmacaoRaiz, NamesTheCertificateAndAddsOnlyOnYes) {
+    const CertificateContext raiz = CertificateContext::fromFile(pki("root-ca.der"));
+    Roteiro roteiro({[&](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("frmConfirmaRaiz"));
+        const auto texto = [&](const char* nome) { return d.findChild<QLabel*>(QString::fromLatin1(nome))->text(); };
+        EXPECT_TRUE(texto("lblAssunto").contains(QString::fromStdString(raiz.nameString(CertNameType::SimpleDisplay))));
+        EXPECT_TRUE(texto("lblEmissor").contains(QStringLiteral("CN=")));
+        EXPECT_EQ(texto("lblThumbprint"), hexPares(raiz.sha1()));
+        EXPECT_TRUE(texto("lblValidade").contains(QStringLiteral("/20")));
+        clicar(d, GetParam().botao);
+    }});
+    CertificateStore root = CertificateStore::open(StoreScope::CurrentUser, "ROOT");
+    bool recusada = false;
+    try {
+        root.add(raiz, AddDisposition::New);
+    } catch (const CryptError& e) {
+        EXPECT_EQ(e.code(), CryptErrc::RootNotConfirmed);
+        recusada = true;
+    }
+    EXPECT_EQ(roteiro.restantes(), 0u);
+    EXPECT_EQ(recusada, !GetParam().adicionada);
+    EXPECT_EQ(static_cast<bool>(CertificateStore::open(StoreScope::CurrentUser, "ROOT").findBySha1(raiz.sha1())),
+              GetParam().adicionada);
+}
+
+INSTANTIATE_TEST_SUITE_P(Botoes, ConfirmacaoRaiz,
+                         ::testing::Values(CasoRaiz{"btnSim", true}, CasoRaiz{"btnNao", false}));
+
+// A chain built on a worker thread (a server object of a download window)
+// reaches the confirmation too: the window opens on the main thread.
+TEST_F(ChamadasHospedeiroTest, ConfirmationAskedFromAnotherThreadOpensOnTheMainThread) {
+    const CertificateContext raiz = CertificateContext::fromFile(pki("root-ca.der"));
+    QThread* threadDaJanela = nullptr;
+    Roteiro roteiro({[&](QDialog& d) {
+        threadDaJanela = d.thread();
+        clicar(d, "btnSim");
+    }});
+    bool terminou = false;
+    std::thread trabalho([&] {
+        CertificateStore::open(StoreScope::CurrentUser, "ROOT").add(raiz, AddDisposition::New);
+        terminou = true;
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!terminou && relogio.elapsed() < 10000) QTest::qWait(20);
+    trabalho.join();
+    EXPECT_TRUE(terminou);
+    EXPECT_EQ(threadDaJanela, qApp->thread());
+}
+
+// The encrypted key of a certificate: the passphrase window, a wrong answer
+// told on the next ask, the same wrong answer not tried twice.
+class ChaveCifrada : public ChamadasHospedeiroTest {
+protected:
+    ChaveCifrada() {
+        certificado = CertificateContext::fromFile(pki("ee-person.der"));
+        FILE* f = std::fopen(pki("ee-person.key").c_str(), "r");
+        EXPECT_NE(f, nullptr);
+        EVP_PKEY* chave = f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr;
+        if (f) std::fclose(f);
+        EXPECT_NE(chave, nullptr);
+        Secret senha(std::string("senha-da-chave-4417"));
+        const KeyProviderLink link = KeyProvider::storeKey(chave, &senha);
+        EVP_PKEY_free(chave);
+        certificado.properties().setKeyProviderLink(link);
+    }
+    CertificateContext certificado;
+};
+
+TEST_F(ChaveCifrada, WrongPassphraseToldThenTheRightOneOpensTheKey) {
+    Roteiro roteiro({digitarEConfirmar("errada-1"), digitarEConfirmar("senha-da-chave-4417")});
+    PrivateKey chave = KeyProvider::acquire(certificado);
+    EXPECT_TRUE(chave.matches(certificado));
+    ASSERT_EQ(roteiro.vistos.size(), 2u);
+    EXPECT_EQ(roteiro.vistos[0].nome, QStringLiteral("frmPIN"));
+    EXPECT_FALSE(roteiro.vistos[0].situacaoVisivel);
+    EXPECT_TRUE(roteiro.vistos[0].pedido.contains(QString::fromStdString(certificado.nameString(CertNameType::SimpleDisplay))));
+    EXPECT_TRUE(roteiro.vistos[1].situacaoVisivel);
+    EXPECT_EQ(roteiro.vistos[1].situacao, TextosPIN{}.senhaErrada);
+}
+
+TEST_F(ChaveCifrada, SameWrongAnswerIsNotTriedAgain) {
+    Roteiro roteiro({digitarEConfirmar("errada-1"), digitarEConfirmar("errada-1")});
+    try {
+        KeyProvider::acquire(certificado);
+        ADD_FAILURE() << "the key opened";
+    } catch (const CryptError& e) {
+        EXPECT_EQ(e.code(), CryptErrc::BadPassphrase);
+    }
+    EXPECT_EQ(roteiro.vistos.size(), 2u);
+}
+
+TEST_F(ChaveCifrada, CancelIsACancellation) {
+    Roteiro roteiro({botao("btnCancelar")});
+    try {
+        KeyProvider::acquire(certificado);
+        ADD_FAILURE() << "the key opened";
+    } catch (const CryptError& e) {
+        EXPECT_EQ(e.code(), CryptErrc::Cancelled);
+    }
+}
+
+// A SoftHSM2 card: the window names the token by label and serial and the
+// certificate; a wrong PIN is told with the card's tries state.
+TEST_F(ChamadasHospedeiroTest, TokenPinWindowNamesLabelSerialAndCertificate) {
+    if (!fs::exists(orv::crypt::testing::SoftHsmModule)) GTEST_SKIP() << "SoftHSM2 is not installed";
+    orv::crypt::testing::SoftToken token(arvore, "Cartao Janela", "pin-certo-6620");
+    const auto [chave, cert] = orv::crypt::testing::makeKeyAndCertificate(arvore.root() / "chave", "RSA",
+                                                             "/C=BR/O=Teste/CN=TITULAR DA JANELA", "4242");
+    token.add(chave, cert, "01", "titular");
+    const Secret pin(std::string("pin-certo-6620"));
+    const auto achados = Pkcs11KeyProvider::importCertificates(orv::crypt::testing::SoftHsmModule, &pin,
+                                                               StoreScope::CurrentUser, "MY");
+    ASSERT_EQ(achados.size(), 1u);
+    const CertificateContext certificado = achados[0].certificate;
+
+    Roteiro roteiro({digitarEConfirmar("pin-errado-1"), digitarEConfirmar("pin-certo-6620")});
+    PrivateKey k = KeyProvider::acquire(certificado);
+    EXPECT_TRUE(k.matches(certificado));
+    ASSERT_EQ(roteiro.vistos.size(), 2u);
+    for (const auto& v : roteiro.vistos) {
+        EXPECT_EQ(v.nome, QStringLiteral("frmPIN"));
+        EXPECT_TRUE(v.pedido.contains(QStringLiteral("Cartao Janela"))) << v.pedido.toStdString();
+        EXPECT_TRUE(v.pedido.contains(QString::fromStdString(token.serial()))) << v.pedido.toStdString();
+        EXPECT_TRUE(v.pedido.contains(QStringLiteral("TITULAR DA JANELA"))) << v.pedido.toStdString();
+    }
+    EXPECT_TRUE(roteiro.vistos[1].situacao.startsWith(TextosPIN{}.pinErrado)) << roteiro.vistos[1].situacao.toStdString();
+}
+
+// The sentence of each tries state, and the passphrase wording of a key file.
+struct CasoSituacao {
+    DadosPIN::Tentativas tentativas;
+    bool errada;
+    QString esperado;
+};
+
+class SituacaoPIN : public ::testing::TestWithParam<CasoSituacao> {};
+
+TEST_P(SituacaoPIN, OneLineSaysWhatTheCardSaid) {
+    const TextosPIN t;
+    DadosPIN d;
+    d.token = QStringLiteral("Cartao");
+    d.serial = QStringLiteral("77AB");
+    d.certificado = QStringLiteral("FULANO:12345678900");
+    d.tentativas = GetParam().tentativas;
+    d.respostaErrada = GetParam().errada;
+    DialogoPIN janela(d, t);
+    EXPECT_EQ(janela.lblSituacao->text(), GetParam().esperado);
+    EXPECT_EQ(janela.lblSituacao->isVisibleTo(&janela), !GetParam().esperado.isEmpty());
+    EXPECT_EQ(janela.lblPedido->text(), t.pedidoToken.arg(QStringLiteral("Cartao"), QStringLiteral("77AB"),
+                                                          QStringLiteral("FULANO:12345678900")));
+    EXPECT_FALSE(janela.btnOK->isEnabled());
+    QTest::keyClicks(janela.edtPIN, QStringLiteral("1234"));
+    EXPECT_TRUE(janela.btnOK->isEnabled());
+    EXPECT_EQ(janela.tomarResposta(), QByteArray("1234"));
+    EXPECT_TRUE(janela.edtPIN->text().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Estados, SituacaoPIN,
+    ::testing::Values(CasoSituacao{DadosPIN::Tentativas::Desconhecidas, false, QString()},
+                      CasoSituacao{DadosPIN::Tentativas::Desconhecidas, true, TextosPIN{}.pinErrado},
+                      CasoSituacao{DadosPIN::Tentativas::Poucas, true, TextosPIN{}.pinErrado + QLatin1Char('\n') +
+                                                                           TextosPIN{}.poucasTentativas},
+                      CasoSituacao{DadosPIN::Tentativas::Ultima, false, TextosPIN{}.ultimaTentativa}));
+
+}  // namespace
+}  // namespace orv::ui

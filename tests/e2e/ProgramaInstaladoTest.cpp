@@ -1,0 +1,484 @@
+// The installed OrvSigner started the ways a person starts it: with no
+// argument, with a file of each kind, with each command of the command line,
+// from the file manager's menu (orv-menu-host playing the file manager), and
+// driven through its main window's menus. Each run answers its dialogs from a
+// script (ORVSIGNER_ROTEIRO_UI), which also draws the main window and writes
+// what it shows; the outputs are judged by openssl.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <future>
+#include <memory>
+#include <regex>
+#include <set>
+
+#include "ProgramaInstalado.h"
+#include "timestamp-server/testing/LoopbackTsa.h"
+
+namespace orv::e2e {
+namespace {
+
+using orv::tspk::testing::LoopbackTsa;
+using orv::tspk::testing::TsaOptions;
+
+// The dialogs of one signature: the chooser on the ICP test signer (whose
+// root is no real ICP-Brasil root, so the chooser asks whether to use it
+// anyway), the comment accepted as it is.
+std::string passosAssinatura(const std::string& titular = nomeComumIcp("icp-a1-valido")) {
+    return "frmSelCertificado lvCertificados=\"" + titular + "\" click:btSelecionarCert\n" +
+           "frmFinalidades* click:btnSim\n"
+           "frmComentario click:btn_ok\n";
+}
+
+// The main window drawn into `png` (what it shows into png.txt), then closed.
+std::string passosCapturaEFim(const fs::path& png) {
+    return "window fPrincipal capture:\"" + png.string() + "\"\nwindow fPrincipal close\n";
+}
+
+bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+// No dialog came that the script did not expect, and every answer found its
+// button.
+::testing::AssertionResult roteiroCumprido(const std::string& log) {
+    for (const char* falha : {"unexpected:", "still open after", "no enabled button", "no window", "no dialog", "no child",
+                              "no row holding", "cannot write", "script "})
+        if (contem(log, falha)) return ::testing::AssertionFailure() << "the script went wrong:\n" << log;
+    return ::testing::AssertionSuccess();
+}
+
+// ---------------------------------------------------------------------------
+// The installed tree.
+
+class Instalacao : public ProgramaInstalado {};
+
+TEST_F(Instalacao, ThePrefixHoldsAProgramNotABuild) {
+    const fs::path p = prefixo();
+    EXPECT_FALSE(fs::exists(p / "include")) << "headers installed";
+    for (const auto& e : fs::recursive_directory_iterator(p)) {
+        EXPECT_NE(e.path().extension(), ".a") << "static archive installed: " << e.path();
+        EXPECT_NE(e.path().extension(), ".h") << "header installed: " << e.path();
+    }
+    // bin/ holds commands: executables, or links to the program folder's.
+    std::set<std::string> comandos;
+    for (const auto& e : fs::directory_iterator(p / "bin")) {
+        comandos.insert(e.path().filename().string());
+        const fs::path alvo = fs::canonical(e.path());
+        EXPECT_TRUE(fs::is_regular_file(alvo)) << e.path();
+        EXPECT_NE(fs::status(alvo).permissions() & fs::perms::owner_exec, fs::perms::none) << e.path() << " is no command";
+    }
+    for (const char* c : {"OrvSigner", "OrvServicoLCR", "orv-certutil", "orv-script", "orv-regsvr", "orv-menu-host"})
+        EXPECT_TRUE(comandos.count(c)) << c << " missing from bin/";
+    // The program folder: the programs, the servers and the files they read.
+    fs::path pasta;
+    for (const auto& e : fs::directory_iterator(p))
+        if (e.path().filename().string().rfind("lib", 0) == 0 && fs::exists(e.path() / "orvsigner"))
+            pasta = e.path() / "orvsigner";
+    ASSERT_FALSE(pasta.empty()) << "no program folder under " << p;
+    EXPECT_EQ(fs::canonical(p / "bin" / "OrvSigner").parent_path(), fs::canonical(pasta));
+    for (const char* f : {"OrvSigner", "OrvServicoLCR", "orv-signer-captura", "OrvSignerCOM.so", "OrvTSPKCom.so",
+                          "OrvClienteHTTP.so", "OrvSignerMenuContext.so", "OrvSigner.ini", "OrvSincronizer.ini",
+                          "settings.ini", "certificadosICPBrasil.cer", "componentes.sha256"})
+        EXPECT_TRUE(fs::exists(pasta / f)) << f << " missing from the program folder";
+    EXPECT_TRUE(fs::exists(p / "libexec" / "orvsigner" / "orv-demo-tsa"));
+    EXPECT_TRUE(fs::exists(p / "share" / "applications" / "orvsigner.desktop"));
+}
+
+// The first start of a new user: the settings files copied into the
+// settings folder, nothing written beside the commands or the program.
+TEST_F(Instalacao, AFirstStartWritesSettingsOnlyIntoTheSettingsFolder) {
+    auto listar = [](const fs::path& pasta) {
+        std::set<std::string> v;
+        for (const auto& e : fs::recursive_directory_iterator(pasta)) v.insert(e.path().string());
+        return v;
+    };
+    const auto antes = listar(prefixo());
+    const fs::path png = raiz() / "principal.png";
+    roteiro(passosCapturaEFim(png));
+    const Execucao r = orvSigner({});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    EXPECT_EQ(listar(prefixo()), antes) << "the first start wrote into the prefix";
+    for (const char* f : {"OrvSigner.ini", "OrvSincronizer.ini", "settings.ini"}) {
+        ASSERT_TRUE(fs::exists(configuracao() / f)) << f << " not copied to the settings folder";
+        EXPECT_EQ(fs::status(configuracao() / f).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                  fs::perms::none)
+            << f;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Starting the program.
+
+class Inicio : public ProgramaInstalado {};
+
+TEST_F(Inicio, WithoutArgumentsTheMainWindowShowsTheFolderTab) {
+    const fs::path png = raiz() / "principal.png";
+    roteiro(passosCapturaEFim(png));
+    const Execucao r = orvSigner({});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    EXPECT_TRUE(roteiroCumprido(log()));
+    ASSERT_TRUE(fs::exists(png)) << log();
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "window fPrincipal:")) << tela;
+    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: Diret\xC3\xB3rio [current]")) << tela;
+    EXPECT_TRUE(contem(tela, "button btnAssina: Assinar")) << tela;
+}
+
+struct CasoArquivo {
+    const char* nome;
+    const char* arquivo;     // the file given on the command line
+    bool comandoZero;        // "0" after the file
+    const char* naAba;       // the tab's caption
+    const char* naTela;      // a line the window shows of the file
+};
+
+// gtest prints a case by its name, so the test names stay readable.
+void PrintTo(const CasoArquivo& c, std::ostream* os) { *os << c.nome; }
+
+class AbrirArquivo : public ProgramaInstalado, public ::testing::WithParamInterface<CasoArquivo> {
+protected:
+    fs::path preparar(const std::string& nome) {
+        const fs::path p = casa() / nome;
+        if (nome == "contrato.txt.p7s") {
+            gravar(casa() / "contrato.txt", "Contrato de teste assinado.\n");
+            assinarComOpenssl(casa() / "contrato.txt", p);
+        } else if (nome == "relatorio.pdf") {
+            gravarPdf(p, "Relatorio de teste");
+        } else if (nome == "foto.png") {
+            gravarPng(p);
+        } else {
+            gravar(p, "Nota de teste: primeira linha.\n");
+        }
+        return p;
+    }
+};
+
+TEST_P(AbrirArquivo, TheMainWindowShowsTheFile) {
+    const CasoArquivo& c = GetParam();
+    const fs::path arquivo = preparar(c.arquivo);
+    const fs::path png = raiz() / "principal.png";
+    roteiro("wait 500\n" + passosCapturaEFim(png));
+    std::vector<std::string> argumentos{arquivo.string()};
+    if (c.comandoZero) argumentos.push_back("0");
+    const Execucao r = orvSigner(argumentos);
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    EXPECT_TRUE(roteiroCumprido(log()));
+    ASSERT_TRUE(fs::exists(png.string() + ".txt")) << log();
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, std::string("tab pagecontrolPrincipal: ") + c.naAba + " [current]")) << tela;
+    EXPECT_TRUE(contem(tela, c.naTela)) << tela;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tipos, AbrirArquivo,
+    ::testing::Values(
+        CasoArquivo{"Assinatura", "contrato.txt.p7s", false, "contrato.txt.p7s",
+                    "item treeAssinaturas:   Assinado por "},
+        CasoArquivo{"AssinaturaComandoZero", "contrato.txt.p7s", true, "contrato.txt.p7s", "Contrato de teste assinado."},
+        CasoArquivo{"Pdf", "relatorio.pdf", false, "relatorio.pdf (N\xC3\xA3o assinado)", "label lbTotalPag: 1"},
+        CasoArquivo{"Png", "foto.png", false, "foto.png (N\xC3\xA3o assinado)", "button bsZoomFit"},
+        CasoArquivo{"Texto", "nota.txt", false, "nota.txt (N\xC3\xA3o assinado)", "Nota de teste: primeira linha."}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Inicio, ASignatureOpensWithTheSignaturesPanelFilled) {
+    gravar(casa() / "contrato.txt", "Contrato de teste assinado.\n");
+    assinarComOpenssl(casa() / "contrato.txt", casa() / "contrato.txt.p7s");
+    const fs::path png = raiz() / "principal.png";
+    roteiro("wait 500\n" + passosCapturaEFim(png));
+    const Execucao r = orvSigner({(casa() / "contrato.txt.p7s").string()});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas: Assinaturas")) << tela;
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas:   Assinado por " + nomeComumIcp("icp-a1-valido"))) << tela;
+    EXPECT_TRUE(contem(tela, "O documento n\xC3\xA3o foi alterado")) << tela;
+    EXPECT_TRUE(contem(tela, "Contrato de teste assinado.")) << tela;
+}
+
+TEST_F(Inicio, AMissingFileOpensOnlyTheFolderTab) {
+    const fs::path png = raiz() / "principal.png";
+    roteiro("wait 500\n" + passosCapturaEFim(png));
+    const Execucao r = orvSigner({(casa() / "nao-existe.pdf").string()});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    EXPECT_TRUE(roteiroCumprido(log()));
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: Diret\xC3\xB3rio [current]")) << tela;
+    EXPECT_FALSE(contem(tela, "nao-existe")) << tela;
+}
+
+// A later start (the file manager's "Abrir", a double-click on a .p7s) hands
+// its file to the running window and ends at once.
+TEST_F(Inicio, ALaterStartHandsItsSignatureToTheRunningWindow) {
+    gravar(casa() / "contrato.txt", "Contrato entregue a janela aberta.\n");
+    assinarComOpenssl(casa() / "contrato.txt", casa() / "contrato.txt.p7s");
+    const fs::path png = raiz() / "principal.png";
+    const fs::path antes = raiz() / "antes.png";
+    // The first picture says the window is up; the second comes after the
+    // hand-over.
+    roteiro("window fPrincipal capture:\"" + antes.string() + "\"\n"
+            "wait 4000\n" +
+            passosCapturaEFim(png));
+    auto primeira = std::async(std::launch::async, [this] { return orvSigner({}); });
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "captured fPrincipal"); }, 60s)) << log();
+    const Execucao segunda = orvSigner({(casa() / "contrato.txt.p7s").string()}, 30s);
+    EXPECT_EQ(segunda.codigo, 0) << segunda.saida;
+    const Execucao r = primeira.get();
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: contrato.txt.p7s [current]")) << tela;
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas:   Assinado por " + nomeComumIcp("icp-a1-valido"))) << tela;
+}
+
+// ---------------------------------------------------------------------------
+// The command line's commands, without a main window.
+
+struct CasoComando {
+    const char* nome;
+    const char* comando;
+    const char* arquivo;      // "doc.txt", "doc.pdf", or "doc.txt.p7s" (signed by openssl first)
+    bool escolheCertificado;  // the chooser and the comment are shown
+    const char* mensagem;     // the start of the outcome's message
+    std::size_t assinantes;
+    bool carimbado;
+};
+
+void PrintTo(const CasoComando& c, std::ostream* os) { *os << c.nome; }
+
+// A person's settings with the loopback authority as the chosen server.
+class ComAutoridade : public ProgramaInstalado {
+protected:
+    void SetUp() override {
+        tsa = std::make_unique<LoopbackTsa>(TsaOptions::defaults(ORV_TEST_PKI_DIR));
+        configurar(1, tsa->httpUrl(), tsa->httpPort());
+    }
+    std::unique_ptr<LoopbackTsa> tsa;
+};
+
+class Comando : public ComAutoridade, public ::testing::WithParamInterface<CasoComando> {};
+
+TEST_P(Comando, TheCommandWritesAVerifiedOutputAndSaysSo) {
+    const CasoComando& c = GetParam();
+    const fs::path documento = casa() / (std::string(c.arquivo) == "doc.pdf" ? "doc.pdf" : "doc.txt");
+    if (documento.extension() == ".pdf") gravarPdf(documento, "Documento de teste");
+    else gravar(documento, "Documento de teste.\n");
+    fs::path alvo = casa() / c.arquivo;
+    if (alvo.extension() == ".p7s") assinarComOpenssl(documento, alvo);
+    const fs::path saida = documento.string() + ".p7s";
+    roteiro((c.escolheCertificado ? passosAssinatura() : std::string()) + "bsMessageForm click:OK\n");
+
+    const Execucao r = orvSigner({alvo.string(), c.comando});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    EXPECT_TRUE(contem(l, std::string("label Message: ") + c.mensagem)) << l;
+    ASSERT_TRUE(assinaturaValida(saida, documento));
+    EXPECT_EQ(contarAssinantes(saida), c.assinantes);
+    if (c.carimbado) {
+        EXPECT_TRUE(carimbosValidos(saida));
+        EXPECT_EQ(tsa->requestCount(), c.assinantes);
+    } else {
+        EXPECT_EQ(tsa->requestCount(), 0u);
+    }
+    // A clean end leaves no file in the program's private temporary folder
+    // (the intermediate signature of "sign then stamp" included).
+    for (const auto& e : fs::recursive_directory_iterator(temporaria()))
+        if (contem(e.path().string(), "/orvsigner-")) EXPECT_TRUE(e.is_directory()) << e.path() << " left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comandos, Comando,
+    ::testing::Values(
+        CasoComando{"Assinar", "1", "doc.txt", true, "Documento foi assinado corretamente.", 1, false},
+        CasoComando{"Coassinar", "1", "doc.txt.p7s", true, "Documento foi assinado corretamente.", 2, false},
+        CasoComando{"Carimbar", "2", "doc.txt.p7s", false, "Arquivos Carimbados: ", 1, true},
+        CasoComando{"AssinarECarimbar", "3", "doc.pdf", true, "Arquivos Carimbados: ", 1, true}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Inicio, ACancelledChooserSignsNothingAndShowsNothing) {
+    configurar();
+    const fs::path documento = casa() / "doc.txt";
+    gravar(documento, "Documento de teste.\n");
+    roteiro("frmSelCertificado click:btCancelar\n");
+    const Execucao r = orvSigner({documento.string(), "1"});
+    EXPECT_EQ(r.codigo, 2) << r.saida << log();
+    EXPECT_TRUE(roteiroCumprido(log()));
+    EXPECT_FALSE(contem(log(), "dialog bsMessageForm")) << log();
+    EXPECT_FALSE(fs::exists(documento.string() + ".p7s"));
+}
+
+// ---------------------------------------------------------------------------
+// The file manager's "Orv Signer" menu, as orv-menu-host plays it.
+
+struct CasoMenu {
+    const char* nome;
+    const char* item;
+};
+
+void PrintTo(const CasoMenu& c, std::ostream* os) { *os << c.nome; }
+
+class Menu : public ComAutoridade, public ::testing::WithParamInterface<CasoMenu> {};
+
+class MenuArquivo : public ProgramaInstalado {};
+
+TEST_F(MenuArquivo, OffersFourItemsForAnyFile) {
+    gravar(casa() / "doc com espaco.txt", "x\n");
+    const Execucao r = executar({ferramenta("orv-menu-host").string(), "list", (casa() / "doc com espaco.txt").string()});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    for (const char* item : {"Orv Signer/Abrir\tAbrir arquivo", "Orv Signer/Assinar\tAssinar arquivo",
+                             "Orv Signer/Carimbar\tCarimbar arquivo",
+                             "Orv Signer/Assinar e Carimbar\tAssinar e Carimbar arquivo"})
+        EXPECT_TRUE(contem(r.saida, item)) << r.saida;
+}
+
+TEST_P(Menu, TheItemStartsTheInstalledProgram) {
+    const std::string item = GetParam().item;
+    // A path with blanks reaches the program as one argument.
+    const fs::path documento = casa() / "meu contrato.txt";
+    gravar(documento, "Contrato pelo menu.\n");
+    fs::path alvo = documento;
+    const fs::path saida = documento.string() + ".p7s";
+    const fs::path png = raiz() / "principal.png";
+    if (item == "Abrir") {
+        roteiro("wait 500\n" + passosCapturaEFim(png));
+    } else if (item == "Carimbar") {
+        assinarComOpenssl(documento, saida);
+        alvo = saida;
+        roteiro("bsMessageForm click:OK\n");
+    } else {
+        roteiro(passosAssinatura() + "bsMessageForm click:OK\n");
+    }
+    const Execucao r = executar({ferramenta("orv-menu-host").string(), "invoke", "Orv Signer/" + item, alvo.string()});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    // The menu does not wait for the program: the test waits for its end.
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "start OrvSigner pid"); }, 30s)) << "OrvSigner did not start";
+    ASSERT_TRUE(aguardarFimDosIniciados(90s)) << "OrvSigner did not end:\n" << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    if (item == "Abrir") {
+        const std::string tela = ler(png.string() + ".txt");
+        EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: meu contrato.txt (N\xC3\xA3o assinado) [current]")) << tela;
+        EXPECT_TRUE(contem(tela, "Contrato pelo menu.")) << tela;
+        return;
+    }
+    ASSERT_TRUE(assinaturaValida(saida, documento)) << l;
+    EXPECT_EQ(contarAssinantes(saida), 1u);
+    if (item != "Assinar") EXPECT_TRUE(carimbosValidos(saida));
+    EXPECT_TRUE(contem(l, item == "Assinar" ? "label Message: Documento foi assinado corretamente."
+                                            : "label Message: Arquivos Carimbados: "))
+        << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Itens, Menu,
+                         ::testing::Values(CasoMenu{"Abrir", "Abrir"}, CasoMenu{"Assinar", "Assinar"},
+                                           CasoMenu{"Carimbar", "Carimbar"},
+                                           CasoMenu{"AssinarECarimbar", "Assinar e Carimbar"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// ---------------------------------------------------------------------------
+// The main window's commands.
+
+class JanelaPrincipal : public ProgramaInstalado {};
+
+TEST_F(JanelaPrincipal, SignStampAndVerifyThroughTheMenus) {
+    LoopbackTsa tsa(TsaOptions::defaults(ORV_TEST_PKI_DIR));
+    configurar(1, tsa.httpUrl(), tsa.httpPort());
+    const fs::path documento = casa() / "acordo.txt";
+    gravar(documento, "Acordo assinado na janela.\n");
+    const fs::path p7s = documento.string() + ".p7s";
+    const fs::path assinado = raiz() / "assinado.png";
+    const fs::path carimbado = raiz() / "carimbado.png";
+    roteiro("wait 500\n"
+            "window fPrincipal click:mn_assinar1\n" +
+            passosAssinatura() +
+            "bsMessageForm click:OK\n"
+            "window fPrincipal capture:\"" + assinado.string() + "\"\n"
+            "window fPrincipal click:mnuCarimbar\n"
+            "bsMessageForm click:OK\n"
+            "window fPrincipal capture:\"" + carimbado.string() + "\"\n"
+            // The details of the stamped signature, from the document tab.
+            "window fPrincipal click:btnDetalhes\n"
+            "frmDetalhesVerificacao reject\n"
+            "window fPrincipal close\n");
+    const Execucao r = orvSigner({documento.string()}, 120s);
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    ASSERT_TRUE(assinaturaValida(p7s, documento)) << l;
+    EXPECT_TRUE(carimbosValidos(p7s));
+    EXPECT_EQ(tsa.requestCount(), 1u);
+    EXPECT_TRUE(contem(l, "label Message: Documento Assinado:")) << l;
+    EXPECT_TRUE(contem(l, "label Message: Arquivos Carimbados: " + p7s.string())) << l;
+    // After signing, the tab shows the signature with its signer.
+    const std::string tela = ler(assinado.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "item treeAssinaturas:   Assinado por " + nomeComumIcp("icp-a1-valido"))) << tela;
+    EXPECT_TRUE(contem(tela, "O documento n\xC3\xA3o foi alterado")) << tela;
+    // The details of the stamped signature name the signer and the stamp.
+    ASSERT_TRUE(contem(l, "dialog window frmDetalhesVerificacao")) << l;
+    const auto detalhes = l.substr(l.find("dialog window frmDetalhesVerificacao"));
+    EXPECT_TRUE(contem(detalhes, nomeComumIcp("icp-a1-valido"))) << detalhes;
+    EXPECT_TRUE(contem(detalhes, "Data do carimbo do tempo")) << detalhes;
+}
+
+TEST_F(JanelaPrincipal, TheLanguageMenuRelabelsTheWindowAndIsKept) {
+    const fs::path ingles = raiz() / "ingles.png";
+    roteiro("wait 500\n"
+            "window fPrincipal click:mn_ingles1\n"
+            "window fPrincipal capture:\"" + ingles.string() + "\"\n"
+            "window fPrincipal close\n");
+    Execucao r = orvSigner({});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    std::string tela = ler(ingles.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "button btnAssina: Sign")) << tela;
+    EXPECT_FALSE(contem(tela, "button btnAssina: Assinar")) << tela;
+    EXPECT_TRUE(contem(ler(configuracao() / "OrvSigner.ini"), "Idioma=2"));
+
+    // The next start is in English from the first window on.
+    const fs::path depois = raiz() / "depois.png";
+    roteiro(passosCapturaEFim(depois));
+    r = orvSigner({});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    tela = ler(depois.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "button btnAssina: Sign")) << tela;
+}
+
+// ---------------------------------------------------------------------------
+// The host's own dialogs: the root-store confirmation and the PIN prompt.
+
+class DialogosHospedeiro : public ProgramaInstalado {};
+
+// The ICP-Brasil roots, installed from the help menu: each root the store
+// adds is confirmed in the program's own dialog, which names it.
+TEST_F(DialogosHospedeiro, TheIcpBrasilRootsAreInstalledThroughTheMenuOnceConfirmed) {
+    roteiro("wait 500\n"
+            "window fPrincipal click:mn_Instala_CertificadoICPBrasil1\n"
+            "frmConfirmaRaiz* click:btnSim\n"
+            "bsMessageForm click:OK\n"
+            "window fPrincipal close\n");
+    const Execucao r = orvSigner({});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    EXPECT_TRUE(contem(l, "dialog window frmConfirmaRaiz")) << l;
+    EXPECT_TRUE(contem(l, "label Message: Instala\xC3\xA7\xC3\xA3o conclu\xC3\xAD""da")) << l;
+    const Execucao lista = executar({ferramenta("orv-certutil").string(), "list", "ROOT"});
+    // The ICP-Brasil root the install checks by its thumbprint.
+    std::string minusculas = lista.saida;
+    for (char& ch : minusculas) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(contem(minusculas, "8efdcabc93e61e925d4d1ded181a4320a467a139")) << lista.saida;
+}
+
+TEST_F(DialogosHospedeiro, ARefusedConfirmationAddsNoRoot) {
+    const Execucao antes = executar({ferramenta("orv-certutil").string(), "list", "ROOT"});
+    roteiro("wait 500\n"
+            "window fPrincipal click:mn_Instala_CertificadoICPBrasil1\n"
+            "frmConfirmaRaiz* click:btnNao\n"
+            "bsMessageForm click:OK\n"
+            "window fPrincipal close\n");
+    const Execucao r = orvSigner({});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    EXPECT_TRUE(contem(log(), "dialog window frmConfirmaRaiz")) << log();
+    EXPECT_EQ(executar({ferramenta("orv-certutil").string(), "list", "ROOT"}).saida, antes.saida);
+}
+
+}  // namespace
+}  // namespace orv::e2e
