@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -59,6 +60,7 @@ DialogoConfirmaRaiz::DialogoConfirmaRaiz(const DadosConfirmacaoRaiz& dados, cons
     lblThumbprint = valor(this, dados.thumbprint);
     ORV_SET_OBJECT_NAME(lblThumbprint);
     lblThumbprint->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lblThumbprint->setWordWrap(false);  // read pair by pair against the published one: one line
     lblValidade = valor(this, textos.periodo.arg(dados.validoDe, dados.validoAte));
     ORV_SET_OBJECT_NAME(lblValidade);
     campos->addRow(textos.assunto, lblAssunto);

@@ -9,7 +9,9 @@
 // whose message-digest attribute is the request's imprint: a detached
 // signature of the stamped document. Nothing else is served.
 //
-// An authenticated request (the TimeStampReq inside a CMS SignedData, as the
+// A request naming an authentication certificate carries the engine's
+// private identity and signature extensions (…13579.2.3.0 and .1), which are
+// accepted. An authenticated request (the TimeStampReq inside a CMS SignedData, as the
 // time-stamp engine sends one with an authentication certificate, which the
 // desktop's default settings ask for) is accepted when its signature verifies
 // and its signer chains to a certificate of --certs (the demo root); the
@@ -133,6 +135,70 @@ Ptr<BIO> abrir(const std::string& arquivo) {
 
 // A fresh positive 64-bit serial from the random source, so that two
 // answers never share one, even across runs.
+// The requester's identity (1.3.6.1.4.1.13579.2.3.0, its certificate's
+// thumbprint) and its raw signature (…2.3.1), which the time-stamp engine
+// adds to every request made with an authentication certificate: taken as
+// the authorities of that arc take them. Any other extension is refused
+// (unacceptedExtension), as OpenSSL's responder does by default.
+// The time-stamp engine writes a request's extensions ([0]) before certReq
+// (BOOLEAN), as the authorities of its arc read it; RFC 3161 puts certReq
+// first, and OpenSSL reads only that order. The top-level elements are put
+// in RFC order; anything that does not read as DER is left as it came.
+std::string emOrdemRfc(const std::string& der) {
+    struct Elemento {
+        std::size_t inicio, fim;
+        unsigned char tag;
+    };
+    auto tamanho = [&](std::size_t& i, std::size_t& n) {
+        if (i >= der.size()) return false;
+        const auto primeiro = static_cast<unsigned char>(der[i++]);
+        if (primeiro < 0x80) {
+            n = primeiro;
+            return true;
+        }
+        const int bytes = primeiro & 0x7F;
+        if (bytes == 0 || bytes > 3 || i + static_cast<std::size_t>(bytes) > der.size()) return false;
+        n = 0;
+        for (int k = 0; k < bytes; ++k) n = (n << 8) | static_cast<unsigned char>(der[i++]);
+        return true;
+    };
+    std::size_t i = 0, n = 0;
+    if (der.empty() || static_cast<unsigned char>(der[0]) != 0x30) return der;
+    ++i;
+    if (!tamanho(i, n) || i + n != der.size()) return der;
+    std::vector<Elemento> elementos;
+    while (i < der.size()) {
+        const std::size_t inicio = i;
+        const auto tag = static_cast<unsigned char>(der[i++]);
+        if (!tamanho(i, n) || i + n > der.size()) return der;
+        i += n;
+        elementos.push_back({inicio, i, tag});
+    }
+    for (std::size_t k = 0; k + 1 < elementos.size(); ++k)
+        if (elementos[k].tag == 0xA0 && elementos[k + 1].tag == 0x01) std::swap(elementos[k], elementos[k + 1]);
+    std::string corpo;
+    for (const Elemento& e : elementos) corpo.append(der, e.inicio, e.fim - e.inicio);
+    std::string saida(1, '\x30');
+    if (corpo.size() < 0x80) {
+        saida += static_cast<char>(corpo.size());
+    } else if (corpo.size() <= 0xFF) {
+        saida += '\x81';
+        saida += static_cast<char>(corpo.size());
+    } else {
+        saida += '\x82';
+        saida += static_cast<char>(corpo.size() >> 8);
+        saida += static_cast<char>(corpo.size() & 0xFF);
+    }
+    return saida + corpo;
+}
+
+int extensaoAceita(TS_RESP_CTX*, X509_EXTENSION* extensao, void*) {
+    char oid[64];
+    if (OBJ_obj2txt(oid, sizeof oid, X509_EXTENSION_get_object(extensao), 1) <= 0) return 0;
+    const std::string_view o = oid;
+    return o == "1.3.6.1.4.1.13579.2.3.0" || o == "1.3.6.1.4.1.13579.2.3.1" ? 1 : 0;
+}
+
 ASN1_INTEGER* numeroSerie(TS_RESP_CTX* ctx, void*) {
     unsigned char bytes[8];
     if (RAND_bytes(bytes, sizeof bytes) == 1) {
@@ -183,6 +249,7 @@ public:
             TS_RESP_CTX_set_ess_cert_id_digest(ctx_.get(), EVP_sha256()) != 1)
             throw std::runtime_error(erroOpenssl());
         TS_RESP_CTX_set_serial_cb(ctx_.get(), numeroSerie, nullptr);
+        TS_RESP_CTX_set_extension_cb(ctx_.get(), extensaoAceita, nullptr);
         certificado_ = std::move(certificado);
         chave_ = std::move(chave);
     }
@@ -250,7 +317,8 @@ private:
             if (!der.empty()) situacao = "granted (detached signature)";
             return der;
         }
-        Ptr<BIO> entrada(BIO_new_mem_buf(requisicao.data(), static_cast<int>(requisicao.size())));
+        const std::string ordenada = emOrdemRfc(requisicao);
+        Ptr<BIO> entrada(BIO_new_mem_buf(ordenada.data(), static_cast<int>(ordenada.size())));
         if (!entrada) return {};
         Ptr<TS_RESP> resposta(TS_RESP_create_response(ctx_.get(), entrada.get()));
         if (!resposta) {
@@ -259,6 +327,19 @@ private:
         }
         const long status = ASN1_INTEGER_get(TS_STATUS_INFO_get0_status(TS_RESP_get_status_info(resposta.get())));
         situacao = status == TS_STATUS_GRANTED ? "granted" : "refused (PKIStatus " + std::to_string(status) + ")";
+        if (status != TS_STATUS_GRANTED) {
+            // Why, in the log: the failure bits and the responder's text.
+            const TS_STATUS_INFO* info = TS_RESP_get_status_info(resposta.get());
+            if (const ASN1_BIT_STRING* bits = TS_STATUS_INFO_get0_failure_info(info))
+                for (int b = 0; b < 32; ++b)
+                    if (ASN1_BIT_STRING_get_bit(bits, b)) situacao += " failInfo bit " + std::to_string(b);
+            if (const STACK_OF(ASN1_UTF8STRING)* textos = TS_STATUS_INFO_get0_text(info))
+                for (int i = 0; i < sk_ASN1_UTF8STRING_num(textos); ++i) {
+                    const ASN1_UTF8STRING* t = sk_ASN1_UTF8STRING_value(textos, i);
+                    situacao += ": " + std::string(reinterpret_cast<const char*>(ASN1_STRING_get0_data(t)),
+                                                  static_cast<std::size_t>(ASN1_STRING_length(t)));
+                }
+        }
         const int tamanho = i2d_TS_RESP(resposta.get(), nullptr);
         if (tamanho <= 0) return {};
         std::vector<unsigned char> der(static_cast<std::size_t>(tamanho));

@@ -57,6 +57,11 @@ void TOrvCarimbadora::setCertificadoAutenticacao(const TOrvCertificado* certific
     detalhe::chamar(tspk_.get(), &ITSPK::setCertificadoAutenticacao, "ITSPK.setCertificadoAutenticacao", h.get());
 }
 
+void TOrvCarimbadora::limparCertificadoAutenticacao() {
+    const orv::com::Bstr vazio("");
+    detalhe::chamar(tspk_.get(), &ITSPK::setCertificadoAutenticacao, "ITSPK.setCertificadoAutenticacao", vazio.get());
+}
+
 void TOrvCarimbadora::setAlgoritmo(int algoritmo) {
     detalhe::chamar(tspk_.get(), &ITSPK::setAlgoritmo, "ITSPK.setAlgoritmo", algoritmo);
 }

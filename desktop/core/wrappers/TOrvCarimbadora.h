@@ -30,6 +30,9 @@ public:
     void setReqAutenticada(bool autenticada);
     // The certificate that signs the requests; raises ErroDesktop without one.
     void setCertificadoAutenticacao(const TOrvCertificado* certificado);
+    // No authentication certificate: the server otherwise names the last one
+    // set in every later request (its identity extension), authenticated or not.
+    void limparCertificadoAutenticacao();
     // 1, 224, 256 or 512, passed unchanged.
     void setAlgoritmo(int algoritmo);
 

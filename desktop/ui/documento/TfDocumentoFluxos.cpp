@@ -189,6 +189,8 @@ int TfDocumento::carimbarArquivo(const QString& arquivo) {
         tsp->setCertificadoAutenticacao(c.get());
         tsp->setReqAutenticada(true);
     } else {
+        // "Não se autenticar": nothing of an earlier stamp's certificate goes out.
+        tsp->limparCertificadoAutenticacao();
         tsp->setReqAutenticada(false);
     }
 

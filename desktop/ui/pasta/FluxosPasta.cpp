@@ -209,7 +209,11 @@ void FluxosPasta::configurarCarimbadora(const OpcoesFluxo& opcoes, bool fluxoCar
             autenticarCom(c);
             break;
         }
-        default: carimbadora.setReqAutenticada(false); break;
+        default:
+            // "Não se autenticar": nothing of an earlier stamp's certificate goes out.
+            carimbadora.limparCertificadoAutenticacao();
+            carimbadora.setReqAutenticada(false);
+            break;
     }
 
     if (opcoes.servidorPadrao && !opcoes.hostPadrao.trimmed().isEmpty()) {

@@ -169,7 +169,10 @@ void TOrvSignerFacade::configurarCarimbadora() {
             autenticarCom(c);
             break;
         }
-        default: carimbadora_->setReqAutenticada(false); break;
+        default:
+            carimbadora_->limparCertificadoAutenticacao();
+            carimbadora_->setReqAutenticada(false);
+            break;
     }
 
     const auto padrao = protocolacao.getServidorPadrao();

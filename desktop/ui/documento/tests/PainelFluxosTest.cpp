@@ -287,6 +287,13 @@ TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest
     ASSERT_EQ(pedidos.size(), 2u);
     EXPECT_TRUE(pedidos[0].authenticated);
     EXPECT_FALSE(pedidos[1].authenticated) << pedidos[1].signerSubject;
+    // Nor does it name the certificate in the identity extension
+    // 1.3.6.1.4.1.13579.2.3.0 the engine adds for an authentication certificate.
+    const std::vector<std::uint8_t> identidade{0x2B, 0x06, 0x01, 0x04, 0x01, 0xEA, 0x0B, 0x02, 0x03, 0x00};
+    EXPECT_NE(std::search(pedidos[0].query.begin(), pedidos[0].query.end(), identidade.begin(), identidade.end()),
+              pedidos[0].query.end());
+    EXPECT_EQ(std::search(pedidos[1].query.begin(), pedidos[1].query.end(), identidade.begin(), identidade.end()),
+              pedidos[1].query.end());
     ASSERT_EQ(s.caixa.chamadas.size(), 3u);
     for (const auto& c : s.caixa.chamadas) EXPECT_EQ(c.tipo, mtInformation) << c.mensagem.toStdString();
 }
