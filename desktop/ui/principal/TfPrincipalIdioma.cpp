@@ -8,6 +8,7 @@
 #include "desktop/ui/principal/TfPrincipal.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -33,6 +34,23 @@ using namespace apoio_principal;
 
 // ---- language -----------------------------------------------------------------
 
+namespace {
+
+struct BandeiraIdioma {
+    const char* acao;
+    const char* arquivo;
+};
+constexpr BandeiraIdioma kBandeirasIdiomas[] = {
+    {"mn_portugues1", "portugues"}, {"mn_ingles1", "ingles"}, {"mn_espanhol1", "espanhol"}};
+
+QIcon iconeBandeira(const char* arquivo, bool marcada) {
+    const QIcon bandeira(QStringLiteral(":/principal/bandeiras/%1.svg").arg(QLatin1String(arquivo)));
+    if (marcada) return bandeira;
+    return QIcon(bandeira.pixmap(QSize(24, 16), QIcon::Disabled));
+}
+
+}  // namespace
+
 void TfPrincipal::gravarIdioma() {
     if (inicio::CaminhoIniPrograma.empty()) return;
     try {
@@ -52,6 +70,12 @@ void TfPrincipal::mudeIdioma() {
     const char* idiomaMarcado = txt::IdiomaAtual == 2 ? "mn_ingles1" : txt::IdiomaAtual == 3 ? "mn_espanhol1"
                                                                                            : "mn_portugues1";
     acoes_.at(QString::fromLatin1(idiomaMarcado))->setChecked(true);
+    // Each language item shows its flag, in colour when ticked and greyed
+    // otherwise (the pictures are drawn for the program, never fetched).
+    for (const auto& [nome, bandeira] : kBandeirasIdiomas) {
+        QAction* a = acoes_.at(QString::fromLatin1(nome));
+        a->setIcon(iconeBandeira(bandeira, a->isChecked()));
+    }
 
     rotularAbas();
     if (carregando_) carregando_->setTexto(t(txt::txtCarregandoDocumento));
@@ -151,7 +175,12 @@ void TfPrincipal::rotularAbas() {
 void TfPrincipal::selecionarIdioma(int idioma) {
     txt::IdiomaAtual = idioma;
     mudeIdioma();
-    if (abaPasta_) abaPasta_->mudeIdioma();
+    if (abaPasta_) {
+        abaPasta_->mudeIdioma();
+        // The folder tab's filter label is composed here: send it again in
+        // the new language.
+        setFiltro(filtro_);
+    }
     if (IDocumento* doc = documentoAtivo()) doc->mudeIdioma();
 }
 
