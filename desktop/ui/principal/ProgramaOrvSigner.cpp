@@ -178,6 +178,9 @@ int executarOrvSigner(int argc, char** argv) {
     splash.reset();
     skins.reset();
     com::CoUninitialize();
+    // Extractions, conversions and sign-then-stamp copies lived in the
+    // process's private folder: a clean close leaves nothing in TMPDIR.
+    os::removePrivateTempDirs();
     return status;
 }
 
