@@ -16,7 +16,7 @@ packages=(
   softhsm2 opensc libp11-dev libp11-kit-dev p11-kit-modules
   python3 unzip
   qt6-base-dev libpoppler-qt6-dev libgl-dev fonts-dejavu-core
-  qt6-image-formats-plugins
+  qt6-image-formats-plugins qt6-translations-l10n
 )
 
 missing=()

@@ -37,6 +37,7 @@
 #include "desktop/ui/principal/TfrmVerificaComponentesDialog.h"
 #include "platform/com/Runtime.h"
 #include "platform/os/StateLocations.h"
+#include "platform/ui/TraducoesQt.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/TbsSkinMessage.h"
@@ -141,7 +142,12 @@ int executarOrvSigner(int argc, char** argv) {
     PassosInicio passos;
     passos.primeiraInstancia = [&](const QStringList& args) { return unica.isPrimeiraInstancia(paraVetor(args)); };
     passos.criarSkins = [&] { skins = std::make_unique<orv::ui::TdmSkins>(); };
-    passos.prepararConfiguracao = [](std::ostream& erro) { return inicio::prepararConfiguracao(erro); };
+    passos.prepararConfiguracao = [](std::ostream& erro) {
+        const int r = inicio::prepararConfiguracao(erro);
+        // Qt's own dialogs (files, printing) in the language just read.
+        orv::ui::aplicarTraducoesQt(orv::idioma::IdiomaAtual);
+        return r;
+    };
     passos.verificarInstalacao = [&] {
         OpcoesVerificacao opcoes;
         opcoes.pastaPrograma = os::programDir();

@@ -25,6 +25,7 @@
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/principal/TfPrincipalApoio.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/TraducoesQt.h"
 
 namespace orv::desktop::ui {
 
@@ -174,6 +175,7 @@ void TfPrincipal::rotularAbas() {
 
 void TfPrincipal::selecionarIdioma(int idioma) {
     txt::IdiomaAtual = idioma;
+    aplicarTraducoesQt(idioma);  // Qt's own dialogs follow too
     mudeIdioma();
     if (abaPasta_) {
         abaPasta_->mudeIdioma();

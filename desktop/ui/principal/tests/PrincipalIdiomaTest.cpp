@@ -3,7 +3,10 @@
 #include "CenarioPrincipal.h"  // first: the servers' fakes before Qt's headers
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
+
+#include "platform/ui/TraducoesQt.h"
 
 namespace orv::desktop::ui {
 namespace {
@@ -149,6 +152,10 @@ TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
                 colorida = QColor(imagem.pixel(x, y)).hsvSaturation() > 80;
         EXPECT_EQ(colorida, i == idioma) << itens[i];
     }
+    // Qt's own dialogs (files, printing, standard buttons) follow as well.
+    const char* cancelar[] = {"", "Cancelar", "Cancel", "Cancelar"};
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(cancelar[idioma]));
+    orv::ui::aplicarTraducoesQt(2);
 }
 
 TEST(IdiomaPrincipalTextos, OMenuArquivoEmInglesTemOAceleradorDaEspecificacao) {
