@@ -31,6 +31,7 @@
 #include "desktop/core/startup/RepositorioRaizCom.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/principal/ComposicaoJanelas.h"
+#include "desktop/ui/principal/EstiloSemJanela.h"
 #include "desktop/ui/principal/InicioPrograma.h"
 #include "desktop/ui/principal/TfPrincipal.h"
 #include "desktop/ui/principal/TfrmSplash.h"
@@ -168,7 +169,11 @@ int executarOrvSigner(int argc, char** argv) {
         splash.reset();
     };
     const FabricasJanelas& fabricas = fabricasDoPrograma();
-    if (fabricas.execucaoSemJanela) passos.executarSemJanela = fabricas.execucaoSemJanela;
+    if (fabricas.execucaoSemJanela)
+        passos.executarSemJanela = [&app, &skins, executar = fabricas.execucaoSemJanela](const QStringList& a) {
+            EstiloSemJanela estilo(app, *skins->bsMain);
+            return executar(a);
+        };
     passos.criarJanelaPrincipal = [&](const QStringList& args) {
         principal = std::make_unique<TfPrincipal>(dependenciasDoPrograma(*skins->bsSkinMessage, args, &unica));
         skins->bsMain->aplicar(*principal);
