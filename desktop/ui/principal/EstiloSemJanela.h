@@ -5,6 +5,9 @@
 // maximised main window would have centred it.
 
 #include <QObject>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 class QApplication;
 class QWidget;
