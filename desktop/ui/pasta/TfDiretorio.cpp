@@ -2,14 +2,14 @@
 
 #include <QAction>
 #include <QCompleter>
-#include <QDir>
 #include <QApplication>
-#include <QIcon>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,8 +18,8 @@
 #include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
-#include <QStyle>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -104,8 +104,11 @@ private:
     static QString tipoNoIdioma(const QFileInfo& info) {
         if (info.isDir()) return info.isRoot() ? QString() : t(idioma::txtTipoPasta);
         const QString extensao = info.suffix().toLower();
-        for (const TipoComum& c : kTiposComuns)
-            if (extensao == QLatin1String(c.extensao)) return t(*c.texto).arg(extensao.toUpper());
+        for (const TipoComum& c : kTiposComuns) {
+            if (extensao != QLatin1String(c.extensao)) continue;
+            const QString tipo = t(*c.texto);
+            return tipo.contains(QLatin1String("%1")) ? tipo.arg(extensao.toUpper()) : tipo;
+        }
         return {};
     }
 };
