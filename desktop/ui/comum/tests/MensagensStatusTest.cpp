@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{false, -30039, 2, ". Error-30039"},
         Caso{false, -12345, 1, "Erro interno da biblioteca CryptoAPI.. Erro-12345"},
         Caso{false, -30009, 3, "Error interno CryptoAPI. Error-30009"},
-        Caso{true, -50023, 1, "FALHA em funções internas. Erro-50023"},
+        // A code no server gives still reads with the fallback; -50023, which
+        // the stored table lacked, now says what it is.
+        Caso{true, -50999, 1, "FALHA em funções internas. Erro-50999"},
+        Caso{true, -50023, 1, "Um arquivo .p7d com este nome já existe. Erro-50023"},
         Caso{true, -50001, 2, "FAILURE at internal functions. Error-50001"},
         // The servers' newer codes have texts of their own.
         Caso{false, -30060, 1, "O PIN (ou a senha da chave) está incorreto.. Erro-30060"},
