@@ -1,7 +1,6 @@
 #pragma once
 namespace orv::desktop::ui {
-// Registers this folder's pictures (the product icon, the language flags):
-// a static library's resources are only linked in when something asks for
-// them.
+// Registers this folder's pictures (the product icon): a static library's
+// resources are only linked in when something asks for them.
 void iniciarRecursosPrincipal();
 }  // namespace orv::desktop::ui

@@ -22,6 +22,7 @@
 #include <QTreeView>
 
 #include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
 #include "desktop/ui/pasta/TfDiretorio.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
