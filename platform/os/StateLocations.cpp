@@ -104,9 +104,14 @@ void ensureDirectory(const fs::path& dir, unsigned mode) {
     throw std::system_error(err, std::generic_category(), "cannot create " + dir.string());
 }
 
+namespace {
+std::mutex privateTempMutex;
+std::map<std::string, fs::path> privateTempMade;  // by TMPDIR value
+}  // namespace
+
 fs::path privateTempDir() {
-    static std::mutex mutex;
-    static std::map<std::string, fs::path> made;  // by TMPDIR value
+    auto& mutex = privateTempMutex;
+    auto& made = privateTempMade;
 
     const char* t = envValue("TMPDIR");
     std::string base = t ? t : "/tmp";
@@ -125,6 +130,15 @@ fs::path privateTempDir() {
     fs::path dir = tmpl;
     made.emplace(base, dir);
     return dir;
+}
+
+void removePrivateTempDirs() {
+    std::lock_guard lock(privateTempMutex);
+    for (const auto& [base, dir] : privateTempMade) {
+        std::error_code ec;
+        fs::remove_all(dir, ec);  // best effort: a clean close must not fail here
+    }
+    privateTempMade.clear();
 }
 
 }  // namespace orv::os

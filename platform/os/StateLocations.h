@@ -36,6 +36,10 @@ std::filesystem::path userKeyDir();           // userDataDir()/keys (0700)
 // first use and reused by later calls while TMPDIR stays the same. Stands in
 // for the Windows user's TEMP folder.
 std::filesystem::path privateTempDir();
+// Removes, with everything left in them, the private folders privateTempDir()
+// made in this process, so that a program that closes cleanly leaves nothing
+// behind in TMPDIR. A later privateTempDir() makes a new folder.
+void removePrivateTempDirs();
 
 // Creates `dir` and its parents; the last component gets `mode`. Throws
 // std::system_error on failure or when `dir` exists but is not a directory.

@@ -31,6 +31,11 @@ public:
         for (TMsgDlgBtn b : botoes) bits_ |= bit(b);
     }
     constexpr bool contem(TMsgDlgBtn b) const { return (bits_ & bit(b)) != 0; }
+    constexpr TMsgDlgButtons com(TMsgDlgBtn b) const {
+        TMsgDlgButtons r = *this;
+        r.bits_ |= bit(b);
+        return r;
+    }
     constexpr bool vazio() const { return bits_ == 0; }
     constexpr int quantidade() const {
         int n = 0;

@@ -3,9 +3,11 @@
 // reads the certificate or CRL; platform/ui does no cryptography), and their
 // captions, Portuguese unless the caller gives its own.
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace orv::ui {
@@ -15,10 +17,16 @@ struct CampoVisualizacao {
     QString valor;
 };
 
+// How bad a certificate's state is: the one mapping every window draws
+// (a revoked, expired or forged certificate is a failure; a path that merely
+// cannot be completed or trusted is a warning).
+enum class GravidadeVisualizacao { Ok, Alerta, Falha };
+
 struct ElementoCaminhoVisualizacao {
     QString nome;
     bool valido = true;
     QString status;  // what is wrong with it, or the "OK" text
+    GravidadeVisualizacao gravidade = GravidadeVisualizacao::Ok;
 };
 
 struct DadosCertificadoVisualizacao {
@@ -70,6 +78,21 @@ struct TextosVisualizacao {
     QString problemaAssinatura = QStringLiteral("A assinatura deste certificado não é válida.");
     QString problemaOutro = QStringLiteral("Este certificado tem um problema no caminho de certificação.");
     QString todasFinalidades = QStringLiteral("Todas as finalidades");
+    // The purposes (extended key usages) by OID; any other shows OpenSSL's
+    // long name, else the OID.
+    std::vector<std::pair<QString, QString>> nomesFinalidades = {
+        {QStringLiteral("1.3.6.1.5.5.7.3.1"), QStringLiteral("Autenticação do servidor")},
+        {QStringLiteral("1.3.6.1.5.5.7.3.2"), QStringLiteral("Autenticação do cliente")},
+        {QStringLiteral("1.3.6.1.5.5.7.3.3"), QStringLiteral("Assinatura de código")},
+        {QStringLiteral("1.3.6.1.5.5.7.3.4"), QStringLiteral("Proteção de e-mail")},
+        {QStringLiteral("1.3.6.1.5.5.7.3.8"), QStringLiteral("Carimbo do tempo")},
+        {QStringLiteral("1.3.6.1.5.5.7.3.9"), QStringLiteral("Assinatura de respostas OCSP")},
+        {QStringLiteral("1.3.6.1.4.1.311.20.2.2"), QStringLiteral("Logon com cartão inteligente")},
+        {QStringLiteral("1.3.6.1.4.1.311.10.3.12"), QStringLiteral("Assinatura de documentos")},
+        {QStringLiteral("2.5.29.37.0"), QStringLiteral("Todas as finalidades")},
+    };
+    // The pictures of the three states; Qt's standard ones when left empty.
+    QIcon iconeOk, iconeAlerta, iconeFalha;
 };
 
 }  // namespace orv::ui

@@ -95,6 +95,18 @@ QWidget* DialogoCertificado::paginaDetalhes() {
     return detalhes;
 }
 
+QIcon DialogoCertificado::iconeGravidade(GravidadeVisualizacao g) const {
+    switch (g) {
+        case GravidadeVisualizacao::Ok:
+            return textos_.iconeOk.isNull() ? style()->standardIcon(QStyle::SP_DialogApplyButton) : textos_.iconeOk;
+        case GravidadeVisualizacao::Alerta:
+            return textos_.iconeAlerta.isNull() ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
+                                                : textos_.iconeAlerta;
+        case GravidadeVisualizacao::Falha: break;
+    }
+    return textos_.iconeFalha.isNull() ? style()->standardIcon(QStyle::SP_MessageBoxCritical) : textos_.iconeFalha;
+}
+
 // The certification path, root first, with the selected certificate's status.
 QWidget* DialogoCertificado::paginaCaminho() {
     auto* caminho = new QWidget;
@@ -107,7 +119,7 @@ QWidget* DialogoCertificado::paginaCaminho() {
     QTreeWidgetItem* ultimo = nullptr;
     for (const ElementoCaminhoVisualizacao& e : dados_.caminho) {
         ultimo = pai_ ? new QTreeWidgetItem(pai_, {e.nome}) : new QTreeWidgetItem(tvCaminho, {e.nome});
-        ultimo->setIcon(0, style()->standardIcon(e.valido ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning));
+        ultimo->setIcon(0, iconeGravidade(e.gravidade));
         pai_ = ultimo;
     }
     tvCaminho->expandAll();

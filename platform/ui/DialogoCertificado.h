@@ -25,6 +25,7 @@ private:
     QWidget* paginaGeral();
     QWidget* paginaDetalhes();
     QWidget* paginaCaminho();
+    QIcon iconeGravidade(GravidadeVisualizacao g) const;
 
     DadosCertificadoVisualizacao dados_;
     TextosVisualizacao textos_;

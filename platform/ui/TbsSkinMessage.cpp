@@ -1,10 +1,13 @@
 #include "platform/ui/TbsSkinMessage.h"
 
+#include <QMetaMethod>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -177,6 +180,16 @@ std::unique_ptr<QDialog> TbsSkinMessage::criarDialogo(const QString& mensagem, T
     if (SkinData) SkinData->aplicar(*form);
     if (AlphaBlend) form->setWindowOpacity(AlphaBlendValue / 255.0);
 
+    form->setProperty("helpContext", HelpContext);
+    // A help button nobody answers would be a dead button: it is shown only
+    // while the program listens for help requests.
+    if (botoes.contem(mbHelp) && !ajudaDisponivel()) {
+        TMsgDlgButtons semAjuda;
+        for (const BotaoMensagem& b : kBotoesMensagem)
+            if (b.botao != mbHelp && botoes.contem(b.botao)) semAjuda = semAjuda.com(b.botao);
+        botoes = semAjuda;
+    }
+
     const int bh = alturaBotao();
     const auto [mostrados, larguraBotoes] = medirBotoes(botoes, defaultButtonFont_, Idioma);
     const int larguraMinima = SkinData ? SkinData->larguraMinimaForm : 150;
@@ -228,6 +241,10 @@ std::unique_ptr<QDialog> TbsSkinMessage::criarDialogo(const QString& mensagem, T
     }
     if (foco) foco->setFocus();
     return form;
+}
+
+bool TbsSkinMessage::ajudaDisponivel() const {
+    return isSignalConnected(QMetaMethod::fromSignal(&TbsSkinMessage::ajudaPedida));
 }
 
 int TbsSkinMessage::MessageDlg(const QString& mensagem, TMsgDlgType tipo, TMsgDlgButtons botoes) {

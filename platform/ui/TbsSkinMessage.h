@@ -78,6 +78,8 @@ public:
     QString MessageLabelSkinDataName = QStringLiteral("stdlabel");
     bool UseSkinFont = true;
     int Idioma = 1;
+    // The help topic the next boxes name; handed to ajudaPedida.
+    int HelpContext = 0;
 
     const QFont& DefaultFont() const { return defaultFont_; }
     const QFont& DefaultButtonFont() const { return defaultButtonFont_; }
@@ -90,11 +92,13 @@ public:
     std::unique_ptr<QDialog> criarDialogo(const QString& mensagem, TMsgDlgType tipo, TMsgDlgButtons botoes) const;
 
 signals:
-    // The help button was pressed with the dialog's help context.
+    // The help button was pressed with the dialog's help context. The button
+    // is shown only while something is connected here to open that help.
     void ajudaPedida(int contexto) const;
 
 private:
     int alturaBotao() const;
+    bool ajudaDisponivel() const;
 
     QFont defaultFont_;
     QFont defaultButtonFont_;

@@ -81,6 +81,10 @@ TOrvVerificadora::~TOrvVerificadora() {
         if (verificador_) verificador_->finalize();
     } catch (...) {
     }
+    // The documents extracted here were copies for this verifier's results:
+    // they go with it, so that no run leaves a folder behind.
+    std::error_code ec;
+    std::filesystem::remove_all(pasta_, ec);
 }
 
 bool TOrvVerificadora::isExtensaoConhecida(const std::string& caminho) {

@@ -18,6 +18,9 @@ TOrvAssinadora::TOrvAssinadora(std::shared_ptr<const ContextoCom> contexto)
 }
 
 namespace {
+constexpr int kArquivoInexistente = -30001;
+constexpr int kCertificadoNaoEncontrado = -30005;
+
 bool existe(const std::string& caminho) {
     std::error_code ec;
     return !caminho.empty() && std::filesystem::exists(caminho, ec);
@@ -26,10 +29,12 @@ bool existe(const std::string& caminho) {
 
 int TOrvAssinadora::assinarArquivo(MetodoArquivo metodo, const std::string& arquivo, const std::string& saida,
                                    const std::string& descricao, const TOrvCertificado* certificado) {
-    if (!existe(arquivo)) return -1;
+    // A file gone before the call reads as what happened (the server's own
+    // "file does not exist"), never as the -1 of a call that could not be made.
+    if (!existe(arquivo)) return kArquivoInexistente;
     // Without a certificate there is nobody to sign for: a failure, not a
     // call with an empty thumbprint that the server might resolve otherwise.
-    if (!certificado) return -1;
+    if (!certificado) return kCertificadoNaoEncontrado;
     try {
         const std::string hash = certificado->getIdCertificado();
         const orv::com::Bstr a(arquivo), s(saida), d(descricao), h(hash);

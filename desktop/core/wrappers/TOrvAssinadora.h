@@ -3,9 +3,10 @@
 // wrapper already asks for the signer's chain certificates and their CRLs in
 // every signature and for hexadecimal memory data.
 //
-// The file operations never raise: a missing input file, a missing signing
-// certificate, a failed HRESULT or any other exception gives -1, which is a
-// failure (never a cancellation: see Desfecho.h). The constructor and the
+// The file operations never raise: a missing input file gives the server's
+// own -30001 and a missing signing certificate its -30005, so that the
+// person reads what happened; a failed HRESULT or any other exception gives
+// -1, which is a failure (never a cancellation: see Desfecho.h). The constructor and the
 // setters raise ErroDesktop.
 
 #include <memory>
@@ -22,7 +23,7 @@ class TOrvAssinadora {
 public:
     explicit TOrvAssinadora(std::shared_ptr<const ContextoCom> contexto = ContextoCom::padrao());
 
-    // The server's status (1 success); -1 as said above.
+    // The server's status (1 success); -30001, -30005 or -1 as said above.
     int assineArquivo(const std::string& arquivo, const std::string& saida, const std::string& descricao,
                       const TOrvCertificado* certificado);
     int coAssineArquivo(const std::string& arquivo, const std::string& saida, const std::string& descricao,

@@ -21,9 +21,12 @@ TOrvCarimbadora::~TOrvCarimbadora() {
 }
 
 int TOrvCarimbadora::CarimbarArquivoPkcs7(const std::string& arquivo) {
+    // A file gone before the call reads as the server's own "file does not
+    // exist", not as the -1 of a call that could not be made.
+    constexpr int kArquivoInexistente = -50013;
     int resultado = -1;
     std::error_code ec;
-    if (arquivo.empty() || !std::filesystem::exists(arquivo, ec)) return resultado;
+    if (arquivo.empty() || !std::filesystem::exists(arquivo, ec)) return kArquivoInexistente;
     try {
         const orv::com::Bstr a(arquivo);
         orv::com::INT r = -1;

@@ -1,8 +1,9 @@
 #pragma once
 // TOrvCarimbadora: the time-stamp server's TSPK (interface ITSPK): the
 // authority and request options, and the stamping of every signer of a
-// .p7s file. CarimbarArquivoPkcs7 never raises (-1 for a missing file or any
-// failure); the constructor and the setters raise ErroDesktop.
+// .p7s file. CarimbarArquivoPkcs7 never raises (the server's own -50013 for
+// a missing file, -1 for any other failure); the constructor and the setters
+// raise ErroDesktop.
 
 #include <memory>
 #include <string>
@@ -21,7 +22,7 @@ public:
     TOrvCarimbadora(const TOrvCarimbadora&) = delete;
     TOrvCarimbadora& operator=(const TOrvCarimbadora&) = delete;
 
-    // 50001 success (any value above 0 is one), a negative code, or -1.
+    // 50001 success (any value above 0 is one), a negative code, -50013 or -1.
     int CarimbarArquivoPkcs7(const std::string& arquivo);
 
     void setServidor(const std::string& servidor);

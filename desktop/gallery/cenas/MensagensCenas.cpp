@@ -5,6 +5,7 @@
 
 #include "RegistroCenas.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/MensagensStatus.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
 #include "desktop/ui/comum/Texto.h"
@@ -47,6 +48,20 @@ ORV_CENA_GALERIA(confirmacao, "mensagem-confirmacao", [](const ContextoCena& c) 
 ORV_CENA_GALERIA(botoes, "mensagem-todos-os-botoes", [](const ContextoCena& c) {
     return caixa(c, t(orv::idioma::txtInstalacaoConcluida), mtCustom,
                  {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp});
+});
+
+// Status messages as the flows show them: an authority that cannot be
+// reached, a file that vanished before signing, and a call that could not
+// be made (aborted, not cancelled).
+ORV_CENA_GALERIA(statusServidor, "mensagem-status-servidor-inacessivel", [](const ContextoCena& c) {
+    using namespace orv::desktop::ui;
+    const QString s = QString::fromStdString(getMensagemErroCarimbo(-1216)) +
+                      QStringLiteral(": /home/maria/contratos/contrato-locacao.pdf.p7s\n") +
+                      QString::fromStdString(getMensagemErroAssinatura(-30001)) +
+                      QStringLiteral(": /home/maria/contratos/procuracao.pdf\n") +
+                      QString::fromStdString(getMensagemErroAssinatura(-1)) +
+                      QStringLiteral(": /home/maria/contratos/orcamento.txt");
+    return caixa(c, s, mtInformation, {mbOK});
 });
 
 }  // namespace

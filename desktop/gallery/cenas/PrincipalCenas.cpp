@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -120,6 +121,22 @@ std::unique_ptr<TfPrincipal> principal(const ContextoCena& c, bool documento) {
 
 ORV_CENA_GALERIA(principal_janela, "principal-janela",
                  [](const ContextoCena& c) -> std::unique_ptr<QWidget> { return principal(c, false); });
+
+// The language menu with its flags, the scene's language ticked.
+ORV_CENA_GALERIA(principal_menu_idioma, "principal-menu-idioma", [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
+    auto j = principal(c, false);
+    auto fundo = std::make_unique<QWidget>();
+    fundo->setWindowTitle(QStringLiteral("mn_idioma1"));
+    auto* layout = new QVBoxLayout(fundo.get());
+    auto* imagem = new QLabel(fundo.get());
+    if (QMenu* m = j->findChild<QMenu*>(QStringLiteral("mn_idioma1"))) {
+        m->adjustSize();
+        imagem->setPixmap(m->grab());
+    }
+    layout->addWidget(imagem);
+    fundo->resize(std::max(240, imagem->sizeHint().width() + 40), imagem->sizeHint().height() + 30);
+    return fundo;
+});
 
 ORV_CENA_GALERIA(principal_documento, "principal-documento",
                  [](const ContextoCena& c) -> std::unique_ptr<QWidget> { return principal(c, true); });

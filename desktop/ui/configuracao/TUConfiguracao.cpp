@@ -66,6 +66,10 @@ void TUConfiguracao::montar() {
 
     pcConfig = new QTabWidget(this);
     ORV_SET_OBJECT_NAME(pcConfig);
+    // Whole tab captions in every language: the window grows to them
+    // instead of eliding "Atualização Automática".
+    pcConfig->setElideMode(Qt::ElideNone);
+    pcConfig->setUsesScrollButtons(false);
     pcConfig->addTab(montarGeral(), QString());
     pcConfig->addTab(montarAssinatura(), QString());
     pcConfig->addTab(montarCarimbo(), QString());

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QCompleter>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -33,10 +36,55 @@ namespace orv::desktop::ui {
 namespace {
 
 
+struct TipoComum {
+    const char* extensao;  // lower case, without the dot
+    const idioma::TTextoIdioma* texto;
+};
+
+// The types a person of this program meets most, in the program's language;
+// the system's descriptions follow the desktop's language instead.
+constexpr TipoComum kTiposComuns[] = {
+    {"pdf", &idioma::txtTipoPdf},           {"p7s", &idioma::txtTipoAssinatura},
+    {"sig", &idioma::txtTipoAssinatura},    {"orvsig", &idioma::txtTipoAssinatura},
+    {"p7m", &idioma::txtTipoAssinatura},    {"p7d", &idioma::txtTipoAssinaturaDestacada},
+    {"tsr", &idioma::txtTipoCarimbo},       {"tspk", &idioma::txtTipoPacoteCarimbo},
+    {"txt", &idioma::txtTipoTexto},         {"doc", &idioma::txtTipoWord},
+    {"docx", &idioma::txtTipoWord},         {"rtf", &idioma::txtTipoRtf},
+    {"odt", &idioma::txtTipoOdt},           {"xls", &idioma::txtTipoExcel},
+    {"xlsx", &idioma::txtTipoExcel},        {"ods", &idioma::txtTipoOds},
+    {"ppt", &idioma::txtTipoPowerPoint},    {"pptx", &idioma::txtTipoPowerPoint},
+    {"pps", &idioma::txtTipoPowerPoint},    {"png", &idioma::txtTipoImagem},
+    {"jpg", &idioma::txtTipoImagem},        {"jpeg", &idioma::txtTipoImagem},
+    {"gif", &idioma::txtTipoImagem},        {"bmp", &idioma::txtTipoImagem},
+    {"tif", &idioma::txtTipoImagem},        {"tiff", &idioma::txtTipoImagem},
+    {"zip", &idioma::txtTipoZip},           {"cer", &idioma::txtTipoCertificado},
+    {"crt", &idioma::txtTipoCertificado},   {"der", &idioma::txtTipoCertificado},
+    {"pem", &idioma::txtTipoCertificado},   {"crl", &idioma::txtTipoLcr},
+    {"eml", &idioma::txtTipoEmail},         {"html", &idioma::txtTipoHtml},
+    {"htm", &idioma::txtTipoHtml},          {"xml", &idioma::txtTipoXml},
+};
+
 // The file model with the tab's own column titles in the language in force.
 class ModeloArquivos final : public QFileSystemModel {
 public:
     using QFileSystemModel::QFileSystemModel;
+    QVariant data(const QModelIndex& indice, int papel) const override {
+        if (indice.column() == kColunaTipo && papel == Qt::DisplayRole) {
+            const QString tipo = tipoNoIdioma(fileInfo(indice));
+            if (!tipo.isEmpty()) return tipo;
+        }
+        if (indice.column() == 0 && papel == Qt::DecorationRole) {
+            // A desktop without an icon theme gives empty icons: Qt's own
+            // folder, drive and file pictures stand in, so no row is bare.
+            const QIcon icone = QFileSystemModel::data(indice, papel).value<QIcon>();
+            if (!icone.isNull() && !icone.pixmap(QSize(16, 16)).isNull()) return icone;
+            const QFileInfo info = fileInfo(indice);
+            return QApplication::style()->standardIcon(info.isRoot()  ? QStyle::SP_DriveHDIcon
+                                                       : info.isDir() ? QStyle::SP_DirIcon
+                                                                      : QStyle::SP_FileIcon);
+        }
+        return QFileSystemModel::data(indice, papel);
+    }
     QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override {
         if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole) {
             switch (secao) {
@@ -50,6 +98,19 @@ public:
         return QFileSystemModel::headerData(secao, orientacao, papel);
     }
     void relabel() { emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1); }
+
+private:
+    static constexpr int kColunaTipo = 2;
+    static QString tipoNoIdioma(const QFileInfo& info) {
+        if (info.isDir()) return info.isRoot() ? QString() : t(idioma::txtTipoPasta);
+        const QString extensao = info.suffix().toLower();
+        for (const TipoComum& c : kTiposComuns) {
+            if (extensao != QLatin1String(c.extensao)) continue;
+            const QString tipo = t(*c.texto);
+            return tipo.contains(QLatin1String("%1")) ? tipo.arg(extensao.toUpper()) : tipo;
+        }
+        return {};
+    }
 };
 
 // The tree shows folders only, from the same model as the list.
@@ -278,6 +339,9 @@ void TfDiretorio::mudeIdioma() {
     mn_propriedades2->setText(t(idioma::txtPropriedades));
     edtFiltros->setText(rotuloFiltro_);
     static_cast<ModeloArquivos*>(modelo_)->relabel();
+    // The type column is drawn from the language in force: paint it again.
+    lvDetalhes->viewport()->update();
+    lvIcones->viewport()->update();
     update();
 }
 

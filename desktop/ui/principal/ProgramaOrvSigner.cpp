@@ -31,6 +31,7 @@
 #include "desktop/core/startup/RepositorioRaizCom.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/principal/ComposicaoJanelas.h"
+#include "desktop/ui/principal/EstiloSemJanela.h"
 #include "desktop/ui/principal/InicioPrograma.h"
 #include "desktop/ui/principal/TextosHospedeiro.h"
 #include "desktop/ui/principal/TfPrincipal.h"
@@ -38,6 +39,7 @@
 #include "desktop/ui/principal/TfrmVerificaComponentesDialog.h"
 #include "platform/com/Runtime.h"
 #include "platform/os/StateLocations.h"
+#include "platform/ui/TraducoesQt.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/RoteiroUI.h"
@@ -147,7 +149,12 @@ int executarOrvSigner(int argc, char** argv) {
     PassosInicio passos;
     passos.primeiraInstancia = [&](const QStringList& args) { return unica.isPrimeiraInstancia(paraVetor(args)); };
     passos.criarSkins = [&] { skins = std::make_unique<orv::ui::TdmSkins>(); };
-    passos.prepararConfiguracao = [](std::ostream& erro) { return inicio::prepararConfiguracao(erro); };
+    passos.prepararConfiguracao = [](std::ostream& erro) {
+        const int r = inicio::prepararConfiguracao(erro);
+        // Qt's own dialogs (files, printing) in the language just read.
+        orv::ui::aplicarTraducoesQt(orv::idioma::IdiomaAtual);
+        return r;
+    };
     passos.verificarInstalacao = [&] {
         OpcoesVerificacao opcoes;
         opcoes.pastaPrograma = os::programDir();
@@ -168,7 +175,11 @@ int executarOrvSigner(int argc, char** argv) {
         splash.reset();
     };
     const FabricasJanelas& fabricas = fabricasDoPrograma();
-    if (fabricas.execucaoSemJanela) passos.executarSemJanela = fabricas.execucaoSemJanela;
+    if (fabricas.execucaoSemJanela)
+        passos.executarSemJanela = [&app, &skins, executar = fabricas.execucaoSemJanela](const QStringList& a) {
+            EstiloSemJanela estilo(app, *skins->bsMain);
+            return executar(a);
+        };
     passos.criarJanelaPrincipal = [&](const QStringList& args) {
         principal = std::make_unique<TfPrincipal>(dependenciasDoPrograma(*skins->bsSkinMessage, args, &unica));
         skins->bsMain->aplicar(*principal);
@@ -184,6 +195,9 @@ int executarOrvSigner(int argc, char** argv) {
     splash.reset();
     skins.reset();
     com::CoUninitialize();
+    // Extractions, conversions and sign-then-stamp copies lived in the
+    // process's private folder: a clean close leaves nothing in TMPDIR.
+    os::removePrivateTempDirs();
     return status;
 }
 

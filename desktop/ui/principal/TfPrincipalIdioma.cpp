@@ -8,6 +8,12 @@
 #include "desktop/ui/principal/TfPrincipal.h"
 
 #include <QAction>
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +30,7 @@
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/principal/TfPrincipalApoio.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/TraducoesQt.h"
 
 namespace orv::desktop::ui {
 
@@ -32,6 +39,76 @@ namespace txt = orv::idioma;
 using namespace apoio_principal;
 
 // ---- language -----------------------------------------------------------------
+
+namespace {
+
+enum class Bandeira { Brasil, ReinoUnido, Espanha };
+
+struct BandeiraIdioma {
+    const char* acao;
+    Bandeira bandeira;
+};
+constexpr BandeiraIdioma kBandeirasIdiomas[] = {
+    {"mn_portugues1", Bandeira::Brasil}, {"mn_ingles1", Bandeira::ReinoUnido}, {"mn_espanhol1", Bandeira::Espanha}};
+
+// The flags, drawn here (24 x 16) so that they need no picture file, no
+// image plugin and no download.
+QImage desenharBandeira(Bandeira b) {
+    QImage img(24, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (b) {
+        case Bandeira::Brasil:
+            p.fillRect(img.rect(), QColor(0x00, 0x9c, 0x3b));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xff, 0xdf, 0x00));
+            p.drawPolygon(QPolygonF({QPointF(12, 1.6), QPointF(22.2, 8), QPointF(12, 14.4), QPointF(1.8, 8)}));
+            p.setBrush(QColor(0x00, 0x27, 0x76));
+            p.drawEllipse(QPointF(12, 8), 3.9, 3.9);
+            p.setPen(QPen(Qt::white, 0.8));
+            p.drawLine(QPointF(8.4, 7.2), QPointF(15.6, 8.6));
+            break;
+        case Bandeira::ReinoUnido:
+            p.fillRect(img.rect(), QColor(0x01, 0x21, 0x69));
+            p.setPen(QPen(Qt::white, 3.2));
+            p.drawLine(0, 0, 24, 16);
+            p.drawLine(24, 0, 0, 16);
+            p.setPen(QPen(QColor(0xc8, 0x10, 0x2e), 1.1));
+            p.drawLine(0, 0, 24, 16);
+            p.drawLine(24, 0, 0, 16);
+            p.fillRect(QRectF(9.5, 0, 5, 16), Qt::white);
+            p.fillRect(QRectF(0, 5.5, 24, 5), Qt::white);
+            p.fillRect(QRectF(10.5, 0, 3, 16), QColor(0xc8, 0x10, 0x2e));
+            p.fillRect(QRectF(0, 6.5, 24, 3), QColor(0xc8, 0x10, 0x2e));
+            break;
+        case Bandeira::Espanha:
+            p.fillRect(img.rect(), QColor(0xaa, 0x15, 0x1b));
+            p.fillRect(QRect(0, 4, 24, 8), QColor(0xf1, 0xbf, 0x00));
+            break;
+    }
+    p.setPen(QPen(QColor(0, 0, 0, 64), 0.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.25, 0.25, 23.5, 15.5));
+    return img;
+}
+
+// In colour when ticked, in greys otherwise, as the menu's two pictures per
+// language.
+QIcon iconeBandeira(Bandeira b, bool marcada) {
+    QImage img = desenharBandeira(b);
+    if (!marcada) {
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                const int cinza = qGray(c.rgb());
+                img.setPixelColor(x, y, QColor(cinza, cinza, cinza, c.alpha()));
+            }
+    }
+    return QIcon(QPixmap::fromImage(img));
+}
+
+}  // namespace
 
 void TfPrincipal::gravarIdioma() {
     if (inicio::CaminhoIniPrograma.empty()) return;
@@ -52,6 +129,12 @@ void TfPrincipal::mudeIdioma() {
     const char* idiomaMarcado = txt::IdiomaAtual == 2 ? "mn_ingles1" : txt::IdiomaAtual == 3 ? "mn_espanhol1"
                                                                                            : "mn_portugues1";
     acoes_.at(QString::fromLatin1(idiomaMarcado))->setChecked(true);
+    // Each language item shows its flag, in colour when ticked and greyed
+    // otherwise.
+    for (const auto& [nome, bandeira] : kBandeirasIdiomas) {
+        QAction* a = acoes_.at(QString::fromLatin1(nome));
+        a->setIcon(iconeBandeira(bandeira, a->isChecked()));
+    }
 
     rotularAbas();
     if (carregando_) carregando_->setTexto(t(txt::txtCarregandoDocumento));
@@ -150,8 +233,14 @@ void TfPrincipal::rotularAbas() {
 
 void TfPrincipal::selecionarIdioma(int idioma) {
     txt::IdiomaAtual = idioma;
+    aplicarTraducoesQt(idioma);  // Qt's own dialogs follow too
     mudeIdioma();
-    if (abaPasta_) abaPasta_->mudeIdioma();
+    if (abaPasta_) {
+        abaPasta_->mudeIdioma();
+        // The folder tab's filter label is composed here: send it again in
+        // the new language.
+        setFiltro(filtro_);
+    }
     if (IDocumento* doc = documentoAtivo()) doc->mudeIdioma();
 }
 

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -179,6 +182,11 @@ void TfrmVerificaComponentesDialog::criarPainelConserto() {
     btnAvancar = new QPushButton(pnProcessoSolucao);
     ORV_SET_OBJECT_NAME(btnAvancar);
     btnAvancar->setMinimumWidth(88);
+    // Its place is kept while it is hidden, so that showing it never lays it
+    // over the result lines.
+    QSizePolicy politica = btnAvancar->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    btnAvancar->setSizePolicy(politica);
     btnAvancar->hide();
     avancar->addWidget(btnAvancar);
     p->addLayout(avancar);
@@ -268,6 +276,21 @@ void TfrmVerificaComponentesDialog::solucionar() {
     imgConcluido->show();
     btnAvancar->show();
     btnAvancar->setFocus();
+    caberLinhasResultado();
+}
+
+void TfrmVerificaComponentesDialog::caberLinhasResultado() {
+    // Every result line whole, in any language: the dialog as wide as the
+    // longest line (within the screen) and never smaller than its layout.
+    int maisLonga = 0;
+    const QFontMetrics medidas(mnResultadoConserto->font());
+    for (const QString& linha : mnResultadoConserto->toPlainText().split(QLatin1Char('\n')))
+        maisLonga = std::max(maisLonga, medidas.horizontalAdvance(linha));
+    const int folga = width() - mnResultadoConserto->viewport()->width();
+    int largura = maisLonga + 2 * static_cast<int>(mnResultadoConserto->document()->documentMargin()) + folga + 4;
+    if (const QScreen* tela = screen()) largura = std::min(largura, tela->availableGeometry().width());
+    layout()->activate();
+    resize(std::max({width(), largura, minimumSizeHint().width()}), std::max(height(), minimumSizeHint().height()));
 }
 
 void TfrmVerificaComponentesDialog::avancar() {

@@ -41,6 +41,7 @@ public:
     void alternarDetalhes();
     void solucionar();
     void avancar();
+    void caberLinhasResultado();
     bool isTodosSolucionados() const { return todosSolucionados_; }
 
     void mudeIdioma();

@@ -1,4 +1,5 @@
 #include "desktop/ui/verificacao/InstalarVerificacao.h"
+#include "desktop/ui/verificacao/Imagens.h"
 
 #include <QDateTime>
 
@@ -71,6 +72,21 @@ orv::ui::TextosVisualizacao textosVisualizacao() {
     v.problemaAssinatura = t(txt::txtVisProblemaAssinatura);
     v.problemaOutro = t(txt::txtVisProblemaOutro);
     v.todasFinalidades = t(txt::txtVisTodasFinalidades);
+    v.nomesFinalidades = {
+        {QStringLiteral("1.3.6.1.5.5.7.3.1"), t(txt::txtVisFinServidor)},
+        {QStringLiteral("1.3.6.1.5.5.7.3.2"), t(txt::txtVisFinCliente)},
+        {QStringLiteral("1.3.6.1.5.5.7.3.3"), t(txt::txtVisFinCodigo)},
+        {QStringLiteral("1.3.6.1.5.5.7.3.4"), t(txt::txtVisFinEmail)},
+        {QStringLiteral("1.3.6.1.5.5.7.3.8"), t(txt::txtVisFinCarimbo)},
+        {QStringLiteral("1.3.6.1.5.5.7.3.9"), t(txt::txtVisFinOcsp)},
+        {QStringLiteral("1.3.6.1.4.1.311.20.2.2"), t(txt::txtVisFinCartao)},
+        {QStringLiteral("1.3.6.1.4.1.311.10.3.12"), t(txt::txtVisFinDocumentos)},
+        {QStringLiteral("2.5.29.37.0"), t(txt::txtVisTodasFinalidades)},
+    };
+    // The same pictures as the verification windows: one verdict, one picture.
+    v.iconeOk = iconeSinal(Sinal::Passou);
+    v.iconeAlerta = iconeSinal(Sinal::Alerta);
+    v.iconeFalha = iconeSinal(Sinal::Falhou);
     return v;
 }
 

@@ -1,5 +1,7 @@
 #include "desktop/ui/verificacao/TfrmDownloadLCR.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,11 +66,18 @@ void aguardarDownloadsPendentes() {
         if (f.valid()) f.wait();
 }
 
+namespace {
+// The window frame's icon and buttons beside the title, and the title's font
+// being a little larger than the dialog's on most desktops.
+constexpr int kFolgaTitulo = 160;
+}  // namespace
+
 TfrmDownloadLCR::TfrmDownloadLCR(QWidget* dono) : QDialog(dono) {
     setObjectName(QStringLiteral("frmDownloadLCR"));
     setProperty("skin", QStringLiteral("interna"));
     setWindowTitle(QStringLiteral("Atualização de lista de certificados revogados"));
-    setMinimumWidth(460);
+    // Wide enough for the whole title beside the frame's buttons.
+    setMinimumWidth(std::max(460, fontMetrics().horizontalAdvance(windowTitle()) + kFolgaTitulo));
 
     auto* cabecalho = new QLabel(QStringLiteral("Download de Lista de Certificados Revogados"), this);
     cabecalho->setObjectName(QStringLiteral("lblTitulo"));

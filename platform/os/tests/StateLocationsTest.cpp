@@ -1,5 +1,6 @@
 #include "platform/os/StateLocations.h"
 
+#include <fstream>
 #include <set>
 #include <thread>
 #include <vector>
@@ -129,6 +130,23 @@ TEST(PlatformOsStateLocations, PrivateTempDirIsCachedPerTmpdir) {
     fs::remove_all(first);
     const fs::path third = orv::os::privateTempDir();
     EXPECT_TRUE(fs::is_directory(third));
+}
+
+TEST(PlatformOsStateLocations, RemovingThePrivateFoldersLeavesNothingBehind) {
+    TempStateTree tree;
+    const fs::path first = orv::os::privateTempDir();
+    fs::create_directories(first / "extracao-abc");
+    std::ofstream(first / "extracao-abc" / "contrato.pdf") << "x";
+    fs::create_directories(tree.root() / "tmp2");
+    tree.set("TMPDIR", tree.root() / "tmp2");
+    const fs::path second = orv::os::privateTempDir();
+    orv::os::removePrivateTempDirs();
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+    EXPECT_TRUE(fs::is_empty(tree.root() / "tmp2"));
+    // Used again afterwards: a new folder.
+    EXPECT_TRUE(fs::is_directory(orv::os::privateTempDir()));
+    orv::os::removePrivateTempDirs();
 }
 
 TEST(PlatformOsStateLocations, PrivateTempDirIsThreadSafe) {

@@ -48,6 +48,8 @@ TEST_P(MessageBoxButtons, EachButtonGivesItsModalResult) {
 TEST_P(MessageBoxButtons, LayoutDefaultAndEscape) {
     const CasoBotoes& c = GetParam();
     TbsSkinMessage caixa;
+    // A program that opens help: the help button is part of the layout.
+    QObject::connect(&caixa, &TbsSkinMessage::ajudaPedida, [](int) {});
     auto d = caixa.criarDialogo(QStringLiteral("Mensagem"), mtConfirmation, c.botoes);
     const auto botoes = d->findChildren<QPushButton*>();
     ASSERT_EQ(botoes.size(), static_cast<qsizetype>(c.ordem.size()));
@@ -158,6 +160,7 @@ TEST(MessageBox, ALongMessageWidensTheWindowToTheLabelPlus40) {
 TEST(MessageBox, ButtonsAreNeverCutByTheFormsWidthLimit) {
     TdmSkins skins;
     TbsSkinMessage caixa;
+    QObject::connect(&caixa, &TbsSkinMessage::ajudaPedida, [](int) {});
     caixa.SkinData = skins.bsMain;
     auto d = caixa.criarDialogo(QStringLiteral("x"), mtCustom,
                                 {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp});
@@ -205,6 +208,31 @@ TEST(MessageBox, TheHelpButtonAsksForHelpAndKeepsTheBoxOpen) {
     });
     EXPECT_EQ(caixa.MessageDlg(QStringLiteral("x"), mtInformation, {mbOK, mbHelp}), mrOk);
     EXPECT_EQ(pedidos, 1);
+}
+
+TEST(MessageBox, TheHelpButtonNamesTheCallersHelpContext) {
+    TbsSkinMessage caixa;
+    caixa.HelpContext = 42;
+    int contexto = 0;
+    QObject::connect(&caixa, &TbsSkinMessage::ajudaPedida, [&](int c) { contexto = c; });
+    ConduzirModal conduzir([](QWidget& w) {
+        testing::clicar(w, "Help");
+        if (w.isVisible()) testing::clicar(w, "OK");
+    });
+    caixa.MessageDlg(QStringLiteral("x"), mtInformation, {mbOK, mbHelp});
+    EXPECT_EQ(contexto, 42);
+}
+
+// Nobody to open the help: no dead button, and the others centred as if it
+// had never been asked for.
+TEST(MessageBox, WithoutAHelpOpenerTheHelpButtonIsNotShown) {
+    TbsSkinMessage caixa;
+    auto com = caixa.criarDialogo(QStringLiteral("x"), mtInformation, {mbOK, mbHelp});
+    auto sem = caixa.criarDialogo(QStringLiteral("x"), mtInformation, {mbOK});
+    EXPECT_EQ(com->findChild<QPushButton*>("Help"), nullptr);
+    EXPECT_EQ(com->findChildren<QPushButton*>().size(), 1);
+    EXPECT_EQ(com->findChild<QPushButton*>("OK")->geometry(), sem->findChild<QPushButton*>("OK")->geometry());
+    EXPECT_EQ(com->size(), sem->size());
 }
 
 TEST(ConduzirModal, ADialogLeftOpenIsClosedAndReportedInsteadOfHanging) {

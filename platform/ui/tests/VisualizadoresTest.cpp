@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 
@@ -51,6 +55,7 @@ struct CasoCertificado {
     bool valido;
     int elementos;
     const char* situacao;
+    GravidadeVisualizacao gravidade;  // the certificate's own picture in the path
 };
 
 std::ostream& operator<<(std::ostream& os, const CasoCertificado& c) { return os << c.arquivo; }
@@ -79,18 +84,47 @@ TEST_P(LerCertificado, NamesPathAndStatus) {
     EXPECT_EQ(caminho->topLevelItem(0)->text(0), d.caminho.front().nome) << "the root comes first";
     EXPECT_EQ(janela.findChild<QPlainTextEdit*>(QStringLiteral("mmStatusCaminho"))->toPlainText(),
               d.caminho.back().status);
+    EXPECT_EQ(d.caminho.back().gravidade, c.gravidade);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Pki, LerCertificado,
     ::testing::Values(
-        CasoCertificado{"ee-person.der", true, "", true, 3, "Este certificado está OK."},
+        CasoCertificado{"ee-person.der", true, "", true, 3, "Este certificado está OK.", GravidadeVisualizacao::Ok},
         CasoCertificado{"ee-revoked.der", true, "", false, 3,
-                        "Este certificado foi revogado pela autoridade de certificação."},
-        CasoCertificado{"ee-expired.der", true, "", false, 3, "Este certificado expirou ou ainda não é válido."},
+                        "Este certificado foi revogado pela autoridade de certificação.",
+                        GravidadeVisualizacao::Falha},
+        CasoCertificado{"ee-expired.der", true, "", false, 3, "Este certificado expirou ou ainda não é válido.",
+                        GravidadeVisualizacao::Falha},
         // Without the stores the issuer is unknown: the path stops at the certificate.
         CasoCertificado{"ee-person.der", false, "", false, 1,
-                        "Não foi possível encontrar o emissor deste certificado."}));
+                        "Não foi possível encontrar o emissor deste certificado.", GravidadeVisualizacao::Alerta}));
+
+// The purposes in the caller's language, and the path's pictures from the
+// caller's one mapping of states to pictures.
+TEST(LerCertificadoTextos, PurposesAndPicturesComeFromTheCaller) {
+    orv::testing::TempStateTree arvore;
+    confiar();
+    TextosVisualizacao t;
+    t.nomesFinalidades = {{QStringLiteral("1.3.6.1.5.5.7.3.4"), QStringLiteral("E-mail protection (ours)")}};
+    QPixmap vermelho(16, 16);
+    vermelho.fill(Qt::red);
+    t.iconeFalha = QIcon(vermelho);
+    const DadosCertificadoVisualizacao pessoa = lerCertificadoVisualizacao(ler("ee-person.der"), t);
+    EXPECT_TRUE(pessoa.finalidades.contains(QStringLiteral("E-mail protection (ours)")))
+        << pessoa.finalidades.join(QLatin1Char('|')).toStdString();
+    // Not in the caller's table: OpenSSL's name rather than nothing.
+    EXPECT_TRUE(pessoa.finalidades.contains(QStringLiteral("TLS Web Client Authentication")));
+    EXPECT_EQ(lerCertificadoVisualizacao(ler("ee-person.der"), TextosVisualizacao{}).finalidades,
+              (QStringList{QStringLiteral("Autenticação do cliente"), QStringLiteral("Proteção de e-mail")}));
+
+    const DadosCertificadoVisualizacao revogado = lerCertificadoVisualizacao(ler("ee-revoked.der"), t);
+    DialogoCertificado janela(revogado, t);
+    auto* caminho = janela.findChild<QTreeWidget*>(QStringLiteral("tvCaminho"));
+    QTreeWidgetItem* item = caminho->topLevelItem(0);
+    while (item->childCount() > 0) item = item->child(0);
+    EXPECT_EQ(item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
+}
 
 TEST(LerLCR, FieldsAndRevokedEntries) {
     const DadosLCRVisualizacao d = lerLCRVisualizacao(ler("intermediate-ca.crl"));

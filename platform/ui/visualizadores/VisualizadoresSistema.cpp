@@ -90,6 +90,27 @@ QString situacao(std::uint32_t erros, const TextosVisualizacao& t) {
     return s.join(QLatin1Char('\n'));
 }
 
+// A purpose in the program's language, from the caller's table by OID; any
+// other by OpenSSL's long name, else its OID.
+QString nomeFinalidade(const ASN1_OBJECT* o, const TextosVisualizacao& t) {
+    char oid[128];
+    OBJ_obj2txt(oid, sizeof oid, o, 1);
+    for (const auto& [chave, nome] : t.nomesFinalidades)
+        if (chave == QLatin1String(oid)) return nome;
+    char longo[128];
+    OBJ_obj2txt(longo, sizeof longo, o, 0);
+    return QString::fromLatin1(longo);
+}
+
+// Revoked, expired, not yet valid or forged: the certificate fails. A path
+// that cannot be completed or ends at an untrusted root: a warning.
+GravidadeVisualizacao gravidade(std::uint32_t erros) {
+    if (erros == 0) return GravidadeVisualizacao::Ok;
+    if (erros & (crypt::trust::Revoked | crypt::trust::SignatureInvalid | crypt::trust::NotTimeValid))
+        return GravidadeVisualizacao::Falha;
+    return GravidadeVisualizacao::Alerta;
+}
+
 QWidget* janelaAtiva() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     return QApplication::activeWindow();
@@ -109,9 +130,7 @@ DadosCertificadoVisualizacao lerCertificadoVisualizacao(const std::vector<std::u
         X509* x = c.x509();
         if (auto* usos = static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(x, NID_ext_key_usage, nullptr, nullptr))) {
             for (int i = 0; i < sk_ASN1_OBJECT_num(usos); ++i) {
-                char buf[128];
-                OBJ_obj2txt(buf, sizeof buf, sk_ASN1_OBJECT_value(usos, i), 0);
-                d.finalidades << QString::fromLatin1(buf);
+                d.finalidades << nomeFinalidade(sk_ASN1_OBJECT_value(usos, i), t);
             }
             EXTENDED_KEY_USAGE_free(usos);
         }
@@ -137,7 +156,7 @@ DadosCertificadoVisualizacao lerCertificadoVisualizacao(const std::vector<std::u
     const crypt::ChainResult cadeia = crypt::ChainEngine::build(c, p);
     for (auto it = cadeia.elements.rbegin(); it != cadeia.elements.rend(); ++it)
         d.caminho.push_back({q(it->certificate.nameString(crypt::CertNameType::SimpleDisplay)),
-                             it->errorStatus == 0, situacao(it->errorStatus, t)});
+                             it->errorStatus == 0, situacao(it->errorStatus, t), gravidade(it->errorStatus)});
     // "Offline" revocation alone is no verdict on the certificate: a window
     // that shows a certificate without its CRL must not call it bad.
     const std::uint32_t erros = cadeia.errorStatus & ~(crypt::trust::RevocationStatusUnknown |

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "MundoFake.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
@@ -77,6 +78,17 @@ TEST_F(Driver, ZeroSignaturesGiveTheExtractionStatusAndNoList) {
     EXPECT_EQ(v.getAssinaturas(), nullptr);
     EXPECT_TRUE(m.roteiro->houve("verificador.extrairDocumento(\"/docs/contrato.pdf.p7s\", \"" +
                                  v.getDiretorioTemporario() + "contrato.pdf\", 2, 0, 1)"));
+}
+
+TEST_F(Driver, TheExtractionFolderGoesWithTheVerifier) {
+    std::string pasta;
+    {
+        TOrvVerificadora v(m.contexto());
+        pasta = v.getDiretorioTemporario();
+        ASSERT_TRUE(std::filesystem::is_directory(pasta));
+        std::ofstream(pasta + "contrato.pdf") << "extraido";
+    }
+    EXPECT_FALSE(std::filesystem::exists(pasta));
 }
 
 TEST_F(Driver, OneSignatureWithoutTokenCarriesTheServersAnswers) {

@@ -226,18 +226,19 @@ TEST_F(ComArquivo, SigningPassesTheThumbprintAndGivesTheServersStatus) {
     EXPECT_EQ(a.coAssineArquivo(arquivo.string(), "/saida", "d", &c), -30011);
 }
 
-// Every way a file operation can fail gives -1 without raising, and -1 reads
-// as a failure, never as a cancellation.
-TEST_F(ComArquivo, FileOperationsGiveMinusOneOnEveryFailure) {
+// Every way a file operation can fail gives a failure code without raising:
+// a vanished file and a missing certificate their own codes, the rest -1;
+// none reads as a cancellation.
+TEST_F(ComArquivo, FileOperationsGiveAFailureCodeOnEveryFailure) {
     MundoFake m;
     TOrvAssinadora a(m.contexto());
     m.cert("ABCD");
     TOrvCertificado c("ABCD", m.contexto());
     const std::size_t antes = m.roteiro->chamadas.size();
-    EXPECT_EQ(a.assineArquivo((arvore.root() / "nao-existe").string(), "", "", &c), -1);
-    EXPECT_EQ(a.coAssineArquivo((arvore.root() / "nao-existe").string(), "", "", &c), -1);
+    EXPECT_EQ(a.assineArquivo((arvore.root() / "nao-existe").string(), "", "", &c), -30001);
+    EXPECT_EQ(a.coAssineArquivo((arvore.root() / "nao-existe").string(), "", "", &c), -30001);
     EXPECT_EQ(m.roteiro->chamadas.size(), antes);  // no server call
-    EXPECT_EQ(a.assineArquivo(arquivo.string(), "", "", nullptr), -1);
+    EXPECT_EQ(a.assineArquivo(arquivo.string(), "", "", nullptr), -30005);
     std::string assinatura = "velha";
     EXPECT_EQ(a.assineMem("00", "", nullptr, assinatura), -1);
     EXPECT_EQ(assinatura, "");
@@ -250,7 +251,9 @@ TEST_F(ComArquivo, FileOperationsGiveMinusOneOnEveryFailure) {
     EXPECT_EQ(desfechoCarimbo(50001), Desfecho::Sucesso);
 
     TOrvCarimbadora t(m.contexto());
-    EXPECT_EQ(t.CarimbarArquivoPkcs7((arvore.root() / "nao-existe.p7s").string()), -1);
+    EXPECT_EQ(t.CarimbarArquivoPkcs7((arvore.root() / "nao-existe.p7s").string()), -50013);
+    EXPECT_EQ(desfechoAssinatura(-30001), Desfecho::Falha);
+    EXPECT_EQ(desfechoCarimbo(-50013), Desfecho::Falha);
     EXPECT_EQ(m.roteiro->contar("tspk.CarimbarArquivoPkcs7"), 0);
     m.tspk->falhas.insert("CarimbarArquivoPkcs7");
     EXPECT_EQ(t.CarimbarArquivoPkcs7(arquivo.string()), -1);

@@ -12,11 +12,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
 
 #include "ApoioTestes.h"
+#include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/configuracao/TUConfiguracao.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
 #include "platform/os/StateLocations.h"
@@ -263,6 +266,26 @@ INSTANTIATE_TEST_SUITE_P(
             if (c == '-') c = '_';
         return n;
     });
+
+// Whole tab captions in every language ("Atualização Automática" was cut).
+class ConfiguracaoIdiomas : public Configuracao, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ConfiguracaoIdiomas, TabCaptionsAreNeverCut) {
+    idioma::IdiomaAtual = GetParam();
+    auto w = std::make_unique<TUConfiguracao>(deps());
+    w->show();
+    auto* abas = achar<QTabWidget>(*w, "pcConfig");
+    QTabBar* barra = abas->tabBar();
+    for (int i = 0; i < abas->count(); ++i) {
+        const QString legenda = abas->tabText(i);
+        EXPECT_FALSE(legenda.isEmpty());
+        EXPECT_GE(barra->tabRect(i).width(), barra->fontMetrics().horizontalAdvance(legenda)) << legenda.toStdString();
+        EXPECT_LE(barra->tabRect(i).right(), barra->width()) << legenda.toStdString();
+    }
+    idioma::IdiomaAtual = idioma::Portugues;
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, ConfiguracaoIdiomas, ::testing::Values(1, 2, 3));
 
 TEST_F(Configuracao, ProxyPasswordIsMaskedAndNeverCopiedOut) {
     TUConfiguracao w(deps());

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -19,6 +22,7 @@
 #include <QTreeView>
 
 #include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
 #include "desktop/ui/pasta/TfDiretorio.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
@@ -180,6 +184,49 @@ TEST_F(Aba, RelabelsInTheLanguageInForce) {
     EXPECT_EQ(achar<QAction>("mn_assinar2")->text(), QStringLiteral("Firmar"));
     idioma::IdiomaAtual = idioma::Portugues;
 }
+
+// The type column in the program's language, the modification date in the
+// fourth column, and an icon on every row even without an icon theme.
+struct CasoTipo {
+    int idioma;
+    const char* pdf;
+    const char* p7s;
+    const char* txt;
+    const char* pasta;
+    const char* quartaColuna;
+};
+
+class AbaTipos : public Aba, public ::testing::WithParamInterface<CasoTipo> {};
+
+TEST_P(AbaTipos, TypeColumnSpeaksTheProgramsLanguage) {
+    const CasoTipo& c = GetParam();
+    idioma::IdiomaAtual = c.idioma;
+    aba->mudeIdioma();
+    auto* lista = achar<QTreeView>("lvDetalhes");
+    QAbstractItemModel* m = lista->model();
+    std::map<QString, QString> tipos;
+    for (int i = 0; i < m->rowCount(lista->rootIndex()); ++i) {
+        const QModelIndex nome = m->index(i, 0, lista->rootIndex());
+        tipos[nome.data().toString()] = m->index(i, 2, lista->rootIndex()).data().toString();
+        EXPECT_FALSE(nome.data(Qt::DecorationRole).value<QIcon>().pixmap(QSize(16, 16)).isNull())
+            << nome.data().toString().toStdString();
+    }
+    EXPECT_EQ(tipos[QStringLiteral("a.pdf")], QString::fromUtf8(c.pdf));
+    EXPECT_EQ(tipos[QStringLiteral("b.p7s")], QString::fromUtf8(c.p7s));
+    EXPECT_EQ(tipos[QStringLiteral("c.sig")], QString::fromUtf8(c.p7s));
+    EXPECT_EQ(tipos[QStringLiteral("f.txt")], QString::fromUtf8(c.txt));
+    EXPECT_EQ(tipos[QStringLiteral("subpasta")], QString::fromUtf8(c.pasta));
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal).toString(), QString::fromUtf8(idioma::txtTipo[c.idioma]));
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), QString::fromUtf8(c.quartaColuna));
+    idioma::IdiomaAtual = idioma::Portugues;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Idiomas, AbaTipos,
+    ::testing::Values(
+        CasoTipo{1, "Documento PDF", "Assinatura digital", "Documento de texto", "Pasta de arquivos", "Modificado"},
+        CasoTipo{2, "PDF document", "Digital signature", "Text document", "File folder", "Modified"},
+        CasoTipo{3, "Documento PDF", "Firma digital", "Documento de texto", "Carpeta de archivos", "Modificado"}));
 
 TEST_F(Aba, PopupItemsRunTheMainWindowsCommands) {
     aba->selecionar({"b.p7s"});

@@ -2,6 +2,12 @@
 
 #include "CenarioPrincipal.h"  // first: the servers' fakes before Qt's headers
 
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+
+#include "platform/ui/TraducoesQt.h"
+
 namespace orv::desktop::ui {
 namespace {
 
@@ -130,6 +136,30 @@ TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
     EXPECT_NE(ini.find("Idioma=" + std::to_string(idioma)), std::string::npos) << ini;
     // The document of the active tab relabelled too.
     EXPECT_NE(std::find(c.eventos.begin(), c.eventos.end(), "doc:idioma"), c.eventos.end());
+    // The folder tab's filter label follows the language: the last one sent
+    // is the filter in force, in the new language.
+    std::string ultimoFiltro;
+    for (const std::string& e : c.eventos)
+        if (e.rfind("filtro:", 0) == 0) ultimoFiltro = e;
+    EXPECT_EQ(ultimoFiltro, std::string("filtro:*.*|") + txt::txtTodosArquivos[idioma] + "(*.*)");
+    // Each language item shows its flag: in colour when ticked, greyed when not.
+    for (int i = 1; i <= 3; ++i) {
+        const QImage imagem = c.acao(itens[i])->icon().pixmap(QSize(24, 16)).toImage();
+        ASSERT_FALSE(imagem.isNull()) << itens[i];
+        bool colorida = false;
+        for (int y = 0; y < imagem.height() && !colorida; ++y)
+            for (int x = 0; x < imagem.width() && !colorida; ++x)
+                colorida = QColor(imagem.pixel(x, y)).hsvSaturation() > 80;
+        EXPECT_EQ(colorida, i == idioma) << itens[i];
+    }
+    // Qt's own dialogs (files, printing, standard buttons) follow as well.
+    const char* cancelar[] = {"", "Cancelar", "Cancel", "Cancelar"};
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(cancelar[idioma]));
+    orv::ui::aplicarTraducoesQt(2);
+}
+
+TEST(IdiomaPrincipalTextos, OMenuArquivoEmInglesTemOAceleradorDaEspecificacao) {
+    EXPECT_STREQ(txt::txtMenuArquivo[txt::Ingles], "F&ile");
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaPrincipal, ::testing::Values(1, 2, 3));

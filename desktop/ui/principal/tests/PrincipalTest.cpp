@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAcao{"mn_imagens", {"filtro:*.gif;*.jpg;*.bmp;*.cdr;*.jpeg;*.tif|Imagens(.gif; .jpg; .bmp; .cdr;)"}},
         CasoAcao{"btn_Filtros", {"filtro:*.p7s;*.sig;*.orvsig;|Assinados(.p7s; .sig; .orvsig;)"}},
         CasoAcao{"mn_documentos_assinados1", {"repositorio:0"}}, CasoAcao{"mn_pastas1", {"explorar:0"}},
-        CasoAcao{"mn_ingles1", {"pasta:idioma"}}),
+        CasoAcao{"mn_ingles1", {"pasta:idioma", "filtro:*.*|All files(*.*)"}}),
     [](const auto& info) { return std::string(info.param.objeto); });
 
 TEST(Principal, FecharEncerraAJanela) {

@@ -4,6 +4,7 @@
 // user's registry.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -116,6 +117,30 @@ TEST_P(RepararProblemas, LinhasEResumo) {
 INSTANTIATE_TEST_SUITE_P(Registro, RepararProblemas,
                          ::testing::Values(CasoReparo{"Consegue", true, true}, CasoReparo{"Falha", false, false}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// In every language the result lines fit the list and "Avançar" sits below
+// the list, never over it.
+class ReparoIdiomas : public ::testing::TestWithParam<int> {};
+
+TEST_P(ReparoIdiomas, LinhasCabemEOBotaoNaoCobreALista) {
+    Montagem m({}, {Componente::Certificado, Componente::TSPK}, false);
+    txt::IdiomaAtual = GetParam();
+    m.dialogo->mudeIdioma();
+    m.dialogo->show();
+    m.dialogo->findChild<QPushButton*>(QStringLiteral("bsSkinButton2"))->click();
+    auto* lista = m.dialogo->findChild<QTextEdit*>(QStringLiteral("mnResultadoConserto"));
+    QWidget* avancar = m.widget("btnAvancar");
+    const QRect areaLista(lista->mapTo(m.dialogo.get(), QPoint(0, 0)), lista->size());
+    const QRect areaBotao(avancar->mapTo(m.dialogo.get(), QPoint(0, 0)), avancar->size());
+    EXPECT_FALSE(areaLista.intersects(areaBotao));
+    EXPECT_LE(areaBotao.bottom(), m.dialogo->height());
+    const QFontMetrics medidas(lista->font());
+    for (const QString& linha : lista->toPlainText().split(QLatin1Char('\n')))
+        EXPECT_LE(medidas.horizontalAdvance(linha), lista->viewport()->width()) << linha.toStdString();
+    txt::IdiomaAtual = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, ReparoIdiomas, ::testing::Values(1, 2, 3));
 
 TEST(Reparo, NaoAvisaEFecha) {
     Montagem m({kArquivoVisualizadorImagem}, {}, true);

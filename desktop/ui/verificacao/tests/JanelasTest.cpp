@@ -81,6 +81,14 @@ std::ostream& operator<<(std::ostream& os, const CasoDownload& c) { return os <<
 
 class DownloadLCR : public ::testing::TestWithParam<CasoDownload> {};
 
+// The whole title fits the window ("Atualização de lista de certificados
+// revogados" was cut).
+TEST(DownloadLCRTitulo, TheWholeTitleFits) {
+    TfrmDownloadLCR janela;
+    janela.show();
+    EXPECT_GE(janela.width(), janela.fontMetrics().horizontalAdvance(janela.windowTitle()) + 100);
+}
+
 TEST_P(DownloadLCR, EndsWithItsModalResult) {
     const CasoDownload& c = GetParam();
     std::promise<void> liberar;
