@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "VerifyTestSupport.h"
+#include "VerifyComSupport.h"
 #include "certificate-library/Certificate.h"
 #include "certificate-library/Hash.h"
 #include "platform/cms/SignedDataMessage.h"
@@ -25,15 +25,8 @@ namespace {
 using namespace orv::com;
 using orv::testing::criar;
 
-class VerifyCom : public ::testing::Test {
+class VerifyCom : public BaseVerifyCom {
 protected:
-    void SetUp() override {
-        const Resultado r = executar({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});
-        ASSERT_EQ(r.codigo, 0) << r.saida;
-        CoInitialize(nullptr);
-    }
-    void TearDown() override { CoUninitialize(); }
-
     // Two signers (ee-company, ee-person) over one document, the CRLs inside, and a token from the test authority on signer 1.
     fs::path assinaturaComCarimbo() {
         const fs::path doc = arvore.pasta() / "acordao.txt";
@@ -51,14 +44,6 @@ protected:
         anexarCarimbo(sig, 1, opensslCarimbo(arvore.pasta() / "tsa", digest, "sha256", "tsa", "0A0B", true));
         return sig;
     }
-
-    static std::string texto(BSTR b) {
-        std::string t = utf8FromBstr(b);
-        SysFreeString(b);
-        return t;
-    }
-
-    ArvoreComPki arvore;
 };
 
 TEST_F(VerifyCom, NewObjectsAnswerWithoutResults) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "VerifyTestSupport.h"
+#include "VerifyComSupport.h"
 #include "certificate-library/tests/FabricaCrlTeste.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "platform/com/Bstr.h"
@@ -70,15 +70,8 @@ const CasoRecente kCasos[] = {
      {Lista::Vazia, Lista::Revoga}, 1},
 };
 
-class VerifyCrlRecente : public ::testing::TestWithParam<CasoRecente> {
+class VerifyCrlRecente : public BaseVerifyCom, public ::testing::WithParamInterface<CasoRecente> {
 protected:
-    void SetUp() override {
-        const Resultado r = executar({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});
-        ASSERT_EQ(r.codigo, 0) << r.saida;
-        CoInitialize(nullptr);
-    }
-    void TearDown() override { CoUninitialize(); }
-
     // One list of the intermediate (DER), dated `thisUpdate`, numbered.
     static Bytes lista(Lista tipo, const char* thisUpdate, unsigned numero) {
         auto chave = fab::lerChave(pki("intermediate-ca.key"));
@@ -99,14 +92,6 @@ protected:
         }
         return fab::derDe(fab::fazerCrl(o).get());
     }
-
-    static std::string texto(BSTR b) {
-        std::string t = utf8FromBstr(b);
-        SysFreeString(b);
-        return t;
-    }
-
-    ArvoreComPki arvore;
 };
 
 TEST_P(VerifyCrlRecente, TheNewestListDecidesForVerificadorAndCertificado) {
