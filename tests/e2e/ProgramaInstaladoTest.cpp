@@ -13,6 +13,7 @@
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "ProgramaInstalado.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
@@ -328,6 +329,24 @@ TEST_F(MenuArquivo, OffersFourItemsForAnyFile) {
                              "Orv Signer/Carimbar\tCarimbar arquivo",
                              "Orv Signer/Assinar e Carimbar\tAssinar e Carimbar arquivo"})
         EXPECT_TRUE(contem(r.saida, item)) << r.saida;
+}
+
+// The file managers' own menus and OrvSigner's .p7s entry, written from the
+// registered handler: they start the installed programs.
+TEST_F(MenuArquivo, TheFileManagersEntriesNameTheInstalledPrograms) {
+    const fs::path dados = casa() / ".local" / "share";
+    const Execucao r = executar({ferramenta("orv-menu-host").string(), "integration", dados.string()});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    bool nomeiaOrvSigner = false, nomeiaMenu = false;
+    std::istringstream escritos(r.saida);
+    for (std::string linha; std::getline(escritos, linha);) {
+        if (linha.empty() || linha[0] != '/' || !fs::is_regular_file(linha)) continue;
+        const std::string conteudo = ler(linha);
+        nomeiaOrvSigner = nomeiaOrvSigner || contem(conteudo, programa().string());
+        nomeiaMenu = nomeiaMenu || contem(conteudo, ferramenta("orv-menu-host").string());
+    }
+    EXPECT_TRUE(nomeiaOrvSigner) << r.saida;
+    EXPECT_TRUE(nomeiaMenu) << r.saida;
 }
 
 TEST_P(Menu, TheItemStartsTheInstalledProgram) {
