@@ -44,7 +44,9 @@ DialogoConfirmaRaiz::DialogoConfirmaRaiz(const DadosConfirmacaoRaiz& dados, cons
     : QDialog(pai) {
     setObjectName(QStringLiteral("frmConfirmaRaiz"));
     setWindowTitle(textos.titulo);
-    setMinimumWidth(520);
+    // Wide enough for the thumbprint's twenty pairs on one line, which the
+    // person reads against the published one.
+    setMinimumWidth(620);
     auto* raiz = new QVBoxLayout(this);
 
     lblPergunta = valor(this, textos.pergunta);
@@ -60,7 +62,6 @@ DialogoConfirmaRaiz::DialogoConfirmaRaiz(const DadosConfirmacaoRaiz& dados, cons
     lblThumbprint = valor(this, dados.thumbprint);
     ORV_SET_OBJECT_NAME(lblThumbprint);
     lblThumbprint->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lblThumbprint->setWordWrap(false);  // read pair by pair against the published one: one line
     lblValidade = valor(this, textos.periodo.arg(dados.validoDe, dados.validoAte));
     ORV_SET_OBJECT_NAME(lblValidade);
     campos->addRow(textos.assunto, lblAssunto);

@@ -5,38 +5,56 @@
 
 namespace orv::desktop::ui {
 
+namespace {
+
+namespace txt = orv::idioma;
+
+// One caption of a window's texts and its entry of the translated table.
+template <class T>
+struct Legenda {
+    QString T::*campo;
+    const txt::TTextoIdioma& texto;
+};
+
+template <class T, std::size_t N>
+T traduzir(const Legenda<T> (&legendas)[N]) {
+    T textos;
+    for (const Legenda<T>& l : legendas) textos.*l.campo = t(l.texto);
+    return textos;
+}
+
+using Raiz = orv::ui::TextosConfirmacaoRaiz;
+using Pin = orv::ui::TextosPIN;
+
+}  // namespace
+
 orv::ui::TextosConfirmacaoRaiz textosConfirmacaoRaiz() {
-    namespace txt = orv::idioma;
-    orv::ui::TextosConfirmacaoRaiz r;
-    r.titulo = t(txt::txtRaizTitulo);
-    r.pergunta = t(txt::txtRaizPergunta);
-    r.assunto = t(txt::txtRaizAssunto);
-    r.emissor = t(txt::txtRaizEmissor);
-    r.thumbprint = t(txt::txtRaizThumbprint);
-    r.validade = t(txt::txtRaizValidade);
-    r.periodo = t(txt::txtRaizPeriodo);
-    r.confirmacao = t(txt::txtRaizConfirmacao);
-    r.sim = t(txt::txtRaizSim);
-    r.nao = t(txt::txtRaizNao);
-    return r;
+    static const Legenda<Raiz> legendas[] = {
+        {&Raiz::titulo, txt::txtRaizTitulo},         {&Raiz::pergunta, txt::txtRaizPergunta},
+        {&Raiz::assunto, txt::txtRaizAssunto},       {&Raiz::emissor, txt::txtRaizEmissor},
+        {&Raiz::thumbprint, txt::txtRaizThumbprint}, {&Raiz::validade, txt::txtRaizValidade},
+        {&Raiz::periodo, txt::txtRaizPeriodo},       {&Raiz::confirmacao, txt::txtRaizConfirmacao},
+        {&Raiz::sim, txt::txtRaizSim},               {&Raiz::nao, txt::txtRaizNao},
+    };
+    return traduzir(legendas);
 }
 
 orv::ui::TextosPIN textosPIN() {
-    namespace txt = orv::idioma;
-    orv::ui::TextosPIN p;
-    p.titulo = t(txt::txtPINTitulo);
-    p.tituloSenha = t(txt::txtPINTituloSenha);
-    p.pedidoToken = t(txt::txtPINPedidoToken);
-    p.pedidoSenha = t(txt::txtPINPedidoSenha);
-    p.rotuloPIN = t(txt::txtPINRotulo);
-    p.rotuloSenha = t(txt::txtPINRotuloSenha);
-    p.pinErrado = t(txt::txtPINErrado);
-    p.senhaErrada = t(txt::txtPINSenhaErrada);
-    p.poucasTentativas = t(txt::txtPINPoucasTentativas);
-    p.ultimaTentativa = t(txt::txtPINUltimaTentativa);
-    p.ok = t(txt::txtOk);
-    p.cancelar = t(txt::txtCancelar);
-    return p;
+    static const Legenda<Pin> legendas[] = {
+        {&Pin::titulo, txt::txtPINTitulo},
+        {&Pin::tituloSenha, txt::txtPINTituloSenha},
+        {&Pin::pedidoToken, txt::txtPINPedidoToken},
+        {&Pin::pedidoSenha, txt::txtPINPedidoSenha},
+        {&Pin::rotuloPIN, txt::txtPINRotulo},
+        {&Pin::rotuloSenha, txt::txtPINRotuloSenha},
+        {&Pin::pinErrado, txt::txtPINErrado},
+        {&Pin::senhaErrada, txt::txtPINSenhaErrada},
+        {&Pin::poucasTentativas, txt::txtPINPoucasTentativas},
+        {&Pin::ultimaTentativa, txt::txtPINUltimaTentativa},
+        {&Pin::ok, txt::txtOk},
+        {&Pin::cancelar, txt::txtCancelar},
+    };
+    return traduzir(legendas);
 }
 
 orv::ui::TextosHospedeiro textosHospedeiro() { return {&textosConfirmacaoRaiz, &textosPIN}; }

@@ -57,9 +57,8 @@ TEST_F(DemoCertificado, OnlyFindingIsThatTheDemoRootIsNotIcpBrasil) {
     ASSERT_NE(v.getStatusAssinante(), nullptr);
     EXPECT_EQ(v.getStatusAssinante()->getMensagensErro(),
               std::vector<std::string>{"Certificado não é emitido por uma AC ICP-Brasil"});
-    ASSERT_EQ(v.getStatusCaminho().size(), 2u);
-    for (const auto& s : v.getStatusCaminho())
-        EXPECT_EQ(s->getMensagensErro(), std::vector<std::string>{"Certificado não é emitido por uma AC ICP-Brasil"});
+    ASSERT_EQ(v.getStatusCaminho().size(), 1u);  // the demo root: nothing to say of it
+    EXPECT_EQ(v.getStatusCaminho()[0]->getMensagensErro(), std::vector<std::string>{});
     EXPECT_EQ(v.getResultado(), ncAlerta);
 }
 

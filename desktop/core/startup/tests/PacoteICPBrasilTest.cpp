@@ -122,7 +122,9 @@ TEST_F(InstalacaoPeloServidor, TheMakersBundleIsNotShippedAndOnlyItsAbsenceIsRep
     crypt::TrustGate::Scoped sim([](const crypt::CertificateContext&, crypt::StoreScope) { return true; });
     RepositorioRaizCom repositorio;
     const InstalacaoRaiz r = instalarCertificadoRaiz(repositorio, programa);
-    EXPECT_EQ(r.resultado, ResultadoInstalacao::ArquivoInexistente);
+    // Said as what it is: no maker's root ships, not a damaged installation.
+    EXPECT_EQ(r.resultado, ResultadoInstalacao::NaoDistribuido) << r.mensagem;
+    EXPECT_EQ(r.tipoMensagem, 2);
     EXPECT_EQ(raizesInstaladas(), 0u);
 }
 

@@ -275,16 +275,28 @@ TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest
     janela.configuracao.servidorPadrao = false;
     janela.selecao.host = QString::fromStdString(tsa.httpUrl());
     janela.selecao.porta = tsa.httpPort();
-    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
-    aba.abrirArquivo(caminho("contrato.pdf"));
-    s.caixa.responder({1, 1, 1});
-    aba.assinar();
+    // Two documents of the session, each signed then stamped from its tab;
+    // the main window's stamper and server window serve both.
+    escreverPdf(ambiente.pasta() / "outro.pdf", 1);
+    s.caixa.responder({1, 1, 1, 1});
     janela.configuracao.modoAutenticacao = 1;  // "Utilizar o mesmo certificado da assinatura"
-    aba.carimbar();
+    {
+        TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+        aba.abrirArquivo(caminho("contrato.pdf"));
+        aba.assinar();
+        aba.carimbar();
+    }
     janela.configuracao.modoAutenticacao = 0;  // "Não se autenticar perante a ACT"
-    aba.carimbar();
+    {
+        TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+        aba.abrirArquivo(caminho("outro.pdf"));
+        aba.assinar();
+        aba.carimbar();
+    }
     const auto pedidos = tsa.requests();
-    ASSERT_EQ(pedidos.size(), 2u);
+    std::string mensagens;
+    for (const auto& c : s.caixa.chamadas) mensagens += c.mensagem.toStdString() + "\n";
+    ASSERT_EQ(pedidos.size(), 2u) << mensagens;
     EXPECT_TRUE(pedidos[0].authenticated);
     EXPECT_FALSE(pedidos[1].authenticated) << pedidos[1].signerSubject;
     // Nor does it name the certificate in the identity extension
@@ -294,7 +306,7 @@ TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest
               pedidos[0].query.end());
     EXPECT_EQ(std::search(pedidos[1].query.begin(), pedidos[1].query.end(), identidade.begin(), identidade.end()),
               pedidos[1].query.end());
-    ASSERT_EQ(s.caixa.chamadas.size(), 3u);
+    ASSERT_EQ(s.caixa.chamadas.size(), 4u);
     for (const auto& c : s.caixa.chamadas) EXPECT_EQ(c.tipo, mtInformation) << c.mensagem.toStdString();
 }
 
