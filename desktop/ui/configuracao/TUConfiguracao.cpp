@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace orv::desktop::ui {
@@ -413,6 +414,10 @@ void TUConfiguracao::mudaIdioma() {
     pcConfig->setTabText(pgCarimbo, t(txt::txtCarimboDoTempo));
     pcConfig->setTabText(pgHora, t(txt::txtHoraNaInternet));
     pcConfig->setTabText(pgAtualizacao, t(txt::txtAtualizacaoAutomatica));
+    // The window's own minimum would keep it narrower than the captions.
+    const int larguraAbas = pcConfig->tabBar()->sizeHint().width() + width() - pcConfig->width() + 8;
+    if (larguraAbas > minimumWidth()) setMinimumWidth(larguraAbas);
+    if (width() < minimumWidth()) resize(minimumWidth(), height());
 
     gbArmazenamento->setTitle(t(txt::txtLocalArmazenamentoAssinados));
     pasta_.mudaIdioma();
