@@ -27,6 +27,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLayout>
+#include <QMargins>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -415,7 +417,8 @@ void TUConfiguracao::mudaIdioma() {
     pcConfig->setTabText(pgHora, t(txt::txtHoraNaInternet));
     pcConfig->setTabText(pgAtualizacao, t(txt::txtAtualizacaoAutomatica));
     // The window's own minimum would keep it narrower than the captions.
-    const int larguraAbas = pcConfig->tabBar()->sizeHint().width() + width() - pcConfig->width() + 8;
+    const QMargins margens = layout() ? layout()->contentsMargins() : QMargins();
+    const int larguraAbas = pcConfig->tabBar()->sizeHint().width() + margens.left() + margens.right() + 16;
     if (larguraAbas > minimumWidth()) setMinimumWidth(larguraAbas);
     if (width() < minimumWidth()) resize(minimumWidth(), height());
 
