@@ -198,7 +198,10 @@ orv::ui::DadosCertificadoVisualizacao certificado() {
     d.emitidoPor = QStringLiteral("AC Certificadora Exemplo v5");
     d.validoDe = QStringLiteral("01/02/2025 10:00:00");
     d.validoAte = QStringLiteral("01/02/2028 10:00:00");
-    d.finalidades = {QStringLiteral("1.3.6.1.5.5.7.3.2"), QStringLiteral("1.3.6.1.5.5.7.3.4")};
+    // Named as the viewer names them, from the translated table.
+    for (const QString oid : {QStringLiteral("1.3.6.1.5.5.7.3.2"), QStringLiteral("1.3.6.1.5.5.7.3.4")})
+        for (const auto& [chave, nome] : t.nomesFinalidades)
+            if (chave == oid) d.finalidades << nome;
     d.situacao = t.certificadoOk;
     d.campos = {{QStringLiteral("Versão"), QStringLiteral("V3")},
                 {QStringLiteral("Número de série"), QStringLiteral("3A 5F 0C 91 B2")},

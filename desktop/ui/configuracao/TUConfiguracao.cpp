@@ -27,6 +27,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QLayout>
+#include <QMargins>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace orv::desktop::ui {
@@ -413,6 +416,11 @@ void TUConfiguracao::mudaIdioma() {
     pcConfig->setTabText(pgCarimbo, t(txt::txtCarimboDoTempo));
     pcConfig->setTabText(pgHora, t(txt::txtHoraNaInternet));
     pcConfig->setTabText(pgAtualizacao, t(txt::txtAtualizacaoAutomatica));
+    // The window's own minimum would keep it narrower than the captions.
+    const QMargins margens = layout() ? layout()->contentsMargins() : QMargins();
+    const int larguraAbas = pcConfig->tabBar()->sizeHint().width() + margens.left() + margens.right() + 16;
+    if (larguraAbas > minimumWidth()) setMinimumWidth(larguraAbas);
+    if (width() < minimumWidth()) resize(minimumWidth(), height());
 
     gbArmazenamento->setTitle(t(txt::txtLocalArmazenamentoAssinados));
     pasta_.mudaIdioma();
