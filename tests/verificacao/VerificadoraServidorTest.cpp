@@ -78,6 +78,86 @@ TEST(VerificadoraServidor, ThreeSignersOneStampedReadBackAndExtracted) {
     EXPECT_EQ(ler(extraido), ler(doc));
 }
 
+// The extraction cannot write where the document goes (a folder stands
+// there): the verification's status and every verdict stay, the extraction
+// says what went wrong, and no result names a document.
+TEST(VerificadoraServidor, FailedExtractionKeepsTheVerdicts) {
+    ArvoreIcp arvore;
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
+    const fs::path doc = arvore.pasta() / "contrato.pdf";
+    std::ofstream(doc, std::ios::binary) << "%PDF-1.4 contrato de teste\n";
+    const fs::path p7s = arvore.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado cert(arvore.signatario());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "Primeira", &cert), 1);
+
+    TOrvVerificadora verificadora;
+    const fs::path obstaculo = fs::path(verificadora.getDiretorioTemporario()) / "contrato.pdf" / "ocupado";
+    fs::create_directories(obstaculo);
+    ASSERT_EQ(verificadora.verifiqueAssinatura(p7s.string()), 1);
+    EXPECT_LT(verificadora.getStatusExtracao(), 0);
+    ASSERT_NE(verificadora.getAssinaturas(), nullptr);
+    ASSERT_EQ(verificadora.getAssinaturas()->size(), 1u);
+    const TOrvAssinaturaDigital& a = *verificadora.getAssinaturas()->front();
+    EXPECT_EQ(a.getStatusAssinatura(), 1);
+    EXPECT_EQ(a.getArquivoExtraido(), "");
+    const VeredictoAssinatura v = a.julgar(OpcoesICPBrasil{});
+    EXPECT_TRUE(v.integra());
+    EXPECT_EQ(v.carimbo(), EstadoCarimbo::Ausente);
+
+    // Once the way is clear the same driver extracts it.
+    fs::remove_all(fs::path(verificadora.getDiretorioTemporario()) / "contrato.pdf");
+    ASSERT_EQ(verificadora.verifiqueAssinatura(p7s.string()), 1);
+    EXPECT_EQ(verificadora.getStatusExtracao(), 1);
+    EXPECT_EQ(ler(verificadora.getAssinaturas()->front()->getArquivoExtraido()), ler(doc));
+}
+
+// One verdict per signature, read from the core: a stamped signature and an
+// unstamped one by the same signer, under a catalogue that holds the
+// ICP-Brasil test root.
+TEST(VerificadoraServidor, OneVerdictPerSignatureFromTheCore) {
+    ArvoreIcp arvore;
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
+    const fs::path doc = arvore.pasta() / "contrato.pdf";
+    std::ofstream(doc, std::ios::binary) << "%PDF-1.4 contrato de teste\n";
+    const fs::path p7s = arvore.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado cert(arvore.signatario());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "Primeira", &cert), 1);
+    orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
+    {
+        TOrvCarimbadora carimbadora;
+        carimbadora.setServidor(tsa.httpUrl());
+        carimbadora.setReqAutenticada(false);
+        ASSERT_GT(carimbadora.CarimbarArquivoPkcs7(p7s.string()), 0);
+    }
+    ASSERT_EQ(assinadora.coAssineArquivo(p7s.string(), "", "Segunda", &cert), 1);
+    const auto r = executar({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", p7s.string(), "-noverify",
+                             "-out", "/dev/null"});
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+
+    const auto contexto = ContextoCom::comCatalogo(CatalogoRaizes({thumbprintIcp("icp-root")}, ""));
+    TOrvVerificadora verificadora(contexto);
+    ASSERT_EQ(verificadora.verifiqueAssinatura(p7s.string()), 1);
+    ASSERT_EQ(verificadora.getStatusExtracao(), 1);
+    const auto& lista = *verificadora.getAssinaturas();
+    ASSERT_EQ(lista.size(), 2u);
+    const VeredictoAssinatura carimbada = lista[0]->julgar(OpcoesICPBrasil{});
+    const VeredictoAssinatura simples = lista[1]->julgar(OpcoesICPBrasil{});
+    for (const VeredictoAssinatura* v : {&carimbada, &simples}) {
+        EXPECT_TRUE(v->integra());
+        EXPECT_TRUE(v->raizICPBrasil());
+        // icp-a1-valido lives longer than an A1 may: an error on the signer,
+        // which the overall result follows.
+        EXPECT_EQ(v->nivelCertificado(), ncErro);
+        EXPECT_EQ(v->nivelCaminho(), ncErro);
+        EXPECT_FALSE(v->icpBrasil());
+    }
+    EXPECT_EQ(carimbada.carimbo(), EstadoCarimbo::Valido);
+    EXPECT_EQ(simples.carimbo(), EstadoCarimbo::Ausente);
+
+}
+
 TEST(VerificadoraServidor, FileThatIsNotASignatureGivesTheServersError) {
     ArvoreIcp arvore;
     const fs::path falso = arvore.pasta() / "falso.p7s";

@@ -136,11 +136,24 @@ orv::os::FileTime data(const std::string& texto) {
 
 }  // namespace
 
+namespace {
+constexpr std::uint64_t kTicksPorDia = 86400ull * 10000000ull;
+
+// Whole days from a to b, negative when b is earlier; truncated toward zero.
+std::int64_t diasEntre(const orv::os::FileTime& a, const orv::os::FileTime& b) {
+    const std::uint64_t x = a.ticks(), y = b.ticks();
+    return y >= x ? static_cast<std::int64_t>((y - x) / kTicksPorDia)
+                  : -static_cast<std::int64_t>((x - y) / kTicksPorDia);
+}
+}  // namespace
+
 int anosInteiros(const std::string& de, const std::string& ate) {
-    constexpr std::uint64_t kTicksPorDia = 86400ull * 10000000ull;
-    const std::uint64_t a = data(de).ticks(), b = data(ate).ticks();
-    const std::uint64_t dias = (a > b ? a - b : b - a) / kTicksPorDia;
-    return static_cast<int>(static_cast<double>(dias) / 365.25);
+    const std::int64_t dias = diasEntre(data(de), data(ate));
+    return static_cast<int>(static_cast<double>(dias < 0 ? -dias : dias) / 365.25);
+}
+
+int anosAte(const orv::os::FileTime& agora, const std::string& ate) {
+    return static_cast<int>(static_cast<double>(diasEntre(agora, data(ate))) / 365.25);
 }
 
 TCertificadoStatus status(TOrvCertificadoCadeia& elemento) {
@@ -269,14 +282,12 @@ Resultado restricaoCaminho(const TOrvCertificado& c) {
     return std::nullopt;
 }
 
-Resultado validadeEmissor(TOrvCertificado& c) {
+Resultado validadeEmissor(TOrvCertificado& c, const orv::os::FileTime& agora) {
     const std::string id = c.getIdCertificado();
     const auto& cadeia = c.getCadeia();
     for (std::size_t i = 0; i + 1 < cadeia.size(); ++i) {
         if (cadeia[i]->getIdCertificado() != id) continue;
-        // The two ends of validity themselves: a certificate may not outlive
-        // the authority that vouches for it.
-        if (data(c.getDataTermino()) > data(cadeia[i + 1]->getDataTermino()))
+        if (anosAte(agora, cadeia[i + 1]->getDataTermino()) < anosAte(agora, c.getDataTermino()))
             return achado(ncErro, "Certificado possui validade maior que a de seu emissor");
         return std::nullopt;
     }

@@ -9,6 +9,7 @@
 
 #include "desktop/core/icpbrasil/TCertificadoStatus.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
+#include "platform/os/FileTime.h"
 
 namespace orv::desktop::regras {
 
@@ -27,8 +28,11 @@ Resultado nomesAlternativos(const TOrvCertificado& c);
 Resultado emissorICPBrasil(bool raizICPBrasil);
 Resultado restricaoCaminho(const TOrvCertificado& c);
 // The certificate's end of validity against its issuer's (the next element
-// of its own path): later than the issuer's is an error.
-Resultado validadeEmissor(TOrvCertificado& c);
+// of its own path), in whole years from `agora`: fewer whole years left to
+// the issuer than to the certificate is an error. The years keep their sign
+// (negative for an end already past), so a signature judged years after both
+// ends, as a time-stamped one is, compares the same way.
+Resultado validadeEmissor(TOrvCertificado& c, const orv::os::FileTime& agora);
 Resultado usoChave(const TOrvCertificado& c);
 Resultado usoExtendido(const TOrvCertificado& c);
 Resultado certificadoSigilo(const TOrvCertificado& c);
@@ -39,5 +43,8 @@ Resultado usoChaveRestricoesBasicas(const TOrvCertificado& c);
 // ("dd/mm/yyyy hh:mm:ss"): whole days apart, divided by 365.25, truncated.
 // Raises ErroDesktop for a date that cannot be read.
 int anosInteiros(const std::string& de, const std::string& ate);
+// Whole years from `agora` to the date `ate`, negative when it is past;
+// truncated toward zero. Raises ErroDesktop for a date that cannot be read.
+int anosAte(const orv::os::FileTime& agora, const std::string& ate);
 
 }  // namespace orv::desktop::regras

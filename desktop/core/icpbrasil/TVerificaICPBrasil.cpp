@@ -10,10 +10,6 @@ namespace orv::desktop {
 
 namespace {
 
-// Shown when a rule could not be completed: the certificate was not judged,
-// so it must not pass for conforming.
-constexpr const char* kVerificacaoIncompleta = "Não foi possível concluir a verificação deste certificado";
-
 void juntar(TCertificadoStatus& s, const regras::Resultado& r) {
     if (!r) return;
     s.atualizarNivel(r->getNivel());
@@ -22,7 +18,8 @@ void juntar(TCertificadoStatus& s, const regras::Resultado& r) {
 
 void falhou(TCertificadoStatus& s) {
     s.atualizarNivel(ncErro);
-    s.adicionarErro(kVerificacaoIncompleta);
+    // The certificate was not judged, so it must not pass for conforming.
+    s.adicionarErro(orv::idioma::texto(orv::idioma::txtICPVerificacaoIncompleta));
 }
 
 }  // namespace
@@ -37,6 +34,7 @@ void TVerificaICPBrasil::verificar() {
     statusAssinante_.reset();
     elementoAssinante_ = nullptr;
     if (!signatario_) return;
+    const orv::os::FileTime agora = agora_.value_or(orv::os::FileTime::now());
 
     try {
         const std::string id = signatario_->getIdCertificado();
@@ -62,7 +60,7 @@ void TVerificaICPBrasil::verificar() {
             falhou(*statusAssinante_);
             julgado = false;
         }
-        if (julgado) regrasAssinante(*statusAssinante_, *elementoAssinante_);
+        if (julgado) regrasAssinante(*statusAssinante_, *elementoAssinante_, agora);
     } else {
         // No path holds the signer (none could be built): the signer is judged
         // by itself, and its missing path is an error.
@@ -70,7 +68,7 @@ void TVerificaICPBrasil::verificar() {
         statusAssinante_->setCertificado(signatario_);
         statusAssinante_->atualizarNivel(ncErro);
         statusAssinante_->adicionarErro(orv::idioma::texto(orv::idioma::txtICPCaminhoIncompleto));
-        regrasAssinante(*statusAssinante_, *signatario_);
+        regrasAssinante(*statusAssinante_, *signatario_, agora);
     }
 
     // Each path element is judged on its own: one that fails does not leave
@@ -80,7 +78,7 @@ void TVerificaICPBrasil::verificar() {
         s->setCertificado(e);
         try {
             *s = regras::status(*e);
-            regrasCaminho(*s, *e);
+            regrasCaminho(*s, *e, agora);
         } catch (const std::exception&) {
             falhou(*s);
         }
@@ -88,7 +86,7 @@ void TVerificaICPBrasil::verificar() {
     }
 }
 
-void TVerificaICPBrasil::regrasAssinante(TCertificadoStatus& s, TOrvCertificado& c) {
+void TVerificaICPBrasil::regrasAssinante(TCertificadoStatus& s, TOrvCertificado& c, const orv::os::FileTime& agora) {
     try {
         if (raizICPBrasil(c)) {
             juntar(s, regras::validadePorTipo(c));
@@ -102,7 +100,7 @@ void TVerificaICPBrasil::regrasAssinante(TCertificadoStatus& s, TOrvCertificado&
         }
         juntar(s, regras::emissorICPBrasil(raizICPBrasil(c)));
         juntar(s, regras::restricaoCaminho(c));
-        juntar(s, regras::validadeEmissor(c));
+        juntar(s, regras::validadeEmissor(c, agora));
         juntar(s, regras::usoChave(c));
         juntar(s, regras::usoExtendido(c));
         juntar(s, regras::certificadoSigilo(c));
@@ -112,8 +110,9 @@ void TVerificaICPBrasil::regrasAssinante(TCertificadoStatus& s, TOrvCertificado&
     }
 }
 
-void TVerificaICPBrasil::regrasCaminho(TCertificadoStatus& s, TOrvCertificadoCadeia& e) {
-    juntar(s, regras::validadeEmissor(e));
+void TVerificaICPBrasil::regrasCaminho(TCertificadoStatus& s, TOrvCertificadoCadeia& e,
+                                       const orv::os::FileTime& agora) {
+    juntar(s, regras::validadeEmissor(e, agora));
     if (raizICPBrasil(e)) {
         juntar(s, regras::tamanhoChave(e));
         if (CaracteresEspeciaisAssunto == 1) juntar(s, regras::caracteresAssunto(e));
@@ -122,17 +121,10 @@ void TVerificaICPBrasil::regrasCaminho(TCertificadoStatus& s, TOrvCertificadoCad
 }
 
 TNivelConformidade TVerificaICPBrasil::getResultado() const {
-    bool alerta = false;
-    auto considerar = [&](const TCertificadoStatus* s) {
-        if (!s) return false;
-        if (s->getNivel() == ncErro) return true;
-        if (s->getNivel() == ncAlerta) alerta = true;
-        return false;
-    };
-    if (considerar(statusAssinante_.get())) return ncErro;
+    if (statusAssinante_ && statusAssinante_->getNivel() != ncConforme) return statusAssinante_->getNivel();
     for (const auto& s : statusCaminho_)
-        if (considerar(s.get())) return ncErro;
-    return alerta ? ncAlerta : ncConforme;
+        if (s->getNivel() != ncConforme) return s->getNivel();
+    return ncConforme;
 }
 
 const TCertificadoStatus* TVerificaICPBrasil::getStatusCertificado(const TOrvCertificado& c) const {

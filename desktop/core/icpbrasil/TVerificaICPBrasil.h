@@ -6,7 +6,10 @@
 //
 // A rule that cannot be completed (the server failed) is an error finding on
 // the certificate it was judging, never a silent "conforming". The overall
-// result is the worst level of the signer and its path.
+// result is the signer's level when the signer is not conforming, else the
+// first path element's that is not: a signer with a warning gives a warning
+// even where a path element has an error (that element's own status still
+// says so).
 //
 // Which roots are ICP-Brasil roots comes from the certificates' own catalogue
 // unless the checker is given one (tests, and nobody else: no setting
@@ -14,11 +17,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "desktop/core/icpbrasil/TCertificadoStatus.h"
 #include "desktop/core/wrappers/CatalogoRaizes.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
+#include "platform/os/FileTime.h"
 
 namespace orv::desktop {
 
@@ -34,6 +39,9 @@ public:
         CaracteresEspeciaisAssunto = config.CaracteresEspeciaisAssunto;
     }
     void setCatalogo(std::shared_ptr<const CatalogoRaizes> catalogo) { catalogo_ = std::move(catalogo); }
+    // The moment the rules that count years from now take (tests); the
+    // clock's UTC time, read once per verificar, otherwise.
+    void setAgora(std::optional<orv::os::FileTime> agora) { agora_ = agora; }
 
     // Runs every rule; never raises.
     void verificar();
@@ -41,7 +49,8 @@ public:
     // Null before the first verificar.
     const TCertificadoStatus* getStatusAssinante() const { return statusAssinante_.get(); }
     const std::vector<std::unique_ptr<TCertificadoStatus>>& getStatusCaminho() const { return statusCaminho_; }
-    // The worst level of the signer and its path: error, else warning, else conforming.
+    // The signer's level when it is an error or a warning; otherwise the level
+    // of the first path status, in path order, that is; otherwise conforming.
     TNivelConformidade getResultado() const;
     // The status of the certificate with this identifier; null when none.
     const TCertificadoStatus* getStatusCertificado(const TOrvCertificado& c) const;
@@ -51,8 +60,8 @@ public:
 
 private:
     bool raizICPBrasil(TOrvCertificado& c) const;
-    void regrasAssinante(TCertificadoStatus& s, TOrvCertificado& c);
-    void regrasCaminho(TCertificadoStatus& s, TOrvCertificadoCadeia& e);
+    void regrasAssinante(TCertificadoStatus& s, TOrvCertificado& c, const orv::os::FileTime& agora);
+    void regrasCaminho(TCertificadoStatus& s, TOrvCertificadoCadeia& e, const orv::os::FileTime& agora);
 
     TOrvCertificado* signatario_ = nullptr;
     TOrvCertificadoCadeia* elementoAssinante_ = nullptr;
@@ -60,6 +69,7 @@ private:
     std::unique_ptr<TCertificadoStatus> statusAssinante_;
     std::vector<std::unique_ptr<TCertificadoStatus>> statusCaminho_;
     std::shared_ptr<const CatalogoRaizes> catalogo_;
+    std::optional<orv::os::FileTime> agora_;
 };
 
 }  // namespace orv::desktop

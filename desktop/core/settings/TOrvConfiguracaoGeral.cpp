@@ -1,7 +1,11 @@
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 
+#include <system_error>
+
+#include "desktop/core/settings/ArquivosConfiguracao.h"
 #include "platform/ini/Conversions.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/os/StateLocations.h"
 
 namespace orv::configuracao {
 
@@ -65,6 +69,13 @@ void TOrvConfiguracaoGeral::carregar() {
     if (!cpf.empty()) verificacao_.CPFeCNPJ = ini::strToInt(cpf);
     const std::string especiais = arquivo.readString("VerificacaoCertificado", "CaracteresEspeciaisAssunto", "");
     if (!especiais.empty()) verificacao_.CaracteresEspeciaisAssunto = ini::strToInt(especiais);
+}
+
+TConfigVerificacaoCertificado lerConfigVerificacaoCertificado() {
+    const std::filesystem::path ini = orv::os::settingsDir() / kOrvSignerIni;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(ini, ec)) return {};
+    return TOrvConfiguracaoGeral(ini).getConfigVerificacaoCertificado();
 }
 
 }  // namespace orv::configuracao

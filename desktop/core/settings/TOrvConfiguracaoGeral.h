@@ -52,4 +52,10 @@ private:
     TConfigVerificacaoCertificado verificacao_{};
 };
 
+// The ICP-Brasil checker's options as the user's settings file holds them
+// now (zeros without the file): the one source for every window that judges
+// a certificate, so the certificate chooser, the signatures panel and the
+// verification details never give one certificate two verdicts.
+TConfigVerificacaoCertificado lerConfigVerificacaoCertificado();
+
 }  // namespace orv::configuracao

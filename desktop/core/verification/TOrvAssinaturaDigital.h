@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/verification/TOrvCarimboTempo.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 
@@ -43,6 +44,10 @@ public:
     // Read directly by the windows.
     std::int32_t statusCertificado() const { return dados_.statusCertificado; }
     std::int32_t statusCadeia() const { return dados_.statusCadeia; }
+
+    // The verdict every window shows for this signature. Never raises; the
+    // verdict names this result's certificates and lives no longer than it.
+    VeredictoAssinatura julgar(const OpcoesICPBrasil& opcoes) const;
 
 private:
     std::unique_ptr<TOrvCertificado> certificado_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/wrappers/ChamadaCom.h"
 #include "desktop/core/wrappers/TOrvCRL.h"
 #include "platform/com/Bstr.h"
@@ -132,15 +133,15 @@ void TOrvVerificadora::limparResultados() {
 
 int TOrvVerificadora::verifiqueAssinatura(const std::string& arquivo) {
     int status = -1;
+    statusExtracao_ = 0;
     limparResultados();
     try {
         const orv::com::Bstr a(arquivo);
         status = numero(verificador_.get(), &IVerificador::verifiqueAssinatura, "IVerificador.verifiqueAssinatura",
                         a.get());
-        const std::string saida = caminhoExtracao(arquivo);
-        const orv::com::Bstr s(saida);
-        status = numero(verificador_.get(), &IVerificador::extrairDocumento, "IVerificador.extrairDocumento", a.get(),
-                        s.get(), 2, 0, 1);
+        // The verdict is the verification's; the extraction only decides
+        // whether there is a document to show beside it.
+        const std::string saida = extrair(a, arquivo);
         lerAssinaturas(Origem::Anexada, arquivo, saida);
     } catch (...) {
         // A failure after the server answered is still a failure: never the
@@ -150,8 +151,29 @@ int TOrvVerificadora::verifiqueAssinatura(const std::string& arquivo) {
     return status;
 }
 
+std::string TOrvVerificadora::extrair(const orv::com::Bstr& assinatura, const std::string& arquivo) {
+    std::string saida;
+    try {
+        saida = caminhoExtracao(arquivo);
+        const orv::com::Bstr s(saida);
+        statusExtracao_ = numero(verificador_.get(), &IVerificador::extrairDocumento, "IVerificador.extrairDocumento",
+                                 assinatura.get(), s.get(), 2, 0, 1);
+    } catch (const std::exception&) {
+        statusExtracao_ = -1;
+    }
+    if (statusExtracao_ != 1 && !saida.empty()) {
+        // Whatever lies at that path (an earlier signature's document of the
+        // same name, a partial write) is not this signature's document.
+        std::error_code erro;
+        std::filesystem::remove(saida, erro);
+        saida.clear();
+    }
+    return saida;
+}
+
 int TOrvVerificadora::verifiqueAssinaturaDetached(const std::string& arquivoAssinatura, const std::string& documento) {
     int status = -1;
+    statusExtracao_ = 0;
     limparResultados();
     try {
         const orv::com::Bstr a(arquivoAssinatura), d(documento);
@@ -166,6 +188,7 @@ int TOrvVerificadora::verifiqueAssinaturaDetached(const std::string& arquivoAssi
 
 int TOrvVerificadora::verifiqueAssinaturaMem(const std::string& assinatura) {
     int status = -1;
+    statusExtracao_ = 0;
     limparResultados();
     try {
         const orv::com::Bstr m(assinatura);
@@ -214,22 +237,13 @@ std::unique_ptr<TOrvAssinaturaDigital> TOrvVerificadora::lerAssinatura(int i, Or
     auto certificado = TOrvCertificado::CreateFromInterface(std::move(ic), contexto_);
 
     if (carimbo && statusCarimbo == 1) {
-        // The signer and its path are judged at the stamp's time. The date
-        // goes on as the UTC text it is; the server reads it as UTC.
-        const std::string data = carimbo->getDataUTC();
-        certificado->setDataVerifica(data);
         const int crls = numero(v, &IVerificador::getCountCRLs, "IVerificador.getCountCRLs");
-        for (const auto& elemento : certificado->getCadeia()) {
-            elemento->setDataVerifica(data);
-            for (int k = 0; k < crls; ++k) {
-                orv::com::ComPtr<orv::signing::ICRL> icrl;
-                verificarHResult(v->getLCR(k, icrl.put()), "IVerificador.getLCR");
-                if (!icrl) continue;
-                const std::unique_ptr<TOrvCRL> crl = TOrvCRL::CreateFromInterface(std::move(icrl));
-                if (certificado->setCRL(*crl) == 1) certificado->status();
-                if (elemento->setCRL(*crl) == 1) elemento->status();
-            }
-        }
+        julgarNaDataDoCarimbo(*certificado, carimbo->getDataUTC(), crls, [v](int k) -> std::unique_ptr<TOrvCRL> {
+            orv::com::ComPtr<orv::signing::ICRL> icrl;
+            verificarHResult(v->getLCR(k, icrl.put()), "IVerificador.getLCR");
+            if (!icrl) return nullptr;
+            return TOrvCRL::CreateFromInterface(std::move(icrl));
+        });
     }
 
     DadosAssinatura d;

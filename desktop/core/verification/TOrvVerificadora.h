@@ -8,11 +8,15 @@
 // path judged again at the stamp's UTC time, against the CRLs the signature
 // carries.
 //
-// The three verifications never raise. They give the status last obtained
-// (the extraction's for an attached file), and -1 when the verification
-// call itself failed or when a failure interrupted the reading of the
-// results (the results read before it stay). A time stamp that cannot be
-// read leaves its signature without one; the other signatures are read.
+// The three verifications never raise. They give the verification's status,
+// and -1 when the verification call itself failed or when a failure
+// interrupted the reading of the results (the results read before it stay).
+// The extraction of an attached signature's document has a status of its
+// own: a document that could not be extracted never hides or replaces the
+// verdict on the signatures; their results then name no extracted file. A
+// time stamp that cannot be read leaves its signature without one; the
+// other signatures are read. The second look at a time-stamped signature is
+// the core's (julgarNaDataDoCarimbo), run here once per verification.
 //
 // Results stay valid until the next verification or the driver's end.
 
@@ -22,6 +26,7 @@
 
 #include "desktop/core/verification/TOrvAssinaturaDigital.h"
 #include "desktop/core/wrappers/ContextoCom.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "signing-server/interfaces/IVerificador.h"
 
@@ -39,6 +44,11 @@ public:
     TOrvVerificadora& operator=(const TOrvVerificadora&) = delete;
 
     int verifiqueAssinatura(const std::string& arquivo);
+    // The extraction's status of the last attached verification: 1 when the
+    // document was extracted, a negative code when not, 0 when none was tried
+    // (detached and in-memory verifications, or a verification that failed
+    // before it).
+    int getStatusExtracao() const { return statusExtracao_; }
     int verifiqueAssinaturaMem(const std::string& assinatura);
     int verifiqueAssinaturaDetached(const std::string& arquivoAssinatura, const std::string& documento);
 
@@ -69,12 +79,15 @@ private:
     std::unique_ptr<TOrvAssinaturaDigital> lerAssinatura(int i, Origem origem, const std::string& arquivo,
                                                          const std::string& extraido);
     std::string repararNome(std::string nome);
+    // Extracts the document of `arquivo`; its path, or "" when it was not extracted.
+    std::string extrair(const orv::com::Bstr& assinatura, const std::string& arquivo);
 
     std::shared_ptr<const ContextoCom> contexto_;
     orv::com::ComPtr<orv::signing::IVerificador> verificador_;
     std::unique_ptr<ListaAssinaturas> resultados_;
     std::string pasta_;
     std::string extensao_;
+    int statusExtracao_ = 0;
 };
 
 }  // namespace orv::desktop

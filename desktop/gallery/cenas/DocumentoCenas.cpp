@@ -1,7 +1,8 @@
 // The document tab of each kind with its signatures panel: a signed PDF
 // (valid, with a time stamp), a signed image (company certificate, path
 // status unknown), a signed text whose document was altered, an Office file
-// without a converter (the file panel) and a metafile the viewer refuses.
+// without a converter (the file panel), a metafile the viewer refuses and the
+// signatures panel while it loads.
 // The documents are made once in a private folder; the panel shows fixed
 // results, so no server is asked.
 
@@ -20,6 +21,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/comum/JanelaPrincipalVazia.h"
 #include "desktop/ui/documento/ServicosDocumento.h"
+#include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/imaging/IVisualizadorImagem.h"
 #include "platform/com/Runtime.h"
@@ -175,6 +177,15 @@ ORV_CENA_GALERIA(documentoTexto, "documento-texto-assinado-alterado", [](const C
     alterada.carimboValido = false;
     alterada.dataAssinatura = "10/03/2026 16:45:10";
     return aba("recibo.txt", {alterada, empresa()});
+});
+
+// The signatures panel while it verifies and builds its tree.
+ORV_CENA_GALERIA(assinantesCarregando, "documento-assinantes-carregando", [](const ContextoCena&) {
+    Recursos& r = recursos();
+    auto w = std::make_unique<TfAssinante>(r.servicos, TfAssinante::AbrirDetalhes{});
+    w->resize(360, 420);
+    w->setCarregando(true);
+    return std::unique_ptr<QWidget>(std::move(w));
 });
 
 ORV_CENA_GALERIA(documentoOffice, "documento-office-sem-conversor",

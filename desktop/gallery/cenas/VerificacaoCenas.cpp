@@ -60,8 +60,10 @@ ModeloAssinatura carimbada() {
 ModeloAssinatura semCarimbo() {
     ModeloAssinatura m;
     m.nome = QStringLiteral("JOAO PEREIRA");
-    m.imagem = imgFalhou;
-    m.veredictos = {imgPassou, imgAlerta, imgFalhou, imgAlerta, imgAlerta};
+    // A signer with a warning: the overall result is that warning, although
+    // an authority of its path has an error (shown on that authority).
+    m.imagem = imgAlerta;
+    m.veredictos = {imgPassou, imgAlerta, imgAlerta, imgAlerta, imgAlerta};
     m.caminho = {{QStringLiteral("AC Raiz Teste Orv"), imgCaminhoConforme, {}, true},
                  {QStringLiteral("AC Intermediaria Teste Orv"), imgCaminhoErro,
                   {QStringLiteral("O certificado está revogado")}, true},
@@ -130,7 +132,7 @@ DadosRelatorio relatorio(const ContextoCena& c) {
     a.carimboDataLocal = QStringLiteral("15/03/2026 11:29:58");
     a.carimboDataUTC = QStringLiteral("15/03/2026 14:29:58");
     PaginaRelatorio b;
-    b.veredictos = {1, 3, 2, 3, 3};
+    b.veredictos = {1, 3, 3, 3, 3};
     b.assinante = b.emitidoPara = QStringLiteral("JOAO PEREIRA");
     b.dataAssinatura = QStringLiteral("15/03/2026 11:10:00");
     b.tipo = QStringLiteral("Genérico");

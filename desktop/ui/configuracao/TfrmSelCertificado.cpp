@@ -94,10 +94,7 @@ TfrmSelCertificado::TfrmSelCertificado(const DependenciasConfiguracao& deps, QWi
     montar();
     try {
         repositorio_ = std::make_unique<TOrvRepositorio>(tipoRepositorio_, deps_.contexto);
-        const fs::path ini = orv::os::settingsDir() / orv::configuracao::kOrvSignerIni;
-        std::error_code ec;
-        if (fs::is_regular_file(ini, ec))
-            verificador_.setConfigVerificacao(orv::configuracao::TOrvConfiguracaoGeral(ini).getConfigVerificacaoCertificado());
+        verificador_.setConfigVerificacao(orv::configuracao::lerConfigVerificacaoCertificado());
         carregarCertificados();
     } catch (const std::exception&) {
         throw ErroInicializarRepositorio(orv::idioma::texto(txt::txtErroDesconhecidoInicializarRepositorio));

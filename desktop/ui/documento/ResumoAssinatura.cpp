@@ -1,6 +1,6 @@
 #include "desktop/ui/documento/ResumoAssinatura.h"
 
-#include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
+#include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/verification/TOrvAssinaturaDigital.h"
 #include "desktop/core/verification/TOrvCarimboTempo.h"
@@ -32,7 +32,7 @@ void linha(std::vector<ResumoAssinatura::LinhaDados>& v, const orv::idioma::TTex
 
 }  // namespace
 
-ResumoAssinatura resumir(const TOrvAssinaturaDigital& assinatura, TVerificaICPBrasil& verificador) {
+ResumoAssinatura resumir(const TOrvAssinaturaDigital& assinatura, const OpcoesICPBrasil& opcoes) {
     ResumoAssinatura r;
     TOrvCertificado* c = assinatura.getCertificado();
     if (c) {
@@ -59,21 +59,14 @@ ResumoAssinatura resumir(const TOrvAssinaturaDigital& assinatura, TVerificaICPBr
             linha(r.dadosTitular, txt::txtRotuloRG, c->getRG());
         }
     }
-    r.integra = assinatura.getStatusAssinatura() == 1;
-
-    // Without a certificate nothing can be said of it or its path: both
-    // stay errors, never "conforming".
-    if (c) {
-        verificador.setCertificado(c);
-        verificador.verificar();
-        const TCertificadoStatus* s = verificador.getStatusAssinante();
-        r.nivelCertificado = s ? s->getNivel() : ncErro;
-        r.nivelCaminho = verificador.getResultado();
-        r.raizICPBrasil = c->isRaizICPBrasil();
-    }
+    const VeredictoAssinatura v = assinatura.julgar(opcoes);
+    r.integra = v.integra();
+    r.nivelCertificado = v.nivelCertificado();
+    r.nivelCaminho = v.nivelCaminho();
+    r.raizICPBrasil = v.raizICPBrasil();
 
     r.dataAssinatura = assinatura.getDataCalculada();
-    if (TOrvCarimboTempo* ct = assinatura.getCarimboTempo(); ct && ct->getStatus() == 1) {
+    if (TOrvCarimboTempo* ct = assinatura.getCarimboTempo(); ct && v.carimbo() == EstadoCarimbo::Valido) {
         r.carimboValido = true;
         if (TOrvCertificado* tsa = ct->getCertificadoCarimbadora()) {
             r.act = tsa->getAssuntoOU();

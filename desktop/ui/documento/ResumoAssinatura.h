@@ -14,7 +14,7 @@
 
 namespace orv::desktop {
 class TOrvAssinaturaDigital;
-class TVerificaICPBrasil;
+struct OpcoesICPBrasil;
 }  // namespace orv::desktop
 
 namespace orv::desktop::ui {
@@ -55,9 +55,10 @@ struct ResumoAssinatura {
     int estado() const;
 };
 
-// Reads one result through the wrappers and runs the ICP-Brasil checker on
-// its signer. Raises what the wrappers raise (ErroDesktop).
+// Reads one result through the wrappers and takes its verdict from the core
+// (the same one the details window shows). Raises what the wrappers raise
+// (ErroDesktop).
 ResumoAssinatura resumir(const orv::desktop::TOrvAssinaturaDigital& assinatura,
-                         orv::desktop::TVerificaICPBrasil& verificador);
+                         const orv::desktop::OpcoesICPBrasil& opcoes);
 
 }  // namespace orv::desktop::ui

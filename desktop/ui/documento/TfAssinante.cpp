@@ -1,18 +1,21 @@
 #include "desktop/ui/documento/TfAssinante.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
-#include <QTreeWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
-#include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
-#include "desktop/core/settings/ArquivosConfiguracao.h"
+#include <optional>
+
+#include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
+#include "desktop/ui/comum/MensagensStatus.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/NomeObjeto.h"
@@ -27,30 +30,18 @@ namespace {
 
 QString u(const std::string& s) { return QString::fromStdString(s); }
 
-// The panel's state pictures (the image list's 9, 8, 7, 10, 11 and 4).
-enum class Imagem { Aprovado, Reprovado, Restricao, Relogio, Carimbo, IcpBrasil };
+// Shown while a step of the panel runs: the notice on, and off again however
+// the step ends.
+class Carregando {
+public:
+    explicit Carregando(TfAssinante& painel) : painel_(painel) { painel_.setCarregando(true); }
+    ~Carregando() { painel_.setCarregando(false); }
+    Carregando(const Carregando&) = delete;
+    Carregando& operator=(const Carregando&) = delete;
 
-QIcon icone(Imagem i) {
-    QStyle* s = QApplication::style();
-    switch (i) {
-        case Imagem::Aprovado: return s->standardIcon(QStyle::SP_DialogApplyButton);
-        case Imagem::Reprovado: return s->standardIcon(QStyle::SP_MessageBoxCritical);
-        case Imagem::Restricao: return s->standardIcon(QStyle::SP_MessageBoxWarning);
-        case Imagem::Relogio: return s->standardIcon(QStyle::SP_ComputerIcon);
-        case Imagem::Carimbo: return s->standardIcon(QStyle::SP_FileDialogInfoView);
-        case Imagem::IcpBrasil: return s->standardIcon(QStyle::SP_DriveNetIcon);
-    }
-    return {};
-}
-
-QTreeWidgetItem* no(QTreeWidgetItem* pai, const QString& texto) {
-    auto* i = new QTreeWidgetItem(pai, QStringList{texto});
-    return i;
-}
-
-Imagem imagemDoNivel(TNivelConformidade n) {
-    return n == ncConforme ? Imagem::Aprovado : n == ncErro ? Imagem::Reprovado : Imagem::Restricao;
-}
+private:
+    TfAssinante& painel_;
+};
 
 }  // namespace
 
@@ -64,14 +55,33 @@ TfAssinante::TfAssinante(const ServicosDocumento& servicos, AbrirDetalhes detalh
     QFont f = lblTitulo->font();
     f.setBold(true);
     lblTitulo->setFont(f);
-    treeAssinaturas = new QTreeWidget(this);
+    modelo_ = new ModeloAssinantes(this);
+    treeAssinaturas = new QTreeView(this);
     ORV_SET_OBJECT_NAME(treeAssinaturas);
+    treeAssinaturas->setModel(modelo_);
     treeAssinaturas->setHeaderHidden(true);
-    treeAssinaturas->setColumnCount(1);
     treeAssinaturas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     treeAssinaturas->setContextMenuPolicy(Qt::CustomContextMenu);
     treeAssinaturas->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     treeAssinaturas->header()->setStretchLastSection(false);
+
+    pnCarregando = new QFrame(this);
+    ORV_SET_OBJECT_NAME(pnCarregando);
+    pnCarregando->setFrameShape(QFrame::StyledPanel);
+    pnCarregando->setProperty("skin", QStringLiteral("processando"));
+    auto* barra = new QProgressBar(pnCarregando);
+    barra->setObjectName(QStringLiteral("imgCarregando"));
+    // Indeterminate: the panel cannot tell how far the server has got.
+    barra->setRange(0, 0);
+    barra->setTextVisible(false);
+    barra->setFixedWidth(48);
+    lblCarregando = new QLabel(pnCarregando);
+    ORV_SET_OBJECT_NAME(lblCarregando);
+    auto* lc = new QHBoxLayout(pnCarregando);
+    lc->setContentsMargins(8, 6, 8, 6);
+    lc->addWidget(barra);
+    lc->addWidget(lblCarregando, 1);
+    pnCarregando->hide();
     mnuDetalhesAss = new QMenu(this);
     ORV_SET_OBJECT_NAME(mnuDetalhesAss);
     VerDetalhes1 = mnuDetalhesAss->addAction(QString());
@@ -84,6 +94,7 @@ TfAssinante::TfAssinante(const ServicosDocumento& servicos, AbrirDetalhes detalh
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(4, 4, 4, 4);
     l->addWidget(lblTitulo);
+    l->addWidget(pnCarregando);
     l->addWidget(treeAssinaturas, 1);
     setMinimumWidth(260);
     mudeIdioma();
@@ -91,12 +102,24 @@ TfAssinante::TfAssinante(const ServicosDocumento& servicos, AbrirDetalhes detalh
 
 TfAssinante::~TfAssinante() = default;
 
-bool TfAssinante::detalhesDisponiveis() const { return detalhes_ && verificadora_ && !resumos_.empty(); }
+bool TfAssinante::detalhesDisponiveis() const { return detalhes_ && verificadora_ && !resumos().empty(); }
+
+void TfAssinante::setCarregando(bool carregando) {
+    if (carregando == isCarregando()) return;
+    pnCarregando->setVisible(carregando);
+    // The work that follows runs on this thread: the notice is painted now
+    // or not before the work is over.
+    if (carregando && isVisible()) repaint();
+    Q_EMIT carregandoMudou(carregando);
+}
+
+bool TfAssinante::isCarregando() const { return !pnCarregando->isHidden(); }
 
 int TfAssinante::verificar(const QString& caminho) {
-    treeAssinaturas->clear();
+    modelo_->limpar();
     int status = -1;
     bool aceito = false;
+    std::optional<Carregando> carregando;
     try {
         if (!verificadora_) verificadora_ = criar_();
         const std::string arquivo = caminho.toStdString();
@@ -107,10 +130,12 @@ int TfAssinante::verificar(const QString& caminho) {
             pedido.filtro = QStringLiteral("All files (*)");
             const auto escolhido = servicos_.dialogos ? servicos_.dialogos->abrirArquivo(this, pedido) : std::nullopt;
             if (!escolhido) return 0;
+            carregando.emplace(*this);
             status = verificadora_->verifiqueAssinaturaDetached(arquivo, escolhido->toStdString());
             const auto* lista = verificadora_->getAssinaturas();
             aceito = status == 1 || (lista && !lista->empty());
         } else {
+            carregando.emplace(*this);
             status = verificadora_->verifiqueAssinatura(arquivo);
             aceito = status == 1 || status == -30011;
         }
@@ -120,16 +145,12 @@ int TfAssinante::verificar(const QString& caminho) {
             extraido_ = (lista && !lista->empty()) ? u(lista->front()->getArquivoExtraido()) : QString();
             // Every verdict is worked out here, before the caller reads the
             // state: nothing waits for a repaint.
-            TVerificaICPBrasil checador;
-            const auto config =
-                orv::configuracao::TOrvConfiguracaoGeral(orv::configuracao::localizarOrvSignerIni())
-                    .getConfigVerificacaoCertificado();
-            checador.setConfigVerificacao(config);
+            const auto opcoes = OpcoesICPBrasil::de(orv::configuracao::lerConfigVerificacaoCertificado());
             std::vector<ResumoAssinatura> resumos;
             if (lista) {
                 for (const auto& a : *lista) {
                     try {
-                        resumos.push_back(resumir(*a, checador));
+                        resumos.push_back(resumir(*a, opcoes));
                     } catch (const std::exception&) {
                         ResumoAssinatura r;
                         r.erro = true;
@@ -138,12 +159,19 @@ int TfAssinante::verificar(const QString& caminho) {
                 }
             }
             exibirResumos(std::move(resumos), caminho);
+            // The verdicts stand; the document beside them could not be had,
+            // and the person is told why rather than shown nothing.
+            if (!detached_ && verificadora_->getStatusExtracao() != 1 && servicos_.caixa)
+                servicos_.caixa->MessageDlg(
+                    QString::fromStdString(getMensagemErroAssinatura(verificadora_->getStatusExtracao())),
+                    orv::ui::mtError, {orv::ui::mbOK});
         }
     } catch (const std::exception&) {
         aceito = false;
     }
+    carregando.reset();
     if (!aceito) {
-        resumos_.clear();
+        modelo_->limpar();
         estado_ = EstadoNenhum;
         if (servicos_.caixa)
             servicos_.caixa->MessageDlg(t(txtStatusAssinatura30018), orv::ui::mtError, {orv::ui::mbOK});
@@ -152,95 +180,26 @@ int TfAssinante::verificar(const QString& caminho) {
 }
 
 void TfAssinante::exibirResumos(std::vector<ResumoAssinatura> resumos, const QString& arquivoAssinatura) {
-    resumos_ = std::move(resumos);
+    const Carregando carregando(*this);
     assinatura_ = arquivoAssinatura;
     // No signature at all is nothing to call valid.
-    estado_ = resumos_.empty() ? EstadoInvalido : EstadoValido;
-    for (const auto& r : resumos_) estado_ = elevarEstado(estado_, r.estado());
+    estado_ = resumos.empty() ? EstadoInvalido : EstadoValido;
+    for (const auto& r : resumos) estado_ = elevarEstado(estado_, r.estado());
+    modelo_->setResumos(std::move(resumos));
     construirArvore();
 }
 
 void TfAssinante::construirArvore() {
-    treeAssinaturas->clear();
-    auto* raiz = new QTreeWidgetItem(treeAssinaturas, QStringList{t(txtAssinaturas)});
-    for (const auto& r : resumos_) {
-        auto* assinatura = no(raiz, t(txtAssinadoPor) + u(r.nome));
-        QFont negrito = assinatura->font(0);
-        negrito.setBold(true);
-        assinatura->setFont(0, negrito);
-        if (r.erro) {
-            no(raiz, t(txtErroCarregarAssinaturas))->setIcon(0, icone(Imagem::Restricao));
-            assinatura->setIcon(0, icone(Imagem::Restricao));
-            continue;
-        }
-        auto* info = no(assinatura, t(txtInformacoesAssinante));
-        auto dados = [](QTreeWidgetItem* pai, const auto& linhas) {
-            for (const auto& [rotulo, valor] : linhas) no(pai, t(*rotulo) + u(valor));
-        };
-        if (r.pessoaJuridica) {
-            dados(no(info, t(txtDadosPessoaJuridica)), r.dadosTitular);
-            dados(no(info, t(txtDadosResponsavel)), r.dadosResponsavel);
-        } else {
-            dados(no(info, t(txtDadosPessoais)), r.dadosTitular);
-        }
-
-        // The verdict node ends with the path's verdict; its picture and the
-        // signature's are the worst state seen.
-        auto* veredito = no(assinatura, QString());
-        int estado = EstadoValido;
-        if (r.integra) {
-            veredito->setText(0, t(txtAssinaturaValida));
-            no(veredito, t(txtDocumentoNaoAlterado))->setIcon(0, icone(Imagem::Aprovado));
-        } else {
-            veredito->setText(0, t(txtAssinaturaInvalida));
-            no(veredito, t(txtDocumentoAlterado))->setIcon(0, icone(Imagem::Reprovado));
-            estado = elevarEstado(estado, EstadoInvalido);
-        }
-        const TTextoIdioma& txtCert = r.nivelCertificado == ncConforme ? txtCertificadoSignatarioValido
-                                      : r.nivelCertificado == ncErro   ? txtCertificadoSignatarioInvalido
-                                                                       : txtStatusCertificadoIndeterminado;
-        no(veredito, t(txtCert))->setIcon(0, icone(imagemDoNivel(r.nivelCertificado)));
-        veredito->setText(0, t(txtCert));
-        estado = elevarEstado(estado, r.nivelCertificado == ncConforme ? EstadoValido
-                                      : r.nivelCertificado == ncErro ? EstadoInvalido
-                                                                     : EstadoRestricoes);
-        const TTextoIdioma& txtCaminho = r.nivelCaminho == ncConforme ? txtCaminhoCertificacaoValido
-                                         : r.nivelCaminho == ncErro   ? txtCaminhoCertificacaoInvalido
-                                                                      : txtCaminhoCertificacaoDesconhecido;
-        auto* caminho = no(veredito, t(txtCaminho));
-        caminho->setIcon(0, icone(imagemDoNivel(r.nivelCaminho)));
-        veredito->setText(0, t(txtCaminho));
-        estado = elevarEstado(estado, r.nivelCaminho == ncConforme ? EstadoValido
-                                      : r.nivelCaminho == ncErro ? EstadoInvalido
-                                                                 : EstadoRestricoes);
-        if (r.raizICPBrasil && r.nivelCaminho == ncErro)
-            no(caminho, t(txtCertificadoICPBrasil))->setIcon(0, icone(Imagem::IcpBrasil));
-        const Imagem img = estado == EstadoValido ? Imagem::Aprovado
-                           : estado == EstadoInvalido ? Imagem::Reprovado
-                                                      : Imagem::Restricao;
-        veredito->setIcon(0, icone(img));
-        assinatura->setIcon(0, icone(img));
-
-        if (r.carimboValido) {
-            auto* tempo = no(assinatura, t(txtCarimboDoTempo));
-            tempo->setIcon(0, icone(Imagem::Carimbo));
-            no(tempo, QStringLiteral("ACT: ") + u(r.act));
-            no(tempo, t(txtDataLocalRotulo) + u(r.dataCarimboLocal));
-            no(tempo, t(txtDataUTCRotulo) + u(r.dataCarimboUTC));
-        } else {
-            auto* tempo = no(assinatura, t(txtDataRotulo) + u(r.dataAssinatura));
-            no(tempo, t(txtDataRelogioAssinante))->setIcon(0, icone(Imagem::Relogio));
-            no(tempo, t(txtDataRotulo) + u(r.dataAssinatura));
-        }
-    }
     treeAssinaturas->expandAll();
-    treeAssinaturas->setCurrentItem(raiz);
+    treeAssinaturas->setCurrentIndex(modelo_->raiz());
 }
 
 void TfAssinante::mudeIdioma() {
     lblTitulo->setText(t(txtAssinaturas));
+    lblCarregando->setText(t(txtCarregandoAssinantes));
     VerDetalhes1->setText(t(txtVerDetalhes));
-    if (!resumos_.empty()) construirArvore();
+    modelo_->retraduzir();
+    if (modelo_->rowCount() > 0) construirArvore();
 }
 
 void TfAssinante::verDetalhes() {

@@ -6,6 +6,10 @@
 // its tree in the same call: when `verificar` returns, the state the tab
 // reads is final and the tree shows exactly what it was computed from.
 //
+// The tree is a view over ModeloAssinantes, fed the values worked out here.
+// While the panel verifies and builds it, the notice "Carregando Assinantes"
+// stands above it.
+//
 // The details window belongs to another group of windows; the panel opens it
 // through the callback it is given (none: the details command is disabled).
 
@@ -16,13 +20,14 @@
 #include <memory>
 #include <vector>
 
+#include "desktop/ui/documento/ModeloAssinantes.h"
 #include "desktop/ui/documento/ResumoAssinatura.h"
 #include "desktop/ui/documento/ServicosDocumento.h"
 
+class QFrame;
 class QLabel;
 class QMenu;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace orv::desktop {
 class TOrvVerificadora;
@@ -60,8 +65,17 @@ public:
     // Shows results worked out elsewhere (the gallery's fixed data): the
     // state and the tree follow them as after a verification.
     void exibirResumos(std::vector<ResumoAssinatura> resumos, const QString& arquivoAssinatura);
-    const std::vector<ResumoAssinatura>& resumos() const { return resumos_; }
-    QTreeWidget* arvore() const { return treeAssinaturas; }
+    const std::vector<ResumoAssinatura>& resumos() const { return modelo_->resumos(); }
+    QTreeView* arvore() const { return treeAssinaturas; }
+    const ModeloAssinantes& modelo() const { return *modelo_; }
+    // The loading notice: on while the panel verifies and builds its tree
+    // (the gallery shows it too). Painted at once when it goes on.
+    void setCarregando(bool carregando);
+    bool isCarregando() const;
+
+Q_SIGNALS:
+    // The loading notice went on (true) or off (false).
+    void carregandoMudou(bool carregando);
 
 private:
     void construirArvore();
@@ -70,12 +84,14 @@ private:
     AbrirDetalhes detalhes_;
     CriarVerificadora criar_;
     std::unique_ptr<orv::desktop::TOrvVerificadora> verificadora_;
-    std::vector<ResumoAssinatura> resumos_;
+    ModeloAssinantes* modelo_;
     int estado_ = EstadoNenhum;
     bool detached_ = false;
     QString extraido_;
     QString assinatura_;
-    QTreeWidget* treeAssinaturas;
+    QTreeView* treeAssinaturas;
+    QFrame* pnCarregando;
+    QLabel* lblCarregando;
     QLabel* lblTitulo;
     QMenu* mnuDetalhesAss;
     QAction* VerDetalhes1;

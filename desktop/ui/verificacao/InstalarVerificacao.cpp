@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "desktop/core/services/Internet.h"
+#include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/verificacao/FluxoVerificacao.h"
 #include "desktop/ui/verificacao/ModeloVerificacao.h"
@@ -35,6 +36,8 @@ ServicosVerificacao ServicosVerificacao::completo() const {
             return orv::ui::executorModal().executar(janela);
         };
     if (!s.agora) s.agora = [] { return QDateTime::currentDateTime(); };
+    if (!s.opcoesICPBrasil)
+        s.opcoesICPBrasil = [] { return OpcoesICPBrasil::de(orv::configuracao::lerConfigVerificacaoCertificado()); };
     if (!s.exibirRelatorio)
         s.exibirRelatorio = [agora = s.agora](QWidget* pai, const TRelatorio& r) {
             TfrmRelatorio(montarDadosRelatorio(r, agora())).visualizar(pai);

@@ -5,7 +5,7 @@
 #include <exception>
 #include <utility>
 
-#include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
+#include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/verificacao/ChamadaSegura.h"
@@ -35,21 +35,13 @@ int imagemCaminho(TNivelConformidade n) {
     }
 }
 
-// The checker over one signer, with the catalogue the results were read with.
-struct Checagem {
-    TVerificaICPBrasil verificador;
-    TNivelConformidade nivelAssinante = ncErro;
-    TNivelConformidade resultado = ncErro;
-
-    explicit Checagem(TOrvCertificado* c) {
-        if (c == nullptr) return;
-        if (c->getContexto()) verificador.setCatalogo(c->getContexto()->catalogo);
-        verificador.setCertificado(c);
-        verificador.verificar();
-        if (const TCertificadoStatus* s = verificador.getStatusAssinante()) nivelAssinante = s->getNivel();
-        resultado = verificador.getResultado();
+int imagemCarimbo(EstadoCarimbo e) {
+    switch (e) {
+        case EstadoCarimbo::Valido: return imgPassou;
+        case EstadoCarimbo::Invalido: return imgFalhou;
+        default: return imgAlerta;
     }
-};
+}
 
 QString textoElemento(TOrvCertificado& e) {
     const std::string responsavel = seguro([&] { return e.getNomeResponsavel(); });
@@ -127,15 +119,12 @@ void detalhesCertificado(TOrvCertificado& c, std::vector<TrechoDetalhe>& d) {
 
 }  // namespace
 
-ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r) {
+ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r, const OpcoesICPBrasil& opcoes) {
     ModeloAssinatura m;
     TOrvCertificado* c = r.getCertificado();
     m.nome = c ? q(seguro([&] { return c->getAssuntoCN(); })) : QString();
-    Checagem chk(c);
-
-    const bool assinaturaOk = r.getStatusAssinatura() == 1;
-    if (!assinaturaOk) m.imagem = imgFalhou;
-    else m.imagem = imagemNivel(chk.resultado);
+    const VeredictoAssinatura v = r.julgar(opcoes);
+    m.imagem = v.integra() ? imagemNivel(v.nivelCaminho()) : imgFalhou;
 
     // The path, root first; each element judged by the checker.
     if (c != nullptr) {
@@ -145,7 +134,7 @@ ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r) {
                 TOrvCertificadoCadeia& e = **it;
                 NoCaminho no;
                 no.texto = textoElemento(e);
-                if (const TCertificadoStatus* s = chk.verificador.getStatusCertificado(e)) {
+                if (const TCertificadoStatus* s = v.checador().getStatusCertificado(e)) {
                     no.imagem = imagemCaminho(s->getNivel());
                     const auto& linhas = s->getNivel() != ncConforme ? s->getMensagensErro() : s->getMensagensInformacao();
                     for (const std::string& l : linhas) no.mensagens << q(l);
@@ -165,8 +154,8 @@ ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r) {
                               false});
 
     TOrvCarimboTempo* carimbo = r.getCarimboTempo();
-    m.temCarimbo = carimbo != nullptr;
-    m.carimboValido = carimbo != nullptr && seguro([&] { return carimbo->getStatus(); }, 0) == 1;
+    m.temCarimbo = v.carimbo() != EstadoCarimbo::Ausente;
+    m.carimboValido = v.carimbo() == EstadoCarimbo::Valido;
     const QString dois = QStringLiteral(":");
     if (m.carimboValido) {
         m.datas = t(txt::txtDataCarimboAssinatura) + QStringLiteral("\n") + t(txt::txtDataLocal) + dois +
@@ -179,45 +168,44 @@ ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& r) {
                   t(txt::txtDataLocal) + dois + q(r.getDataCalculada());
     }
 
-    m.veredictos[vIntegridade] = assinaturaOk ? imgPassou : imgFalhou;
-    m.veredictos[vCertificado] = imagemNivel(chk.nivelAssinante);
-    m.veredictos[vCadeia] = imagemNivel(chk.resultado);
-    const bool icp = c != nullptr && seguro([&] { return c->isRaizICPBrasil(); });
-    m.veredictos[vICPBrasil] = (!icp || chk.resultado != ncConforme) ? imgAlerta : imgPassou;
-    m.veredictos[vCarimbo] = !m.temCarimbo ? imgAlerta : (m.carimboValido ? imgPassou : imgFalhou);
+    m.veredictos[vIntegridade] = v.integra() ? imgPassou : imgFalhou;
+    m.veredictos[vCertificado] = imagemNivel(v.nivelCertificado());
+    m.veredictos[vCadeia] = imagemNivel(v.nivelCaminho());
+    m.veredictos[vICPBrasil] = v.icpBrasil() ? imgPassou : imgAlerta;
+    m.veredictos[vCarimbo] = imagemCarimbo(v.carimbo());
     return m;
 }
 
-TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista) {
+TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista, const OpcoesICPBrasil& opcoes) {
     std::vector<TStatusRelatorio> registros;
     std::vector<const TOrvAssinaturaDigital*> assinaturas;
+    // The report's verdicts: 1 pass, 2 error, 3 warning or absent.
+    auto veredicto = [](TNivelConformidade n) { return n == ncConforme ? 1 : n == ncErro ? 2 : 3; };
     for (const auto& r : lista) {
         TStatusRelatorio s;
         s.integridade.veredicto = s.certificadoICP.veredicto = s.caminhoICP.veredicto = s.cadeiaICP.veredicto =
             s.carimbo.veredicto = 1;
-        TOrvCertificado* c = r->getCertificado();
-        Checagem chk(c);
-        if (r->getStatusAssinatura() != 1) {
+        const VeredictoAssinatura v = r->julgar(opcoes);
+        if (!v.integra()) {
             s.integridade.veredicto = 2;
             s.integridade.mensagens.push_back(txt::txtDocumentoAlterado[txt::Portugues]);
         }
-        s.certificadoICP.veredicto = static_cast<int>(chk.nivelAssinante) + 1;
-        if (chk.nivelAssinante != ncConforme)
-            if (const TCertificadoStatus* st = chk.verificador.getStatusAssinante())
+        s.certificadoICP.veredicto = veredicto(v.nivelCertificado());
+        if (v.nivelCertificado() != ncConforme)
+            if (const TCertificadoStatus* st = v.checador().getStatusAssinante())
                 s.certificadoICP.mensagens = st->getMensagensErro();
-        s.caminhoICP.veredicto = static_cast<int>(chk.resultado) + 1;
-        if (chk.resultado != ncConforme)
-            for (const auto& st : chk.verificador.getStatusCaminho())
+        s.caminhoICP.veredicto = veredicto(v.nivelCaminho());
+        if (v.nivelCaminho() != ncConforme)
+            for (const auto& st : v.checador().getStatusCaminho())
                 for (const std::string& l : st->getMensagensErro()) s.caminhoICP.mensagens.push_back(l);
-        const bool icp = c != nullptr && seguro([&] { return c->isRaizICPBrasil(); });
-        if (!icp || chk.resultado != ncConforme) {
+        if (!v.icpBrasil()) {
             s.cadeiaICP.veredicto = 3;
             s.cadeiaICP.mensagens.push_back(txt::txtCertificadoNaoICPBrasil[txt::Portugues]);
         }
-        if (TOrvCarimboTempo* carimbo = r->getCarimboTempo(); carimbo == nullptr) {
+        if (v.carimbo() == EstadoCarimbo::Ausente) {
             s.carimbo.veredicto = 3;
             s.carimbo.mensagens.push_back(txt::txtAssinaturaSemCarimbo[txt::Portugues]);
-        } else if (seguro([&] { return carimbo->getStatus(); }, 0) != 1) {
+        } else if (v.carimbo() == EstadoCarimbo::Invalido) {
             s.carimbo.veredicto = 2;
             s.carimbo.mensagens.push_back(txt::txtAssinaturaCarimboInvalido[txt::Portugues]);
         }

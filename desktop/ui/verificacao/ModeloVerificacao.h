@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "desktop/core/verification/TRelatorio.h"
 
@@ -74,14 +75,15 @@ struct DadosRelatorio {
     std::vector<PaginaRelatorio> paginas;
 };
 
-// The model of one signature; never raises (a failing server call leaves the
-// part it was filling at its default, as the window did by swallowing).
-ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& assinatura);
+// The model of one signature: the core's verdict (VeredictoAssinatura) as
+// pictures and texts. Never raises (a failing server call leaves the part it
+// was filling at its default, as the window did by swallowing).
+ModeloAssinatura montarModeloAssinatura(const TOrvAssinaturaDigital& assinatura, const OpcoesICPBrasil& opcoes);
 
-// The report's records (one TStatusRelatorio per signature) and document data
-// (the last signature's document), as the details window builds them.
-// `lista` must not be empty.
-TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista);
+// The report's records (one TStatusRelatorio per signature, from the same
+// verdicts) and document data (the last signature's document), as the
+// details window builds them. `lista` must not be empty.
+TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista, const OpcoesICPBrasil& opcoes);
 
 // The printable pages of `relatorio`, dated `agora`.
 DadosRelatorio montarDadosRelatorio(const TRelatorio& relatorio, const QDateTime& agora);

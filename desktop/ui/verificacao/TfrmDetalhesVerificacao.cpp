@@ -265,8 +265,10 @@ void TfrmDetalhesVerificacao::setModelos(std::vector<ModeloAssinatura> modelos) 
 
 void TfrmDetalhesVerificacao::preencherAssinaturas() {
     std::vector<ModeloAssinatura> modelos;
-    if (lista_ != nullptr)
-        for (const auto& r : *lista_) modelos.push_back(montarModeloAssinatura(*r));
+    if (lista_ != nullptr) {
+        const OpcoesICPBrasil opcoes = servicos_.opcoesICPBrasil();
+        for (const auto& r : *lista_) modelos.push_back(montarModeloAssinatura(*r, opcoes));
+    }
     const auto* lista = lista_;
     setModelos(std::move(modelos));
     lista_ = lista;
@@ -433,7 +435,7 @@ void TfrmDetalhesVerificacao::relatorio() {
     // The report describes the last signature's document: without a signature there is none.
     if (lista_ == nullptr || lista_->empty()) return;
     try {
-        const TRelatorio dados = montarRelatorio(*lista_);
+        const TRelatorio dados = montarRelatorio(*lista_, servicos_.opcoesICPBrasil());
         servicos_.exibirRelatorio(this, dados);
     } catch (const std::exception& erro) {
         servicos_.caixa->MessageDlg(QString::fromUtf8(erro.what()), orv::ui::mtError, {orv::ui::mbOK});

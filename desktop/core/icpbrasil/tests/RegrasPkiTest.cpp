@@ -48,7 +48,6 @@ const std::map<std::string, Regra>& regrasPorNome() {
         {"nomesAlternativos", [](TOrvCertificado& c) { return regras::nomesAlternativos(c); }},
         {"emissorICPBrasil", [](TOrvCertificado& c) { return regras::emissorICPBrasil(c.isRaizICPBrasil()); }},
         {"restricaoCaminho", [](TOrvCertificado& c) { return regras::restricaoCaminho(c); }},
-        {"validadeEmissor", [](TOrvCertificado& c) { return regras::validadeEmissor(c); }},
         {"usoChave", [](TOrvCertificado& c) { return regras::usoChave(c); }},
         {"usoExtendido", [](TOrvCertificado& c) { return regras::usoExtendido(c); }},
         {"certificadoSigilo", [](TOrvCertificado& c) { return regras::certificadoSigilo(c); }},
@@ -142,11 +141,50 @@ TABELA(RestricaoCaminho, Caso{"restricaoCaminho", "icp-a1-valido", 0, {}}, Caso{
        Caso{"restricaoCaminho", "restricao-caminho", 1,
             {"Certificados de entidade final não deve possuir restrições de caminho"}});
 
-// validade-maior-emissor ends five months after its issuer: the same whole
-// number of years from now, so only comparing the two ends finds it.
-TABELA(ValidadeEmissor, Caso{"validadeEmissor", "icp-a1-valido", 0, {}},
-       Caso{"validadeEmissor", "validade-menor-emissor", 0, {}}, Caso{"validadeEmissor", "icp-ac", 0, {}},
-       Caso{"validadeEmissor", "validade-maior-emissor", 1, {"Certificado possui validade maior que a de seu emissor"}});
+// The end of validity against the issuer's, in whole years from a given
+// moment: validade-maior-emissor ends five months after its issuer
+// (2050-01-01), validade-menor-emissor seven months before. Five months are
+// found only where they cross a whole year from that moment. After both ends
+// the years are counted with their sign: a certificate that outlived its
+// issuer is still found, and an old, properly nested signer (icp-a1-valido
+// ends a year before icp-ac) still passes, as a time-stamped signature
+// judged years later must.
+struct CasoEmissor {
+    const char* nome;
+    const char* stem;
+    const char* agora;
+    bool achado;
+};
+void PrintTo(const CasoEmissor& c, std::ostream* os) { *os << c.nome; }
+class ValidadeEmissor : public ::testing::TestWithParam<CasoEmissor> {};
+TEST_P(ValidadeEmissor, ComparesWholeYearsFromNow) {
+    orv::idioma::IdiomaAtual = 1;
+    ArvoreCompartilhada::obter();
+    const CasoEmissor& caso = GetParam();
+    TOrvCertificado cert(thumbprintIcp(caso.stem),
+                         ContextoCom::comCatalogo(CatalogoRaizes({thumbprintIcp("icp-root")}, "")));
+    const auto agora = orv::os::FileTime::fromText(caso.agora);
+    ASSERT_TRUE(agora.has_value());
+    const regras::Resultado r = regras::validadeEmissor(cert, *agora);
+    if (!caso.achado) {
+        EXPECT_FALSE(r.has_value());
+        return;
+    }
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->getNivel(), ncErro);
+    EXPECT_EQ(r->getMensagensErro(), std::vector<std::string>{"Certificado possui validade maior que a de seu emissor"});
+}
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, ValidadeEmissor,
+    ::testing::Values(CasoEmissor{"ConformingSigner", "icp-a1-valido", "01/02/2026 00:00:00", false},
+                      CasoEmissor{"AuthorityUnderRoot", "icp-ac", "01/02/2026 00:00:00", false},
+                      CasoEmissor{"OlderThanIssuer", "validade-menor-emissor", "01/02/2026 00:00:00", false},
+                      CasoEmissor{"LongerAcrossAWholeYear", "validade-maior-emissor", "01/02/2026 00:00:00", true},
+                      CasoEmissor{"LongerWithinTheSameWholeYear", "validade-maior-emissor", "01/07/2026 00:00:00", false},
+                      CasoEmissor{"LongerAfterBothEnds", "validade-maior-emissor", "01/03/2060 00:00:00", true},
+                      CasoEmissor{"OlderAfterBothEnds", "validade-menor-emissor", "01/01/2061 00:00:00", false},
+                      CasoEmissor{"NestedAfterBothEnds", "icp-a1-valido", "01/06/2100 00:00:00", false}),
+    [](const ::testing::TestParamInfo<CasoEmissor>& i) { return std::string(i.param.nome); });
 
 const std::string kKu = "Certificado possui problemas na extensão uso da chave";
 TABELA(UsoChave, Caso{"usoChave", "icp-a1-valido", 0, {}},

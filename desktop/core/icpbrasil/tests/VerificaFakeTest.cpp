@@ -201,20 +201,44 @@ TEST(Verificador, CpfOptionRunsTheCpfRuleOnlyWhenOne) {
     EXPECT_EQ(v.getResultado(), ncConforme);
 }
 
-// A signer with a warning and a path element with an error: the error is
-// the overall result (the path's error is not hidden by the signer's warning).
-TEST(Verificador, OverallResultIsTheWorstOfSignerAndPath) {
+// The overall result: the signer's level when it is not conforming, else
+// the first path element's that is not. A signer warning (no CRL installed)
+// with an authority error (a 1024-bit key) is a warning; the authority's own
+// status still carries its error.
+struct CasoResultado {
+    const char* nome;
+    int statusEE, statusAC, statusRaiz;  // the server's `status` answers
+    int chaveAC;                          // the authority's key size
+    int nivelAssinante, nivelAC, nivelRaiz, resultado;
+};
+void PrintTo(const CasoResultado& c, std::ostream* os) { *os << c.nome; }
+class Resultado : public ::testing::TestWithParam<CasoResultado> {};
+TEST_P(Resultado, FollowsTheSignerThenThePathInOrder) {
+    const CasoResultado& k = GetParam();
     Caminho c;
-    c.m.cert("EE").numeros["status"] = -705;
-    c.m.cert("AC").numeros["getTamanhoChave"] = 1024;
+    c.m.cert("EE").numeros["status"] = k.statusEE;
+    c.m.cert("AC").numeros["status"] = k.statusAC;
+    c.m.cert("RAIZ").numeros["status"] = k.statusRaiz;
+    c.m.cert("AC").numeros["getTamanhoChave"] = k.chaveAC;
     TOrvCertificado ee("EE", c.contexto);
     TVerificaICPBrasil v;
     v.setCertificado(&ee);
     v.verificar();
-    EXPECT_EQ(v.getStatusAssinante()->getNivel(), ncAlerta);
-    EXPECT_EQ(v.getStatusCaminho()[0]->getNivel(), ncErro);
-    EXPECT_EQ(v.getResultado(), ncErro);
+    ASSERT_EQ(v.getStatusCaminho().size(), 2u);
+    EXPECT_EQ(v.getStatusAssinante()->getNivel(), k.nivelAssinante);
+    EXPECT_EQ(v.getStatusCaminho()[0]->getNivel(), k.nivelAC);
+    EXPECT_EQ(v.getStatusCaminho()[1]->getNivel(), k.nivelRaiz);
+    EXPECT_EQ(v.getResultado(), k.resultado);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, Resultado,
+    ::testing::Values(CasoResultado{"SignerWarningPathError", -705, 1, 1, 1024, ncAlerta, ncErro, ncConforme, ncAlerta},
+                      CasoResultado{"SignerErrorPathWarning", -901, -705, 1, 2048, ncErro, ncAlerta, ncConforme, ncErro},
+                      CasoResultado{"FirstPathWarningBeforeRootError", 1, -705, -901, 2048, ncConforme, ncAlerta, ncErro,
+                                    ncAlerta},
+                      CasoResultado{"OnlyTheRootInError", 1, 1, -901, 2048, ncConforme, ncConforme, ncErro, ncErro},
+                      CasoResultado{"AllConforming", 1, 1, 1, 2048, ncConforme, ncConforme, ncConforme, ncConforme}),
+    [](const ::testing::TestParamInfo<CasoResultado>& i) { return std::string(i.param.nome); });
 
 // A step that fails is an error finding, never a silent "conforming"; the
 // path elements after a failing one are still judged.
@@ -233,6 +257,13 @@ TEST(Verificador, AFailedStepIsAnErrorFinding) {
     EXPECT_EQ(v.getStatusCaminho()[0]->getNivel(), ncErro);
     EXPECT_EQ(v.getStatusCaminho()[1]->getNivel(), ncConforme);
     EXPECT_EQ(v.getResultado(), ncErro);
+
+    // The finding is a translated text.
+    orv::idioma::IdiomaAtual = 2;
+    v.verificar();
+    orv::idioma::IdiomaAtual = 1;
+    EXPECT_EQ(v.getStatusAssinante()->getMensagensErro(),
+              std::vector<std::string>{"The check of this certificate could not be completed"});
 }
 
 TEST(Verificador, OutsideTheCatalogueOnlyTheIssuerWarningAndGeneralRules) {

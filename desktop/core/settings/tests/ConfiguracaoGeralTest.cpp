@@ -2,6 +2,7 @@
 
 #include "SettingsTestSupport.h"
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
+#include "platform/os/StateLocations.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::configuracao {
@@ -55,6 +56,18 @@ TEST_F(ConfiguracaoGeral, ReadsEveryGroup) {
     EXPECT_EQ(g.getConfigVerificacaoCertificado().CPFeCNPJ, 1);
     EXPECT_EQ(g.getConfigVerificacaoCertificado().CaracteresEspeciaisAssunto, 2);
     EXPECT_TRUE(g.getConfiguracaoProtocolacao().getServidor(0).checked);
+}
+
+// The checker's options every window takes: the user's settings file, and
+// zeros while there is none (not the program folder's defaults).
+TEST_F(ConfiguracaoGeral, CheckerOptionsComeFromTheUsersSettingsFile) {
+    const std::filesystem::path usuario = orv::os::settingsDir() / "OrvSigner.ini";
+    std::filesystem::remove(usuario);
+    EXPECT_EQ(lerConfigVerificacaoCertificado().CPFeCNPJ, 0);
+    EXPECT_EQ(lerConfigVerificacaoCertificado().CaracteresEspeciaisAssunto, 0);
+    gravar(usuario, "[VerificacaoCertificado]\nCPFeCNPJ=1\nCaracteresEspeciaisAssunto=1\n");
+    EXPECT_EQ(lerConfigVerificacaoCertificado().CPFeCNPJ, 1);
+    EXPECT_EQ(lerConfigVerificacaoCertificado().CaracteresEspeciaisAssunto, 1);
 }
 
 struct CasoParcial {

@@ -71,10 +71,11 @@ protected:
     }
 };
 
-TEST_F(Driver, ZeroSignaturesGiveTheExtractionStatusAndNoList) {
+TEST_F(Driver, ZeroSignaturesGiveTheVerificationStatusAndNoList) {
     m.verificador->numeros["extrairDocumento"] = -30025;
     TOrvVerificadora v(m.contexto());
-    EXPECT_EQ(v.verifiqueAssinatura("/docs/contrato.pdf.p7s"), -30025);
+    EXPECT_EQ(v.verifiqueAssinatura("/docs/contrato.pdf.p7s"), 1);
+    EXPECT_EQ(v.getStatusExtracao(), -30025);
     EXPECT_EQ(v.getAssinaturas(), nullptr);
     EXPECT_TRUE(m.roteiro->houve("verificador.extrairDocumento(\"/docs/contrato.pdf.p7s\", \"" +
                                  v.getDiretorioTemporario() + "contrato.pdf\", 2, 0, 1)"));
@@ -90,6 +91,49 @@ TEST_F(Driver, TheExtractionFolderGoesWithTheVerifier) {
     }
     EXPECT_FALSE(std::filesystem::exists(pasta));
 }
+
+// The extraction has its own status: whether it answers a code or fails
+// outright, the verification's status and every signature's verdict stay,
+// and no result names a document that is not this signature's (a file left
+// at that path by an earlier verification goes).
+struct CasoExtracao {
+    const char* nome;
+    int status;     // the server's answer to extrairDocumento
+    bool falha;     // the call itself fails
+    int esperado;   // getStatusExtracao
+};
+void PrintTo(const CasoExtracao& c, std::ostream* os) { *os << c.nome; }
+class Extracao : public Driver, public ::testing::WithParamInterface<CasoExtracao> {};
+TEST_P(Extracao, FailedExtractionNeverReplacesTheVerdict) {
+    const CasoExtracao& c = GetParam();
+    m.verificador->numeros["getCountAssinaturas"] = 2;
+    signatario(m, 0);
+    signatario(m, 1);
+    m.verificador->numeros["getStatusAssinatura#1"] = -30011;
+    m.verificador->numeros["extrairDocumento"] = c.status;
+    if (c.falha) m.verificador->falhas.insert("extrairDocumento");
+    TOrvVerificadora v(m.contexto());
+    const std::string antigo = v.getDiretorioTemporario() + "contrato.pdf";
+    std::ofstream(antigo) << "documento de uma verificacao anterior";
+
+    EXPECT_EQ(v.verifiqueAssinatura("/docs/contrato.pdf.p7s"), 1);
+    EXPECT_EQ(v.getStatusExtracao(), c.esperado);
+    ASSERT_NE(v.getAssinaturas(), nullptr);
+    ASSERT_EQ(v.getAssinaturas()->size(), 2u);
+    EXPECT_EQ(v.getAssinaturas()->at(0)->getStatusAssinatura(), 1);
+    EXPECT_EQ(v.getAssinaturas()->at(1)->getStatusAssinatura(), -30011);
+    for (const auto& a : *v.getAssinaturas()) EXPECT_EQ(a->getArquivoExtraido(), "");
+    EXPECT_FALSE(fs::exists(antigo));
+
+    // Detached and in-memory verifications extract nothing.
+    v.verifiqueAssinaturaDetached("/docs/a.p7d", "/docs/a.pdf");
+    EXPECT_EQ(v.getStatusExtracao(), 0);
+}
+INSTANTIATE_TEST_SUITE_P(Tabela, Extracao,
+                         ::testing::Values(CasoExtracao{"CannotCreate", -30016, false, -30016},
+                                           CasoExtracao{"NotDecodable", -30002, false, -30002},
+                                           CasoExtracao{"CallFails", 1, true, -1}),
+                         [](const ::testing::TestParamInfo<CasoExtracao>& i) { return std::string(i.param.nome); });
 
 TEST_F(Driver, OneSignatureWithoutTokenCarriesTheServersAnswers) {
     m.verificador->numeros["getCountAssinaturas"] = 1;

@@ -82,10 +82,12 @@ private:
     QSize primeiro_;
 };
 
-// Formats no reader of this module handles: Windows metafiles, PCX and the
-// RLE/ raw-PNM variants the original control read. Asked by extension so the
-// message names the format even when the content looks like nothing at all.
-constexpr std::array<const char*, 7> kRecusados = {"emf", "wmf", "pcx", "rle", "rppm", "rpgm", "rpbm"};
+// Formats no reader of this module handles: Windows metafiles and PCX. Asked
+// by extension so the message names the format even when the content looks
+// like nothing at all. The RLE bitmaps (a BMP with run-length compression)
+// and the raw PPM/PGM/PBM variants are Qt's own BMP and PNM readers' work,
+// found by their content whatever the extension says.
+constexpr std::array<const char*, 3> kRecusados = {"emf", "wmf", "pcx"};
 
 }  // namespace
 

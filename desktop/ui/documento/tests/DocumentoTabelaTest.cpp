@@ -44,6 +44,19 @@ void prepararDocumentos(const fs::path& pasta) {
     escreverBytes(pasta / "proposta.docx", "PK\x03\x04 documento do Word de teste");
     escreverBytes(pasta / "danificado.pdf", "%PDF-1.4\n1 0 obj << /Type /Catalog >> lixo sem fim\n");
     escreverBytes(pasta / "vazio.pdf", "");
+    // The raw PNM variants as Qt writes them (P6, P5, P4) under the
+    // extensions the original control listed.
+    escreverImagem(pasta / "bruto.rppm", "ppm", 120, 90, Qt::red);
+    escreverImagem(pasta / "bruto.rpgm", "pgm", 100, 70, Qt::gray);
+    escreverImagem(pasta / "bruto.rpbm", "pbm", 64, 48, Qt::black);
+    // A 4 x 2 bitmap compressed with RLE8: two runs of four pixels, red then blue.
+    static constexpr unsigned char kRle[] = {
+        'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,                      // file header
+        40, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 1, 0, 0, 0, 8, 0, 0, 0,  // info header: BI_RLE8
+        0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+        0, 0, 255, 0, 255, 0, 0, 0,  // palette: red, blue
+        4, 0, 0, 0, 4, 1, 0, 1};     // 4 x index 0, end of line, 4 x index 1, end of bitmap
+    escreverBytes(pasta / "comprimido.rle", std::string(reinterpret_cast<const char*>(kRle), sizeof kRle));
     static constexpr char kEmf[] = "\x01\x00\x00\x00\x6c\x00\x00\x00 EMF de teste";
     escreverBytes(pasta / "desenho.emf", std::string(kEmf, sizeof kEmf - 1));
 }
@@ -70,6 +83,10 @@ const Caso kCasos[] = {
     {"WordConvertido", "proposta.docx", TfDocumento::Office, Exibe::Documento, 2, "", 0},
     {"PdfDanificado", "danificado.pdf", TfDocumento::Imagem, Exibe::Painel, 0, "txtDocumentoIlegivel", 0},
     {"ArquivoVazio", "vazio.pdf", TfDocumento::Imagem, Exibe::Painel, 0, "txtDocumentoVazio", 0},
+    {"PpmBruto", "bruto.rppm", TfDocumento::Imagem, Exibe::Documento, 1, "", 90},
+    {"PgmBruto", "bruto.rpgm", TfDocumento::Imagem, Exibe::Documento, 1, "", 70},
+    {"PbmBruto", "bruto.rpbm", TfDocumento::Imagem, Exibe::Documento, 1, "", 48},
+    {"BmpRle", "comprimido.rle", TfDocumento::Imagem, Exibe::Documento, 1, "", 0},
     {"MetafileRecusado", "desenho.emf", TfDocumento::Imagem, Exibe::Painel, 0, "txtFormatoNaoSuportado", 0},
 };
 
@@ -107,13 +124,13 @@ void conferirAssinaturaValida(TfDocumento& aba, const fs::path& aberto, const fs
     EXPECT_EQ(fs::path(aba.getCaminhoDocumento().toStdString()).filename(), documento.filename());
     auto* status = aba.findChild<QToolButton*>(QStringLiteral("btnStatus"));
     EXPECT_EQ(status->toolTip(), t(txtAssinaturasValidas));
-    QTreeWidget* arvore = aba.painelAssinaturas()->arvore();
-    ASSERT_EQ(arvore->topLevelItemCount(), 1);
-    QTreeWidgetItem* raiz = arvore->topLevelItem(0);
-    EXPECT_EQ(raiz->text(0), t(txtAssinaturas));
-    ASSERT_EQ(raiz->childCount(), 1);
-    EXPECT_EQ(raiz->child(0)->text(0), QStringLiteral("Assinado por CICLANO CONFORME:12345678909"));
-    EXPECT_EQ(raiz->child(0)->child(1)->text(0), t(txtCaminhoCertificacaoValido));
+    const ModeloAssinantes& m = aba.painelAssinaturas()->modelo();
+    ASSERT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(m.raiz().data().toString(), t(txtAssinaturas));
+    ASSERT_EQ(m.rowCount(m.raiz()), 1);
+    EXPECT_EQ(m.assinatura(0).data().toString(), QStringLiteral("Assinado por CICLANO CONFORME:12345678909"));
+    EXPECT_EQ(m.filho(m.assinatura(0), ModeloAssinantes::TipoVeredito).data().toString(),
+              t(txtCaminhoCertificacaoValido));
 }
 
 // A document that is not shown: the file panel says why and the toolbar does

@@ -7,7 +7,7 @@
 
 #include <QComboBox>
 #include <QFileInfo>
-#include <QTreeWidget>
+#include <QLabel>
 #include <QToolButton>
 
 #include <algorithm>
@@ -77,14 +77,75 @@ TEST_F(Painel, FirstSignerInvalidSecondValidIsInvalid) {
     ASSERT_EQ(painel.resumos().size(), 2u);
     EXPECT_EQ(painel.resumos()[0].estado(), 3);
     EXPECT_EQ(painel.resumos()[1].estado(), 1);
-    QTreeWidgetItem* primeira = painel.arvore()->topLevelItem(0)->child(0);
-    QTreeWidgetItem* veredito = primeira->child(1);
-    EXPECT_EQ(veredito->child(0)->text(0), t(txtDocumentoNaoAlterado));
-    EXPECT_EQ(veredito->child(1)->text(0), t(txtCertificadoSignatarioInvalido));
-    EXPECT_EQ(veredito->text(0), t(txtCaminhoCertificacaoInvalido));
+    const ModeloAssinantes& m = painel.modelo();
+    const QModelIndex primeira = m.assinatura(0);
+    const QModelIndex veredito = m.filho(primeira, ModeloAssinantes::TipoVeredito);
+    EXPECT_EQ(m.filho(veredito, ModeloAssinantes::TipoIntegridade).data().toString(), t(txtDocumentoNaoAlterado));
+    const QModelIndex certificado = m.filho(veredito, ModeloAssinantes::TipoCertificado);
+    EXPECT_EQ(certificado.data().toString(), t(txtCertificadoSignatarioInvalido));
+    EXPECT_EQ(certificado.data(ModeloAssinantes::PapelImagem).toInt(), ModeloAssinantes::ImgReprovado);
+    EXPECT_EQ(veredito.data().toString(), t(txtCaminhoCertificacaoInvalido));
+    EXPECT_EQ(primeira.data(ModeloAssinantes::PapelImagem).toInt(), ModeloAssinantes::ImgReprovado);
+    EXPECT_EQ(m.assinatura(1).data(ModeloAssinantes::PapelImagem).toInt(), ModeloAssinantes::ImgAprovado);
     // No time stamp: the signer's clock.
-    EXPECT_EQ(primeira->child(2)->child(0)->text(0), t(txtDataRelogioAssinante));
+    const QModelIndex tempo = m.filho(primeira, ModeloAssinantes::TipoTempo);
+    EXPECT_EQ(m.textosFilhos(tempo).value(0), t(txtDataRelogioAssinante));
+    EXPECT_FALSE(painel.isCarregando());
     EXPECT_TRUE(s.caixa.chamadas.empty());
+}
+
+// While the panel verifies and builds its tree the notice "Carregando
+// Assinantes" is on and the tree not yet filled; afterwards it is off. In
+// every language.
+class Carregamento : public Painel, public ::testing::WithParamInterface<int> {};
+TEST_P(Carregamento, NoticeIsOnWhileTheTreeIsBuilt) {
+    fs::path p7s;
+    ASSERT_NO_FATAL_FAILURE(assinarComConforme("contrato.txt", "contrato", p7s));
+    IdiomaAtual = GetParam();
+    TfAssinante painel(s.servicos, {}, nullptr, verificadoraIcp());
+    painel.resize(320, 400);
+    painel.show();
+    auto* aviso = painel.findChild<QLabel*>(QStringLiteral("lblCarregando"));
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_FALSE(painel.isCarregando());
+    std::vector<std::pair<bool, QString>> vistos;
+    QObject::connect(&painel, &TfAssinante::carregandoMudou, [&](bool ligado) {
+        vistos.emplace_back(ligado && aviso->isVisible() && painel.modelo().rowCount() == 0, aviso->text());
+    });
+    EXPECT_EQ(painel.verificar(QString::fromStdString(p7s.string())), 1);
+    ASSERT_EQ(vistos.size(), 2u);
+    EXPECT_TRUE(vistos[0].first);
+    EXPECT_EQ(vistos[0].second, t(txtCarregandoAssinantes));
+    EXPECT_FALSE(vistos[1].first);
+    EXPECT_FALSE(painel.isCarregando());
+    EXPECT_FALSE(aviso->isVisible());
+    EXPECT_EQ(painel.modelo().rowCount(painel.modelo().raiz()), 1);
+    IdiomaAtual = Portugues;
+}
+INSTANTIATE_TEST_SUITE_P(Idiomas, Carregamento, ::testing::Values(Portugues, Ingles, Espanhol),
+                         [](const auto& i) { return std::to_string(i.param); });
+
+// The document cannot be extracted (a folder stands where it goes): the
+// panel still shows the verdict the verification gave, says why there is no
+// document, and names none.
+TEST_F(Painel, FailedExtractionKeepsTheVerdictAndSaysWhy) {
+    fs::path p7s;
+    ASSERT_NO_FATAL_FAILURE(assinarComConforme("contrato.txt", "contrato", p7s));
+    TfAssinante painel(s.servicos, {}, nullptr, [] {
+        auto v = std::make_unique<TOrvVerificadora>(AmbienteDocumento::contextoIcp());
+        fs::create_directories(fs::path(v->getDiretorioTemporario()) / "contrato.txt" / "ocupado");
+        return v;
+    });
+    s.caixa.responder({1});
+    EXPECT_EQ(painel.verificar(QString::fromStdString(p7s.string())), 1);
+    EXPECT_EQ(painel.getEstado(), 1);
+    EXPECT_EQ(painel.getArquivoExtraido(), QString());
+    const ModeloAssinantes& m = painel.modelo();
+    EXPECT_EQ(m.filho(m.assinatura(0), ModeloAssinantes::TipoVeredito).data().toString(),
+              t(txtCaminhoCertificacaoValido));
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    EXPECT_EQ(s.caixa.chamadas[0].tipo, mtError);
+    EXPECT_NE(s.caixa.chamadas[0].mensagem, t(txtStatusAssinatura30018));
 }
 
 TEST_F(Painel, AlteredDocumentIsAcceptedAndShownInvalid) {
@@ -103,8 +164,11 @@ TEST_F(Painel, AlteredDocumentIsAcceptedAndShownInvalid) {
     EXPECT_TRUE(r == 1 || r == -30011) << r;
     EXPECT_EQ(aba.getEstado(), 3);
     EXPECT_EQ(aba.findChild<QToolButton*>(QStringLiteral("btnStatus"))->toolTip(), t(txtAssinaturasInvalidas));
-    QTreeWidgetItem* veredito = aba.painelAssinaturas()->arvore()->topLevelItem(0)->child(0)->child(1);
-    EXPECT_EQ(veredito->child(0)->text(0), t(txtDocumentoAlterado));
+    const ModeloAssinantes& m = aba.painelAssinaturas()->modelo();
+    const QModelIndex veredito = m.filho(m.assinatura(0), ModeloAssinantes::TipoVeredito);
+    const QModelIndex integridade = m.filho(veredito, ModeloAssinantes::TipoIntegridade);
+    EXPECT_EQ(integridade.data().toString(), t(txtDocumentoAlterado));
+    EXPECT_EQ(integridade.data(ModeloAssinantes::PapelImagem).toInt(), ModeloAssinantes::ImgReprovado);
 }
 
 // The holder's personal-data lines follow the language: read in Portuguese,
@@ -119,11 +183,11 @@ TEST_P(DadosPessoais, LabelsComeFromTheTranslatedTable) {
 
     IdiomaAtual = GetParam();
     painel.mudeIdioma();
-    QTreeWidgetItem* info = painel.arvore()->topLevelItem(0)->child(0)->child(0);
-    QTreeWidgetItem* dados = info->child(0);
-    EXPECT_EQ(dados->text(0), t(txtDadosPessoais));
-    QStringList linhas;
-    for (int i = 0; i < dados->childCount(); ++i) linhas << dados->child(i)->text(0);
+    const ModeloAssinantes& m = painel.modelo();
+    const QModelIndex info = m.filho(m.assinatura(0), ModeloAssinantes::TipoInformacoes);
+    const QModelIndex dados = m.filho(info, ModeloAssinantes::TipoGrupoDados);
+    EXPECT_EQ(dados.data().toString(), t(txtDadosPessoais));
+    const QStringList linhas = m.textosFilhos(dados);
     const auto comeca = [&](const TTextoIdioma& rotulo) {
         return std::any_of(linhas.begin(), linhas.end(), [&](const QString& l) { return l.startsWith(t(rotulo)); });
     };
@@ -137,9 +201,7 @@ TEST_P(DadosPessoais, LabelsComeFromTheTranslatedTable) {
         }
     }
     // So does the date line of a signature without a time stamp.
-    QTreeWidgetItem* assinatura = painel.arvore()->topLevelItem(0)->child(0);
-    QStringList ramos;
-    for (int i = 0; i < assinatura->childCount(); ++i) ramos << assinatura->child(i)->text(0);
+    const QStringList ramos = m.textosFilhos(m.assinatura(0));
     EXPECT_TRUE(std::any_of(ramos.begin(), ramos.end(), [&](const QString& l) { return l.startsWith(t(txtDataRotulo)); }))
         << ramos.join('|').toStdString();
     if (GetParam() != Portugues)
@@ -252,10 +314,11 @@ TEST_F(Fluxos, SignThenStampReopensOnAStampedSignature) {
               t(txtArquivosCarimbados) + QString::fromStdString(p7s.string()) + "\n\r" +
                   t(txtAssinaturaGeradaDataHora) + ": 15/03/2026 14:30:00\n\r");
     EXPECT_EQ(aba.getEstado(), 1);
-    QTreeWidgetItem* assinatura = aba.painelAssinaturas()->arvore()->topLevelItem(0)->child(0);
-    QTreeWidgetItem* tempo = assinatura->child(2);
-    EXPECT_EQ(tempo->text(0), t(txtCarimboDoTempo));
-    EXPECT_EQ(tempo->child(0)->text(0).left(5), QStringLiteral("ACT: "));
+    const ModeloAssinantes& m = aba.painelAssinaturas()->modelo();
+    const QModelIndex tempo = m.filho(m.assinatura(0), ModeloAssinantes::TipoTempo);
+    EXPECT_EQ(tempo.data().toString(), t(txtCarimboDoTempo));
+    EXPECT_EQ(tempo.data(ModeloAssinantes::PapelImagem).toInt(), ModeloAssinantes::ImgCarimbo);
+    EXPECT_EQ(m.textosFilhos(tempo).value(0).left(5), QStringLiteral("ACT: "));
     // Nothing is left of the intermediate signature.
     for (const auto& e : fs::directory_iterator(orv::os::privateTempDir()))
         EXPECT_EQ(e.path().filename().string().rfind("assinatura-", 0), std::string::npos) << e.path();
