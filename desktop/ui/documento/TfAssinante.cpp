@@ -12,6 +12,7 @@
 #include "desktop/core/settings/ArquivosConfiguracao.h"
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/DialogosArquivo.h"
@@ -109,10 +110,10 @@ int TfAssinante::verificar(const QString& caminho) {
             if (!escolhido) return 0;
             status = verificadora_->verifiqueAssinaturaDetached(arquivo, escolhido->toStdString());
             const auto* lista = verificadora_->getAssinaturas();
-            aceito = status == 1 || (lista && !lista->empty());
+            aceito = isAssinaturaConcluida(status) || (lista && !lista->empty());
         } else {
             status = verificadora_->verifiqueAssinatura(arquivo);
-            aceito = status == 1 || status == -30011;
+            aceito = isVeredictoAceito(status);
         }
         if (aceito) {
             assinatura_ = caminho;

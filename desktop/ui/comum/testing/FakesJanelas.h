@@ -166,6 +166,7 @@ public:
     void executarOperacao(OperacaoArquivo o) override { operacoes.push_back(o); }
     void verificarSelecionado() override { ++verificarVezes; }
     void selecaoPastaMudou(bool soAssinaturas) override { selecoes.push_back(soAssinaturas); }
+    void documentoAssinado(IDocumento&, const QString& assinatura) override { assinados << assinatura; }
 
     QWidget janelaQt;
     ComentarioFalso comentario;
@@ -195,6 +196,7 @@ public:
     int verificarVezes = 0;
     std::vector<OperacaoArquivo> operacoes;
     std::vector<bool> selecoes;
+    QStringList assinados;
 
 private:
     TOrvVerificadora* verificadora_;
