@@ -299,14 +299,16 @@ TEST_F(Fluxos, AnOutputFolderThatCannotBeWrittenLosesNothing) {
     const std::string original = lerTudo(doc);
     principal.aba.selecionados = {q(doc)};
 
+    // The signature is made in the private folder; only its final
+    // replacement fails, and the file's line says so.
+    const QString falha = t(idioma::txtProblemaSalvarArquivoPasta) + QStringLiteral(": ") + q(doc) + "\n";
     fluxos->assinarSelecionados();
-    const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
-    EXPECT_FALSE(resumo.contains(t(idioma::txtDocumentoAssinadoCorretamente))) << resumo.toStdString();
-    EXPECT_TRUE(resumo.endsWith(QStringLiteral(": ") + q(doc) + "\n")) << resumo.toStdString();
+    EXPECT_EQ(unicaCaixa(orv::ui::mtInformation).mensagem, falha);
 
     caixa.chamadas.clear();
     fluxos->assinarECarimbarSelecionados();
-    EXPECT_EQ(unicaCaixa(orv::ui::mtError).mensagem, t(idioma::txtProblemaSalvarArquivoPasta));
+    EXPECT_EQ(unicaCaixa(orv::ui::mtInformation).mensagem, falha);
+    EXPECT_TRUE(semIntermediarios());
     EXPECT_EQ(lerTudo(doc), original);
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
     chmod((arvore.arvore().root() / "somente-leitura").c_str(), 0755);

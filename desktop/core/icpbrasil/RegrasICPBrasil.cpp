@@ -9,11 +9,13 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
 #include "platform/os/FileTime.h"
+#include "signing-server/interfaces/CodigosAssinador.h"
 
 namespace orv::desktop::regras {
 
 using orv::idioma::texto;
 using orv::idioma::TTextoIdioma;
+namespace codigos = orv::signing::status;
 
 namespace {
 
@@ -179,10 +181,10 @@ TCertificadoStatus status(TOrvCertificadoCadeia& elemento) {
     const int estado = elemento.status();
     const TTextoIdioma* detalhe = nullptr;
     switch (estado) {
-        case -608: detalhe = &orv::idioma::txtICPEmissorNaoCarregado; break;
-        case -703: detalhe = &orv::idioma::txtICPLCRAindaNaoValida; break;
-        case -704: detalhe = &orv::idioma::txtICPLCRExpirada; break;
-        case -705: detalhe = &orv::idioma::txtICPLCRAusente; break;
+        case codigos::ERRO_EMISSOR_NAO_ENCONTRADO: detalhe = &orv::idioma::txtICPEmissorNaoCarregado; break;
+        case codigos::LCR_AINDA_NAO_VALIDA: detalhe = &orv::idioma::txtICPLCRAindaNaoValida; break;
+        case codigos::LCR_EXPIRADA: detalhe = &orv::idioma::txtICPLCRExpirada; break;
+        case codigos::LCR_NAO_INSTALADA: detalhe = &orv::idioma::txtICPLCRAusente; break;
         default: break;
     }
     if (detalhe) {
@@ -191,7 +193,7 @@ TCertificadoStatus status(TOrvCertificadoCadeia& elemento) {
             s.adicionarErro(texto(orv::idioma::txtICPRevogacaoIndeterminada));
             s.adicionarErro(texto(*detalhe));
         }
-    } else if (estado == -901) {
+    } else if (estado == codigos::CERTIFICADO_REVOGADO) {
         s.atualizarNivel(ncErro);
         // A revoked root says nothing more: there is nobody above it to revoke it.
         if (!(elemento.getStatusCadeia() & 0x8)) {

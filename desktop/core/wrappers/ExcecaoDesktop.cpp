@@ -6,11 +6,11 @@
 namespace orv::desktop {
 
 ProcessoCancelado ProcessoCancelado::assinatura() {
-    return ProcessoCancelado(orv::idioma::texto(orv::idioma::txtProcessoAssinaturaCancelado));
+    return ProcessoCancelado(orv::idioma::texto(orv::idioma::txtProcessoAssinaturaCancelado), false);
 }
 
 ProcessoCancelado ProcessoCancelado::carimbo() {
-    return ProcessoCancelado(orv::idioma::texto(orv::idioma::txtProcessoCarimboCancelado));
+    return ProcessoCancelado(orv::idioma::texto(orv::idioma::txtProcessoCarimboCancelado), true);
 }
 
 void verificarHResult(orv::com::HRESULT hr, std::string_view operacao) {

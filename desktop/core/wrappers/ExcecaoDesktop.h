@@ -33,8 +33,13 @@ public:
     // The translated "Processo de Carimbo do tempo cancelado!".
     static ProcessoCancelado carimbo();
 
+    // True for the stamping cancellation.
+    bool isCarimbo() const { return carimbo_; }
+
 private:
-    explicit ProcessoCancelado(const std::string& mensagem) : std::runtime_error(mensagem) {}
+    ProcessoCancelado(const std::string& mensagem, bool carimbo) : std::runtime_error(mensagem), carimbo_(carimbo) {}
+
+    bool carimbo_;
 };
 
 // Raises ErroDesktop naming `operacao` when `hr` is a failure.

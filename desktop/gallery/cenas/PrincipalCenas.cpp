@@ -51,12 +51,13 @@ CaixaMuda caixaMuda;
 
 class DocumentoDemo final : public IDocumento {
 public:
-    DocumentoDemo() : w_(std::make_unique<QLabel>()) {
+    explicit DocumentoDemo(IJanelaPrincipal& janela) : janela_(janela), w_(std::make_unique<QLabel>()) {
         w_->setAlignment(Qt::AlignCenter);
         w_->setStyleSheet(QStringLiteral("background: #ffffff; color: #50627a;"));
     }
     QWidget* widget() override { return w_.get(); }
     int abrirArquivo(const QString& caminho) override {
+        caminho_ = caminho;
         w_->setText(caminho);
         return 1;
     }
@@ -64,15 +65,25 @@ public:
     void esconderIconeAssinado() override {}
     void mudeIdioma() override {}
     void recarregarSincronizacao() override {}
-    void assinar() override {}
+    // As a signing run from the tab ends: the signature beside the
+    // document, and the tab becomes its tab.
+    void assinar() override {
+        const QString p7s = caminho_ + QStringLiteral(".p7s");
+        QFile f(p7s);
+        if (f.open(QIODevice::WriteOnly)) f.write("demo");
+        w_->setText(p7s);
+        janela_.documentoAssinado(*this, p7s);
+    }
     void carimbar() override {}
     void assinarECarimbar() override {}
 
 private:
+    IJanelaPrincipal& janela_;
+    QString caminho_;
     std::unique_ptr<QLabel> w_;
 };
 
-std::unique_ptr<TfPrincipal> principal(const ContextoCena& c, bool documento) {
+std::unique_ptr<TfPrincipal> principal(const ContextoCena& c, bool documento, bool assinado = false) {
     DependenciasPrincipal d;
     d.caixa = &caixaMuda;
     d.skins = &c.skins;
@@ -91,7 +102,7 @@ std::unique_ptr<TfPrincipal> principal(const ContextoCena& c, bool documento) {
         }
         return aba;
     };
-    d.fabricas.documento = [](IJanelaPrincipal&, QWidget*) { return std::make_unique<DocumentoDemo>(); };
+    d.fabricas.documento = [](IJanelaPrincipal& j, QWidget*) { return std::make_unique<DocumentoDemo>(j); };
     auto j = std::make_unique<TfPrincipal>(std::move(d));
     c.skins.bsMain->aplicar(*j);
     j->resize(1000, 620);
@@ -115,6 +126,9 @@ std::unique_ptr<TfPrincipal> principal(const ContextoCena& c, bool documento) {
         }();
         j->abrirArquivo(pasta + QStringLiteral("/contrato-locacao.pdf.p7s"));
         j->abrirArquivo(pasta + QStringLiteral("/procuracao (v2).pdf"));
+        // The unsigned document signed from its tab: the tab is now the
+        // signature's (caption without the suffix, the signed icon).
+        if (assinado && j->documentoAtivo()) j->documentoAtivo()->assinar();
     }
     return j;
 }
@@ -140,6 +154,9 @@ ORV_CENA_GALERIA(principal_menu_idioma, "principal-menu-idioma", [](const Contex
 
 ORV_CENA_GALERIA(principal_documento, "principal-documento",
                  [](const ContextoCena& c) -> std::unique_ptr<QWidget> { return principal(c, true); });
+
+ORV_CENA_GALERIA(principal_documento_assinado, "principal-documento-assinado",
+                 [](const ContextoCena& c) -> std::unique_ptr<QWidget> { return principal(c, true, true); });
 
 ORV_CENA_GALERIA(principal_splash, "principal-splash",
                  [](const ContextoCena&) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmSplash>(); });

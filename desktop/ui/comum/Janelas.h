@@ -198,6 +198,14 @@ public:
     // holds a file that is not a signature (.p7s, .sig, .orvsig), and the
     // window then disables its stamp and verify commands.
     virtual void selecaoPastaMudou(bool soAssinaturas) { (void)soAssinaturas; }
+
+    // A document tab now shows the signature `assinatura` it wrote (it was
+    // an unsigned document, or a signature rewritten): the window re-titles
+    // the tab as that signature's, and a language change keeps it so.
+    virtual void documentoAssinado(IDocumento& documento, const QString& assinatura) {
+        (void)documento;
+        (void)assinatura;
+    }
 };
 
 // The slots the desktop/ui folders fill. Each factory is called on first use

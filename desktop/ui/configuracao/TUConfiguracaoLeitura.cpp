@@ -6,6 +6,7 @@
 #include "desktop/core/settings/IniManipulador.h"
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/startup/ConfiguracaoInicial.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
 #include "platform/ini/Conversions.h"
@@ -188,7 +189,7 @@ bool TUConfiguracao::isCertificadoFixo() const { return lb_utilizar_sempre1->isC
 std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAssinatura() const {
     if (hashAssinatura_.empty()) return nullptr;
     auto c = std::make_shared<TOrvCertificado>(hashAssinatura_, deps_.contexto);
-    if (c->status() == -202) return nullptr;
+    if (c->status() == codigos::ERRO_SEM_CERTIFICADO) return nullptr;
     return c;
 }
 

@@ -19,6 +19,7 @@
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/startup/ConfiguracaoInicial.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/TOrvRepositorio.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
@@ -63,7 +64,7 @@ QString mensagemErroCertificado(int codigo) {
     return {};
 }
 
-bool lcrAusente(int codigo) { return codigo == -705 || codigo == -704 || codigo == -703; }
+bool lcrAusente(int codigo) { return precisaBaixarLCR(codigo); }
 
 // The caption of a path certificate: the person in charge and the CN for a
 // legal entity, else the CN, else the OU.
@@ -639,7 +640,7 @@ void TfrmSelCertificado::instalarLCR() {
             codigo = c->existeCRL();
             if (lcrAusente(codigo)) restante = codigo;
         } catch (const std::exception&) {
-            restante = -705;
+            restante = codigos::LCR_NAO_INSTALADA;
         }
     }
     if (restante != 0)

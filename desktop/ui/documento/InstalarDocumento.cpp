@@ -26,8 +26,23 @@ ServicosDocumento servicosPadrao() {
 void instalarDocumento(FabricasJanelas& fabricas) { instalarDocumento(fabricas, servicosPadrao()); }
 
 void instalarDocumento(FabricasJanelas& fabricas, ServicosDocumento servicos) {
-    auto s = std::make_shared<const ServicosDocumento>(std::move(servicos));
     FabricasJanelas* f = &fabricas;
+    // Each tab makes its own dialogs with the program's factories, looked up
+    // when the tab first needs one.
+    JanelasDocumento& j = servicos.janelas;
+    if (!j.seletor)
+        j.seletor = [f](IJanelaPrincipal& janela) -> std::unique_ptr<ISeletorCertificado> {
+            return f->seletorCertificado ? f->seletorCertificado(janela) : nullptr;
+        };
+    if (!j.comentario)
+        j.comentario = [f](IJanelaPrincipal& janela) -> std::unique_ptr<IComentario> {
+            return f->comentario ? f->comentario(janela.janela()) : nullptr;
+        };
+    if (!j.selecao)
+        j.selecao = [f](IJanelaPrincipal& janela) -> std::unique_ptr<ISelecaoCarimbo> {
+            return f->selecaoCarimbo ? f->selecaoCarimbo(janela) : nullptr;
+        };
+    auto s = std::make_shared<const ServicosDocumento>(std::move(servicos));
     fabricas.documento = [s, f](IJanelaPrincipal& janela, QWidget* pai) -> std::unique_ptr<IDocumento> {
         TfDocumento::AbrirDetalhes detalhes;
         if (f->detalhesVerificacao) {

@@ -13,10 +13,21 @@
 #include <string>
 
 #include "desktop/ui/comum/DeclaracoesServicos.h"
+#include "desktop/ui/comum/Janelas.h"
 
 namespace orv::desktop::ui {
 
 class ConversorOffice;
+
+// How a document tab makes its own objects. Empty servers' factories make the
+// real wrappers; an empty dialog factory means the tab has no such dialog.
+struct JanelasDocumento {
+    std::function<std::unique_ptr<TOrvAssinadora>()> assinadora;
+    std::function<std::unique_ptr<TOrvCarimbadora>()> carimbadora;
+    std::function<std::unique_ptr<ISeletorCertificado>(IJanelaPrincipal&)> seletor;
+    std::function<std::unique_ptr<IComentario>(IJanelaPrincipal&)> comentario;
+    std::function<std::unique_ptr<ISelecaoCarimbo>(IJanelaPrincipal&)> selecao;
+};
 
 struct ServicosDocumento {
     orv::ui::CaixaMensagem* caixa = nullptr;       // not owned; required
@@ -27,6 +38,9 @@ struct ServicosDocumento {
     // Null: Office documents show the file panel.
     std::shared_ptr<ConversorOffice> conversor;
     std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
+    // The tab's own signer, stamper and dialogs; instalarDocumento takes the
+    // dialogs from the program's window factories.
+    JanelasDocumento janelas;
 };
 
 // The program's services: the skinned message box in language 1 (its titles

@@ -14,6 +14,7 @@
 #include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -133,11 +134,11 @@ int TfAssinante::verificar(const QString& caminho) {
             carregando.emplace(*this);
             status = verificadora_->verifiqueAssinaturaDetached(arquivo, escolhido->toStdString());
             const auto* lista = verificadora_->getAssinaturas();
-            aceito = status == 1 || (lista && !lista->empty());
+            aceito = isAssinaturaConcluida(status) || (lista && !lista->empty());
         } else {
             carregando.emplace(*this);
             status = verificadora_->verifiqueAssinatura(arquivo);
-            aceito = status == 1 || status == -30011;
+            aceito = isVeredictoAceito(status);
         }
         if (aceito) {
             assinatura_ = caminho;

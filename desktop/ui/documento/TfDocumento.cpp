@@ -1,3 +1,8 @@
+// The servers' interface headers come before any Qt header: Qt's `slots`
+// keyword macro would otherwise meet their identifiers.
+#include "desktop/core/wrappers/TOrvAssinadora.h"
+#include "desktop/core/wrappers/TOrvCarimbadora.h"
+
 #include "desktop/ui/documento/TfDocumento.h"
 
 #include <QComboBox>
@@ -402,7 +407,7 @@ void TfDocumento::atualizarPaginas() {
 void TfDocumento::esconderIconeAssinado() { PanelIconeAssinado->hide(); }
 
 void TfDocumento::recarregarSincronizacao() {
-    if (IComentario* c = janela_.getFormComentario()) c->recarregarSincronizacao();
+    if (comentario_) comentario_->recarregarSincronizacao();
 }
 
 // ---- Labels -----------------------------------------------------------
@@ -579,6 +584,8 @@ void TfDocumento::recarregar(const QString& caminho) {
             estado_ = assinante_->getEstado();
             assinatura_ = assinante_->getArquivoAssinatura().isEmpty() ? caminho : assinante_->getArquivoAssinatura();
             setWindowTitle(QFileInfo(caminho).fileName());
+            // The tab is now the signature's: the main window re-titles it.
+            janela_.documentoAssinado(*this, caminho);
         }
         rotularStatus();
         if (!panelAssinantes->isVisible() && assinante_) {

@@ -8,10 +8,13 @@
 // `assinar`, `carimbar` and `assinarECarimbar`; after each the tab reopens
 // on the resulting signature.
 //
-// Flows read their options from the main window's configuration window and
-// use its certificate chooser, comment dialog, time-stamp server selection
-// and the servers' wrappers (IJanelaPrincipal); a missing one is reported,
-// never skipped silently.
+// The flows run the one signing command with the tab's own signer, stamper,
+// certificate chooser, comment dialog and time-stamp server selection (made
+// on first use), and read their options from the settings the main window's
+// configuration window holds; stamps from a tab take the time-stamp server's
+// default digest. A missing object is reported, never skipped silently. After
+// a signature is written the tab becomes that signature's tab, and the main
+// window is told so (its caption, kind and path follow).
 
 #include <QString>
 #include <QWidget>
@@ -19,6 +22,7 @@
 #include <functional>
 #include <memory>
 
+#include "desktop/ui/comum/ComandoAssinatura.h"
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/documento/ResumoAssinatura.h"
 #include "desktop/ui/documento/ServicosDocumento.h"
@@ -114,16 +118,14 @@ private:
     void mostrarPaginaAtual();
     int mensagem(const QString& texto, orv::ui::TMsgDlgType tipo, orv::ui::TMsgDlgButtons botoes);
 
-    int assinarArquivo(const QString& arquivo);
-    int carimbarArquivo(const QString& arquivo);
-    std::shared_ptr<orv::desktop::TOrvCertificado> escolherCertificado();
-    std::string pedirComentario();
-    void atualizarLCRs(orv::desktop::TOrvCertificado& certificado);
-    QString saidaAssinatura(const QString& arquivo) const;
-    // Asks before `saida` replaces an existing file other than `arquivo`
-    // itself; a "no" cancels the flow (ProcessoCancelado).
-    void confirmarSobrescrita(const QString& arquivo, const QString& saida);
+    class ContextoAba;
+    QString arquivoDaAba() const;
+    // Runs `operacao` on `arquivo` and shows a failure; the file's result
+    // when it succeeded, else null (cancelled or failed, already told).
+    const ResultadoArquivo* executarComando(OperacaoArquivo operacao, const QString& arquivo,
+                                            ResultadoComando& resultado);
     QString dataHoraAtual() const;
+    // An error box with the exception's text; a cancellation shows nothing.
     void relatarExcecao(const std::exception& e);
 
     IJanelaPrincipal& janela_;
@@ -136,7 +138,14 @@ private:
     QString documento_;
     QString assinatura_;
     int zoomLembrado_ = 3;
+    // The tab's own objects, made on first use: what one tab chooses or
+    // sets never reaches the main window or another tab.
     std::shared_ptr<orv::desktop::TOrvCertificado> ultimoCertificado_;
+    std::unique_ptr<orv::desktop::TOrvAssinadora> assinadora_;
+    std::unique_ptr<orv::desktop::TOrvCarimbadora> carimbadora_;
+    std::unique_ptr<ISeletorCertificado> seletor_;
+    std::unique_ptr<IComentario> comentario_;
+    std::unique_ptr<ISelecaoCarimbo> selecao_;
 
     TfAssinante* assinante_ = nullptr;
     Visualizador* visualizador_ = nullptr;

@@ -1,47 +1,70 @@
-// TfDocumento's signing and stamping flows: the main window's sign, stamp
-// and sign-then-stamp commands on the open tab, with the certificate, comment,
-// CRL and time-stamp server steps they share.
+// TfDocumento's signing and stamping: the main window's sign, stamp and
+// sign-then-stamp commands on the open tab, run by the one signing command
+// with the tab's own signer, stamper and dialogs; the tab's part is its one
+// file, one message, and reopening on the signature written.
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-
-#include "desktop/core/texts/Textos.h"
-#include "desktop/core/wrappers/ExcecaoDesktop.h"
+// The servers' interface headers come before any Qt header: Qt's `slots`
+// keyword macro would otherwise meet their identifiers.
 #include "desktop/core/wrappers/TOrvAssinadora.h"
 #include "desktop/core/wrappers/TOrvCarimbadora.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
-#include "desktop/ui/comum/MensagensStatus.h"
+
+#include <QFileInfo>
+
+#include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/ExcecaoDesktop.h"
+#include "desktop/ui/comum/ComandoAssinatura.h"
 #include "desktop/ui/documento/TfDocumento.h"
-#include "platform/os/StateLocations.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 using namespace orv::idioma;
-using orv::desktop::ErroDesktop;
-using orv::desktop::ProcessoCancelado;
-using orv::desktop::TOrvCertificado;
 namespace mu = orv::ui;
+using orv::desktop::ProcessoCancelado;
 
-namespace {
+// The tab's own objects, made on first use; the options are the saved
+// settings the configuration window holds (without its digest: stamps from a
+// tab take the time-stamp server's default).
+class TfDocumento::ContextoAba final : public ContextoAssinatura {
+public:
+    explicit ContextoAba(TfDocumento& d) : d_(d) {}
 
-QString u(const std::string& s) { return QString::fromStdString(s); }
+    TOrvAssinadora* assinadora() override {
+        if (!d_.assinadora_) d_.assinadora_ = criar<TOrvAssinadora>(d_.servicos_.janelas.assinadora);
+        return d_.assinadora_.get();
+    }
+    TOrvCarimbadora* carimbadora() override {
+        if (!d_.carimbadora_) d_.carimbadora_ = criar<TOrvCarimbadora>(d_.servicos_.janelas.carimbadora);
+        return d_.carimbadora_.get();
+    }
+    ISeletorCertificado* seletor() override { return obter(d_.seletor_, d_.servicos_.janelas.seletor); }
+    IComentario* comentario() override { return obter(d_.comentario_, d_.servicos_.janelas.comentario); }
+    ISelecaoCarimbo* selecao() override { return obter(d_.selecao_, d_.servicos_.janelas.selecao); }
+    IConfiguracao* configuracao() override { return d_.janela_.getConfiguracao(); }
+    std::shared_ptr<TOrvCertificado> getCertificado() const override { return d_.ultimoCertificado_; }
+    void setCertificado(std::shared_ptr<TOrvCertificado> c) override { d_.ultimoCertificado_ = std::move(c); }
 
-// The signature a flow writes for `arquivo`: beside it, or in the
-// configured folder.
-QString juntarPasta(const QString& pasta, const QString& nome) {
-    return QDir(pasta).filePath(nome);
-}
+private:
+    template <class T, class F>
+    static std::unique_ptr<T> criar(const F& fabrica) {
+        try {
+            return fabrica ? fabrica() : std::make_unique<T>();
+        } catch (const std::exception&) {
+            // The server cannot be made: the command reports the missing
+            // component.
+            return nullptr;
+        }
+    }
+    template <class T, class F>
+    T* obter(std::unique_ptr<T>& campo, const F& fabrica) {
+        if (!campo && fabrica) campo = fabrica(d_.janela_);
+        return campo.get();
+    }
 
-}  // namespace
-
-// ---- Signing and stamping ----------------------------------------------
+    TfDocumento& d_;
+};
 
 QString TfDocumento::dataHoraAtual() const {
     return servicos_.agora().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -52,260 +75,71 @@ void TfDocumento::relatarExcecao(const std::exception& e) {
     mensagem(QString::fromUtf8(e.what()), mu::mtError, {mu::mbOK});
 }
 
-QString TfDocumento::saidaAssinatura(const QString& arquivo) const {
-    const IConfiguracao* conf = janela_.getConfiguracao();
-    const bool p7s = arquivo.endsWith(QLatin1String(".p7s"));
-    const QString nome = QFileInfo(arquivo).fileName() + (p7s ? QString() : QStringLiteral(".p7s"));
-    if (conf && conf->isDiretorioDocumento() && !conf->getDiretorioDocumento().isEmpty())
-        return juntarPasta(conf->getDiretorioDocumento(), nome);
-    return p7s ? arquivo : arquivo + QStringLiteral(".p7s");
-}
+QString TfDocumento::arquivoDaAba() const { return assinatura_.isEmpty() ? documento_ : assinatura_; }
 
-std::shared_ptr<TOrvCertificado> TfDocumento::escolherCertificado() {
-    IConfiguracao* conf = janela_.getConfiguracao();
-    const QString naoEncontrado = t(txtStatusAssinatura30019);
-    std::shared_ptr<TOrvCertificado> c;
-    if (conf && conf->isCertificadoFixo()) {
-        c = conf->getCertificadoAssinatura();
-        if (!c) throw ErroDesktop(naoEncontrado.toStdString());
-    } else {
-        ISeletorCertificado* seletor = janela_.getFormSelCertificado();
-        if (!seletor) throw ErroDesktop(naoEncontrado.toStdString());
-        if (seletor->exibir(1) != mu::mrOk) throw ProcessoCancelado::assinatura();
-        c = seletor->getCertificadoSelecionado();
-        if (!c) {
-            // This question is Portuguese in every language.
-            if (mensagem(QString::fromUtf8(txtCertificadoPreSelecionadoNaoEncontrado[Portugues]), mu::mtConfirmation,
-                         {mu::mbYes, mu::mbNo}) != mu::mrYes)
-                throw ErroDesktop(naoEncontrado.toStdString());
-            if (conf && conf->exibir(1) == mu::mrOk) c = conf->getCertificadoAssinatura();
-            if (!c) throw ErroDesktop(naoEncontrado.toStdString());
-        }
+const ResultadoArquivo* TfDocumento::executarComando(OperacaoArquivo operacao, const QString& arquivo,
+                                                     ResultadoComando& resultado) {
+    ContextoAba contexto(*this);
+    OpcoesAssinatura opcoes = OpcoesAssinatura::de(janela_.getConfiguracao());
+    opcoes.algoritmo = 0;
+    QWidget* dono = janela_.janela();
+    ComandoAssinatura comando(contexto, *servicos_.caixa, opcoes,
+                              [dono] { return criarProgressoLoteQt(dono); });
+    resultado = comando.executar(operacao, {arquivo});
+    if (resultado.desfecho == Desfecho::Cancelado || resultado.interrompido) return nullptr;
+    if (resultado.desfecho == Desfecho::Falha || resultado.arquivos.empty()) {
+        mensagem(resultado.mensagem, mu::mtError, {mu::mbOK});
+        return nullptr;
     }
-    ultimoCertificado_ = c;
-    janela_.setCertificadoAssinatura(c);
-    return c;
-}
-
-std::string TfDocumento::pedirComentario() {
-    IComentario* comentario = janela_.getFormComentario();
-    if (!comentario) return {};
-    switch (comentario->exibir()) {
-        case mu::mrOk: return comentario->getComentario();
-        case mu::mrNo: return {};
-        default: throw ProcessoCancelado::assinatura();
+    const ResultadoArquivo& r = resultado.arquivos.front();
+    if (!r.ok()) {
+        mensagem(textoFalha(r), mu::mtError, {mu::mbOK});
+        return nullptr;
     }
-}
-
-void TfDocumento::atualizarLCRs(TOrvCertificado& certificado) {
-    const IConfiguracao* conf = janela_.getConfiguracao();
-    if (conf && !conf->isAtualizarLCR()) return;
-    for (const auto& elemento : certificado.getCadeia()) {
-        try {
-            const int s = elemento->existeCRL();
-            // Missing, expired or not yet valid: fetch it; the result is not read.
-            if (s == -705 || s == -704 || s == -703) elemento->baixarCRL();
-        } catch (const ErroDesktop&) {
-        }
-    }
-}
-
-void TfDocumento::confirmarSobrescrita(const QString& arquivo, const QString& saida) {
-    // Writing over the file being signed is the co-signature in place: the
-    // user asked for exactly that. Any other file there is the user's, and
-    // goes only when the user says so.
-    if (!QFileInfo::exists(saida)) return;
-    if (QFileInfo(saida).canonicalFilePath() == QFileInfo(arquivo).canonicalFilePath()) return;
-    if (mensagem(saida + QStringLiteral("\r\n") + t(txtArquivoAssinadoJaExiste), mu::mtConfirmation,
-                 {mu::mbYes, mu::mbNo}) != mu::mrYes)
-        throw ProcessoCancelado::assinatura();
-}
-
-int TfDocumento::assinarArquivo(const QString& arquivo) {
-    TOrvAssinadora* assinadora = janela_.assinadora();
-    if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
-    const IConfiguracao* conf = janela_.getConfiguracao();
-    if (arquivo.endsWith(QLatin1String(".p7s"))) {
-        QString saida;
-        if (conf && conf->isDiretorioDocumento() && !conf->getDiretorioDocumento().isEmpty())
-            saida = juntarPasta(conf->getDiretorioDocumento(), QFileInfo(arquivo).fileName());
-        if (!saida.isEmpty()) confirmarSobrescrita(arquivo, saida);
-        auto c = escolherCertificado();
-        const std::string comentario = pedirComentario();
-        atualizarLCRs(*c);
-        return assinadora->coAssineArquivo(arquivo.toStdString(), saida.toStdString(), comentario, c.get());
-    }
-    const QString saida = saidaAssinatura(arquivo);
-    confirmarSobrescrita(arquivo, saida);
-    auto c = escolherCertificado();
-    const std::string comentario = pedirComentario();
-    atualizarLCRs(*c);
-    return assinadora->assineArquivo(arquivo.toStdString(), saida.toStdString(), comentario, c.get());
+    return &r;
 }
 
 void TfDocumento::assinar() {
-    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
-    try {
-        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
-            mensagem(t(txtArquivoInexistente), mu::mtError, {mu::mbOK});
-            return;
-        }
-        const int r = assinarArquivo(arquivo);
-        if (r < 1) {
-            mensagem(u(getMensagemErroAssinatura(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        mensagem(t(txtDocumentoAssinado) + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) +
-                     QStringLiteral(": ") + dataHoraAtual() + QStringLiteral("\n\r"),
-                 mu::mtInformation, {mu::mbOK});
-        const QString saida = saidaAssinatura(arquivo);
-        if (QFileInfo::exists(saida) || arquivo.endsWith(QLatin1String(".p7s"))) recarregar(saida);
-    } catch (const std::exception& e) {
-        relatarExcecao(e);
+    const QString arquivo = arquivoDaAba();
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+        mensagem(t(txtArquivoInexistente), mu::mtError, {mu::mbOK});
+        return;
     }
-}
-
-int TfDocumento::carimbarArquivo(const QString& arquivo) {
-    if (!QFileInfo(arquivo).isFile()) return 0;
-    TOrvCarimbadora* tsp = janela_.carimbadora();
-    if (!tsp) throw ErroDesktop(t(txtComponenteCarimboNaoEncontrado).toStdString());
-    IConfiguracao* conf = janela_.getConfiguracao();
-    ISelecaoCarimbo* selecao = janela_.getFormSelecaoCarimbo();
-    const int modo = conf ? conf->getModoAutenticacao() : 0;
-    if (modo == 1) {
-        auto c = ultimoCertificado_ ? ultimoCertificado_ : janela_.getCertificadoAssinatura();
-        if (!c) {
-            ISeletorCertificado* seletor = janela_.getFormSelCertificado();
-            if (!seletor || seletor->exibir(2) != mu::mrOk) throw ProcessoCancelado::carimbo();
-            c = seletor->getCertificadoSelecionado();
-            if (!c) throw ErroDesktop(t(txtStatusAssinatura30005).toStdString());
-        }
-        tsp->setCertificadoAutenticacao(c.get());
-        if (selecao) selecao->setCertificadoAutenticacao(c);
-        tsp->setReqAutenticada(true);
-    } else if (modo == 2) {
-        auto c = conf->getCertificadoAutenticacao();
-        if (!c) throw ErroDesktop(t(txtStatusAssinatura30019).toStdString());
-        tsp->setCertificadoAutenticacao(c.get());
-        tsp->setReqAutenticada(true);
-    } else {
-        // "Não se autenticar": nothing of an earlier stamp's certificate goes out.
-        tsp->limparCertificadoAutenticacao();
-        tsp->setReqAutenticada(false);
-    }
-
-    const bool escolher = !conf || !conf->isServidorPadrao() || conf->getHostServidorPadrao().trimmed().isEmpty();
-    if (escolher) {
-        if (!selecao) throw ErroDesktop(t(txtNaoExisteACTHabilitada).toStdString());
-        if (selecao->exibir() != mu::mrOk) throw ProcessoCancelado::carimbo();
-        tsp->setServidor(selecao->getHost().toStdString());
-        if (selecao->getPorta() <= 0)
-            throw ErroDesktop((t(txtConfigurePortaServidor) + selecao->getHost()).toStdString());
-        tsp->setPorta(selecao->getPorta());
-        // Only a certificate chosen in this showing authenticates: the window
-        // keeps the one of an earlier stamp, which the settings may since
-        // have turned off ("Não se autenticar").
-        if (auto c = selecao->isRequisicaoAutenticada() ? selecao->getCertificadoAutenticacao() : nullptr) {
-            tsp->setCertificadoAutenticacao(c.get());
-            tsp->setReqAutenticada(true);
-        }
-    } else {
-        tsp->setServidor(conf->getHostServidorPadrao().toStdString());
-        tsp->setPorta(conf->getPortaServidorPadrao());
-    }
-    return tsp->CarimbarArquivoPkcs7(arquivo.toStdString());
+    ResultadoComando resultado;
+    const ResultadoArquivo* r = executarComando(OperacaoArquivo::Assinar, arquivo, resultado);
+    if (r == nullptr) return;
+    mensagem(t(txtDocumentoAssinado) + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) + QStringLiteral(": ") +
+                 dataHoraAtual() + QStringLiteral("\n\r"),
+             mu::mtInformation, {mu::mbOK});
+    recarregar(r->saida);
 }
 
 void TfDocumento::carimbar() {
-    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
-    try {
-        if (!arquivo.endsWith(QLatin1String(".p7s"))) {
-            mensagem(t(txtExtensaoInvalidaNaoP7s) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        const int r = carimbarArquivo(arquivo);
-        if (r <= 0) {
-            mensagem(u(getMensagemErroCarimbo(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        mensagem(t(txtArquivosCarimbados) + arquivo, mu::mtInformation, {mu::mbOK});
-        recarregar(arquivo);
-    } catch (const std::exception& e) {
-        relatarExcecao(e);
+    const QString arquivo = arquivoDaAba();
+    if (!isAssinaturaP7s(arquivo)) {
+        mensagem(t(txtExtensaoInvalidaNaoP7s) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
+        return;
     }
+    ResultadoComando resultado;
+    const ResultadoArquivo* r = executarComando(OperacaoArquivo::Carimbar, arquivo, resultado);
+    if (r == nullptr) return;
+    mensagem(t(txtArquivosCarimbados) + r->saida, mu::mtInformation, {mu::mbOK});
+    recarregar(r->saida);
 }
 
 void TfDocumento::assinarECarimbar() {
-    const QString arquivo = assinatura_.isEmpty() ? documento_ : assinatura_;
-    try {
-        if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
-            mensagem(t(txtStatusCarimbo50013), mu::mtError, {mu::mbOK});
-            return;
-        }
-        TOrvAssinadora* assinadora = janela_.assinadora();
-        if (!assinadora) throw ErroDesktop(t(txtComponenteAssinaturaNaoEncontrado).toStdString());
-        confirmarSobrescrita(arquivo, saidaAssinatura(arquivo));
-        auto c = escolherCertificado();
-        const std::string comentario = pedirComentario();
-
-        // The intermediate signature lives in a folder of its own inside the
-        // private temporary folder until it is complete.
-        std::string modelo = (orv::os::privateTempDir() / "assinatura-XXXXXX").string();
-        if (!::mkdtemp(modelo.data())) throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
-        const QString pasta = QString::fromStdString(modelo);
-        const bool p7s = arquivo.endsWith(QLatin1String(".p7s"));
-        const QString intermediario =
-            juntarPasta(pasta, QFileInfo(arquivo).fileName() + (p7s ? QString() : QStringLiteral(".p7s")));
-        auto limpar = [&] {
-            std::error_code ec;
-            std::filesystem::remove_all(modelo, ec);
-        };
-        atualizarLCRs(*c);
-        int r;
-        if (p7s) {
-            if (!QFile::copy(arquivo, intermediario)) {
-                limpar();
-                throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
-            }
-            r = assinadora->coAssineArquivo(intermediario.toStdString(), "", comentario, c.get());
-        } else {
-            r = assinadora->assineArquivo(arquivo.toStdString(), intermediario.toStdString(), comentario, c.get());
-        }
-        if (r < 1) {
-            limpar();
-            mensagem(u(getMensagemErroAssinatura(r)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        int rc;
-        try {
-            rc = carimbarArquivo(intermediario);
-        } catch (...) {
-            limpar();
-            throw;
-        }
-        if (rc < 1) {
-            limpar();
-            mensagem(u(getMensagemErroCarimbo(rc)) + QStringLiteral(": ") + arquivo, mu::mtError, {mu::mbOK});
-            return;
-        }
-        const QString final_ = saidaAssinatura(arquivo);
-        // Replace the final file by a rename, so it is never half written.
-        const QString temporario = final_ + QStringLiteral(".orvtmp");
-        QFile::remove(temporario);
-        const bool copiado = QFile::copy(intermediario, temporario) &&
-                             std::rename(temporario.toStdString().c_str(), final_.toStdString().c_str()) == 0;
-        limpar();
-        if (!copiado) {
-            QFile::remove(temporario);
-            throw ErroDesktop(t(txtProblemaSalvarArquivoPasta).toStdString());
-        }
-        recarregar(final_);
-        mensagem(t(txtArquivosCarimbados) + final_ + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) +
-                     QStringLiteral(": ") + dataHoraAtual() + QStringLiteral("\n\r"),
-                 mu::mtInformation, {mu::mbOK});
-    } catch (const std::exception& e) {
-        relatarExcecao(e);
+    const QString arquivo = arquivoDaAba();
+    if (arquivo.isEmpty() || !QFileInfo(arquivo).isFile()) {
+        mensagem(t(txtStatusCarimbo50013), mu::mtError, {mu::mbOK});
+        return;
     }
+    ResultadoComando resultado;
+    const ResultadoArquivo* r = executarComando(OperacaoArquivo::AssinarECarimbar, arquivo, resultado);
+    if (r == nullptr) return;
+    recarregar(r->saida);
+    mensagem(t(txtArquivosCarimbados) + r->saida + QStringLiteral("\n\r") + t(txtAssinaturaGeradaDataHora) +
+                 QStringLiteral(": ") + dataHoraAtual() + QStringLiteral("\n\r"),
+             mu::mtInformation, {mu::mbOK});
 }
 
 }  // namespace orv::desktop::ui

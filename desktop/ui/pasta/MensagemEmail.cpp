@@ -10,7 +10,7 @@
 
 #include <stdexcept>
 
-#include "desktop/ui/pasta/CaminhosSaida.h"
+#include "desktop/ui/comum/CaminhosSaida.h"
 #include "platform/os/Process.h"
 
 namespace orv::desktop::ui {

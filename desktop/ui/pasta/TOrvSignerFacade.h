@@ -18,7 +18,7 @@
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/wrappers/ContextoCom.h"
 #include "desktop/ui/comum/Janelas.h"
-#include "desktop/ui/pasta/CaminhosSaida.h"
+#include "desktop/ui/comum/ComandoAssinatura.h"
 
 namespace orv::ui {
 class CaixaMensagem;
@@ -50,17 +50,6 @@ public:
     // nothing to do, 1 a failure was shown, 2 the user cancelled.
     int executar(const QStringList& argumentos);
 
-    // The signing server's status (1 success).
-    int assinar(const QString& arquivo);
-    // The time-stamp server's result (above 0 success); 0 when the file is
-    // missing.
-    int carimbar(const QString& arquivo);
-    // The stamp result (above 0 success); failures raise with their message.
-    int assinarECarimbar(const QString& arquivo);
-
-    // The file the last sign-then-stamp run wrote.
-    const QString& getSaidaAssinarECarimbar() const { return saidaAssinarECarimbar_; }
-
     // The date and time written in the messages; tests fix it.
     std::function<QString()> agora;
 
@@ -69,13 +58,11 @@ private:
     ISeletorCertificado* getFormSelCertificado();
     IComentario* getFormComentario();
     ISelecaoCarimbo* getFormSelecaoCarimbo();
-    PastaSaida pastaSaida();
-    void escolherCertificadoEComentario();
-    void confirmarSobrescrita(const QString& saida);
     std::shared_ptr<TOrvCertificado> abrirCertificado(const std::string& thumbprint) const;
-    // Authentication and server for the stamper (step 2 and 3 of stamping).
-    void configurarCarimbadora();
-    int carimbarCaminho(const QString& caminho);
+    // The run's options, from the settings file read again.
+    OpcoesAssinatura opcoes();
+
+    class Contexto;
 
     DialogosFacade dialogos_;
     orv::ui::CaixaMensagem& caixa_;
@@ -89,9 +76,6 @@ private:
     std::unique_ptr<TOrvAssinadora> assinadora_;
     std::unique_ptr<TOrvCarimbadora> carimbadora_;
     std::unique_ptr<ISelecaoCarimbo> selecao_;
-
-    std::string textoComentario_;
-    QString saidaAssinarECarimbar_;
 };
 
 // The facade's own stamp-status text: the shared table, except that -50400

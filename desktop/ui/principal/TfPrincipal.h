@@ -135,6 +135,7 @@ public:
     void executarOperacao(OperacaoArquivo operacao) override;
     void verificarSelecionado() override;
     void selecaoPastaMudou(bool soAssinaturas) override;
+    void documentoAssinado(IDocumento& documento, const QString& assinatura) override;
 
     // A file handed over by a later start: only an existing ".p7s" opens.
     void receberParametro(const QString& caminho);

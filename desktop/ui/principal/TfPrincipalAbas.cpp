@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/principal/TfPrincipalApoio.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -136,7 +137,7 @@ void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoA
     layout->addWidget(doc);
     if (tipo == TipoAba::NaoAssinado) aba->documento->esconderIconeAssinado();
     const int resultado = aba->documento->abrirArquivo(caminho);
-    if (tipo == TipoAba::Assinado && resultado != 1 && resultado != -30011) {
+    if (tipo == TipoAba::Assinado && !isVeredictoAceito(resultado)) {
         // The document tab told the user why; no tab for it.
         aba->documento.reset();
         delete aba->pagina;
@@ -149,6 +150,24 @@ void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoA
                                                                          : QStyle::SP_FileIcon);
     const int i = pagecontrolPrincipal->addTab(bruta->pagina, icone, semMnemonico(legendaAba(*bruta)));
     pagecontrolPrincipal->setCurrentIndex(i);
+}
+
+void TfPrincipal::documentoAssinado(IDocumento& documento, const QString& assinatura) {
+    for (const auto& a : abas_) {
+        if (a->documento.get() != &documento) continue;
+        // What the caption and a language change are rebuilt from.
+        const QFileInfo info(assinatura);
+        a->tipo = TipoAba::Assinado;
+        a->nomeArquivo = info.fileName();
+        a->caminho = info.absoluteFilePath();
+        const int i = pagecontrolPrincipal->indexOf(a->pagina);
+        if (i >= 0) {
+            pagecontrolPrincipal->setTabText(i, semMnemonico(legendaAba(*a)));
+            pagecontrolPrincipal->setTabIcon(i, style()->standardIcon(QStyle::SP_DialogApplyButton));
+        }
+        atualizarComandos();
+        return;
+    }
 }
 
 void TfPrincipal::abrirArquivo(const QString& caminho) {

@@ -8,6 +8,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
@@ -81,13 +82,15 @@ void FluxoVerificacao::verificar(IJanelaPrincipal& janela) {
                 Ocupado ocupado(janela.janela());
                 resultado = v->verifiqueAssinaturaDetached(arquivo, documento->toStdString());
             }
-            aceito = resultado == 1 || resultado == -30011;
+            aceito = isVeredictoAceito(resultado);
         } else {
             {
                 Ocupado ocupado(janela.janela());
                 resultado = v->verifiqueAssinatura(arquivo);
             }
-            aceito = resultado == 1 || resultado == -30025 || resultado == -30011;
+            // A signature without its content verifies here too: its document
+            // is asked for next.
+            aceito = isVeredictoAceito(resultado) || resultado == codigos::ERRO_DADOS_VAZIOS;
         }
         if (!aceito) {
             servicos_.caixa->MessageDlg(t(txt::txtStatusAssinatura30002), orv::ui::mtError, {orv::ui::mbOK});

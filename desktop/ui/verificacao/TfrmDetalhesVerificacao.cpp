@@ -20,6 +20,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/TOrvCRL.h"
 #include "desktop/ui/verificacao/Imagens.h"
 #include "desktop/ui/verificacao/TfVerificaDetalhesTSPK.h"
@@ -43,7 +44,7 @@ void marcar(QTreeWidgetItem* item, int imagem, bool caminho) {
     item->setIcon(0, iconeSinal(caminho ? sinalCaminho(imagem) : sinalEstado(imagem)));
 }
 
-bool precisaLCR(int codigo) { return codigo == -705 || codigo == -704 || codigo == -703; }
+bool precisaLCR(int codigo) { return precisaBaixarLCR(codigo); }
 }  // namespace
 
 TfrmDetalhesVerificacao::TfrmDetalhesVerificacao(const TOrvVerificadora::ListaAssinaturas* lista, QWidget* dono,

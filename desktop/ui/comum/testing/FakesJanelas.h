@@ -105,6 +105,54 @@ public:
     int chamadas = 0;
 };
 
+// Windows a window makes for itself (a document tab's own dialogs) that
+// answer with a fake the test keeps: the test scripts and reads the fake, the
+// window owns the forwarder.
+class ComentarioEncaminhado final : public IComentario {
+public:
+    explicit ComentarioEncaminhado(IComentario& alvo) : alvo_(alvo) {}
+    int exibir() override { return alvo_.exibir(); }
+    std::string getComentario() const override { return alvo_.getComentario(); }
+    void setComentario(const std::string& c) override { alvo_.setComentario(c); }
+    void recarregarSincronizacao() override { alvo_.recarregarSincronizacao(); }
+
+private:
+    IComentario& alvo_;
+};
+
+class SeletorEncaminhado final : public ISeletorCertificado {
+public:
+    explicit SeletorEncaminhado(ISeletorCertificado& alvo) : alvo_(alvo) {}
+    int exibir(int modo) override { return alvo_.exibir(modo); }
+    std::shared_ptr<TOrvCertificado> getCertificadoSelecionado() const override {
+        return alvo_.getCertificadoSelecionado();
+    }
+    void setCertificadoSelecionado(std::shared_ptr<TOrvCertificado> c) override {
+        alvo_.setCertificadoSelecionado(std::move(c));
+    }
+
+private:
+    ISeletorCertificado& alvo_;
+};
+
+class SelecaoCarimboEncaminhada final : public ISelecaoCarimbo {
+public:
+    explicit SelecaoCarimboEncaminhada(ISelecaoCarimbo& alvo) : alvo_(alvo) {}
+    int exibir() override { return alvo_.exibir(); }
+    QString getHost() const override { return alvo_.getHost(); }
+    int getPorta() const override { return alvo_.getPorta(); }
+    bool isRequisicaoAutenticada() const override { return alvo_.isRequisicaoAutenticada(); }
+    std::shared_ptr<TOrvCertificado> getCertificadoAutenticacao() const override {
+        return alvo_.getCertificadoAutenticacao();
+    }
+    void setCertificadoAutenticacao(std::shared_ptr<TOrvCertificado> c) override {
+        alvo_.setCertificadoAutenticacao(std::move(c));
+    }
+
+private:
+    ISelecaoCarimbo& alvo_;
+};
+
 // The folder tab as the flows see it: a folder, the selected files and
 // where the focus is.
 class AbaPastaFalsa final : public IAbaPasta {
@@ -166,6 +214,7 @@ public:
     void executarOperacao(OperacaoArquivo o) override { operacoes.push_back(o); }
     void verificarSelecionado() override { ++verificarVezes; }
     void selecaoPastaMudou(bool soAssinaturas) override { selecoes.push_back(soAssinaturas); }
+    void documentoAssinado(IDocumento&, const QString& assinatura) override { assinados << assinatura; }
 
     QWidget janelaQt;
     ComentarioFalso comentario;
@@ -195,6 +244,7 @@ public:
     int verificarVezes = 0;
     std::vector<OperacaoArquivo> operacoes;
     std::vector<bool> selecoes;
+    QStringList assinados;
 
 private:
     TOrvVerificadora* verificadora_;

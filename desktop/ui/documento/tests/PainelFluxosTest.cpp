@@ -269,12 +269,23 @@ protected:
     void SetUp() override {
         IdiomaAtual = 1;
         escreverPdf(ambiente.pasta() / "contrato.pdf", 2);
-        janela.seletor.certificado = std::make_shared<TOrvCertificado>(ambiente.conforme());
+        seletor.certificado = std::make_shared<TOrvCertificado>(ambiente.conforme());
+        // The tab's own dialogs, read through the fakes the test keeps.
+        s.servicos.janelas.seletor = [this](IJanelaPrincipal&) { return std::make_unique<SeletorEncaminhado>(seletor); };
+        s.servicos.janelas.comentario = [this](IJanelaPrincipal&) {
+            return std::make_unique<ComentarioEncaminhado>(comentario);
+        };
+        s.servicos.janelas.selecao = [this](IJanelaPrincipal&) {
+            return std::make_unique<SelecaoCarimboEncaminhada>(selecao);
+        };
     }
     QString caminho(const char* nome) const { return QString::fromStdString((ambiente.pasta() / nome).string()); }
     AmbienteDocumento ambiente;
     ServicosTeste s;
     JanelaPrincipalFalsa janela;
+    SeletorFalso seletor;
+    ComentarioFalso comentario;
+    SelecaoCarimboFalsa selecao;
 };
 
 TEST_F(Fluxos, SignReopensTheTabOnAValidSignature) {
@@ -286,9 +297,16 @@ TEST_F(Fluxos, SignReopensTheTabOnAValidSignature) {
     EXPECT_EQ(s.caixa.chamadas[0].tipo, mtInformation);
     EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtDocumentoAssinado) + "\n\r" + t(txtAssinaturaGeradaDataHora) +
                                                 ": 15/03/2026 14:30:00\n\r");
-    EXPECT_EQ(janela.comentario.chamadas, 1);
-    EXPECT_EQ(janela.seletor.modos, std::vector<int>{1});
+    EXPECT_EQ(comentario.chamadas, 1);
+    EXPECT_EQ(seletor.modos, std::vector<int>{1});
+    // The tab's own chooser and comment dialog; the main window's were not
+    // asked, and the certificate chosen here is not the main window's.
+    EXPECT_TRUE(janela.seletor.modos.empty());
+    EXPECT_EQ(janela.comentario.chamadas, 0);
+    EXPECT_FALSE(janela.ultimo);
     const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    // The tab is now the signature's: the main window is told its path.
+    EXPECT_EQ(janela.assinados, QStringList{QString::fromStdString(p7s.string())});
     EXPECT_EQ(aba.getCaminhoAssinatura().toStdString(), p7s.string());
     EXPECT_EQ(aba.getEstado(), 1);
     const auto r = orv::desktop::testes::executar(
@@ -320,8 +338,10 @@ TEST_F(Fluxos, SignThenStampReopensOnAStampedSignature) {
     EXPECT_EQ(tempo.data(ModeloAssinantes::PapelImagem).toInt(), ModeloAssinantes::ImgCarimbo);
     EXPECT_EQ(m.textosFilhos(tempo).value(0).left(5), QStringLiteral("ACT: "));
     // Nothing is left of the intermediate signature.
-    for (const auto& e : fs::directory_iterator(orv::os::privateTempDir()))
+    for (const auto& e : fs::directory_iterator(orv::os::privateTempDir())) {
         EXPECT_EQ(e.path().filename().string().rfind("assinatura-", 0), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().rfind("orvassinatura-", 0), std::string::npos) << e.path();
+    }
     const auto r = orv::desktop::testes::executar(
         {"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in", p7s.string(), "-noverify", "-out",
          "/dev/null"});
@@ -373,10 +393,44 @@ TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest
     for (const auto& c : s.caixa.chamadas) EXPECT_EQ(c.tipo, mtInformation) << c.mensagem.toStdString();
 }
 
+// A folder-tab run that set the main window's stamper to SHA-512 does not
+// reach a tab: its own stamper asks with the time-stamp server's default
+// (SHA-1), and authenticates with the certificate chosen in the tab.
+TEST_F(Fluxos, StampingFromATabUsesTheTabsOwnStamper) {
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
+    orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
+    janela.configuracao.host = QString::fromStdString(tsa.httpUrl());
+    janela.configuracao.porta = tsa.httpPort();
+    janela.configuracao.algoritmo = 512;
+    janela.carimbadora()->setAlgoritmo(512);
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo((ambiente.pasta() / "contrato.pdf").string(), p7s.string(), "", &conforme), 1);
+
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(p7s.string()));
+    s.caixa.responder({1});
+    aba.carimbar();
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    EXPECT_EQ(s.caixa.chamadas[0].tipo, mtInformation) << s.caixa.chamadas[0].mensagem.toStdString();
+    ASSERT_EQ(tsa.requestCount(), 1u);
+    const auto pedidos = tsa.requests();
+    const auto& consulta = pedidos[0].query;
+    const std::string bytes(consulta.begin(), consulta.end());
+    const std::string sha1("\x06\x05\x2b\x0e\x03\x02\x1a", 7);
+    const std::string sha512("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x03", 11);
+    EXPECT_NE(bytes.find(sha1), std::string::npos);
+    EXPECT_EQ(bytes.find(sha512), std::string::npos);
+    const auto r = orv::desktop::testes::executar({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
+                                                   p7s.string(), "-noverify", "-out", "/dev/null"});
+    EXPECT_EQ(r.codigo, 0) << r.saida;
+}
+
 TEST_F(Fluxos, CancelledCommentShowsNothingAndWritesNothing) {
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     aba.abrirArquivo(caminho("contrato.pdf"));
-    janela.comentario.resposta = 2;
+    comentario.resposta = 2;
     aba.assinarECarimbar();
     aba.assinar();
     EXPECT_TRUE(s.caixa.chamadas.empty());
@@ -431,7 +485,7 @@ TEST_P(Sobrescrita, AsksBeforeReplacingAFileInTheOutputFolder) {
     if (!caso.substituido) {
         EXPECT_EQ(ler(destino), antes);
         EXPECT_EQ(s.caixa.chamadas.size(), 1u);
-        EXPECT_TRUE(janela.seletor.modos.empty());
+        EXPECT_TRUE(seletor.modos.empty());
         return;
     }
     EXPECT_NE(ler(destino), antes);

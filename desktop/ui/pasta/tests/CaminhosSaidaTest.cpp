@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-#include "desktop/ui/pasta/CaminhosSaida.h"
+#include "desktop/ui/comum/CaminhosSaida.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::desktop::ui {

@@ -39,6 +39,30 @@ TEST(Principal, AssinaturaDuasVezesGanhaDuasAbasDeNomesDistintos) {
     EXPECT_EQ(std::count(c.eventos.begin(), c.eventos.end(), "doc:semIcone"), 0);
 }
 
+// An unsigned document signed from its tab: the tab becomes the signature's
+// (caption, kind, path), and a language change keeps it so; opening the
+// document again gives it a new unsigned tab.
+TEST(Principal, AbaAssinadaPassaASerDaAssinatura) {
+    Cenario c;
+    c.caixa.padrao = orv::ui::mrOk;
+    TfPrincipal& j = c.abrir();
+    const QString pdf = c.arquivo(QStringLiteral("contrato.pdf"));
+    const QString p7s = c.arquivo(QStringLiteral("contrato.pdf.p7s"));
+    j.abrirArquivo(pdf);
+    ASSERT_EQ(j.paginas()->count(), 2);
+    IDocumento* doc = j.documentoAtivo();
+    ASSERT_NE(doc, nullptr);
+    j.documentoAssinado(*doc, p7s);
+    EXPECT_EQ(j.paginas()->tabText(1), QStringLiteral("contrato.pdf.p7s"));
+    c.acao("mn_ingles1")->trigger();
+    EXPECT_EQ(j.paginas()->tabText(1), QStringLiteral("contrato.pdf.p7s"));
+    c.acao("mn_portugues1")->trigger();
+    EXPECT_EQ(j.paginas()->tabText(1), QStringLiteral("contrato.pdf.p7s"));
+    j.abrirArquivo(pdf);
+    ASSERT_EQ(j.paginas()->count(), 3);
+    EXPECT_EQ(j.paginas()->tabText(2), QStringLiteral("contrato.pdf (Não assinado)"));
+}
+
 TEST(Principal, MuitasAbasNuncaRepetemONome) {
     Cenario c;
     TfPrincipal& j = c.abrir();

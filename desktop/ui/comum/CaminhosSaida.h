@@ -47,8 +47,9 @@ std::filesystem::path novaPastaPrivada();
 bool prepararPastaSaida(const PastaSaida& pasta);
 
 // Puts a copy of `origem` at `destino` in one step: the bytes go to a new
-// file beside `destino` that then replaces it, so a failure leaves any
-// earlier `destino` whole. False on any failure.
+// file beside `destino`, are flushed to the disk (fsync), and that file then
+// replaces `destino` by a rename, so a failure or a crash leaves any earlier
+// `destino` whole. False on any failure.
 bool substituirPorCopia(const QString& origem, const QString& destino);
 
 // Removes an intermediate file and its private folder (errors ignored: it is

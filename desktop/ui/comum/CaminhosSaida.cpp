@@ -1,10 +1,12 @@
-#include "desktop/ui/pasta/CaminhosSaida.h"
+#include "desktop/ui/comum/CaminhosSaida.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <system_error>
 
@@ -82,7 +84,21 @@ bool substituirPorCopia(const QString& origem, const QString& destino) {
             return false;
         }
     }
-    return saida.commit();
+    // The bytes reach the disk before the new file takes the old one's
+    // name: a crash then leaves the old file or the whole new one, never an
+    // empty or half-written signature.
+    if (!saida.flush() || ::fsync(saida.handle()) != 0) {
+        saida.cancelWriting();
+        return false;
+    }
+    if (!saida.commit()) return false;
+    // The rename itself is made durable by syncing the folder that holds it.
+    const int pasta = ::open(QFileInfo(destino).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta >= 0) {
+        ::fsync(pasta);
+        ::close(pasta);
+    }
+    return true;
 }
 
 void removerIntermediario(const QString& arquivo) {

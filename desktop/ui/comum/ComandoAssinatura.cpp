@@ -1,0 +1,396 @@
+// The servers' interface headers come before any Qt header: Qt's `slots`
+// keyword macro would otherwise meet their identifiers.
+#include "desktop/core/wrappers/TOrvAssinadora.h"
+#include "desktop/core/wrappers/TOrvCarimbadora.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+
+#include "desktop/ui/comum/ComandoAssinatura.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/ExcecaoDesktop.h"
+#include "desktop/ui/comum/MensagensStatus.h"
+#include "desktop/ui/comum/Texto.h"
+#include "platform/ui/CaixaMensagem.h"
+
+namespace orv::desktop::ui {
+
+namespace {
+
+using orv::ui::mbNo;
+using orv::ui::mbYes;
+
+std::string ts(const idioma::TTextoIdioma& e) { return idioma::texto(e); }
+// The few texts these runs show in Portuguese whatever the language.
+std::string emPortugues(const idioma::TTextoIdioma& e) { return e[idioma::Portugues]; }
+
+class ProgressoLoteQt final : public ProgressoLote {
+public:
+    explicit ProgressoLoteQt(QWidget* dono) : dono_(dono) {}
+    ~ProgressoLoteQt() override { concluir(); }
+
+    void iniciar(int total) override {
+        total_ = total;
+        if (total < 1) return;
+        dialogo_ = criarDialogoProgresso(dono_, total);
+        dialogo_->setMinimumDuration(0);
+        dialogo_->setValue(0);
+    }
+
+    bool antesDoArquivo(int indice, const QString& caminho) override {
+        if (!dialogo_) return true;
+        if (dialogo_->wasCanceled()) return false;
+        // setValue lets the dialog paint and take the Cancel click; the
+        // dialog is application-modal, so no other window can act meanwhile.
+        mostrarProgresso(*dialogo_, indice, total_, caminho);
+        return !dialogo_->wasCanceled();
+    }
+
+    void concluir() override {
+        if (dialogo_) dialogo_->hide();
+        dialogo_.reset();
+    }
+
+private:
+    QPointer<QWidget> dono_;
+    std::unique_ptr<QProgressDialog> dialogo_;
+    int total_ = 0;
+};
+
+// The busy cursor while the servers work on the screen thread; given back
+// before any box shows the outcome.
+class CursorOcupado {
+public:
+    explicit CursorOcupado(bool ativo) : ativo_(ativo && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (ativo_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~CursorOcupado() {
+        if (ativo_) QApplication::restoreOverrideCursor();
+    }
+    CursorOcupado(const CursorOcupado&) = delete;
+    CursorOcupado& operator=(const CursorOcupado&) = delete;
+
+private:
+    bool ativo_;
+};
+
+bool isSignatureOperation(OperacaoArquivo o) { return o != OperacaoArquivo::Carimbar; }
+bool isStampOperation(OperacaoArquivo o) { return o != OperacaoArquivo::Assinar; }
+
+// The final file of `arquivo` for `operacao`: a signature beside the
+// document (or in the output folder); a co-signature or a stamp replaces the
+// .p7s itself (or goes into the output folder under its name). Stamping
+// works on the file given, wherever the outputs of signing go.
+QString saidaFinal(OperacaoArquivo operacao, const QString& arquivo, const PastaSaida& pasta) {
+    if (operacao == OperacaoArquivo::Carimbar) return arquivo;
+    return saidaAssinarECarimbar(arquivo, pasta);
+}
+
+}  // namespace
+
+std::unique_ptr<QProgressDialog> criarDialogoProgresso(QWidget* dono, int total) {
+    auto dialogo = std::make_unique<QProgressDialog>(dono);
+    dialogo->setObjectName(QStringLiteral("dlgProgressoLote"));
+    dialogo->setWindowTitle(QStringLiteral("Orv Signer"));
+    dialogo->setCancelButtonText(t(idioma::txtCancelar));
+    dialogo->setRange(0, total);
+    dialogo->setAutoClose(false);
+    dialogo->setAutoReset(false);
+    dialogo->setWindowModality(Qt::ApplicationModal);
+    dialogo->setMinimumWidth(420);
+    return dialogo;
+}
+
+void mostrarProgresso(QProgressDialog& dialogo, int indice, int total, const QString& caminho) {
+    dialogo.setLabelText(t(idioma::txtPastaProcessandoArquivo).arg(indice + 1).arg(total) + QLatin1Char('\n') +
+                         QFileInfo(caminho).fileName());
+    dialogo.setValue(indice);
+}
+
+std::unique_ptr<ProgressoLote> criarProgressoLoteQt(QWidget* dono) { return std::make_unique<ProgressoLoteQt>(dono); }
+
+OpcoesAssinatura OpcoesAssinatura::de(const IConfiguracao* c) {
+    OpcoesAssinatura o;
+    if (c == nullptr) return o;
+    o.certificadoFixo = c->isCertificadoFixo();
+    o.atualizarLCR = c->isAtualizarLCR();
+    o.pastaSaida.ativa = c->isDiretorioDocumento();
+    o.pastaSaida.pasta = c->getDiretorioDocumento();
+    o.modoAutenticacao = c->getModoAutenticacao();
+    o.servidorPadrao = c->isServidorPadrao();
+    o.hostPadrao = c->getHostServidorPadrao();
+    o.portaPadrao = c->getPortaServidorPadrao();
+    o.algoritmo = c->getAlgoritmoHash();
+    return o;
+}
+
+void atualizarLCRs(TOrvCertificado& certificado) {
+    for (const auto& elemento : certificado.getCadeia()) {
+        try {
+            if (precisaBaixarLCR(elemento->existeCRL())) elemento->baixarCRL();
+        } catch (const ErroDesktop&) {
+            // One certificate whose CRL cannot be looked at does not stop
+            // the others; the signing itself reports what matters.
+        }
+    }
+}
+
+QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(int)>& tabelaCarimbo) {
+    QString texto;
+    switch (r.falha) {
+        case EtapaFalha::Nenhuma: return {};
+        case EtapaFalha::Extensao: texto = t(idioma::txtExtensaoInvalidaNaoP7s); break;
+        case EtapaFalha::Assinatura: texto = QString::fromStdString(getMensagemErroAssinatura(r.status)); break;
+        case EtapaFalha::Carimbo:
+            texto = QString::fromStdString(tabelaCarimbo ? tabelaCarimbo(r.status) : getMensagemErroCarimbo(r.status));
+            break;
+        case EtapaFalha::Gravacao: texto = t(idioma::txtProblemaSalvarArquivoPasta); break;
+    }
+    return texto + QStringLiteral(": ") + r.arquivo;
+}
+
+std::shared_ptr<TOrvCertificado> ContextoAssinatura::certificadoAssinaturaConfigurado() {
+    IConfiguracao* c = configuracao();
+    return c != nullptr ? c->getCertificadoAssinatura() : nullptr;
+}
+
+std::shared_ptr<TOrvCertificado> ContextoAssinatura::certificadoAutenticacaoConfigurado() {
+    IConfiguracao* c = configuracao();
+    return c != nullptr ? c->getCertificadoAutenticacao() : nullptr;
+}
+
+ComandoAssinatura::ComandoAssinatura(ContextoAssinatura& contexto, orv::ui::CaixaMensagem& caixa,
+                                     OpcoesAssinatura opcoes, FabricaProgresso progresso)
+    : contexto_(contexto), caixa_(caixa), opcoes_(std::move(opcoes)), progresso_(std::move(progresso)) {}
+
+std::shared_ptr<TOrvCertificado> ComandoAssinatura::escolherCertificado() {
+    std::shared_ptr<TOrvCertificado> certificado;
+    bool perguntar = false;
+    if (!opcoes_.certificadoFixo) {
+        ISeletorCertificado* seletor = contexto_.seletor();
+        if (seletor == nullptr) throw ErroDesktop(emPortugues(idioma::txtErroIniciarFormularioRepositorio));
+        const int r = seletor->exibir(1);
+        if (r == orv::ui::mrOk) {
+            certificado = seletor->getCertificadoSelecionado();
+            perguntar = !certificado;
+        } else if (r == orv::ui::mrCancel) {
+            throw ProcessoCancelado::assinatura();
+        } else {
+            certificado = contexto_.getCertificado();
+            // Nothing chosen now nor before: there is nothing to sign with.
+            if (!certificado) throw ProcessoCancelado::assinatura();
+        }
+    } else {
+        certificado = contexto_.certificadoAssinaturaConfigurado();
+        perguntar = !certificado;
+    }
+    if (perguntar) {
+        IConfiguracao* configuracao = contexto_.configuracao();
+        // Without a configuration window there is nowhere to pick another.
+        if (configuracao == nullptr) throw ErroDesktop(ts(idioma::txtStatusAssinatura30019));
+        const int r = caixa_.MessageDlg(QString::fromStdString(emPortugues(idioma::txtCertificadoPreSelecionadoNaoEncontrado)),
+                                        orv::ui::mtConfirmation, {mbYes, mbNo});
+        if (r != orv::ui::mrYes) throw ErroDesktop(ts(idioma::txtStatusAssinatura30019));
+        if (configuracao->exibir(1) == orv::ui::mrOk) certificado = configuracao->getCertificadoAssinatura();
+        if (!certificado) throw ErroDesktop(ts(idioma::txtStatusAssinatura30019));
+    }
+    contexto_.setCertificado(certificado);
+    return certificado;
+}
+
+std::string ComandoAssinatura::pedirComentario() {
+    IComentario* comentario = contexto_.comentario();
+    if (comentario == nullptr) return {};
+    const int r = comentario->exibir();
+    if (r == orv::ui::mrOk) return comentario->getComentario();
+    if (r == orv::ui::mrCancel) throw ProcessoCancelado::assinatura();
+    return {};
+}
+
+void ComandoAssinatura::confirmarSobrescrita(const QString& arquivo, const QString& saida) {
+    // A co-signature or a stamp replacing its own .p7s is what the user
+    // asked for; any other file there is the user's, and goes only when the
+    // user says so.
+    if (!QFileInfo::exists(saida)) return;
+    if (QFileInfo(saida).absoluteFilePath() == QFileInfo(arquivo).absoluteFilePath()) return;
+    const int r = caixa_.MessageDlg(saida + QStringLiteral("\r\n") + t(idioma::txtArquivoAssinadoJaExiste),
+                                    orv::ui::mtConfirmation, {mbYes, mbNo});
+    if (r != orv::ui::mrYes) throw ProcessoCancelado::assinatura();
+}
+
+void ComandoAssinatura::configurarCarimbadora(bool perguntarCertificado) {
+    TOrvCarimbadora& carimbadora = *contexto_.carimbadora();
+    ISelecaoCarimbo* selecao = contexto_.selecao();
+    auto autenticarCom = [&](const std::shared_ptr<TOrvCertificado>& c) {
+        carimbadora.setCertificadoAutenticacao(c.get());
+        if (selecao != nullptr) selecao->setCertificadoAutenticacao(c);
+        carimbadora.setReqAutenticada(true);
+    };
+    switch (opcoes_.modoAutenticacao) {
+        case 1: {
+            std::shared_ptr<TOrvCertificado> c = contexto_.getCertificado();
+            if (!c && perguntarCertificado) {
+                ISeletorCertificado* seletor = contexto_.seletor();
+                if (seletor == nullptr) throw ErroDesktop(emPortugues(idioma::txtErroIniciarFormularioRepositorio));
+                if (seletor->exibir(2) != orv::ui::mrOk) throw ProcessoCancelado::carimbo();
+                c = seletor->getCertificadoSelecionado();
+                if (!c) throw ErroDesktop(ts(idioma::txtStatusAssinatura30005));
+                contexto_.setCertificado(c);
+            }
+            if (c) autenticarCom(c);
+            else carimbadora.setReqAutenticada(true);
+            break;
+        }
+        case 2: {
+            std::shared_ptr<TOrvCertificado> c = contexto_.certificadoAutenticacaoConfigurado();
+            if (!c) throw ErroDesktop(ts(idioma::txtStatusAssinatura30019));
+            autenticarCom(c);
+            break;
+        }
+        default:
+            // "Não se autenticar": nothing of an earlier stamp's certificate goes out.
+            carimbadora.limparCertificadoAutenticacao();
+            carimbadora.setReqAutenticada(false);
+            break;
+    }
+
+    if (opcoes_.servidorPadrao && !opcoes_.hostPadrao.trimmed().isEmpty()) {
+        carimbadora.setServidor(opcoes_.hostPadrao.toStdString());
+        if (opcoes_.portaPadrao < 1)
+            throw ErroDesktop(ts(idioma::txtConfigurePortaServidor) + opcoes_.hostPadrao.toStdString());
+        carimbadora.setPorta(opcoes_.portaPadrao);
+    } else {
+        if (selecao == nullptr) throw ErroDesktop(ts(idioma::txtNaoExisteACTHabilitada));
+        if (selecao->exibir() != orv::ui::mrOk) throw ProcessoCancelado::carimbo();
+        const QString host = selecao->getHost();
+        if (host.trimmed().isEmpty()) throw ErroDesktop(ts(idioma::txtNaoExisteACTHabilitada));
+        carimbadora.setServidor(host.toStdString());
+        if (selecao->getPorta() < 1) throw ErroDesktop(ts(idioma::txtConfigurePortaServidor) + host.toStdString());
+        carimbadora.setPorta(selecao->getPorta());
+        if (selecao->isRequisicaoAutenticada()) {
+            if (auto c = selecao->getCertificadoAutenticacao()) {
+                carimbadora.setCertificadoAutenticacao(c.get());
+                carimbadora.setReqAutenticada(true);
+            }
+        }
+    }
+    if (opcoes_.algoritmo != 0) carimbadora.setAlgoritmo(opcoes_.algoritmo);
+}
+
+ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
+                                              const TOrvCertificado* certificado, const std::string& comentario) {
+    ResultadoArquivo r;
+    r.arquivo = arquivo;
+    r.saida = saida;
+    const bool p7s = isAssinaturaP7s(arquivo);
+    if (operacao == OperacaoArquivo::Carimbar && !p7s) {
+        r.falha = EtapaFalha::Extensao;
+        return r;
+    }
+    if (!QFileInfo(arquivo).isFile()) {
+        r.falha = isSignatureOperation(operacao) ? EtapaFalha::Assinatura : EtapaFalha::Carimbo;
+        r.status = isSignatureOperation(operacao) ? codigos::ERRO_ARQUIVO_INEXISTENTE
+                                                  : CodigosCarimbo::ARQUIVO_INEXISTENTE;
+        return r;
+    }
+
+    // Everything is written in a folder of its own that only this user can
+    // open; the final file is touched only by the last step.
+    QString intermediario;
+    try {
+        intermediario = QString::fromStdString((novaPastaPrivada() / QFileInfo(saida).fileName().toStdString()).string());
+    } catch (const std::exception&) {
+        r.falha = EtapaFalha::Gravacao;
+        return r;
+    }
+    struct Limpeza {
+        QString arquivo;
+        ~Limpeza() { removerIntermediario(arquivo); }
+    } limpeza{intermediario};
+
+    if (isSignatureOperation(operacao)) {
+        if (opcoes_.atualizarLCR) atualizarLCRs(const_cast<TOrvCertificado&>(*certificado));
+        TOrvAssinadora& assinadora = *contexto_.assinadora();
+        r.status = p7s ? assinadora.coAssineArquivo(arquivo.toStdString(), intermediario.toStdString(), comentario,
+                                                    certificado)
+                       : assinadora.assineArquivo(arquivo.toStdString(), intermediario.toStdString(), comentario,
+                                                  certificado);
+        if (desfechoAssinatura(r.status) != Desfecho::Sucesso) {
+            r.falha = EtapaFalha::Assinatura;
+            return r;
+        }
+    } else if (!QFile::copy(arquivo, intermediario)) {
+        r.falha = EtapaFalha::Gravacao;
+        return r;
+    }
+
+    if (isStampOperation(operacao)) {
+        TOrvCarimbadora& carimbadora = *contexto_.carimbadora();
+        carimbadora.setCaminhoArqSaida(intermediario.toStdString());
+        r.status = carimbadora.CarimbarArquivoPkcs7(intermediario.toStdString());
+        if (desfechoCarimbo(r.status) != Desfecho::Sucesso) {
+            r.falha = EtapaFalha::Carimbo;
+            return r;
+        }
+    }
+
+    if (!substituirPorCopia(intermediario, saida)) r.falha = EtapaFalha::Gravacao;
+    return r;
+}
+
+ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QStringList& arquivos) {
+    ResultadoComando resultado;
+    try {
+        if (isSignatureOperation(operacao) && contexto_.assinadora() == nullptr)
+            throw ErroDesktop(ts(idioma::txtComponenteAssinaturaNaoEncontrado));
+        if (isStampOperation(operacao) && contexto_.carimbadora() == nullptr)
+            throw ErroDesktop(ts(idioma::txtComponenteCarimboNaoEncontrado));
+        if (!prepararPastaSaida(opcoes_.pastaSaida)) throw ErroDesktop(ts(idioma::txtProblemaSalvarArquivoPasta));
+
+        // Every question first: the work that follows asks nothing.
+        QStringList saidas;
+        for (const QString& arquivo : arquivos) {
+            saidas << saidaFinal(operacao, arquivo, opcoes_.pastaSaida);
+            if (isSignatureOperation(operacao)) confirmarSobrescrita(arquivo, saidas.back());
+        }
+        std::shared_ptr<TOrvCertificado> certificado;
+        std::string comentario;
+        if (isSignatureOperation(operacao)) {
+            certificado = escolherCertificado();
+            comentario = pedirComentario();
+        }
+        if (isStampOperation(operacao)) configurarCarimbadora(operacao == OperacaoArquivo::Carimbar);
+
+        std::unique_ptr<ProgressoLote> progresso = progresso_ ? progresso_() : nullptr;
+        CursorOcupado cursor(progresso != nullptr);
+        if (progresso) progresso->iniciar(static_cast<int>(arquivos.size()));
+        for (int i = 0; i < arquivos.size(); ++i) {
+            if (progresso && !progresso->antesDoArquivo(i, arquivos[i])) {
+                resultado.interrompido = true;
+                break;
+            }
+            resultado.arquivos.push_back(trabalhar(operacao, arquivos[i], saidas[i], certificado.get(), comentario));
+        }
+        if (progresso) progresso->concluir();
+    } catch (const ProcessoCancelado& e) {
+        resultado.desfecho = Desfecho::Cancelado;
+        resultado.mensagem = QString::fromUtf8(e.what());
+        resultado.canceladoNoCarimbo = e.isCarimbo();
+        // A cancelled signing forgets the certificate: the next run asks again.
+        if (!resultado.canceladoNoCarimbo) contexto_.setCertificado(nullptr);
+        resultado.arquivos.clear();
+    } catch (const std::exception& e) {
+        // The files finished before stay listed with their results.
+        resultado.desfecho = Desfecho::Falha;
+        resultado.mensagem = QString::fromUtf8(e.what());
+    }
+    return resultado;
+}
+
+}  // namespace orv::desktop::ui

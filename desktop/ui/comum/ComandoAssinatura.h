@@ -1,0 +1,172 @@
+#pragma once
+// The one signing and stamping command. The folder tab (its selected files),
+// the document tab (its one file) and the command-line run (the file named on
+// the command line) all run sign, stamp and sign-then-stamp through it; they
+// differ only in where the files, the dialogs, the servers' wrappers and the
+// options come from (ContextoAssinatura, OpcoesAssinatura) and in how they
+// show the outcome (ResultadoComando).
+//
+// A run asks every question before any work: the overwrite question for each
+// output that exists, the signing certificate and the comment, then the
+// authentication certificate and the time-stamping authority. The work
+// follows with a busy cursor and the progress of the files: for each file the
+// CRLs of the signing path are brought up to date (when the options say so),
+// the signature or co-signature is written and stamped in a private folder of
+// the private temporary folder, and only a complete result replaces the final
+// file, flushed to disk and then renamed over it; the intermediate file and
+// its folder are removed whatever happens. A file that fails leaves the final
+// file as it was.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "desktop/core/wrappers/Desfecho.h"
+#include "desktop/ui/comum/CaminhosSaida.h"
+#include "desktop/ui/comum/Janelas.h"
+
+class QProgressDialog;
+class QWidget;
+
+namespace orv::ui {
+class CaixaMensagem;
+}
+
+namespace orv::desktop::ui {
+
+// The progress of a run over its files.
+class ProgressoLote {
+public:
+    virtual ~ProgressoLote() = default;
+    virtual void iniciar(int total) = 0;
+    // Before file `indice` (0 based) of the run: false when the user asked to
+    // stop.
+    virtual bool antesDoArquivo(int indice, const QString& caminho) = 0;
+    virtual void concluir() = 0;
+};
+
+// The progress dialog of a run over `total` files (not shown), and its text
+// and value before file `indice` (0 based).
+std::unique_ptr<QProgressDialog> criarDialogoProgresso(QWidget* dono, int total);
+void mostrarProgresso(QProgressDialog& dialogo, int indice, int total, const QString& caminho);
+
+// A progress dialog on `dono` (null: a top-level one), application-modal so
+// that nothing else can be clicked (nor the main window closed) while the
+// files are worked on. It shows once the questions are answered and the work
+// starts, one file or many, and keeps the window painted between the
+// servers' calls.
+std::unique_ptr<ProgressoLote> criarProgressoLoteQt(QWidget* dono);
+
+// The options a run reads.
+struct OpcoesAssinatura {
+    bool certificadoFixo = false;
+    bool atualizarLCR = false;
+    PastaSaida pastaSaida;
+    // 0 none, 1 the signing certificate, 2 the configured one.
+    int modoAutenticacao = 0;
+    bool servidorPadrao = false;
+    QString hostPadrao;
+    int portaPadrao = 0;
+    // The stamp's digest (1, 256, 512); 0 leaves the time-stamp server's
+    // default.
+    int algoritmo = 0;
+
+    // The configuration window's options (its digest included); without a
+    // window, choose everything each run.
+    static OpcoesAssinatura de(const IConfiguracao* configuracao);
+};
+
+// Where a run takes its dialogs and servers' wrappers. A null dialog is one
+// the program cannot show: the run reports it, never skips its question.
+class ContextoAssinatura {
+public:
+    virtual ~ContextoAssinatura() = default;
+    virtual TOrvAssinadora* assinadora() = 0;
+    virtual TOrvCarimbadora* carimbadora() = 0;
+    virtual ISeletorCertificado* seletor() = 0;
+    virtual IComentario* comentario() = 0;
+    virtual ISelecaoCarimbo* selecao() = 0;
+    // The configuration window, opened on its second page when the
+    // pre-selected certificate is missing; null where there is none (the
+    // command-line run): the missing certificate is then an error.
+    virtual IConfiguracao* configuracao() = 0;
+    // The certificates the settings name (null: none configured, or not in
+    // the store); by default the configuration window's.
+    virtual std::shared_ptr<TOrvCertificado> certificadoAssinaturaConfigurado();
+    virtual std::shared_ptr<TOrvCertificado> certificadoAutenticacaoConfigurado();
+    // The certificate kept from the last run (signing, and authentication in
+    // mode 1).
+    virtual std::shared_ptr<TOrvCertificado> getCertificado() const = 0;
+    virtual void setCertificado(std::shared_ptr<TOrvCertificado> certificado) = 0;
+};
+
+// The step where a file's work stopped.
+enum class EtapaFalha {
+    Nenhuma,
+    Extensao,    // stamping a file that is not a .p7s
+    Assinatura,  // the signing server's status in `status`
+    Carimbo,     // the time-stamp server's result in `status`
+    Gravacao,    // the final file could not be replaced
+};
+
+struct ResultadoArquivo {
+    QString arquivo;  // the file the run was given
+    QString saida;    // the final file (written when ok())
+    EtapaFalha falha = EtapaFalha::Nenhuma;
+    int status = 0;   // the last server status (of the failing step)
+    bool ok() const { return falha == EtapaFalha::Nenhuma; }
+};
+
+struct ResultadoComando {
+    // Sucesso: the files were worked on (each has its own result, failures
+    // included). Cancelado: the user cancelled a question, nothing was
+    // written. Falha: the run could not start (`mensagem`), nothing written.
+    Desfecho desfecho = Desfecho::Sucesso;
+    std::vector<ResultadoArquivo> arquivos;
+    // The user stopped the run between two files; `arquivos` holds the ones
+    // done.
+    bool interrompido = false;
+    QString mensagem;
+    // The signing or the stamping cancellation text.
+    bool canceladoNoCarimbo = false;
+};
+
+// The failure line of a file: the step's status text, ": " and the file.
+// `tabelaCarimbo` turns a stamp result into its text.
+QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(int)>& tabelaCarimbo = {});
+
+class ComandoAssinatura {
+public:
+    // `progresso` null: no progress and no busy cursor (tests).
+    using FabricaProgresso = std::function<std::unique_ptr<ProgressoLote>()>;
+
+    ComandoAssinatura(ContextoAssinatura& contexto, orv::ui::CaixaMensagem& caixa, OpcoesAssinatura opcoes,
+                      FabricaProgresso progresso = {});
+
+    ResultadoComando executar(OperacaoArquivo operacao, const QStringList& arquivos);
+
+private:
+    std::shared_ptr<TOrvCertificado> escolherCertificado();
+    std::string pedirComentario();
+    void confirmarSobrescrita(const QString& arquivo, const QString& saida);
+    void configurarCarimbadora(bool perguntarCertificado);
+    ResultadoArquivo trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
+                               const TOrvCertificado* certificado, const std::string& comentario);
+
+    ContextoAssinatura& contexto_;
+    orv::ui::CaixaMensagem& caixa_;
+    OpcoesAssinatura opcoes_;
+    FabricaProgresso progresso_;
+};
+
+// For each certificate of the path of `certificado` whose issuer's CRL is
+// missing, expired or not yet valid, download and install it; download
+// results are not reported, and a certificate whose CRL cannot be looked at
+// is left alone.
+void atualizarLCRs(TOrvCertificado& certificado);
+
+}  // namespace orv::desktop::ui

@@ -1,0 +1,289 @@
+// The one signing command that the folder tab, the document tab and the
+// command-line run share, against the real servers (registered into the
+// test's own state tree) and the loopback time-stamping authority: one table
+// of runs (single file, batch, co-signature, stamp, sign then stamp), a
+// cancellation at each question and a failure at each step. Every output is
+// judged by openssl; a cancelled or failed run leaves the final files as
+// they were and nothing in the private temporary folder.
+
+// The servers' headers before Qt's (its `slots` macro meets their names).
+#include "desktop/core/wrappers/TOrvAssinadora.h"
+#include "desktop/core/wrappers/TOrvCarimbadora.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "desktop/ui/comum/testing/FakesJanelas.h"
+
+#include <gtest/gtest.h>
+
+#include "ConferirSaidas.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/ui/comum/ComandoAssinatura.h"
+#include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "timestamp-server/testing/LoopbackTsa.h"
+
+namespace orv::desktop::ui::testes {
+namespace {
+
+using namespace orv::desktop::ui::falsos;
+
+using orv::tspk::testing::LoopbackTsa;
+using orv::tspk::testing::TsaOptions;
+using orv::ui::testing::CaixaMensagemRoteirizada;
+
+QString q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// What a caller hands the command: fakes of the dialogs, the real servers.
+class ContextoTeste final : public ContextoAssinatura {
+public:
+    TOrvAssinadora* assinadora() override { return &assinadora_; }
+    TOrvCarimbadora* carimbadora() override { return &carimbadora_; }
+    ISeletorCertificado* seletor() override { return &seletorFalso; }
+    IComentario* comentario() override { return &comentarioFalso; }
+    ISelecaoCarimbo* selecao() override { return &selecaoFalsa; }
+    IConfiguracao* configuracao() override { return &configuracaoFalsa; }
+    std::shared_ptr<TOrvCertificado> getCertificado() const override { return guardado; }
+    void setCertificado(std::shared_ptr<TOrvCertificado> c) override { guardado = std::move(c); }
+
+    SeletorFalso seletorFalso;
+    ComentarioFalso comentarioFalso;
+    SelecaoCarimboFalsa selecaoFalsa;
+    ConfiguracaoFalsa configuracaoFalsa;
+    std::shared_ptr<TOrvCertificado> guardado;
+
+private:
+    TOrvAssinadora assinadora_;
+    TOrvCarimbadora carimbadora_;
+};
+
+// Where a run is stopped, or which step is made to fail.
+enum class Interrupcao {
+    Nenhuma,
+    NaoSobrescrever,     // "no" to the overwrite question
+    CancelaSeletor,      // the certificate chooser cancelled
+    CancelaComentario,   // the comment dialog cancelled
+    CancelaSelecao,      // the time-stamp server selection cancelled
+    FalhaAssinatura,     // the signing server refuses the file (empty)
+    FalhaCarimbo,        // the authority is down
+    FalhaGravacao,       // the output folder cannot be written
+};
+
+struct Caso {
+    const char* nome;
+    OperacaoArquivo operacao;
+    int arquivos;
+    bool coAssinar;  // the inputs are signatures already
+    Interrupcao interrupcao;
+    Desfecho desfecho;
+    EtapaFalha falha;  // of every file, when the run went on
+};
+
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.nome; }
+
+class Comando : public ::testing::TestWithParam<Caso> {
+protected:
+    void SetUp() override {
+        idioma::IdiomaAtual = idioma::Portugues;
+        confiarNaPkiDaAutoridade();
+        tsa = std::make_unique<LoopbackTsa>(TsaOptions::defaults(ORV_TEST_PKI_DIR));
+        certificado = std::make_shared<TOrvCertificado>(arvore.signatario());
+        contexto.seletorFalso.certificado = certificado;
+        contexto.selecaoFalsa.host = QString::fromStdString(tsa->httpUrl());
+        contexto.selecaoFalsa.porta = tsa->httpPort();
+        opcoes.servidorPadrao = false;  // the server is chosen in the selection window
+        trabalho = arvore.arvore().root() / "trabalho";
+        fs::create_directories(trabalho);
+        caixa.padrao = orv::ui::mrYes;
+    }
+
+    // No intermediate file or folder is left in the private temporary folder.
+    ::testing::AssertionResult semIntermediarios() {
+        const fs::path tmp = arvore.arvore().root() / "tmp";
+        if (!fs::exists(tmp)) return ::testing::AssertionSuccess();
+        for (const auto& e : fs::recursive_directory_iterator(tmp))
+            if (e.path().filename().string().rfind("orvassinatura-", 0) == 0 ||
+                e.path().parent_path().filename().string().rfind("orvassinatura-", 0) == 0)
+                return ::testing::AssertionFailure() << "left behind: " << e.path();
+        return ::testing::AssertionSuccess();
+    }
+
+    orv::desktop::testes::ArvoreIcp arvore;
+    std::unique_ptr<LoopbackTsa> tsa;
+    ContextoTeste contexto;
+    CaixaMensagemRoteirizada caixa;
+    OpcoesAssinatura opcoes;
+    std::shared_ptr<TOrvCertificado> certificado;
+    fs::path trabalho;
+};
+
+TEST_P(Comando, EveryStepOnceForEveryCaller) {
+    const Caso& c = GetParam();
+    const bool assina = c.operacao != OperacaoArquivo::Carimbar;
+    const bool carimba = c.operacao != OperacaoArquivo::Assinar;
+
+    // The inputs, and what each final file holds before the run.
+    std::vector<fs::path> documentos, entradas, saidas;
+    for (int i = 1; i <= c.arquivos; ++i) {
+        const fs::path doc = arvore.pasta() / ("doc" + std::to_string(i) + ".txt");
+        gravarTudo(doc, c.interrupcao == Interrupcao::FalhaAssinatura ? std::string()
+                                                                        : "Documento " + std::to_string(i) + "\n");
+        documentos.push_back(doc);
+        const fs::path p7s = doc.string() + ".p7s";
+        if (c.coAssinar || c.operacao == OperacaoArquivo::Carimbar) {
+            ASSERT_EQ(contexto.assinadora()->assineArquivo(doc.string(), p7s.string(), "Antes", certificado.get()), 1);
+            entradas.push_back(p7s);
+        } else {
+            entradas.push_back(doc);
+        }
+        saidas.push_back(p7s);
+    }
+    if (c.interrupcao == Interrupcao::NaoSobrescrever) {
+        // An unrelated file where the signature would go.
+        for (const fs::path& s : saidas) gravarTudo(s, "arquivo do usuario");
+        caixa.padrao = orv::ui::mrNo;
+    }
+    if (c.interrupcao == Interrupcao::CancelaSeletor) contexto.seletorFalso.resposta = orv::ui::mrCancel;
+    if (c.interrupcao == Interrupcao::CancelaComentario) contexto.comentarioFalso.resposta = orv::ui::mrCancel;
+    if (c.interrupcao == Interrupcao::CancelaSelecao) contexto.selecaoFalsa.resposta = orv::ui::mrCancel;
+    if (c.interrupcao == Interrupcao::FalhaCarimbo) tsa->stop();
+    if (c.interrupcao == Interrupcao::FalhaGravacao) {
+        // A folder under a file: nobody can write there, root included.
+        gravarTudo(arvore.arvore().root() / "arquivo", "x");
+        opcoes.pastaSaida.ativa = true;
+        opcoes.pastaSaida.pasta = q(arvore.arvore().root() / "arquivo" / "pasta");
+    }
+    std::vector<std::string> antes;
+    for (const fs::path& s : saidas) antes.push_back(fs::exists(s) ? lerTudo(s) : std::string());
+
+    QStringList lista;
+    for (const fs::path& e : entradas) lista << q(e);
+    ComandoAssinatura comando(contexto, caixa, opcoes);
+    const ResultadoComando r = comando.executar(c.operacao, lista);
+
+    EXPECT_EQ(r.desfecho, c.desfecho) << r.mensagem.toStdString();
+    EXPECT_TRUE(semIntermediarios());
+    // The questions come once per run, never once per file.
+    if (assina && c.interrupcao != Interrupcao::NaoSobrescrever) {
+        EXPECT_EQ(contexto.seletorFalso.modos, std::vector<int>{1});
+    }
+    if (carimba && c.desfecho != Desfecho::Cancelado) EXPECT_EQ(contexto.selecaoFalsa.chamadas, 1);
+
+    if (c.desfecho == Desfecho::Cancelado) {
+        // Nothing asked of the servers, nothing written, the certificate
+        // forgotten after a cancelled signing question.
+        EXPECT_TRUE(r.arquivos.empty());
+        EXPECT_EQ(tsa->requestCount(), 0u);
+        for (std::size_t i = 0; i < saidas.size(); ++i) {
+            if (antes[i].empty()) EXPECT_FALSE(fs::exists(saidas[i])) << saidas[i];
+            else EXPECT_EQ(lerTudo(saidas[i]), antes[i]) << saidas[i];
+        }
+        EXPECT_EQ(r.canceladoNoCarimbo, c.interrupcao == Interrupcao::CancelaSelecao);
+        if (assina && !r.canceladoNoCarimbo) EXPECT_FALSE(contexto.guardado);
+        return;
+    }
+
+    ASSERT_EQ(r.arquivos.size(), static_cast<std::size_t>(c.arquivos));
+    for (int i = 0; i < c.arquivos; ++i) {
+        const ResultadoArquivo& a = r.arquivos[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(a.arquivo.toStdString());
+        EXPECT_EQ(a.falha, c.falha) << textoFalha(a).toStdString();
+        EXPECT_EQ(a.arquivo, lista[i]);
+        if (c.falha != EtapaFalha::Nenhuma) {
+            // The final file is as it was: missing, or the earlier signature.
+            if (antes[static_cast<std::size_t>(i)].empty()) EXPECT_FALSE(fs::exists(saidas[static_cast<std::size_t>(i)]));
+            else EXPECT_EQ(lerTudo(saidas[static_cast<std::size_t>(i)]), antes[static_cast<std::size_t>(i)]);
+            EXPECT_TRUE(textoFalha(a).endsWith(QStringLiteral(": ") + lista[i]));
+            continue;
+        }
+        const fs::path saida = saidas[static_cast<std::size_t>(i)];
+        EXPECT_EQ(a.saida, q(saida));
+        EXPECT_TRUE(assinaturaValida(saida, documentos[static_cast<std::size_t>(i)], trabalho));
+        const std::size_t assinantes = c.coAssinar ? 2u : 1u;
+        EXPECT_EQ(contarAssinantes(saida), assinantes);
+        if (carimba) EXPECT_TRUE(carimbosValidos(saida, trabalho));
+        else EXPECT_FALSE(temCarimbo(saida));
+    }
+    // Every signature of a file is stamped: one request per signer.
+    if (carimba && c.interrupcao != Interrupcao::FalhaCarimbo && c.falha != EtapaFalha::Assinatura) {
+        EXPECT_EQ(tsa->requestCount(), static_cast<std::size_t>(c.arquivos) * (c.coAssinar ? 2u : 1u));
+    }
+}
+
+using O = OperacaoArquivo;
+using I = Interrupcao;
+using E = EtapaFalha;
+constexpr Desfecho Ok = Desfecho::Sucesso;
+constexpr Desfecho Cancelado = Desfecho::Cancelado;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Comando,
+    ::testing::Values(
+        // Single files and batches of each kind of run.
+        Caso{"SignOne", O::Assinar, 1, false, I::Nenhuma, Ok, E::Nenhuma},
+        Caso{"SignBatch", O::Assinar, 4, false, I::Nenhuma, Ok, E::Nenhuma},
+        Caso{"CoSignOne", O::Assinar, 1, true, I::Nenhuma, Ok, E::Nenhuma},
+        Caso{"StampOne", O::Carimbar, 1, false, I::Nenhuma, Ok, E::Nenhuma},
+        Caso{"StampBatch", O::Carimbar, 4, false, I::Nenhuma, Ok, E::Nenhuma},
+        Caso{"SignThenStampOne", O::AssinarECarimbar, 1, false, I::Nenhuma, Ok, E::Nenhuma},
+        Caso{"SignThenStampBatch", O::AssinarECarimbar, 4, false, I::Nenhuma, Ok, E::Nenhuma},
+        Caso{"CoSignThenStamp", O::AssinarECarimbar, 2, true, I::Nenhuma, Ok, E::Nenhuma},
+        // A cancellation at each question.
+        Caso{"SignNoToOverwrite", O::Assinar, 2, false, I::NaoSobrescrever, Cancelado, E::Nenhuma},
+        Caso{"SignThenStampNoToOverwrite", O::AssinarECarimbar, 1, false, I::NaoSobrescrever, Cancelado, E::Nenhuma},
+        Caso{"SignCancelChooser", O::Assinar, 1, false, I::CancelaSeletor, Cancelado, E::Nenhuma},
+        Caso{"SignCancelComment", O::Assinar, 2, false, I::CancelaComentario, Cancelado, E::Nenhuma},
+        Caso{"SignThenStampCancelComment", O::AssinarECarimbar, 1, false, I::CancelaComentario, Cancelado, E::Nenhuma},
+        Caso{"StampCancelServer", O::Carimbar, 1, false, I::CancelaSelecao, Cancelado, E::Nenhuma},
+        Caso{"SignThenStampCancelServer", O::AssinarECarimbar, 2, false, I::CancelaSelecao, Cancelado, E::Nenhuma},
+        // A failure at each step: the file's result names it.
+        Caso{"SignFails", O::Assinar, 2, false, I::FalhaAssinatura, Ok, E::Assinatura},
+        Caso{"SignThenStampSignFails", O::AssinarECarimbar, 1, false, I::FalhaAssinatura, Ok, E::Assinatura},
+        Caso{"StampFails", O::Carimbar, 2, false, I::FalhaCarimbo, Ok, E::Carimbo},
+        Caso{"SignThenStampStampFails", O::AssinarECarimbar, 2, false, I::FalhaCarimbo, Ok, E::Carimbo},
+        Caso{"CoSignThenStampStampFails", O::AssinarECarimbar, 1, true, I::FalhaCarimbo, Ok, E::Carimbo},
+        Caso{"SignSaveFails", O::Assinar, 2, false, I::FalhaGravacao, Ok, E::Gravacao},
+        Caso{"SignThenStampSaveFails", O::AssinarECarimbar, 1, false, I::FalhaGravacao, Ok, E::Gravacao}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+// Stamping a document is refused in its own result; the .p7s beside it is
+// stamped.
+TEST_F(Comando, StampingRefusesADocument) {
+    const fs::path doc = arvore.pasta() / "nota.txt";
+    gravarTudo(doc, "nota\n");
+    const fs::path p7s = doc.string() + ".p7s";
+    ASSERT_EQ(contexto.assinadora()->assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
+    ComandoAssinatura comando(contexto, caixa, opcoes);
+    const ResultadoComando r = comando.executar(OperacaoArquivo::Carimbar, {q(doc), q(p7s)});
+    ASSERT_EQ(r.arquivos.size(), 2u);
+    EXPECT_EQ(r.arquivos[0].falha, EtapaFalha::Extensao);
+    EXPECT_TRUE(r.arquivos[1].ok());
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+    EXPECT_EQ(tsa->requestCount(), 1u);
+}
+
+// A co-signature into the output folder over a file already there asks
+// first, as a new signature does; one that replaces its own input does not.
+TEST_F(Comando, CoSigningIntoTheOutputFolderAsksBeforeReplacingAFile) {
+    const fs::path doc = arvore.pasta() / "contrato.txt";
+    gravarTudo(doc, "contrato\n");
+    const fs::path p7s = doc.string() + ".p7s";
+    ASSERT_EQ(contexto.assinadora()->assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
+    const fs::path pasta = arvore.arvore().root() / "assinados";
+    fs::create_directories(pasta);
+    gravarTudo(pasta / "contrato.txt.p7s", "arquivo do usuario");
+    opcoes.pastaSaida = {true, q(pasta)};
+    caixa.padrao = orv::ui::mrNo;
+    ComandoAssinatura comando(contexto, caixa, opcoes);
+    EXPECT_EQ(comando.executar(OperacaoArquivo::Assinar, {q(p7s)}).desfecho, Desfecho::Cancelado);
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtConfirmation);
+    EXPECT_EQ(lerTudo(pasta / "contrato.txt.p7s"), "arquivo do usuario");
+
+    caixa.chamadas.clear();
+    opcoes.pastaSaida = {};
+    ComandoAssinatura emSiMesma(contexto, caixa, opcoes);
+    EXPECT_TRUE(emSiMesma.executar(OperacaoArquivo::Assinar, {q(p7s)}).arquivos.at(0).ok());
+    EXPECT_TRUE(caixa.chamadas.empty());
+    EXPECT_EQ(contarAssinantes(p7s), 2u);
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui::testes
