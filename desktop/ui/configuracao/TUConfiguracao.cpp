@@ -3,6 +3,7 @@
 
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/Controles.h"
 #include "desktop/ui/configuracao/ServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -222,9 +224,8 @@ QWidget* TUConfiguracao::montarServidorCarimbo() {
     auto* ls = new QGridLayout(pSrv);
     ls->addWidget(radio(pSrv, chkEscolherservidorCarimbo, "chkEscolherservidorCarimbo"), 0, 0, 1, 2);
     ls->addWidget(radio(pSrv, chkUtilizarSempreServidorCarimbo, "chkUtilizarSempreServidorCarimbo"), 1, 0, 1, 2);
-    grdServidorSelecionado = new QTreeWidget(pSrv);
-    ORV_SET_OBJECT_NAME(grdServidorSelecionado);
-    configurarGradeServidores(grdServidorSelecionado, 150);
+    servidorSelecionado_ = new ModeloServidoresCarimbo(false, this);
+    grdServidorSelecionado = criarGradeServidores(pSrv, "grdServidorSelecionado", servidorSelecionado_, 150);
     grdServidorSelecionado->setFixedHeight(64);
     btSelecionarCarimbo = new QPushButton(pSrv);
     ORV_SET_OBJECT_NAME(btSelecionarCarimbo);
@@ -433,7 +434,7 @@ void TUConfiguracao::mudaIdioma() {
     chkEscolherservidorCarimbo->setText(t(txt::txtEscolherServidorMomentoCarimbo));
     chkUtilizarSempreServidorCarimbo->setText(t(txt::txtPreSelecionarServidor));
     btSelecionarCarimbo->setText(t(txt::txtSelecionar));
-    grdServidorSelecionado->setHeaderLabels({t(txt::txtNome), t(txt::txtURLServidor), t(txt::txtPorta)});
+    titularServidores(*servidorSelecionado_, txt::txtPorta);
     lblHash->setText(t(txt::txtAlgoritmoHash));
     lblNotaHash->setText(t(txt::txtAvisoSHA2));
 

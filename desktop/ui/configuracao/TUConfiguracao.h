@@ -32,6 +32,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -43,6 +44,7 @@ namespace orv::desktop::ui {
 
 class TfrmSelCertificado;
 class TfrmServidorCarimboTempo;
+class ModeloServidoresCarimbo;
 
 class TUConfiguracao final : public QDialog, public IConfiguracao {
     Q_OBJECT
@@ -161,7 +163,9 @@ private:
     QPushButton* btSelecionar3 = nullptr;
     QRadioButton* chkEscolherservidorCarimbo = nullptr;
     QRadioButton* chkUtilizarSempreServidorCarimbo = nullptr;
-    QTreeWidget* grdServidorSelecionado = nullptr;
+    // The one pre-selected server.
+    ModeloServidoresCarimbo* servidorSelecionado_ = nullptr;
+    QTreeView* grdServidorSelecionado = nullptr;
     QPushButton* btSelecionarCarimbo = nullptr;
     QLabel* lblHash = nullptr;
     QComboBox* cmbHash = nullptr;

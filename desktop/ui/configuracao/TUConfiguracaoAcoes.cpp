@@ -8,6 +8,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfOpenDiretorio.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace orv::desktop::ui {
@@ -120,9 +122,8 @@ void TUConfiguracao::selecionarServidor() {
     if (!frmServidores_) frmServidores_ = std::make_unique<TfrmServidorCarimboTempo>(ini, deps_, this);
     frmServidores_->setModoEdicao(0);
     if (frmServidores_->exibir() == 1 && !frmServidores_->getHost().trimmed().isEmpty()) {
-        grdServidorSelecionado->clear();
-        new QTreeWidgetItem(grdServidorSelecionado, {frmServidores_->getNome(), frmServidores_->getHost(),
-                                                     QString::number(frmServidores_->getPorta())});
+        servidorSelecionado_->setServidores({{frmServidores_->getNome(), frmServidores_->getHost(),
+                                              QString::number(frmServidores_->getPorta()), false}});
         esconderAdvertencia();
     }
 }
@@ -223,8 +224,7 @@ std::optional<std::pair<QString, int>> TUConfiguracao::validar() const {
         (edtNomeCertAutenticacao->text().trimmed().isEmpty() || hashAutenticacao_.empty()))
         falha = {cliqueSelecionar(txt::txtESelecioneCertificado), pgCarimbo};
     if (chkUtilizarSempreServidorCarimbo->isChecked() &&
-        (grdServidorSelecionado->topLevelItemCount() == 0 ||
-         grdServidorSelecionado->topLevelItem(0)->text(1).trimmed().isEmpty()))
+        (servidorSelecionado_->quantidade() == 0 || servidorSelecionado_->servidor(0).host.trimmed().isEmpty()))
         falha = {cliqueSelecionar(txt::txtESelecioneServidor), pgCarimbo};
     return falha;
 }
@@ -294,12 +294,12 @@ void TUConfiguracao::gravar() {
     proxy_.gravar(ini);
     ini.writeString("LCR", "Download", orv::ini::boolToStr(chkLCR->isChecked()));
     ini.writeString("Atualizacao", "tipo", std::to_string(tipoAtualizacao_));
-    if (isServidorPadrao() && grdServidorSelecionado->topLevelItemCount() > 0) {
-        const auto* linha = grdServidorSelecionado->topLevelItem(0);
+    if (isServidorPadrao() && servidorSelecionado_->quantidade() > 0) {
+        const ServidorCarimbo& linha = servidorSelecionado_->servidor(0);
         ini.writeString("ServidorTSPK", "OpcaoSelecao", "1");
-        ini.writeString("ServidorTSPK", "Servidor", s(linha->text(0)));
-        ini.writeString("ServidorTSPK", "Host", s(linha->text(1)));
-        ini.writeString("ServidorTSPK", "Porta", s(linha->text(2)));
+        ini.writeString("ServidorTSPK", "Servidor", s(linha.nome));
+        ini.writeString("ServidorTSPK", "Host", s(linha.host));
+        ini.writeString("ServidorTSPK", "Porta", s(linha.porta));
     } else {
         ini.writeString("ServidorTSPK", "OpcaoSelecao", "0");
     }

@@ -8,6 +8,7 @@
 #include "desktop/core/startup/ConfiguracaoInicial.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "platform/ini/Conversions.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/ui/ExecutorModal.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -147,13 +149,12 @@ void TUConfiguracao::lerProxy(const orv::ini::ProfileFile& ini) {
 }
 
 void TUConfiguracao::lerServidorPadrao(const orv::ini::ProfileFile& ini) {
-    grdServidorSelecionado->clear();
+    servidorSelecionado_->limpar();
     if (ini.readString("ServidorTSPK", "OpcaoSelecao", "0") == "1") {
         chkUtilizarSempreServidorCarimbo->setChecked(true);
-        new QTreeWidgetItem(grdServidorSelecionado,
-                            {q(ini.readString("ServidorTSPK", "Servidor", "")),
-                             q(ini.readString("ServidorTSPK", "Host", "")),
-                             q(ini.readString("ServidorTSPK", "Porta", ""))});
+        servidorSelecionado_->setServidores({{q(ini.readString("ServidorTSPK", "Servidor", "")),
+                                              q(ini.readString("ServidorTSPK", "Host", "")),
+                                              q(ini.readString("ServidorTSPK", "Porta", "")), false}});
     } else {
         chkEscolherservidorCarimbo->setChecked(true);
     }
@@ -208,13 +209,13 @@ std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAutenticacao() co
 bool TUConfiguracao::isServidorPadrao() const { return chkUtilizarSempreServidorCarimbo->isChecked(); }
 
 QString TUConfiguracao::getHostServidorPadrao() const {
-    if (!isServidorPadrao() || grdServidorSelecionado->topLevelItemCount() == 0) return {};
-    return grdServidorSelecionado->topLevelItem(0)->text(1);
+    if (!isServidorPadrao() || servidorSelecionado_->quantidade() == 0) return {};
+    return servidorSelecionado_->servidor(0).host;
 }
 
 int TUConfiguracao::getPortaServidorPadrao() const {
-    if (!isServidorPadrao() || grdServidorSelecionado->topLevelItemCount() == 0) return 0;
-    return grdServidorSelecionado->topLevelItem(0)->text(2).toInt();
+    if (!isServidorPadrao() || servidorSelecionado_->quantidade() == 0) return 0;
+    return servidorSelecionado_->servidor(0).porta.toInt();
 }
 
 int TUConfiguracao::getAlgoritmoHash() const {

@@ -30,7 +30,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace orv::desktop::ui {
@@ -254,7 +254,7 @@ QWidget* TfrmOrientacao::montarServidor() {
     auto* p = new QWidget;
     auto* l = new QVBoxLayout(p);
     l->addWidget(explicacao(p, lblExplicaServidor, "lblExplicaServidor"));
-    servidores_.montar(p, l, {"lstServidorCarimbo", "lblURL", "edtURL", "btnAddServidorSCT", "btnRemoverServidorSCT"}, {150, 90});
+    servidores_.montar(true, p, l, {"lstServidorCarimbo", "lblURL", "edtURL", "btnAddServidorSCT", "btnRemoverServidorSCT"}, {150, 90});
     servidores_.edtNome->setText(t(txt::txtApelido));
     servidores_.edtHost->setText(QString::fromLatin1(kHostExemplo));
     servidores_.edtPorta->setText(QStringLiteral("318"));

@@ -10,6 +10,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfOpenDiretorio.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
 #include "desktop/ui/configuracao/ValidacaoCampos.h"
@@ -21,7 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -96,14 +97,15 @@ void TfrmOrientacao::carregarAutenticacao(const orv::ini::ProfileFile& ini) {
 }
 
 void TfrmOrientacao::carregarServidores(const orv::ini::ProfileFile& ini) {
+    std::vector<ServidorCarimbo> linhas;
     for (int n = 1; n <= conf::TOrvConfiguracaoProtocolacao::kServidores; ++n) {
         const std::string secao = "TSPK" + std::to_string(n);
         const std::string nome = ini.readString(secao, "Name", "");
         if (nome.empty()) continue;
-        auto* item = new QTreeWidgetItem(servidores_.grade, {q(nome), q(ini.readString(secao, "HostName", "")),
-                                                             q(ini.readString(secao, "PortNumber", ""))});
-        item->setCheckState(0, ini.readString(secao, "checked", "") == "0" ? Qt::Checked : Qt::Unchecked);
+        linhas.push_back({q(nome), q(ini.readString(secao, "HostName", "")), q(ini.readString(secao, "PortNumber", "")),
+                          ini.readString(secao, "checked", "") == "0"});
     }
+    servidores_.modelo->setServidores(std::move(linhas));
 }
 
 // ---- navigation -----------------------------------------------------------
@@ -255,19 +257,18 @@ void TfrmOrientacao::adicionarServidor() {
         falha->second->setFocus();
         return;
     }
-    auto* item = new QTreeWidgetItem(servidores_.grade, {servidores_.edtNome->text().trimmed(), servidores_.edtHost->text().trimmed(),
-                                                         QString::number(servidores_.edtPorta->text().trimmed().toInt())});
-    item->setCheckState(0, Qt::Unchecked);
+    servidores_.modelo->adicionar({servidores_.edtNome->text().trimmed(), servidores_.edtHost->text().trimmed(),
+                                   QString::number(servidores_.edtPorta->text().trimmed().toInt()), false});
 }
 
 void TfrmOrientacao::removerServidor() {
-    auto* item = servidores_.grade->currentItem();
-    if (item == nullptr) {
+    const int linha = linhaAtual(servidores_.grade);
+    if (linha < 0) {
         cfg::caixaOuPadrao(deps_.caixa, this)
             .MessageDlg(t(txt::txtSelecioneRegistroRemover), orv::ui::mtError, {orv::ui::mbOK});
         return;
     }
-    delete item;
+    servidores_.modelo->remover(linha);
     servidores_.limpar();
 }
 
@@ -300,7 +301,7 @@ void TfrmOrientacao::salvar() {
             ini.writeString("Autenticacao", "HashCertificadoAut", "");
             ini.writeString("Autenticacao", "NomeCertificadoAut", "");
         }
-        gravarServidores(ini, servidores_.grade, true);
+        gravarServidores(ini, *servidores_.modelo, true);
         if (pasta_.usarPasta->isChecked()) {
             ini.writeString("Geral", "DeixarDocAssinadoDirCorrente", "1");
             ini.writeString("Geral", "DirDocumentoAssinado", s(pasta_.edtRepositorio->text()));
