@@ -147,20 +147,16 @@ private:
     // Certificado de Assinatura
     QWidget* lb_seguranca1 = nullptr;
     QGroupBox* gbAssinatura = nullptr;
-    QRadioButton* lb_escolher_certificado1 = nullptr;
-    QRadioButton* lb_utilizar_sempre1 = nullptr;
+    // lb_escolher_certificado1, lb_utilizar_sempre1, edtNomeAmigavel and bt_selecionar2.
+    CamposCertificadoAssinatura assinatura_;
     QLabel* lblCertificadoAssinatura = nullptr;
-    QLineEdit* edtNomeAmigavel = nullptr;
-    QPushButton* bt_selecionar2 = nullptr;
     QLabel* lblNotaAutenticacao = nullptr;
     // Carimbo do Tempo
     QWidget* pgCarimboTempo = nullptr;
     QTabWidget* pcTSPK = nullptr;
-    QRadioButton* lb_nao_autenticar = nullptr;
-    QRadioButton* chkEscolherCertCarimbo = nullptr;
-    QRadioButton* chkUtilizarCertCarimbar = nullptr;
-    QLineEdit* edtNomeCertAutenticacao = nullptr;
-    QPushButton* btSelecionar3 = nullptr;
+    // lb_nao_autenticar, chkEscolherCertCarimbo, chkUtilizarCertCarimbar,
+    // edtNomeCertAutenticacao and btSelecionar3.
+    CamposAutenticacao autenticacao_;
     QRadioButton* chkEscolherservidorCarimbo = nullptr;
     QRadioButton* chkUtilizarSempreServidorCarimbo = nullptr;
     // The one pre-selected server.

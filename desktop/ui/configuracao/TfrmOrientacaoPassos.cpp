@@ -62,13 +62,13 @@ void TfrmOrientacao::carregar() {
 
 void TfrmOrientacao::carregarAssinatura(const orv::ini::ProfileFile& ini) {
     if (ini.readString("Seguranca", "EscolherCertificado", "0") == "1") {
-        rbEscolherSempre->setChecked(true);
+        assinatura_.escolherSempre->setChecked(true);
     } else {
-        rbPreSelecionar->setChecked(true);
+        assinatura_.preSelecionar->setChecked(true);
         const std::string hash = ini.readString("Seguranca", "HashCertificado", "");
         if (!hash.empty()) {
             certAssinatura_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
-            edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
+            assinatura_.edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
         }
     }
 }
@@ -76,22 +76,22 @@ void TfrmOrientacao::carregarAssinatura(const orv::ini::ProfileFile& ini) {
 void TfrmOrientacao::carregarAutenticacao(const orv::ini::ProfileFile& ini) {
     const int aut = orv::ini::strToInt(ini.readString("Autenticacao", "EscolherCertificado", "0"));
     if (aut == 0) {
-        rbNaoAutenticar->setChecked(true);
+        autenticacao_.naoAutenticar->setChecked(true);
     } else if (aut == 1) {
-        rbMesmoCertificado->setChecked(true);
+        autenticacao_.mesmoCertificado->setChecked(true);
         if (certAssinatura_) {
             certAutenticacao_ = certAssinatura_;
         } else {
             const std::string hash = ini.readString("Autenticacao", "HashCertificadoAut", "");
             if (!hash.empty()) certAutenticacao_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
         }
-        if (certAutenticacao_) edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
+        if (certAutenticacao_) autenticacao_.edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
     } else if (aut == 2) {
-        rbCertificadoFixo->setChecked(true);
+        autenticacao_.certificadoFixo->setChecked(true);
         const std::string hash = ini.readString("Autenticacao", "HashCertificadoAut", "");
         if (!hash.empty()) {
             certAutenticacao_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
-            edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
+            autenticacao_.edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
         }
     }
 }
@@ -117,17 +117,17 @@ void TfrmOrientacao::avancar() {
                 irPara(tbAssinatura);
                 break;
             case tbAssinatura:
-                if (rbPreSelecionar->isChecked() && !certAssinatura_) {
+                if (assinatura_.preSelecionar->isChecked() && !certAssinatura_) {
                     if (!perguntar(t(txt::txtNaoSelecionouCertificadoContinuar))) return;
-                    rbEscolherSempre->setChecked(true);
+                    assinatura_.escolherSempre->setChecked(true);
                 }
                 irPara(tbCarimboTempo);
                 marcarPasso(1);
                 break;
             case tbCarimboTempo:
-                if (rbCertificadoFixo->isChecked() && !certAutenticacao_) {
+                if (autenticacao_.certificadoFixo->isChecked() && !certAutenticacao_) {
                     if (!perguntar(t(txt::txtNaoSelecionouCertificadoContinuar))) return;
-                    rbMesmoCertificado->setChecked(true);
+                    autenticacao_.mesmoCertificado->setChecked(true);
                 }
                 irPara(tbServidor);
                 marcarPasso(2);
@@ -217,20 +217,20 @@ void TfrmOrientacao::selecionarCertificadoAssinatura() {
     try {
         if (seletor()->exibir(TfrmSelCertificado::mdAssinatura) == 1 && frmSeletor_->getCertificadoSelecionado()) {
             certAssinatura_ = frmSeletor_->getCertificadoSelecionado();
-            edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
+            assinatura_.edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
             return;
         }
     } catch (const std::exception& e) {
         cfg::caixaOuPadrao(deps_.caixa, this).MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
     }
-    rbEscolherSempre->setChecked(true);
+    assinatura_.escolherSempre->setChecked(true);
 }
 
 void TfrmOrientacao::selecionarCertificadoAutenticacao() {
     try {
         if (seletor()->exibir(TfrmSelCertificado::mdAssinatura) == 1 && frmSeletor_->getCertificadoSelecionado()) {
             certAutenticacao_ = frmSeletor_->getCertificadoSelecionado();
-            edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
+            autenticacao_.edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
         }
     } catch (const std::exception& e) {
         cfg::caixaOuPadrao(deps_.caixa, this).MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
@@ -283,7 +283,7 @@ void TfrmOrientacao::salvar() {
         orv::ini::ProfileFile ini(cfg::iniGravavel(conf::localizarOrvSignerIni()));
         ini.writeString("Geral", "Config", "1");
         ini.writeString("Geral", "Idioma", std::to_string(orv::idioma::IdiomaAtual));
-        if (rbPreSelecionar->isChecked() && certAssinatura_) {
+        if (assinatura_.preSelecionar->isChecked() && certAssinatura_) {
             ini.writeString("Seguranca", "EscolherCertificado", "0");
             ini.writeString("Seguranca", "HashCertificado", certAssinatura_->getIdCertificado());
             ini.writeString("Seguranca", "NomeCertificado", certAssinatura_->getAssuntoCN());
@@ -292,12 +292,12 @@ void TfrmOrientacao::salvar() {
             ini.writeString("Seguranca", "HashCertificado", "");
             ini.writeString("Seguranca", "NomeCertificado", "");
         }
-        if (rbCertificadoFixo->isChecked() && certAutenticacao_) {
+        if (autenticacao_.certificadoFixo->isChecked() && certAutenticacao_) {
             ini.writeString("Autenticacao", "EscolherCertificado", "2");
             ini.writeString("Autenticacao", "HashCertificadoAut", certAutenticacao_->getIdCertificado());
             ini.writeString("Autenticacao", "NomeCertificadoAut", certAutenticacao_->getAssuntoCN());
         } else {
-            ini.writeString("Autenticacao", "EscolherCertificado", rbMesmoCertificado->isChecked() ? "1" : "0");
+            ini.writeString("Autenticacao", "EscolherCertificado", autenticacao_.mesmoCertificado->isChecked() ? "1" : "0");
             ini.writeString("Autenticacao", "HashCertificadoAut", "");
             ini.writeString("Autenticacao", "NomeCertificadoAut", "");
         }
