@@ -25,6 +25,12 @@ using orv::signing::ICertificado;
 
 // A failed call of the server ends the pass; nothing is logged for it.
 struct FalhaServidor {};
+// The one running the pass gave it up.
+struct PassagemCancelada {};
+
+void seguir(const ControlePassagem& controle) {
+    if (controle.cancelado && controle.cancelado()) throw PassagemCancelada{};
+}
 
 void exigir(orv::com::HRESULT hr) {
     if (orv::com::FAILED(hr)) throw FalhaServidor{};
@@ -76,7 +82,7 @@ PassagemLCR::PassagemLCR(const LogLCR& log, int idioma, AmbienteLCR ambiente)
     if (!ambiente_.conectado) ambiente_.conectado = [] { return orv::net::Connectivity::isConnected(); };
 }
 
-std::optional<int> PassagemLCR::executar() const {
+std::optional<int> PassagemLCR::executar(const ControlePassagem& controle) const {
     log_.gravarLog(textoLCR(lcrIniciando, idioma_));
     std::optional<int> dica;
     try {
@@ -84,7 +90,7 @@ std::optional<int> PassagemLCR::executar() const {
             dica = lcrSemConexao;
             log_.gravarLog(textoLCR(lcrSemConexao, idioma_));
         } else {
-            percorrerRepositorio();
+            percorrerRepositorio(controle);
         }
     } catch (...) {
         // Every failure inside the pass ends it silently.
@@ -93,7 +99,8 @@ std::optional<int> PassagemLCR::executar() const {
     return dica;
 }
 
-void PassagemLCR::percorrerRepositorio() const {
+void PassagemLCR::percorrerRepositorio(const ControlePassagem& controle) const {
+    seguir(controle);
     ComPtr<orv::signing::IRepositorio> repositorio;
     exigir(ambiente_.criar(orv::signing::CLSID_Repositorio, orv::signing::IRepositorio::kIid, repositorio.putVoid()));
     if (!repositorio) throw FalhaServidor{};
@@ -103,6 +110,8 @@ void PassagemLCR::percorrerRepositorio() const {
     log_.gravarLog(std::string(textoLCR(lcrNumeroCerts, idioma_)) + std::to_string(quantidade));
 
     for (int i = 0; i < quantidade; ++i) {
+        seguir(controle);
+        if (controle.progresso) controle.progresso(i, quantidade);
         ComPtr<ICertificado> certificado;
         exigir(repositorio->getCertificado(i, certificado.put()));
         if (!certificado) throw FalhaServidor{};
@@ -113,6 +122,7 @@ void PassagemLCR::percorrerRepositorio() const {
                        texto(certificado.get(), &ICertificado::getAssuntoCN));
 
         for (int j = 0; j < elementos; ++j) {
+            seguir(controle);
             const std::string hash = texto(certificado.get(), &ICertificado::getHashCadeiaCertificacao, j);
             ComPtr<ICertificado> elemento;
             exigir(ambiente_.criar(orv::signing::CLSID_Certificado, ICertificado::kIid, elemento.putVoid()));
@@ -126,6 +136,7 @@ void PassagemLCR::percorrerRepositorio() const {
             log_.gravarLog(std::string(textoLCR(lcrEstadoAgora, idioma_)) + std::to_string(baixado));
         }
     }
+    if (controle.progresso) controle.progresso(quantidade, quantidade);
 }
 
 int lerIdiomaLCR() {

@@ -32,6 +32,15 @@ struct AmbienteLCR {
     std::function<bool()> conectado;
 };
 
+// What the one running a pass asks of it; either may be empty.
+struct ControlePassagem {
+    // Asked before the store is opened and before each certificate and path
+    // element: once true, the pass stops there (row 7 is still written).
+    std::function<bool()> cancelado;
+    // (certificates walked, certificates in the store).
+    std::function<void(int, int)> progresso;
+};
+
 // The chain element's trust info bit that marks a self-signed certificate:
 // its issuer's list is the root's own business, never downloaded.
 inline constexpr int kBitAutoAssinado = 0x8;
@@ -47,10 +56,10 @@ public:
     // changes it (row 6 without a connection), else nothing. The first and
     // the last line are written outside the pass's own handler: a log that
     // cannot be written there raises ErroLogLCR to the caller.
-    std::optional<int> executar() const;
+    std::optional<int> executar(const ControlePassagem& controle = {}) const;
 
 private:
-    void percorrerRepositorio() const;
+    void percorrerRepositorio(const ControlePassagem& controle) const;
 
     const LogLCR& log_;
     int idioma_;

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "crl-updater/TextosLCR.h"
+#include "platform/com/Runtime.h"
 #include "platform/ui/NomeObjeto.h"
 
 namespace orv::lcr {
@@ -22,7 +23,7 @@ QString qt(const char* utf8) { return QString::fromUtf8(utf8); }
 // A log that cannot be written at the start or the end of a pass: the error
 // is reported where a program without a window reports (its standard error)
 // and the program goes on, as the run time's default report lets it.
-void relatarErro(const std::exception& e) { std::fprintf(stderr, "OrvServicoLCR: %s\n", e.what()); }
+void relatarErro(const char* mensagem) { std::fprintf(stderr, "OrvServicoLCR: %s\n", mensagem); }
 
 }  // namespace
 
@@ -53,13 +54,19 @@ TAtualizador::TAtualizador(const LogLCR& log, AmbienteLCR ambiente, QObject* par
     setDica(lcrAtualizando);
 }
 
-TAtualizador::~TAtualizador() = default;
+TAtualizador::~TAtualizador() {
+    // The pass writes to the log the program owns: it stops before the log goes.
+    if (passagem_) {
+        passagem_->cancel();
+        passagem_->aguardar();
+    }
+}
 
 void TAtualizador::FormCreate() {
     try {
         log_.criarArquivoLog();
     } catch (const std::exception& e) {
-        relatarErro(e);
+        relatarErro(e.what());
     }
     FIdioma = lerIdiomaLCR();
     Pausar1->setText(qt(textoLCR(lcrPausar, FIdioma)));
@@ -71,12 +78,36 @@ void TAtualizador::FormCreate() {
 }
 
 void TAtualizador::Timer1Timer() {
-    try {
-        const PassagemLCR passagem(log_, FIdioma, ambiente_);
-        if (const auto linha = passagem.executar()) setDica(*linha);
-    } catch (const std::exception& e) {
-        relatarErro(e);
-    }
+    if (passagemEmAndamento()) return;
+    passagem_ = std::make_unique<orv::ui::Tarefa>(
+        [&log = log_, idioma = FIdioma, ambiente = ambiente_](orv::ui::ControleTarefa& controle) {
+            // The server's objects of this pass are made and released on its own thread.
+            orv::com::CoInitialize(nullptr);
+            orv::ui::ResultadoTarefa r{orv::ui::DesfechoTarefa::Sucesso, 0, {}};
+            try {
+                const PassagemLCR passagem(log, idioma, ambiente);
+                ControlePassagem c;
+                c.cancelado = [&controle] { return controle.cancelado(); };
+                c.progresso = [&controle](int feito, int total) { controle.progresso(feito, total); };
+                r.codigo = passagem.executar(c).value_or(0);
+                // The pass closes its log even when stopped: it was cancelled, not done.
+                if (controle.cancelado()) r.desfecho = orv::ui::DesfechoTarefa::Cancelado;
+            } catch (const std::exception& e) {
+                r = orv::ui::ResultadoTarefa{orv::ui::DesfechoTarefa::Falha, 0, QString::fromUtf8(e.what())};
+            }
+            orv::com::CoUninitialize();
+            return r;
+        });
+    connect(passagem_.get(), &orv::ui::Tarefa::finished, this, &TAtualizador::concluirPassagem);
+    passagem_->start();
+}
+
+void TAtualizador::concluirPassagem(const orv::ui::ResultadoTarefa& resultado) {
+    if (resultado.desfecho == orv::ui::DesfechoTarefa::Falha && !resultado.detalhe.isEmpty())
+        relatarErro(resultado.detalhe.toUtf8().constData());
+    // A pause asked for while the pass ran keeps its own hint.
+    if (resultado.codigo != 0 && !pausado()) setDica(resultado.codigo);
+    emit passagemConcluida();
 }
 
 bool TAtualizador::pausado() const { return !Timer1->isActive(); }
@@ -95,6 +126,7 @@ void TAtualizador::Pausar1Click() {
 
 void TAtualizador::mnuSairClick() {
     Timer1->stop();
+    if (passagem_) passagem_->cancel();
     bsTrayIcon1->hide();
     emit encerrar();
 }

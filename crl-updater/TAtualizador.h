@@ -4,8 +4,12 @@
 // menu (pause or resume, exit). Without a notification area (no tray, no
 // display) the icon stays hidden and the timer keeps running and logging.
 //
-// A pass runs on the main thread and holds the menu while it downloads; the
-// server's network time-outs bound it.
+// A pass runs as a task (orv::ui::Tarefa) on a thread of its own, with the
+// server's objects made there, so the menu answers while it downloads; its
+// one `finished` comes back on the main thread and sets the tray hint. A
+// timer that fires while a pass still runs starts none. Ending the program
+// cancels the running pass and waits for it to stop at its next step (the
+// server's network time-outs bound a download under way).
 
 #include <QObject>
 #include <QString>
@@ -13,6 +17,7 @@
 #include <memory>
 
 #include "crl-updater/PassagemLCR.h"
+#include "platform/ui/Tarefa.h"
 
 class QAction;
 class QMenu;
@@ -36,8 +41,11 @@ public:
     // tray icon where there is a notification area.
     void FormCreate();
 
-    // One pass (also the timer's).
+    // Starts one pass (also the timer's) unless one runs.
     void Timer1Timer();
+    // The pass that runs or ran last, none before the first.
+    orv::ui::Tarefa* passagem() const { return passagem_.get(); }
+    bool passagemEmAndamento() const { return passagem_ && passagem_->emAndamento(); }
     // Pauses when running, resumes when paused.
     void Pausar1Click();
     // Stops the timer and ends the program's event loop.
@@ -56,9 +64,12 @@ public:
 signals:
     // The program ends when this is emitted.
     void encerrar();
+    // A pass ended (its log written, the hint set).
+    void passagemConcluida();
 
 private:
     void setDica(int linha);
+    void concluirPassagem(const orv::ui::ResultadoTarefa& resultado);
 
     const LogLCR& log_;
     AmbienteLCR ambiente_;
@@ -69,6 +80,7 @@ private:
     std::unique_ptr<QMenu> bsSkinPopupMenu1;  // a QMenu has no QObject parent here
     QAction* Pausar1 = nullptr;
     QAction* mnuSair = nullptr;
+    std::unique_ptr<orv::ui::Tarefa> passagem_;
 };
 
 }  // namespace orv::lcr

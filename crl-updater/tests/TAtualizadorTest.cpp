@@ -8,9 +8,13 @@
 #include <QAction>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,11 @@ namespace orv::lcr::testes {
 namespace {
 
 AmbienteLCR semConexao() { return AmbienteLCR{{}, [] { return false; }}; }
+
+// A pass runs off the main thread: its end comes back through the event loop.
+void esperarPassagem(const TAtualizador& janela) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !janela.passagemEmAndamento(); }, 10000));
+}
 
 void gravarIdioma(const fs::path& pasta, const std::string& valor) {
     fs::create_directories(pasta);
@@ -49,6 +58,7 @@ TEST_P(TAtualizadorIdioma, PauseAndResumeReadInTheUsersLanguage) {
     const LogLCR log(relogioFixo);
     TAtualizador janela(log, semConexao());
     janela.FormCreate();
+    esperarPassagem(janela);
 
     EXPECT_EQ(janela.idioma(), caso.idioma);
     // The first pass ran at once: without a connection, three lines and the hint.
@@ -103,7 +113,9 @@ TEST(TAtualizador, WithoutANotificationAreaItKeepsRunningAndLogging) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "offscreen has no notification area";
     EXPECT_FALSE(janela.icone()->isVisible());
     EXPECT_TRUE(janela.timer()->isActive());
+    esperarPassagem(janela);
     janela.Timer1Timer();  // the timer's next pass
+    esperarPassagem(janela);
     EXPECT_EQ(linhasArquivo(LogLCR::arquivoConfiguracao()).size(), 6u);
 }
 
@@ -117,6 +129,52 @@ TEST(TAtualizador, ExitStopsTheTimerAndEndsTheProgram) {
     janela.acaoSair()->trigger();
     EXPECT_EQ(fim.count(), 1);
     EXPECT_FALSE(janela.timer()->isActive());
+}
+
+TEST(TAtualizador, CancelStopsThePassWhichEndsOnceOnTheMainThread) {
+    ArvoreLCR arvore(false);
+    const LogLCR log(relogioFixo);
+    std::promise<void> liberar;
+    std::shared_future<void> liberado = liberar.get_future().share();
+    std::atomic<bool> perguntou{false};
+    std::atomic<bool> foraDaTela{false};
+    std::atomic<int> criados{0};
+    AmbienteLCR ambiente;
+    ambiente.conectado = [&, liberado] {
+        foraDaTela = QThread::currentThread() != QCoreApplication::instance()->thread();
+        perguntou = true;
+        liberado.wait();
+        return true;
+    };
+    ambiente.criar = [&](const orv::com::Guid&, const orv::com::Guid&, void** objeto) {
+        ++criados;
+        *objeto = nullptr;
+        return orv::com::E_FAIL;
+    };
+    TAtualizador janela(log, ambiente);
+    janela.FormCreate();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return perguntou.load(); }, 5000));
+    EXPECT_TRUE(janela.acaoPausar()->isEnabled()) << "the menu answers while the pass runs";
+    int vezes = 0;
+    bool naTela = false;
+    orv::ui::DesfechoTarefa desfecho = orv::ui::DesfechoTarefa::Sucesso;
+    QObject::connect(janela.passagem(), &orv::ui::Tarefa::finished, [&](const orv::ui::ResultadoTarefa& r) {
+        ++vezes;
+        naTela = QThread::currentThread() == QCoreApplication::instance()->thread();
+        desfecho = r.desfecho;
+    });
+    janela.Timer1Timer();  // the timer fires meanwhile: no second pass
+    janela.passagem()->cancel();
+    liberar.set_value();
+    esperarPassagem(janela);
+    QTest::qWait(30);
+    EXPECT_EQ(vezes, 1);
+    EXPECT_TRUE(naTela);
+    EXPECT_TRUE(foraDaTela.load());
+    EXPECT_EQ(desfecho, orv::ui::DesfechoTarefa::Cancelado);
+    EXPECT_EQ(criados.load(), 0) << "the store is never opened once cancelled";
+    // Row 1 and row 7 only: the cancelled pass still closes its log.
+    EXPECT_EQ(linhasArquivo(LogLCR::arquivoConfiguracao()).size(), 2u);
 }
 
 TEST(TAtualizador, ComponentNames) {

@@ -13,13 +13,18 @@ Ntp::Ntp(std::unique_ptr<ClienteSntp> cliente, AjustadorRelogio& relogio, Opcoes
 void Ntp::setServidores(std::vector<std::string> servidores) { servidores_ = std::move(servidores); }
 void Ntp::setLocalizacoes(std::vector<std::string> localizacoes) { localizacoes_ = std::move(localizacoes); }
 
-TResultadoNtp Ntp::sincronizar() {
+TResultadoNtp Ntp::sincronizar(const std::function<bool()>& cancelado,
+                               const std::function<void(int, int)>& progresso) {
     sincronizado_ = false;
     localizacao_.clear();
     if (servidores_.empty()) return NtpSemServidores;
+    const auto parar = [&cancelado] { return cancelado && cancelado(); };
+    const int total = static_cast<int>(servidores_.size());
     TResultadoNtp resultado = NtpNenhumaResposta;
     std::chrono::nanoseconds deslocamento{0};
     for (std::size_t i = 0; !sincronizado_ && i < servidores_.size(); ++i) {
+        if (parar()) return resultado;
+        if (progresso) progresso(static_cast<int>(i), total);
         servidorAtual_ = servidores_[i];
         RespostaHora r;
         try {
@@ -39,8 +44,14 @@ TResultadoNtp Ntp::sincronizar() {
             case RespostaHora::Tipo::ErroSocket: resultado = NtpErroSocket; break;
         }
     }
+    if (progresso) progresso(total, total);
     if (sincronizado_) {
         if (opcoes_.esperaAntesDeAjustar.count() > 0) std::this_thread::sleep_for(opcoes_.esperaAntesDeAjustar);
+        // A run the user gave up on never moves the clock.
+        if (parar()) {
+            sincronizado_ = false;
+            return NtpNenhumaResposta;
+        }
         bool ajustado = false;
         try {
             ajustado = relogio_.ajustar(std::chrono::system_clock::now() +

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,12 @@ public:
     void setLocalizacoes(std::vector<std::string> localizacoes);
     const std::vector<std::string>& getServidores() const { return servidores_; }
 
-    // One run over the list; see TResultadoNtp.
-    TResultadoNtp sincronizar();
+    // One run over the list; see TResultadoNtp. `cancelado`, when given, is
+    // asked before each server and before the clock is set: once it answers
+    // true nothing more is asked or set (the result is then what the servers
+    // asked so far gave, never 1). `progresso` hears (servers asked, servers).
+    TResultadoNtp sincronizar(const std::function<bool()>& cancelado = {},
+                              const std::function<void(int, int)>& progresso = {});
 
     std::string getServidorAtual() const { return servidorAtual_; }
     // The location of the server that answered (empty when none did).

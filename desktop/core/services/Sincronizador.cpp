@@ -23,6 +23,7 @@ Sincronizador::Sincronizador(std::unique_ptr<FonteParametrosSincronismo> fonte, 
 
 void Sincronizador::carregar() {
     parametros_ = fonte_->ler();
+    const std::lock_guard<std::mutex> g(trava_);
     ntp_->setServidores(parametros_.servidores);
     ntp_->setLocalizacoes(parametros_.localizacoes);
 }
@@ -43,7 +44,23 @@ void Sincronizador::aplicarModoInicial() {
 }
 
 TResultadoNtp Sincronizador::sincronizar() {
-    const TResultadoNtp r = ntp_->sincronizar();
+    const TResultadoNtp r = consultar();
+    concluir(r);
+    return r;
+}
+
+TResultadoNtp Sincronizador::consultar(const std::function<bool()>& cancelado,
+                                       const std::function<void(int, int)>& progresso) {
+    const std::lock_guard<std::mutex> g(trava_);
+    return ntp_->sincronizar(cancelado, progresso);
+}
+
+std::string Sincronizador::getServidorAtual() const {
+    const std::lock_guard<std::mutex> g(trava_);
+    return ntp_->getServidorAtual();
+}
+
+void Sincronizador::concluir(TResultadoNtp r) {
     ultimoResultado_ = r;
     if (r == NtpSincronizado) {
         timerTentativa_.setAtivo(false);
@@ -58,7 +75,6 @@ TResultadoNtp Sincronizador::sincronizar() {
         timerTentativa_.setAtivo(true);
         emNovaTentativa_ = true;
     }
-    return r;
 }
 
 void Sincronizador::iniciarPeriodico() {

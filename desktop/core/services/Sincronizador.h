@@ -9,7 +9,9 @@
 // without pause; with a retry interval of 0 a failed periodic run simply waits
 // for the next period.
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "desktop/core/services/Ntp.h"
@@ -32,6 +34,15 @@ public:
     // One run, with the timer handling above. Gives the run's result.
     TResultadoNtp sincronizar();
 
+    // One run split in two, so that the servers are asked off the owner's
+    // thread (TarefaSincronizacao): `consultar` asks the servers and sets the
+    // clock, on any thread, one run at a time (see Ntp::sincronizar for the
+    // two callbacks); `concluir` applies a run's result (the timers, the last
+    // result) on the owner's thread. sincronizar() is the two in a row.
+    TResultadoNtp consultar(const std::function<bool()>& cancelado = {},
+                            const std::function<void(int, int)>& progresso = {});
+    void concluir(TResultadoNtp resultado);
+
     bool isSincronizarAntesAssinar() const { return antesDeAssinar_; }
     void setSincronizarAntesAssinar(bool valor) { antesDeAssinar_ = valor; }
 
@@ -44,7 +55,7 @@ public:
 
     // The last run's result, 0 before any run.
     int getUltimoResultado() const { return ultimoResultado_; }
-    std::string getServidorAtual() const { return ntp_->getServidorAtual(); }
+    std::string getServidorAtual() const;
     // What the comment dialog needs: true only when the last run really set
     // the clock from a server.
     bool isRelogioSincronizado() const { return relogioFoiSincronizado(ultimoResultado_); }
@@ -57,6 +68,9 @@ private:
     void carregar();
     void aplicarModoInicial();
 
+    // The lists and the last host tried are read and written by a query that
+    // runs on another thread: every use of the Ntp holds this lock.
+    mutable std::mutex trava_;
     std::unique_ptr<Ntp> ntp_;
     std::unique_ptr<FonteParametrosSincronismo> fonte_;
     bool antesDeAssinar_ = false;

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -117,8 +118,8 @@ std::unique_ptr<QWidget> seletor(int modo) {
         L{orv::desktop::ui::cfg::icCertificado, QStringLiteral("Maria Silva"), QStringLiteral("AC Correio Seguro"), QStringLiteral("30/06/2026 23:59:59"), QString()},
         L{orv::desktop::ui::cfg::icCertificado, QStringLiteral("JOSE PEREIRA:98765432100"), QStringLiteral("AC Antiga"), QStringLiteral("01/01/2024 00:00:00"), QString()},
     });
-    auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("lvCertificados"));
-    lista->setCurrentItem(lista->topLevelItem(0));
+    auto* lista = w->findChild<QTreeView*>(QStringLiteral("lvCertificados"));
+    lista->setCurrentIndex(lista->model()->index(0, 1));
     using N = TfrmSelCertificado::NoCaminho;
     w->exibirCaminho({N{QStringLiteral("Autoridade Certificadora Raiz Brasileira v5"), orv::desktop::ui::cfg::icCertificado, {}},
                       N{QStringLiteral("AC Orv Tecnologia v5"), orv::desktop::ui::cfg::icCertificado, {}},

@@ -104,6 +104,56 @@ struct CamposSincronismo {
     int modo() const;
 };
 
+// The signing certificate choice, as the configuration window's "Certificado
+// de Assinatura" page and the wizard's signing page both ask it: choose the
+// certificate at each signing, or use this one (its name, read-only, and its
+// "Selecionar" button). The group makes the controls, in the order (the tab
+// order) both windows had, under each window's names for the two choices;
+// each window lays them out with what it adds around them.
+struct CamposCertificadoAssinatura {
+    struct Nomes {
+        const char* escolherSempre;
+        const char* preSelecionar;
+    };
+    QRadioButton* escolherSempre = nullptr;
+    QRadioButton* preSelecionar = nullptr;
+    QLineEdit* edtNomeAmigavel = nullptr;
+    QPushButton* bt_selecionar2 = nullptr;
+
+    void montar(QWidget* pai, const Nomes& nomes);
+    void mudaIdioma() const;
+    // The fixed certificate is chosen.
+    bool fixo() const;
+};
+
+// How time-stamp requests authenticate, as the configuration window's
+// authentication tab and the wizard's time-stamp page both ask it: not at
+// all, with the signing certificate, or with this certificate (its name,
+// read-only, and its "Selecionar" button). Modes 0, 1 and 2, the values of
+// [Autenticacao] EscolherCertificado. The controls keep each window's
+// component names and their order (the tab order).
+struct CamposAutenticacao {
+    struct Nomes {
+        const char* naoAutenticar;
+        const char* mesmoCertificado;
+        const char* certificadoFixo;
+        const char* selecionar;
+    };
+    QRadioButton* naoAutenticar = nullptr;
+    QRadioButton* mesmoCertificado = nullptr;
+    QRadioButton* certificadoFixo = nullptr;
+    QLineEdit* edtNomeCertAutenticacao = nullptr;
+    QPushButton* selecionar = nullptr;
+    QButtonGroup* grupo = nullptr;  // ids: the modes
+
+    void montar(QWidget* pai, const Nomes& nomes);
+    void mudaIdioma() const;
+    // 2 the fixed certificate, 1 the signing one, 0 none.
+    int modo() const;
+    // Any value other than 0 and 2 reads as 1, as the settings file's does.
+    void setModo(int modo) const;
+};
+
 // The warning panel under a window's controls (panelAdvertencia with its
 // message lblMensagem): hidden until a check fails, then yellow with the
 // reason, in the window instead of a message box.

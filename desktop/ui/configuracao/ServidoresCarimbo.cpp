@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <string>
@@ -15,6 +15,7 @@
 #include "desktop/core/settings/TOrvConfiguracaoProtocolacao.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/ValidacaoCampos.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/ui/NomeObjeto.h"
@@ -38,41 +39,68 @@ W* criar(QWidget* pai, const char* nome) {
 
 }  // namespace
 
-void configurarGradeServidores(QTreeWidget* grade, int larguraNome) {
-    grade->setColumnCount(3);
+QTreeView* criarGradeServidores(QWidget* pai, const char* nome, ModeloServidoresCarimbo* modelo, int larguraNome) {
+    auto* grade = criar<QTreeView>(pai, nome);
+    grade->setModel(modelo);
     grade->setRootIsDecorated(false);
+    grade->setItemsExpandable(false);
+    grade->setUniformRowHeights(true);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade->header()->setStretchLastSection(false);
-    grade->header()->resizeSection(0, larguraNome);
-    grade->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    grade->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    grade->header()->resizeSection(ModeloServidoresCarimbo::Nome, larguraNome);
+    grade->header()->setSectionResizeMode(ModeloServidoresCarimbo::Host, QHeaderView::Stretch);
+    grade->header()->setSectionResizeMode(ModeloServidoresCarimbo::Porta, QHeaderView::ResizeToContents);
+    return grade;
 }
 
-void preencherServidores(QTreeWidget* grade, const conf::TOrvConfiguracaoProtocolacao& p) {
+void titularServidores(ModeloServidoresCarimbo& modelo, const orv::idioma::TTextoIdioma& porta) {
+    modelo.setTitulos({t(txt::txtNome), t(txt::txtURLServidor), t(porta)});
+}
+
+void preencherServidores(ModeloServidoresCarimbo& modelo, const conf::TOrvConfiguracaoProtocolacao& p) {
+    std::vector<ServidorCarimbo> linhas;
     for (int i = 0; i < kServidores; ++i) {
         const auto sv = p.getServidor(i);
         if (sv.HostName.empty()) continue;
-        new QTreeWidgetItem(grade, {q(sv.Name), q(sv.HostName), QString::number(sv.PortNumber)});
+        linhas.push_back({q(sv.Name), q(sv.HostName), QString::number(sv.PortNumber), false});
     }
+    modelo.setServidores(std::move(linhas));
 }
 
-void selecionarPrimeiro(QTreeWidget* grade) {
-    if (grade->topLevelItemCount() > 0) grade->setCurrentItem(grade->topLevelItem(0));
+int linhaAtual(const QTreeView* grade) {
+    const QModelIndex i = grade->currentIndex();
+    return i.isValid() ? i.row() : -1;
 }
 
-void gravarServidores(orv::ini::ProfileFile& ini, const QTreeWidget* grade, bool comMarca) {
+void selecionarLinha(QTreeView* grade, int linha) {
+    if (linha < 0 || linha >= grade->model()->rowCount()) {
+        grade->setCurrentIndex({});
+        return;
+    }
+    grade->setCurrentIndex(grade->model()->index(linha, 0));
+}
+
+void selecionarPrimeiro(QTreeView* grade) {
+    if (grade->model()->rowCount() > 0) selecionarLinha(grade, 0);
+}
+
+void gravarServidores(orv::ini::ProfileFile& ini, const ModeloServidoresCarimbo& modelo, bool comMarca) {
     for (int i = 0; i < kServidores; ++i) {
         const std::string secao = "TSPK" + std::to_string(i + 1);
-        const QTreeWidgetItem* item = grade->topLevelItem(i);
-        ini.writeString(secao, "Name", item ? s(item->text(0)) : std::string());
-        ini.writeString(secao, "HostName", item ? s(item->text(1)) : std::string());
-        ini.writeString(secao, "PortNumber", item ? s(item->text(2)) : std::string());
-        if (comMarca) ini.writeString(secao, "checked", item ? (item->checkState(0) == Qt::Checked ? "0" : "1") : "");
+        const ServidorCarimbo* sv = i < modelo.quantidade() ? &modelo.servidor(i) : nullptr;
+        ini.writeString(secao, "Name", sv ? s(sv->nome) : std::string());
+        ini.writeString(secao, "HostName", sv ? s(sv->host) : std::string());
+        ini.writeString(secao, "PortNumber", sv ? s(sv->porta) : std::string());
+        if (comMarca) ini.writeString(secao, "checked", sv ? (sv->marcado ? "0" : "1") : "");
     }
 }
 
-void CamposServidoresCarimbo::montar(QWidget* pai, QVBoxLayout* coluna, const Nomes& nomes, const Medidas& medidas) {
-    grade = criar<QTreeWidget>(pai, nomes.grade);
-    configurarGradeServidores(grade, medidas.larguraNome);
+void CamposServidoresCarimbo::montar(bool comMarca, QWidget* pai, QVBoxLayout* coluna, const Nomes& nomes,
+                                     const Medidas& medidas) {
+    modelo = new ModeloServidoresCarimbo(comMarca, pai);
+    grade = criarGradeServidores(pai, nomes.grade, modelo, medidas.larguraNome);
     coluna->addWidget(grade, 1);
 
     auto* campos = new QGridLayout;
@@ -110,7 +138,7 @@ void CamposServidoresCarimbo::montar(QWidget* pai, QVBoxLayout* coluna, const No
 }
 
 void CamposServidoresCarimbo::mudaIdioma(const orv::idioma::TTextoIdioma& porta) const {
-    grade->setHeaderLabels({t(txt::txtNome), t(txt::txtURLServidor), t(porta)});
+    titularServidores(*modelo, porta);
     lblNome->setText(t(txt::txtNome));
     lblHost->setText(t(txt::txtURLServidor));
     lblPorta->setText(t(porta));
@@ -124,7 +152,7 @@ void CamposServidoresCarimbo::limpar() const {
     edtPorta->setText(QStringLiteral("318"));
 }
 
-bool CamposServidoresCarimbo::listaCheia() const { return grade->topLevelItemCount() >= kServidores; }
+bool CamposServidoresCarimbo::listaCheia() const { return modelo->quantidade() >= kServidores; }
 
 std::optional<std::pair<QString, QLineEdit*>> CamposServidoresCarimbo::validar() const {
     if (auto erro = cfg::validarComprimento(edtNome->text().trimmed(), t(txt::txtNome), cfg::kMaxNome))

@@ -1,6 +1,7 @@
 #pragma once
 // The time-stamping server list as every window of the group shows it: a
-// grid of name, host and port (the TSPK1..TSPK20 sections of OrvSigner.ini),
+// grid of name, host and port (the TSPK1..TSPK20 sections of OrvSigner.ini)
+// over a ModeloServidoresCarimbo,
 // and, where the list is edited (the server list window and the wizard), the
 // name, host and port edits under their labels with the add and remove
 // buttons. The controls keep each window's component names and their order
@@ -15,7 +16,7 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 class QVBoxLayout;
 class QWidget;
 
@@ -31,16 +32,25 @@ class ProfileFile;
 
 namespace orv::desktop::ui {
 
-// The grid's columns: the name `larguraNome` wide, the host taking the rest,
-// the port as wide as its contents.
-void configurarGradeServidores(QTreeWidget* grade, int larguraNome);
+class ModeloServidoresCarimbo;
+
+// A grid named `nome` in `pai` over `modelo`: the name column `larguraNome`
+// wide, the host taking the rest, the port as wide as its contents; one row
+// selected at a time.
+QTreeView* criarGradeServidores(QWidget* pai, const char* nome, ModeloServidoresCarimbo* modelo, int larguraNome);
+// The column titles: name, server URL and `porta`.
+void titularServidores(ModeloServidoresCarimbo& modelo, const orv::idioma::TTextoIdioma& porta);
 // The servers of the file that have a host, in their order.
-void preencherServidores(QTreeWidget* grade, const orv::configuracao::TOrvConfiguracaoProtocolacao& p);
+void preencherServidores(ModeloServidoresCarimbo& modelo, const orv::configuracao::TOrvConfiguracaoProtocolacao& p);
+// The current row of `grade`, -1 when none.
+int linhaAtual(const QTreeView* grade);
+// Row `linha` current and selected (none when out of range).
+void selecionarLinha(QTreeView* grade, int linha);
 // The first row current, when there is one.
-void selecionarPrimeiro(QTreeWidget* grade);
-// TSPK1..TSPK20 from the grid's rows (empty past its end); `comMarca` also
-// writes each row's mark ("checked": "0" marked, "1" not).
-void gravarServidores(orv::ini::ProfileFile& ini, const QTreeWidget* grade, bool comMarca);
+void selecionarPrimeiro(QTreeView* grade);
+// TSPK1..TSPK20 from the rows (empty past their end); `comMarca` also writes
+// each row's mark ("checked": "0" marked, "1" not).
+void gravarServidores(orv::ini::ProfileFile& ini, const ModeloServidoresCarimbo& modelo, bool comMarca);
 
 struct CamposServidoresCarimbo {
     // The component names of the controls that differ between the windows.
@@ -56,7 +66,8 @@ struct CamposServidoresCarimbo {
         int larguraPorta;  // the port edit, at the most
     };
 
-    QTreeWidget* grade = nullptr;
+    ModeloServidoresCarimbo* modelo = nullptr;
+    QTreeView* grade = nullptr;
     QLabel* lblNome = nullptr;
     QLabel* lblHost = nullptr;
     QLabel* lblPorta = nullptr;
@@ -67,8 +78,9 @@ struct CamposServidoresCarimbo {
     QPushButton* remover = nullptr;
 
     // Makes the controls in `pai` and adds them to `coluna`: the grid
-    // (stretching), the edits under their labels, the buttons at the right.
-    void montar(QWidget* pai, QVBoxLayout* coluna, const Nomes& nomes, const Medidas& medidas);
+    // (stretching) over a model of its own (`comMarca`: rows with a check
+    // box), the edits under their labels, the buttons at the right.
+    void montar(bool comMarca, QWidget* pai, QVBoxLayout* coluna, const Nomes& nomes, const Medidas& medidas);
     // `porta`: the port's caption (label and column title).
     void mudaIdioma(const orv::idioma::TTextoIdioma& porta) const;
     // The edits emptied, the port back to 318.

@@ -3,6 +3,7 @@
 
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/Controles.h"
 #include "desktop/ui/configuracao/ServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QLayout>
 #include <QMargins>
@@ -145,18 +147,14 @@ QWidget* TUConfiguracao::montarAssinatura() {
     gbAssinatura = new QGroupBox(lb_seguranca1);
     ORV_SET_OBJECT_NAME(gbAssinatura);
     auto* g = new QGridLayout(gbAssinatura);
-    g->addWidget(radio(gbAssinatura, lb_escolher_certificado1, "lb_escolher_certificado1"), 0, 0, 1, 3);
-    g->addWidget(radio(gbAssinatura, lb_utilizar_sempre1, "lb_utilizar_sempre1"), 1, 0, 1, 3);
+    assinatura_.montar(gbAssinatura, {"lb_escolher_certificado1", "lb_utilizar_sempre1"});
+    g->addWidget(assinatura_.escolherSempre, 0, 0, 1, 3);
+    g->addWidget(assinatura_.preSelecionar, 1, 0, 1, 3);
     lblCertificadoAssinatura = new QLabel(gbAssinatura);
     ORV_SET_OBJECT_NAME(lblCertificadoAssinatura);
-    edtNomeAmigavel = new QLineEdit(gbAssinatura);
-    ORV_SET_OBJECT_NAME(edtNomeAmigavel);
-    edtNomeAmigavel->setReadOnly(true);
-    bt_selecionar2 = new QPushButton(gbAssinatura);
-    ORV_SET_OBJECT_NAME(bt_selecionar2);
     g->addWidget(lblCertificadoAssinatura, 2, 0);
-    g->addWidget(edtNomeAmigavel, 2, 1);
-    g->addWidget(bt_selecionar2, 2, 2);
+    g->addWidget(assinatura_.edtNomeAmigavel, 2, 1);
+    g->addWidget(assinatura_.bt_selecionar2, 2, 2);
     g->setColumnStretch(1, 1);
     lblNotaAutenticacao = new QLabel(gbAssinatura);
     ORV_SET_OBJECT_NAME(lblNotaAutenticacao);
@@ -165,15 +163,15 @@ QWidget* TUConfiguracao::montarAssinatura() {
     l->addWidget(gbAssinatura);
     l->addStretch(1);
 
-    connect(bt_selecionar2, &QPushButton::clicked, this, &TUConfiguracao::selecionarCertificadoAssinatura);
-    connect(lb_escolher_certificado1, &QRadioButton::clicked, this, [this] {
-        edtNomeAmigavel->clear();
+    connect(assinatura_.bt_selecionar2, &QPushButton::clicked, this, &TUConfiguracao::selecionarCertificadoAssinatura);
+    connect(assinatura_.escolherSempre, &QRadioButton::clicked, this, [this] {
+        assinatura_.edtNomeAmigavel->clear();
         hashAssinatura_.clear();
         certAssinatura_.reset();
         atualizarBotoes();
         colorirEdits();
     });
-    connect(lb_utilizar_sempre1, &QRadioButton::toggled, this, [this] {
+    connect(assinatura_.preSelecionar, &QRadioButton::toggled, this, [this] {
         atualizarBotoes();
         colorirEdits();
     });
@@ -197,29 +195,23 @@ QWidget* TUConfiguracao::montarAutenticacaoCarimbo() {
     auto* pAut = new QWidget;
     pAut->setObjectName(QStringLiteral("tbAutenticacao"));
     auto* la = new QGridLayout(pAut);
-    la->addWidget(radio(pAut, lb_nao_autenticar, "lb_nao_autenticar"), 0, 0, 1, 3);
-    la->addWidget(radio(pAut, chkEscolherCertCarimbo, "chkEscolherCertCarimbo"), 1, 0, 1, 3);
-    la->addWidget(radio(pAut, chkUtilizarCertCarimbar, "chkUtilizarCertCarimbar"), 2, 0, 1, 3);
-    edtNomeCertAutenticacao = new QLineEdit(pAut);
-    ORV_SET_OBJECT_NAME(edtNomeCertAutenticacao);
-    edtNomeCertAutenticacao->setReadOnly(true);
-    btSelecionar3 = new QPushButton(pAut);
-    ORV_SET_OBJECT_NAME(btSelecionar3);
+    autenticacao_.montar(pAut, {"lb_nao_autenticar", "chkEscolherCertCarimbo", "chkUtilizarCertCarimbar", "btSelecionar3"});
+    la->addWidget(autenticacao_.naoAutenticar, 0, 0, 1, 3);
+    la->addWidget(autenticacao_.mesmoCertificado, 1, 0, 1, 3);
+    la->addWidget(autenticacao_.certificadoFixo, 2, 0, 1, 3);
     la->addItem(new QSpacerItem(20, 1), 3, 0);
-    la->addWidget(edtNomeCertAutenticacao, 3, 1);
-    la->addWidget(btSelecionar3, 3, 2);
+    la->addWidget(autenticacao_.edtNomeCertAutenticacao, 3, 1);
+    la->addWidget(autenticacao_.selecionar, 3, 2);
     la->setColumnStretch(1, 1);
     la->setRowStretch(4, 1);
 
-    auto* grupoAut = new QButtonGroup(pgCarimboTempo);
-    for (auto* r : {lb_nao_autenticar, chkEscolherCertCarimbo, chkUtilizarCertCarimbar}) {
-        grupoAut->addButton(r);
+    for (auto* r : {autenticacao_.naoAutenticar, autenticacao_.mesmoCertificado, autenticacao_.certificadoFixo}) {
         connect(r, &QRadioButton::toggled, this, [this] {
             atualizarBotoes();
             colorirEdits();
         });
     }
-    connect(btSelecionar3, &QPushButton::clicked, this, &TUConfiguracao::selecionarCertificadoAutenticacao);
+    connect(autenticacao_.selecionar, &QPushButton::clicked, this, &TUConfiguracao::selecionarCertificadoAutenticacao);
     return pAut;
 }
 
@@ -229,9 +221,8 @@ QWidget* TUConfiguracao::montarServidorCarimbo() {
     auto* ls = new QGridLayout(pSrv);
     ls->addWidget(radio(pSrv, chkEscolherservidorCarimbo, "chkEscolherservidorCarimbo"), 0, 0, 1, 2);
     ls->addWidget(radio(pSrv, chkUtilizarSempreServidorCarimbo, "chkUtilizarSempreServidorCarimbo"), 1, 0, 1, 2);
-    grdServidorSelecionado = new QTreeWidget(pSrv);
-    ORV_SET_OBJECT_NAME(grdServidorSelecionado);
-    configurarGradeServidores(grdServidorSelecionado, 150);
+    servidorSelecionado_ = new ModeloServidoresCarimbo(false, this);
+    grdServidorSelecionado = criarGradeServidores(pSrv, "grdServidorSelecionado", servidorSelecionado_, 150);
     grdServidorSelecionado->setFixedHeight(64);
     btSelecionarCarimbo = new QPushButton(pSrv);
     ORV_SET_OBJECT_NAME(btSelecionarCarimbo);
@@ -429,23 +420,18 @@ void TUConfiguracao::mudaIdioma() {
     chkLCR->setText(t(txt::txtAtualizarLCRAntesAssinar));
 
     gbAssinatura->setTitle(t(txt::txtCertificadoAutenticacaoGrupo).trimmed());
-    lb_escolher_certificado1->setText(t(txt::txtEscolherSempreCertificado).trimmed());
-    lb_utilizar_sempre1->setText(t(txt::txtPreSelecionarCertificadoAssinatura));
+    assinatura_.mudaIdioma();
     lblCertificadoAssinatura->setText(t(txt::txtCertificado).trimmed());
-    bt_selecionar2->setText(t(txt::txtSelecionar));
     lblNotaAutenticacao->setText(t(txt::txtSelecioneCertificadoAutenticacao).trimmed());
 
     pcTSPK->setTabText(0, t(txt::txtCertificadoAutenticacaoGrupo).trimmed());
     pcTSPK->setTabText(1, t(txt::txtServidoresSCT));
     pcTSPK->setTabText(2, t(txt::txtAlgoritmoHash));
-    lb_nao_autenticar->setText(t(txt::txtNaoAutenticarACT));
-    chkEscolherCertCarimbo->setText(t(txt::txtMesmoCertificadoAutenticarACT));
-    chkUtilizarCertCarimbar->setText(t(txt::txtPreSelecionarCertificadoAssinatura));
-    btSelecionar3->setText(t(txt::txtSelecionar));
+    autenticacao_.mudaIdioma();
     chkEscolherservidorCarimbo->setText(t(txt::txtEscolherServidorMomentoCarimbo));
     chkUtilizarSempreServidorCarimbo->setText(t(txt::txtPreSelecionarServidor));
     btSelecionarCarimbo->setText(t(txt::txtSelecionar));
-    grdServidorSelecionado->setHeaderLabels({t(txt::txtNome), t(txt::txtURLServidor), t(txt::txtPorta)});
+    titularServidores(*servidorSelecionado_, txt::txtPorta);
     lblHash->setText(t(txt::txtAlgoritmoHash));
     lblNotaHash->setText(t(txt::txtAvisoSHA2));
 

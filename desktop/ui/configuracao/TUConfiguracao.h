@@ -32,6 +32,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 
@@ -43,6 +44,7 @@ namespace orv::desktop::ui {
 
 class TfrmSelCertificado;
 class TfrmServidorCarimboTempo;
+class ModeloServidoresCarimbo;
 
 class TUConfiguracao final : public QDialog, public IConfiguracao {
     Q_OBJECT
@@ -145,23 +147,21 @@ private:
     // Certificado de Assinatura
     QWidget* lb_seguranca1 = nullptr;
     QGroupBox* gbAssinatura = nullptr;
-    QRadioButton* lb_escolher_certificado1 = nullptr;
-    QRadioButton* lb_utilizar_sempre1 = nullptr;
+    // lb_escolher_certificado1, lb_utilizar_sempre1, edtNomeAmigavel and bt_selecionar2.
+    CamposCertificadoAssinatura assinatura_;
     QLabel* lblCertificadoAssinatura = nullptr;
-    QLineEdit* edtNomeAmigavel = nullptr;
-    QPushButton* bt_selecionar2 = nullptr;
     QLabel* lblNotaAutenticacao = nullptr;
     // Carimbo do Tempo
     QWidget* pgCarimboTempo = nullptr;
     QTabWidget* pcTSPK = nullptr;
-    QRadioButton* lb_nao_autenticar = nullptr;
-    QRadioButton* chkEscolherCertCarimbo = nullptr;
-    QRadioButton* chkUtilizarCertCarimbar = nullptr;
-    QLineEdit* edtNomeCertAutenticacao = nullptr;
-    QPushButton* btSelecionar3 = nullptr;
+    // lb_nao_autenticar, chkEscolherCertCarimbo, chkUtilizarCertCarimbar,
+    // edtNomeCertAutenticacao and btSelecionar3.
+    CamposAutenticacao autenticacao_;
     QRadioButton* chkEscolherservidorCarimbo = nullptr;
     QRadioButton* chkUtilizarSempreServidorCarimbo = nullptr;
-    QTreeWidget* grdServidorSelecionado = nullptr;
+    // The one pre-selected server.
+    ModeloServidoresCarimbo* servidorSelecionado_ = nullptr;
+    QTreeView* grdServidorSelecionado = nullptr;
     QPushButton* btSelecionarCarimbo = nullptr;
     QLabel* lblHash = nullptr;
     QComboBox* cmbHash = nullptr;

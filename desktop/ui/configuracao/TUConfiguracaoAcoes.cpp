@@ -8,6 +8,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfOpenDiretorio.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
@@ -23,6 +24,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 namespace orv::desktop::ui {
@@ -46,7 +48,7 @@ QString cliqueSelecionar(const orv::idioma::TTextoIdioma& complemento) {
 
 void TUConfiguracao::atualizarBotoes() {
     pasta_.bt_selecionar1->setEnabled(true);
-    btSelecionar3->setEnabled(chkUtilizarCertCarimbar->isChecked());
+    autenticacao_.selecionar->setEnabled(autenticacao_.certificadoFixo->isChecked());
     btSelecionarCarimbo->setEnabled(chkUtilizarSempreServidorCarimbo->isChecked());
 }
 
@@ -56,8 +58,8 @@ void TUConfiguracao::colorirEdits() {
     for (QLineEdit* e : {proxy_.edServidorProxy, proxy_.edPortaProxy, proxy_.edUsuarioProxy, proxy_.edSenhaProxy})
         marcarFaltando(e, proxy && e->text().isEmpty());
     marcarFaltando(pasta_.edtRepositorio, pasta_.usarPasta->isChecked() && pasta_.edtRepositorio->text().isEmpty());
-    marcarFaltando(edtNomeAmigavel, lb_utilizar_sempre1->isChecked() && edtNomeAmigavel->text().isEmpty());
-    marcarFaltando(edtNomeCertAutenticacao, chkUtilizarCertCarimbar->isChecked() && edtNomeCertAutenticacao->text().isEmpty());
+    marcarFaltando(assinatura_.edtNomeAmigavel, assinatura_.preSelecionar->isChecked() && assinatura_.edtNomeAmigavel->text().isEmpty());
+    marcarFaltando(autenticacao_.edtNomeCertAutenticacao, autenticacao_.certificadoFixo->isChecked() && autenticacao_.edtNomeCertAutenticacao->text().isEmpty());
 }
 
 void TUConfiguracao::mostrarAdvertencia(const QString& mensagem, int pagina) {
@@ -97,19 +99,19 @@ void TUConfiguracao::escolherCertificado(int modo,
 
 void TUConfiguracao::selecionarCertificadoAssinatura() {
     escolherCertificado(TfrmSelCertificado::mdAssinatura, [this](const std::shared_ptr<TOrvCertificado>& c) {
-        edtNomeAmigavel->setText(q(c->getAssuntoCN()));
+        assinatura_.edtNomeAmigavel->setText(q(c->getAssuntoCN()));
         hashAssinatura_ = c->getIdCertificado();
         certAssinatura_ = c;
-        lb_utilizar_sempre1->setChecked(true);
+        assinatura_.preSelecionar->setChecked(true);
     });
 }
 
 void TUConfiguracao::selecionarCertificadoAutenticacao() {
     escolherCertificado(TfrmSelCertificado::mdAutenticacao, [this](const std::shared_ptr<TOrvCertificado>& c) {
-        edtNomeCertAutenticacao->setText(q(c->getAssuntoCN()));
+        autenticacao_.edtNomeCertAutenticacao->setText(q(c->getAssuntoCN()));
         hashAutenticacao_ = c->getIdCertificado();
         certAutenticacao_ = c;
-        chkUtilizarCertCarimbar->setChecked(true);
+        autenticacao_.certificadoFixo->setChecked(true);
         esconderAdvertencia();
     });
 }
@@ -120,9 +122,8 @@ void TUConfiguracao::selecionarServidor() {
     if (!frmServidores_) frmServidores_ = std::make_unique<TfrmServidorCarimboTempo>(ini, deps_, this);
     frmServidores_->setModoEdicao(0);
     if (frmServidores_->exibir() == 1 && !frmServidores_->getHost().trimmed().isEmpty()) {
-        grdServidorSelecionado->clear();
-        new QTreeWidgetItem(grdServidorSelecionado, {frmServidores_->getNome(), frmServidores_->getHost(),
-                                                     QString::number(frmServidores_->getPorta())});
+        servidorSelecionado_->setServidores({{frmServidores_->getNome(), frmServidores_->getHost(),
+                                              QString::number(frmServidores_->getPorta()), false}});
         esconderAdvertencia();
     }
 }
@@ -217,14 +218,13 @@ std::optional<std::pair<QString, int>> TUConfiguracao::validar() const {
         else if (auto e4 = cfg::validarComprimento(proxy_.edSenhaProxy->text(), t(txt::txtSenha), cfg::kMaxSenha))
             falha = {*e4, pgGeral};
     }
-    if (lb_utilizar_sempre1->isChecked() && (edtNomeAmigavel->text().trimmed().isEmpty() || hashAssinatura_.empty()))
+    if (assinatura_.preSelecionar->isChecked() && (assinatura_.edtNomeAmigavel->text().trimmed().isEmpty() || hashAssinatura_.empty()))
         falha = {cliqueSelecionar(txt::txtESelecioneCertificado), pgAssinatura};
-    if (chkUtilizarCertCarimbar->isChecked() &&
-        (edtNomeCertAutenticacao->text().trimmed().isEmpty() || hashAutenticacao_.empty()))
+    if (autenticacao_.certificadoFixo->isChecked() &&
+        (autenticacao_.edtNomeCertAutenticacao->text().trimmed().isEmpty() || hashAutenticacao_.empty()))
         falha = {cliqueSelecionar(txt::txtESelecioneCertificado), pgCarimbo};
     if (chkUtilizarSempreServidorCarimbo->isChecked() &&
-        (grdServidorSelecionado->topLevelItemCount() == 0 ||
-         grdServidorSelecionado->topLevelItem(0)->text(1).trimmed().isEmpty()))
+        (servidorSelecionado_->quantidade() == 0 || servidorSelecionado_->servidor(0).host.trimmed().isEmpty()))
         falha = {cliqueSelecionar(txt::txtESelecioneServidor), pgCarimbo};
     return falha;
 }
@@ -236,8 +236,8 @@ bool TUConfiguracao::confirmar() {
             pcTSPK->setCurrentIndex(falha->first == cliqueSelecionar(txt::txtESelecioneServidor) ? 1 : 0);
         return false;
     }
-    if (lb_escolher_certificado1->isChecked()) {
-        edtNomeAmigavel->clear();
+    if (assinatura_.escolherSempre->isChecked()) {
+        assinatura_.edtNomeAmigavel->clear();
         hashAssinatura_.clear();
         certAssinatura_.reset();
     }
@@ -283,23 +283,23 @@ void TUConfiguracao::gravar() {
     const bool pasta = pasta_.usarPasta->isChecked();
     ini.writeString("Geral", "DeixarDocAssinadoDirCorrente", pasta ? "1" : "0");
     ini.writeString("Geral", "DirDocumentoAssinado", s(pasta_.edtRepositorio->text()));
-    const bool fixo = lb_utilizar_sempre1->isChecked();
+    const bool fixo = assinatura_.preSelecionar->isChecked();
     ini.writeString("Seguranca", "EscolherCertificado", fixo ? "0" : "1");
     ini.writeString("Seguranca", "HashCertificado", hashAssinatura_);
-    ini.writeString("Seguranca", "NomeCertificado", s(edtNomeAmigavel->text()));
+    ini.writeString("Seguranca", "NomeCertificado", s(assinatura_.edtNomeAmigavel->text()));
     ini.writeString("Autenticacao", "EscolherCertificado", std::to_string(getModoAutenticacao()));
     ini.writeString("Autenticacao", "HashCertificadoAut", hashAutenticacao_);
-    ini.writeString("Autenticacao", "NomeCertificadoAut", s(edtNomeCertAutenticacao->text()));
+    ini.writeString("Autenticacao", "NomeCertificadoAut", s(autenticacao_.edtNomeCertAutenticacao->text()));
     ini.writeString("InterfaceAbertura", "MostrarJanelaAbertura", "1");
     proxy_.gravar(ini);
     ini.writeString("LCR", "Download", orv::ini::boolToStr(chkLCR->isChecked()));
     ini.writeString("Atualizacao", "tipo", std::to_string(tipoAtualizacao_));
-    if (isServidorPadrao() && grdServidorSelecionado->topLevelItemCount() > 0) {
-        const auto* linha = grdServidorSelecionado->topLevelItem(0);
+    if (isServidorPadrao() && servidorSelecionado_->quantidade() > 0) {
+        const ServidorCarimbo& linha = servidorSelecionado_->servidor(0);
         ini.writeString("ServidorTSPK", "OpcaoSelecao", "1");
-        ini.writeString("ServidorTSPK", "Servidor", s(linha->text(0)));
-        ini.writeString("ServidorTSPK", "Host", s(linha->text(1)));
-        ini.writeString("ServidorTSPK", "Porta", s(linha->text(2)));
+        ini.writeString("ServidorTSPK", "Servidor", s(linha.nome));
+        ini.writeString("ServidorTSPK", "Host", s(linha.host));
+        ini.writeString("ServidorTSPK", "Porta", s(linha.porta));
     } else {
         ini.writeString("ServidorTSPK", "OpcaoSelecao", "0");
     }
@@ -310,7 +310,7 @@ void TUConfiguracao::gravar() {
     inicial.DirDocumentoAssinado = s(pasta_.edtRepositorio->text());
     inicial.EscolherCertificado = fixo ? 0 : 1;
     inicial.HashCertificado = hashAssinatura_;
-    inicial.NomeCertificado = s(edtNomeAmigavel->text());
+    inicial.NomeCertificado = s(assinatura_.edtNomeAmigavel->text());
     if (!orv::inicio::CaminhoIniPrograma.empty()) orv::inicio::CaminhoIniPrograma = destino;
 
     if (principal != nullptr) {

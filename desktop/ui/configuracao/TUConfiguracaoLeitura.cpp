@@ -9,6 +9,7 @@
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "platform/ini/Conversions.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/ui/ExecutorModal.h"
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -129,11 +131,9 @@ void TUConfiguracao::lerAutenticacao(const orv::ini::ProfileFile& ini) {
     std::string modoAut = ini.readString("Autenticacao", "EscolherCertificado", "1");
     if (modoAut.empty()) modoAut = "1";
     const int m = orv::ini::strToIntDef(modoAut, 1);
-    lb_nao_autenticar->setChecked(m == 0);
-    chkUtilizarCertCarimbar->setChecked(m == 2);
-    chkEscolherCertCarimbo->setChecked(m != 0 && m != 2);
+    autenticacao_.setModo(m);
     const std::string hashAut = ini.readString("Autenticacao", "HashCertificadoAut", hashAutenticacao_);
-    edtNomeCertAutenticacao->setText(q(ini.readString("Autenticacao", "NomeCertificadoAut", s(edtNomeCertAutenticacao->text()))));
+    autenticacao_.edtNomeCertAutenticacao->setText(q(ini.readString("Autenticacao", "NomeCertificadoAut", s(autenticacao_.edtNomeCertAutenticacao->text()))));
     trocarCertificado(hashAut, hashAutenticacao_, certAutenticacao_, deps_.contexto);
 }
 
@@ -148,13 +148,12 @@ void TUConfiguracao::lerProxy(const orv::ini::ProfileFile& ini) {
 }
 
 void TUConfiguracao::lerServidorPadrao(const orv::ini::ProfileFile& ini) {
-    grdServidorSelecionado->clear();
+    servidorSelecionado_->limpar();
     if (ini.readString("ServidorTSPK", "OpcaoSelecao", "0") == "1") {
         chkUtilizarSempreServidorCarimbo->setChecked(true);
-        new QTreeWidgetItem(grdServidorSelecionado,
-                            {q(ini.readString("ServidorTSPK", "Servidor", "")),
-                             q(ini.readString("ServidorTSPK", "Host", "")),
-                             q(ini.readString("ServidorTSPK", "Porta", ""))});
+        servidorSelecionado_->setServidores({{q(ini.readString("ServidorTSPK", "Servidor", "")),
+                                              q(ini.readString("ServidorTSPK", "Host", "")),
+                                              q(ini.readString("ServidorTSPK", "Porta", "")), false}});
     } else {
         chkEscolherservidorCarimbo->setChecked(true);
     }
@@ -165,10 +164,10 @@ void TUConfiguracao::lerAssinatura() {
     const auto& inicial = orv::inicio::ConfiguracaoInicial;
     pasta_.pastaCorrente->setChecked(inicial.DeixarDocAssinadoDirCorrente == 0);
     pasta_.usarPasta->setChecked(inicial.DeixarDocAssinadoDirCorrente != 0);
-    lb_utilizar_sempre1->setChecked(inicial.EscolherCertificado == 0);
-    lb_escolher_certificado1->setChecked(inicial.EscolherCertificado != 0);
+    assinatura_.preSelecionar->setChecked(inicial.EscolherCertificado == 0);
+    assinatura_.escolherSempre->setChecked(inicial.EscolherCertificado != 0);
     const std::string hash = inicial.HashCertificado == "0" ? std::string() : inicial.HashCertificado;
-    edtNomeAmigavel->setText(q(inicial.NomeCertificado));
+    assinatura_.edtNomeAmigavel->setText(q(inicial.NomeCertificado));
     trocarCertificado(hash, hashAssinatura_, certAssinatura_, deps_.contexto);
 }
 
@@ -184,7 +183,7 @@ int TUConfiguracao::exibir(int pagina) {
 
 QString TUConfiguracao::getDiretorioDocumento() const { return pasta_.edtRepositorio->text(); }
 bool TUConfiguracao::isDiretorioDocumento() const { return pasta_.usarPasta->isChecked(); }
-bool TUConfiguracao::isCertificadoFixo() const { return lb_utilizar_sempre1->isChecked(); }
+bool TUConfiguracao::isCertificadoFixo() const { return assinatura_.fixo(); }
 
 std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAssinatura() const {
     if (hashAssinatura_.empty()) return nullptr;
@@ -195,11 +194,7 @@ std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAssinatura() cons
 
 bool TUConfiguracao::isAtualizarLCR() const { return chkLCR->isChecked(); }
 
-int TUConfiguracao::getModoAutenticacao() const {
-    if (chkUtilizarCertCarimbar->isChecked()) return 2;
-    if (chkEscolherCertCarimbo->isChecked()) return 1;
-    return 0;
-}
+int TUConfiguracao::getModoAutenticacao() const { return autenticacao_.modo(); }
 
 std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAutenticacao() const {
     if (hashAutenticacao_.empty()) return nullptr;
@@ -209,13 +204,13 @@ std::shared_ptr<TOrvCertificado> TUConfiguracao::getCertificadoAutenticacao() co
 bool TUConfiguracao::isServidorPadrao() const { return chkUtilizarSempreServidorCarimbo->isChecked(); }
 
 QString TUConfiguracao::getHostServidorPadrao() const {
-    if (!isServidorPadrao() || grdServidorSelecionado->topLevelItemCount() == 0) return {};
-    return grdServidorSelecionado->topLevelItem(0)->text(1);
+    if (!isServidorPadrao() || servidorSelecionado_->quantidade() == 0) return {};
+    return servidorSelecionado_->servidor(0).host;
 }
 
 int TUConfiguracao::getPortaServidorPadrao() const {
-    if (!isServidorPadrao() || grdServidorSelecionado->topLevelItemCount() == 0) return 0;
-    return grdServidorSelecionado->topLevelItem(0)->text(2).toInt();
+    if (!isServidorPadrao() || servidorSelecionado_->quantidade() == 0) return 0;
+    return servidorSelecionado_->servidor(0).porta.toInt();
 }
 
 int TUConfiguracao::getAlgoritmoHash() const {

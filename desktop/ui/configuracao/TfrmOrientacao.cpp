@@ -30,7 +30,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace orv::desktop::ui {
@@ -138,8 +138,8 @@ TfrmOrientacao::TfrmOrientacao(const DependenciasConfiguracao& deps, QWidget* pa
     mudaIdioma();
     irPara(tbBemVindo);
     carregar();
-    bt_selecionar2->setEnabled(false);
-    btnSelecionarAutentica->setEnabled(rbCertificadoFixo->isChecked());
+    assinatura_.bt_selecionar2->setEnabled(false);
+    autenticacao_.selecionar->setEnabled(autenticacao_.certificadoFixo->isChecked());
     pasta_.bt_selecionar1->setEnabled(pasta_.usarPasta->isChecked());
 }
 
@@ -180,23 +180,24 @@ QWidget* TfrmOrientacao::montarAssinatura() {
     rgCertificadoAssinatura = new QGroupBox(p);
     ORV_SET_OBJECT_NAME(rgCertificadoAssinatura);
     auto* g = new QGridLayout(rgCertificadoAssinatura);
-    g->addWidget(radio(rgCertificadoAssinatura, rbEscolherSempre, "rbEscolherSempre"), 0, 0, 1, 2);
+    assinatura_.montar(rgCertificadoAssinatura, {"rbEscolherSempre", "rbPreSelecionar"});
+    g->addWidget(assinatura_.escolherSempre, 0, 0, 1, 2);
     btAjuda1 = new QToolButton(rgCertificadoAssinatura);
     ORV_SET_OBJECT_NAME(btAjuda1);
     btAjuda1->setText(QStringLiteral("?"));
     g->addWidget(btAjuda1, 0, 2);
-    g->addWidget(radio(rgCertificadoAssinatura, rbPreSelecionar, "rbPreSelecionar"), 1, 0, 1, 2);
+    g->addWidget(assinatura_.preSelecionar, 1, 0, 1, 2);
     btAjuda2 = new QToolButton(rgCertificadoAssinatura);
     ORV_SET_OBJECT_NAME(btAjuda2);
     btAjuda2->setText(QStringLiteral("?"));
     g->addWidget(btAjuda2, 1, 2);
-    edtNomeAmigavel = new QLineEdit(rgCertificadoAssinatura);
-    ORV_SET_OBJECT_NAME(edtNomeAmigavel);
-    edtNomeAmigavel->setReadOnly(true);
-    bt_selecionar2 = new QPushButton(rgCertificadoAssinatura);
-    ORV_SET_OBJECT_NAME(bt_selecionar2);
-    g->addWidget(edtNomeAmigavel, 2, 0, 1, 2);
-    g->addWidget(bt_selecionar2, 2, 2);
+    // Each "?" sits after its choice in the tab order, as the page always had it.
+    QWidget::setTabOrder(assinatura_.escolherSempre, btAjuda1);
+    QWidget::setTabOrder(btAjuda1, assinatura_.preSelecionar);
+    QWidget::setTabOrder(assinatura_.preSelecionar, btAjuda2);
+    QWidget::setTabOrder(btAjuda2, assinatura_.edtNomeAmigavel);
+    g->addWidget(assinatura_.edtNomeAmigavel, 2, 0, 1, 2);
+    g->addWidget(assinatura_.bt_selecionar2, 2, 2);
     g->setColumnStretch(1, 1);
     l->addWidget(rgCertificadoAssinatura);
     for (auto [painel, nome] : {std::pair{&pnAjuda1, "pnAjuda1"}, std::pair{&pnAjuda2, "pnAjuda2"}}) {
@@ -212,8 +213,8 @@ QWidget* TfrmOrientacao::montarAssinatura() {
     new AjudaAoPassar(btAjuda2, pnAjuda2);
     connect(btAjuda1, &QToolButton::clicked, this, [this] { pnAjuda1->setVisible(pnAjuda1->isHidden()); });
     connect(btAjuda2, &QToolButton::clicked, this, [this] { pnAjuda2->setVisible(pnAjuda2->isHidden()); });
-    connect(rbPreSelecionar, &QRadioButton::toggled, this, [this](bool on) { bt_selecionar2->setEnabled(on); });
-    connect(bt_selecionar2, &QPushButton::clicked, this, &TfrmOrientacao::selecionarCertificadoAssinatura);
+    connect(assinatura_.preSelecionar, &QRadioButton::toggled, this, [this](bool on) { assinatura_.bt_selecionar2->setEnabled(on); });
+    connect(assinatura_.bt_selecionar2, &QPushButton::clicked, this, &TfrmOrientacao::selecionarCertificadoAssinatura);
     return pagina(p, "tbAssinatura");
 }
 
@@ -222,31 +223,25 @@ QWidget* TfrmOrientacao::montarCarimbo() {
     auto* l = new QVBoxLayout(p);
     l->addWidget(explicacao(p, lblExplicaCarimbo, "lblExplicaCarimbo"));
     auto* g = new QGridLayout;
-    g->addWidget(radio(p, rbNaoAutenticar, "rbNaoAutenticar"), 0, 0, 1, 2);
-    g->addWidget(radio(p, rbMesmoCertificado, "rbMesmoCertificado"), 1, 0, 1, 2);
-    g->addWidget(radio(p, rbCertificadoFixo, "rbCertificadoFixo"), 2, 0, 1, 2);
-    edtNomeCertAutenticacao = new QLineEdit(p);
-    ORV_SET_OBJECT_NAME(edtNomeCertAutenticacao);
-    edtNomeCertAutenticacao->setReadOnly(true);
-    btnSelecionarAutentica = new QPushButton(p);
-    ORV_SET_OBJECT_NAME(btnSelecionarAutentica);
-    g->addWidget(edtNomeCertAutenticacao, 3, 0);
-    g->addWidget(btnSelecionarAutentica, 3, 1);
+    autenticacao_.montar(p, {"rbNaoAutenticar", "rbMesmoCertificado", "rbCertificadoFixo", "btnSelecionarAutentica"});
+    g->addWidget(autenticacao_.naoAutenticar, 0, 0, 1, 2);
+    g->addWidget(autenticacao_.mesmoCertificado, 1, 0, 1, 2);
+    g->addWidget(autenticacao_.certificadoFixo, 2, 0, 1, 2);
+    g->addWidget(autenticacao_.edtNomeCertAutenticacao, 3, 0);
+    g->addWidget(autenticacao_.selecionar, 3, 1);
     g->setColumnStretch(0, 1);
     l->addLayout(g);
     l->addStretch(1);
-    auto* grupo = new QButtonGroup(p);
-    for (auto* r : {rbNaoAutenticar, rbMesmoCertificado, rbCertificadoFixo}) grupo->addButton(r);
-    connect(rbMesmoCertificado, &QRadioButton::clicked, this, [this] {
+    connect(autenticacao_.mesmoCertificado, &QRadioButton::clicked, this, [this] {
         if (certAssinatura_) {
             certAutenticacao_ = certAssinatura_;
-            edtNomeCertAutenticacao->setText(q(certAssinatura_->getAssuntoCN()));
+            autenticacao_.edtNomeCertAutenticacao->setText(q(certAssinatura_->getAssuntoCN()));
         }
-        btnSelecionarAutentica->setEnabled(false);
+        autenticacao_.selecionar->setEnabled(false);
     });
-    connect(rbNaoAutenticar, &QRadioButton::clicked, this, [this] { btnSelecionarAutentica->setEnabled(false); });
-    connect(rbCertificadoFixo, &QRadioButton::clicked, this, [this] { btnSelecionarAutentica->setEnabled(true); });
-    connect(btnSelecionarAutentica, &QPushButton::clicked, this, &TfrmOrientacao::selecionarCertificadoAutenticacao);
+    connect(autenticacao_.naoAutenticar, &QRadioButton::clicked, this, [this] { autenticacao_.selecionar->setEnabled(false); });
+    connect(autenticacao_.certificadoFixo, &QRadioButton::clicked, this, [this] { autenticacao_.selecionar->setEnabled(true); });
+    connect(autenticacao_.selecionar, &QPushButton::clicked, this, &TfrmOrientacao::selecionarCertificadoAutenticacao);
     return pagina(p, "tbCarimboTempo");
 }
 
@@ -254,7 +249,7 @@ QWidget* TfrmOrientacao::montarServidor() {
     auto* p = new QWidget;
     auto* l = new QVBoxLayout(p);
     l->addWidget(explicacao(p, lblExplicaServidor, "lblExplicaServidor"));
-    servidores_.montar(p, l, {"lstServidorCarimbo", "lblURL", "edtURL", "btnAddServidorSCT", "btnRemoverServidorSCT"}, {150, 90});
+    servidores_.montar(true, p, l, {"lstServidorCarimbo", "lblURL", "edtURL", "btnAddServidorSCT", "btnRemoverServidorSCT"}, {150, 90});
     servidores_.edtNome->setText(t(txt::txtApelido));
     servidores_.edtHost->setText(QString::fromLatin1(kHostExemplo));
     servidores_.edtPorta->setText(QStringLiteral("318"));
@@ -334,19 +329,14 @@ void TfrmOrientacao::mudaIdioma() {
 
     lblExplicaAssinatura->setText(t(txt::txtConfigureModoUsoCertificado));
     rgCertificadoAssinatura->setTitle(t(txt::txtCertificadoDeAssinatura));
-    rbEscolherSempre->setText(t(txt::txtEscolherSempreCertificado).trimmed());
-    rbPreSelecionar->setText(t(txt::txtPreSelecionarCertificadoAssinatura));
-    bt_selecionar2->setText(t(txt::txtSelecionar));
+    assinatura_.mudaIdioma();
     pnAjuda1->setText(t(txt::txtNoMomentoAssinatura) + QLatin1Char('\n') + t(txt::txtDeUmDocumentoSera) +
                       QLatin1Char('\n') + t(txt::txtSolicitadaSelecao) + QLatin1Char('\n') + t(txt::txtCertificadoPonto));
     pnAjuda2->setText(t(txt::txtOCertificadoQueVoce) + QLatin1Char('\n') + t(txt::txtSelecionarSeraUtilizado) +
                       QLatin1Char('\n') + t(txt::txtParaAssinarTodos) + QLatin1Char('\n') + t(txt::txtDocumentosPonto));
 
     lblExplicaCarimbo->setText(t(txt::txtAcessoACT) + QLatin1Char('\n') + t(txt::txtAutenticarPeranteMesma));
-    rbNaoAutenticar->setText(t(txt::txtNaoAutenticarACT));
-    rbMesmoCertificado->setText(t(txt::txtMesmoCertificadoAutenticarACT));
-    rbCertificadoFixo->setText(t(txt::txtPreSelecionarCertificadoAssinatura));
-    btnSelecionarAutentica->setText(t(txt::txtSelecionar));
+    autenticacao_.mudaIdioma();
 
     lblExplicaServidor->setText(t(txt::txtParaCarimbarAssinatura) + QLatin1Char('\n') + t(txt::txtSelecionarOuAdicionarACT));
     servidores_.mudaIdioma(txt::txtNumeroPorta);

@@ -100,21 +100,17 @@ private:
     // 1
     QLabel* lblExplicaAssinatura = nullptr;
     QGroupBox* rgCertificadoAssinatura = nullptr;
-    QRadioButton* rbEscolherSempre = nullptr;
-    QRadioButton* rbPreSelecionar = nullptr;
-    QLineEdit* edtNomeAmigavel = nullptr;
-    QPushButton* bt_selecionar2 = nullptr;
+    // rbEscolherSempre, rbPreSelecionar, edtNomeAmigavel and bt_selecionar2.
+    CamposCertificadoAssinatura assinatura_;
     QToolButton* btAjuda1 = nullptr;
     QToolButton* btAjuda2 = nullptr;
     QLabel* pnAjuda1 = nullptr;
     QLabel* pnAjuda2 = nullptr;
     // 2
     QLabel* lblExplicaCarimbo = nullptr;
-    QRadioButton* rbNaoAutenticar = nullptr;
-    QRadioButton* rbMesmoCertificado = nullptr;
-    QRadioButton* rbCertificadoFixo = nullptr;
-    QLineEdit* edtNomeCertAutenticacao = nullptr;
-    QPushButton* btnSelecionarAutentica = nullptr;
+    // rbNaoAutenticar, rbMesmoCertificado, rbCertificadoFixo,
+    // edtNomeCertAutenticacao and btnSelecionarAutentica.
+    CamposAutenticacao autenticacao_;
     // 3
     QLabel* lblExplicaServidor = nullptr;
     // lstServidorCarimbo, the name, URL and port edits, btnAddServidorSCT

@@ -10,6 +10,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfOpenDiretorio.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
 #include "desktop/ui/configuracao/ValidacaoCampos.h"
@@ -21,7 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -61,13 +62,13 @@ void TfrmOrientacao::carregar() {
 
 void TfrmOrientacao::carregarAssinatura(const orv::ini::ProfileFile& ini) {
     if (ini.readString("Seguranca", "EscolherCertificado", "0") == "1") {
-        rbEscolherSempre->setChecked(true);
+        assinatura_.escolherSempre->setChecked(true);
     } else {
-        rbPreSelecionar->setChecked(true);
+        assinatura_.preSelecionar->setChecked(true);
         const std::string hash = ini.readString("Seguranca", "HashCertificado", "");
         if (!hash.empty()) {
             certAssinatura_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
-            edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
+            assinatura_.edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
         }
     }
 }
@@ -75,35 +76,36 @@ void TfrmOrientacao::carregarAssinatura(const orv::ini::ProfileFile& ini) {
 void TfrmOrientacao::carregarAutenticacao(const orv::ini::ProfileFile& ini) {
     const int aut = orv::ini::strToInt(ini.readString("Autenticacao", "EscolherCertificado", "0"));
     if (aut == 0) {
-        rbNaoAutenticar->setChecked(true);
+        autenticacao_.naoAutenticar->setChecked(true);
     } else if (aut == 1) {
-        rbMesmoCertificado->setChecked(true);
+        autenticacao_.mesmoCertificado->setChecked(true);
         if (certAssinatura_) {
             certAutenticacao_ = certAssinatura_;
         } else {
             const std::string hash = ini.readString("Autenticacao", "HashCertificadoAut", "");
             if (!hash.empty()) certAutenticacao_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
         }
-        if (certAutenticacao_) edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
+        if (certAutenticacao_) autenticacao_.edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
     } else if (aut == 2) {
-        rbCertificadoFixo->setChecked(true);
+        autenticacao_.certificadoFixo->setChecked(true);
         const std::string hash = ini.readString("Autenticacao", "HashCertificadoAut", "");
         if (!hash.empty()) {
             certAutenticacao_ = std::make_shared<TOrvCertificado>(hash, deps_.contexto);
-            edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
+            autenticacao_.edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
         }
     }
 }
 
 void TfrmOrientacao::carregarServidores(const orv::ini::ProfileFile& ini) {
+    std::vector<ServidorCarimbo> linhas;
     for (int n = 1; n <= conf::TOrvConfiguracaoProtocolacao::kServidores; ++n) {
         const std::string secao = "TSPK" + std::to_string(n);
         const std::string nome = ini.readString(secao, "Name", "");
         if (nome.empty()) continue;
-        auto* item = new QTreeWidgetItem(servidores_.grade, {q(nome), q(ini.readString(secao, "HostName", "")),
-                                                             q(ini.readString(secao, "PortNumber", ""))});
-        item->setCheckState(0, ini.readString(secao, "checked", "") == "0" ? Qt::Checked : Qt::Unchecked);
+        linhas.push_back({q(nome), q(ini.readString(secao, "HostName", "")), q(ini.readString(secao, "PortNumber", "")),
+                          ini.readString(secao, "checked", "") == "0"});
     }
+    servidores_.modelo->setServidores(std::move(linhas));
 }
 
 // ---- navigation -----------------------------------------------------------
@@ -115,17 +117,17 @@ void TfrmOrientacao::avancar() {
                 irPara(tbAssinatura);
                 break;
             case tbAssinatura:
-                if (rbPreSelecionar->isChecked() && !certAssinatura_) {
+                if (assinatura_.preSelecionar->isChecked() && !certAssinatura_) {
                     if (!perguntar(t(txt::txtNaoSelecionouCertificadoContinuar))) return;
-                    rbEscolherSempre->setChecked(true);
+                    assinatura_.escolherSempre->setChecked(true);
                 }
                 irPara(tbCarimboTempo);
                 marcarPasso(1);
                 break;
             case tbCarimboTempo:
-                if (rbCertificadoFixo->isChecked() && !certAutenticacao_) {
+                if (autenticacao_.certificadoFixo->isChecked() && !certAutenticacao_) {
                     if (!perguntar(t(txt::txtNaoSelecionouCertificadoContinuar))) return;
-                    rbMesmoCertificado->setChecked(true);
+                    autenticacao_.mesmoCertificado->setChecked(true);
                 }
                 irPara(tbServidor);
                 marcarPasso(2);
@@ -215,20 +217,20 @@ void TfrmOrientacao::selecionarCertificadoAssinatura() {
     try {
         if (seletor()->exibir(TfrmSelCertificado::mdAssinatura) == 1 && frmSeletor_->getCertificadoSelecionado()) {
             certAssinatura_ = frmSeletor_->getCertificadoSelecionado();
-            edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
+            assinatura_.edtNomeAmigavel->setText(q(certAssinatura_->getAssuntoCN()));
             return;
         }
     } catch (const std::exception& e) {
         cfg::caixaOuPadrao(deps_.caixa, this).MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
     }
-    rbEscolherSempre->setChecked(true);
+    assinatura_.escolherSempre->setChecked(true);
 }
 
 void TfrmOrientacao::selecionarCertificadoAutenticacao() {
     try {
         if (seletor()->exibir(TfrmSelCertificado::mdAssinatura) == 1 && frmSeletor_->getCertificadoSelecionado()) {
             certAutenticacao_ = frmSeletor_->getCertificadoSelecionado();
-            edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
+            autenticacao_.edtNomeCertAutenticacao->setText(q(certAutenticacao_->getAssuntoCN()));
         }
     } catch (const std::exception& e) {
         cfg::caixaOuPadrao(deps_.caixa, this).MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
@@ -255,19 +257,18 @@ void TfrmOrientacao::adicionarServidor() {
         falha->second->setFocus();
         return;
     }
-    auto* item = new QTreeWidgetItem(servidores_.grade, {servidores_.edtNome->text().trimmed(), servidores_.edtHost->text().trimmed(),
-                                                         QString::number(servidores_.edtPorta->text().trimmed().toInt())});
-    item->setCheckState(0, Qt::Unchecked);
+    servidores_.modelo->adicionar({servidores_.edtNome->text().trimmed(), servidores_.edtHost->text().trimmed(),
+                                   QString::number(servidores_.edtPorta->text().trimmed().toInt()), false});
 }
 
 void TfrmOrientacao::removerServidor() {
-    auto* item = servidores_.grade->currentItem();
-    if (item == nullptr) {
+    const int linha = linhaAtual(servidores_.grade);
+    if (linha < 0) {
         cfg::caixaOuPadrao(deps_.caixa, this)
             .MessageDlg(t(txt::txtSelecioneRegistroRemover), orv::ui::mtError, {orv::ui::mbOK});
         return;
     }
-    delete item;
+    servidores_.modelo->remover(linha);
     servidores_.limpar();
 }
 
@@ -282,7 +283,7 @@ void TfrmOrientacao::salvar() {
         orv::ini::ProfileFile ini(cfg::iniGravavel(conf::localizarOrvSignerIni()));
         ini.writeString("Geral", "Config", "1");
         ini.writeString("Geral", "Idioma", std::to_string(orv::idioma::IdiomaAtual));
-        if (rbPreSelecionar->isChecked() && certAssinatura_) {
+        if (assinatura_.preSelecionar->isChecked() && certAssinatura_) {
             ini.writeString("Seguranca", "EscolherCertificado", "0");
             ini.writeString("Seguranca", "HashCertificado", certAssinatura_->getIdCertificado());
             ini.writeString("Seguranca", "NomeCertificado", certAssinatura_->getAssuntoCN());
@@ -291,16 +292,16 @@ void TfrmOrientacao::salvar() {
             ini.writeString("Seguranca", "HashCertificado", "");
             ini.writeString("Seguranca", "NomeCertificado", "");
         }
-        if (rbCertificadoFixo->isChecked() && certAutenticacao_) {
+        if (autenticacao_.certificadoFixo->isChecked() && certAutenticacao_) {
             ini.writeString("Autenticacao", "EscolherCertificado", "2");
             ini.writeString("Autenticacao", "HashCertificadoAut", certAutenticacao_->getIdCertificado());
             ini.writeString("Autenticacao", "NomeCertificadoAut", certAutenticacao_->getAssuntoCN());
         } else {
-            ini.writeString("Autenticacao", "EscolherCertificado", rbMesmoCertificado->isChecked() ? "1" : "0");
+            ini.writeString("Autenticacao", "EscolherCertificado", autenticacao_.mesmoCertificado->isChecked() ? "1" : "0");
             ini.writeString("Autenticacao", "HashCertificadoAut", "");
             ini.writeString("Autenticacao", "NomeCertificadoAut", "");
         }
-        gravarServidores(ini, servidores_.grade, true);
+        gravarServidores(ini, *servidores_.modelo, true);
         if (pasta_.usarPasta->isChecked()) {
             ini.writeString("Geral", "DeixarDocAssinadoDirCorrente", "1");
             ini.writeString("Geral", "DirDocumentoAssinado", s(pasta_.edtRepositorio->text()));

@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTextEdit>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -38,7 +40,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum Coluna : int { colIcone = 0, colEmitidoPara, colEmitidoPor, colValidoAte, colTipo };
+using Coluna = ModeloCertificados::Columns;
 
 // The texts of the certificate check's codes that "Instalar a LCR" can be
 // left with; any other code has none.
@@ -108,17 +110,7 @@ TfrmSelCertificado::TfrmSelCertificado(const DependenciasConfiguracao& deps, QWi
     montar();
 }
 
-void TfrmSelCertificado::exibirLinhas(const std::vector<LinhaCertificado>& linhas) {
-    lvCertificados->clear();
-    for (const auto& l : linhas) {
-        auto* item = new QTreeWidgetItem(lvCertificados);
-        item->setIcon(colIcone, cfg::iconeCertificado(l.icone));
-        item->setText(colEmitidoPara, l.emitidoPara);
-        item->setText(colEmitidoPor, l.emitidoPor);
-        item->setText(colValidoAte, l.validoAte);
-        item->setText(colTipo, l.tipo);
-    }
-}
+void TfrmSelCertificado::exibirLinhas(const std::vector<LinhaCertificado>& linhas) { certificados_->setLinhas(linhas); }
 
 void TfrmSelCertificado::exibirCaminho(const std::vector<NoCaminho>& nos) {
     tvCaminho->clear();
@@ -199,21 +191,25 @@ void TfrmSelCertificado::montarLista(QSplitter* divisor) {
     gbCertificados = new QGroupBox(divisor);
     ORV_SET_OBJECT_NAME(gbCertificados);
     auto* lLista = new QVBoxLayout(gbCertificados);
-    lvCertificados = new QTreeWidget(gbCertificados);
+    certificados_ = new ModeloCertificados(this);
+    lvCertificados = new QTreeView(gbCertificados);
     ORV_SET_OBJECT_NAME(lvCertificados);
-    lvCertificados->setColumnCount(5);
+    lvCertificados->setModel(certificados_);
     lvCertificados->setRootIsDecorated(false);
+    lvCertificados->setItemsExpandable(false);
+    lvCertificados->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvCertificados->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvCertificados->setUniformRowHeights(true);
     lvCertificados->setAlternatingRowColors(true);
     lvCertificados->setSelectionMode(QAbstractItemView::SingleSelection);
     lvCertificados->header()->setStretchLastSection(false);
-    lvCertificados->header()->setSectionResizeMode(colIcone, QHeaderView::Fixed);
-    lvCertificados->header()->resizeSection(colIcone, 26);
-    lvCertificados->header()->setSectionResizeMode(colEmitidoPara, QHeaderView::Stretch);
-    lvCertificados->header()->setSectionResizeMode(colEmitidoPor, QHeaderView::Interactive);
-    lvCertificados->header()->resizeSection(colEmitidoPor, 170);
-    lvCertificados->header()->setSectionResizeMode(colValidoAte, QHeaderView::ResizeToContents);
-    lvCertificados->header()->setSectionResizeMode(colTipo, QHeaderView::ResizeToContents);
+    lvCertificados->header()->setSectionResizeMode(Coluna::Icone, QHeaderView::Fixed);
+    lvCertificados->header()->resizeSection(Coluna::Icone, 26);
+    lvCertificados->header()->setSectionResizeMode(Coluna::EmitidoPara, QHeaderView::Stretch);
+    lvCertificados->header()->setSectionResizeMode(Coluna::EmitidoPor, QHeaderView::Interactive);
+    lvCertificados->header()->resizeSection(Coluna::EmitidoPor, 170);
+    lvCertificados->header()->setSectionResizeMode(Coluna::ValidoAte, QHeaderView::ResizeToContents);
+    lvCertificados->header()->setSectionResizeMode(Coluna::Tipo, QHeaderView::ResizeToContents);
     lvCertificados->setMinimumWidth(460);
     lLista->addWidget(lvCertificados);
     auto* botoesLista = new QHBoxLayout;
@@ -285,9 +281,10 @@ void TfrmSelCertificado::montarRodape(QVBoxLayout* raiz) {
 
 void TfrmSelCertificado::conectar() {
     connect(cboFiltroCertificado, &QComboBox::activated, this, [this](int i) { reconstruirLista(i); });
-    connect(lvCertificados, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* atual, QTreeWidgetItem*) {
-        if (atual) selecionarItem(lvCertificados->indexOfTopLevelItem(atual));
-    });
+    connect(lvCertificados->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& atual, const QModelIndex&) {
+                if (atual.isValid()) selecionarItem(atual.row());
+            });
     connect(tvCaminho, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* atual, QTreeWidgetItem*) { mostrarStatusNo(atual); });
     connect(btExibirCert, &QPushButton::clicked, this, &TfrmSelCertificado::exibirCertificado);
@@ -315,8 +312,8 @@ void TfrmSelCertificado::mudaIdioma() {
     btnInstalaCRL->setText(t(txt::txtInstalarLCR));
     btnVisualizar->setText(t(txt::txtOk));
     btnLCR->setText(t(txt::txtExibirLCR));
-    lvCertificados->setHeaderLabels({QString(), t(txt::txtEmitidoPara), t(txt::txtEmitidoPor), t(txt::txtValidoAte),
-                                     QStringLiteral("ICP-Brasil")});
+    certificados_->setTitulos({QString(), t(txt::txtEmitidoPara), t(txt::txtEmitidoPor), t(txt::txtValidoAte),
+                               QStringLiteral("ICP-Brasil")});
     btnInstalaCRL->setToolTip(t(txt::txtHintAtualizaLCRCertificado).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     btExibirCert->setToolTip(t(txt::txtExibeCertificadoSelecionado));
     btCancelar->setToolTip(t(txt::txtFechaJanela));
@@ -386,8 +383,9 @@ void TfrmSelCertificado::reconstruirLista(int filtro) {
     const bool ampulheta = filtro == ftICPBrasil;
     if (ampulheta) QApplication::setOverrideCursor(Qt::WaitCursor);
 
-    lvCertificados->clear();
+    certificados_->setLinhas({});
     exibidos_.clear();
+    std::vector<LinhaCertificado> linhas;
     tvCaminho->clear();
     mmStatus->clear();
     mmDetalhesAss->clear();
@@ -423,14 +421,11 @@ void TfrmSelCertificado::reconstruirLista(int filtro) {
             icp = false;
         }
         if (!mostrar) continue;
-        auto* item = new QTreeWidgetItem(lvCertificados);
-        item->setIcon(colIcone, cfg::iconeCertificado(icp ? cfg::icICPBrasil : cfg::icCertificado));
-        item->setText(colEmitidoPara, q(c->getAssuntoCN()));
-        item->setText(colEmitidoPor, q(c->getEmissorCN()));
-        item->setText(colValidoAte, q(c->getDataTermino()));
-        if (icp) item->setText(colTipo, q(c->getTipoICPBrasil()));
+        linhas.push_back({icp ? cfg::icICPBrasil : cfg::icCertificado, q(c->getAssuntoCN()), q(c->getEmissorCN()),
+                          q(c->getDataTermino()), icp ? q(c->getTipoICPBrasil()) : QString()});
         exibidos_.push_back(c);
     }
+    certificados_->setLinhas(std::move(linhas));
 
     // The maker's root is not shipped: an empty list must not look like a
     // store without the maker's certificates.
@@ -455,9 +450,10 @@ void TfrmSelCertificado::reconstruirLista(int filtro) {
 void TfrmSelCertificado::selecionarItem(int indice) {
     if (indice < 0 || indice >= static_cast<int>(exibidos_.size())) return;
     try {
-        if (lvCertificados->currentItem() != lvCertificados->topLevelItem(indice)) {
-            QSignalBlocker bloqueio(lvCertificados);
-            lvCertificados->setCurrentItem(lvCertificados->topLevelItem(indice));
+        if (lvCertificados->currentIndex().row() != indice || !lvCertificados->currentIndex().isValid()) {
+            QSignalBlocker bloqueio(lvCertificados->selectionModel());
+            lvCertificados->setCurrentIndex(certificados_->index(indice, Coluna::EmitidoPara));
+            lvCertificados->viewport()->update();
         }
         emFoco_ = exibidos_[static_cast<std::size_t>(indice)];
         preencherCaminho();
@@ -670,7 +666,7 @@ void TfrmSelCertificado::reabrirRepositorio() {
     emFoco_.reset();
     exibidos_.clear();
     todos_.clear();
-    lvCertificados->clear();
+    certificados_->setLinhas({});
     tvCaminho->clear();
     try {
         repositorio_.reset();
@@ -682,7 +678,7 @@ void TfrmSelCertificado::reabrirRepositorio() {
 }
 
 void TfrmSelCertificado::selecionar() {
-    if (!emFoco_ || lvCertificados->currentItem() == nullptr) {
+    if (!emFoco_ || !lvCertificados->currentIndex().isValid()) {
         caixa().MessageDlg(t(txt::txtCertificadoNaoSelecionado), orv::ui::mtInformation, {orv::ui::mbOK});
         return;
     }

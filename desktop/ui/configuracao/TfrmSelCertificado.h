@@ -24,11 +24,13 @@
 
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
+#include "desktop/ui/configuracao/ModeloCertificados.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTextEdit;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QGroupBox;
@@ -63,10 +65,7 @@ public:
 
     // What the list, the path tree and the details show, as values: the
     // chooser computes them from the wrappers; the gallery gives fixed ones.
-    struct LinhaCertificado {
-        int icone = 2;
-        QString emitidoPara, emitidoPor, validoAte, tipo;
-    };
+    using LinhaCertificado = ui::LinhaCertificado;
     struct NoCaminho {
         QString legenda;
         int icone = 2;
@@ -149,7 +148,8 @@ private:
     QLabel* lblVisualizar = nullptr;
     QComboBox* cboFiltroCertificado = nullptr;
     QGroupBox* gbCertificados = nullptr;
-    QTreeWidget* lvCertificados = nullptr;
+    ModeloCertificados* certificados_ = nullptr;  // the list's rows, in exibidos_ order
+    QTreeView* lvCertificados = nullptr;
     QLabel* lblDetalhes = nullptr;
     QTreeWidget* tvCaminho = nullptr;
     QLabel* lblStatus = nullptr;

@@ -5,12 +5,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "desktop/core/settings/TOrvConfiguracaoProtocolacao.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"
@@ -30,7 +31,7 @@ TfrmServidorCarimboTempo::TfrmServidorCarimboTempo(std::filesystem::path caminho
     gbServidor = new QGroupBox(this);
     ORV_SET_OBJECT_NAME(gbServidor);
     auto* lGrupo = new QVBoxLayout(gbServidor);
-    lista_.montar(gbServidor, lGrupo, {"grdServidorCarimboTempo", "lblHost", "edtHost", "btoAddSCT", "btoRemSCT"}, {160, 80});
+    lista_.montar(false, gbServidor, lGrupo, {"grdServidorCarimboTempo", "lblHost", "edtHost", "btoAddSCT", "btoRemSCT"}, {160, 80});
     lista_.grade->setAlternatingRowColors(true);
     lista_.grade->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     lista_.grade->setMinimumHeight(160);
@@ -51,9 +52,7 @@ TfrmServidorCarimboTempo::TfrmServidorCarimboTempo(std::filesystem::path caminho
     connect(lista_.remover, &QPushButton::clicked, this, &TfrmServidorCarimboTempo::remover);
     connect(btnOK, &QPushButton::clicked, this, &TfrmServidorCarimboTempo::confirmar);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
-    connect(lista_.grade, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
-        copiarLinha(lista_.grade->indexOfTopLevelItem(item));
-    });
+    connect(lista_.grade, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) { copiarLinha(i.row()); });
     ativar();
 }
 
@@ -78,9 +77,9 @@ int TfrmServidorCarimboTempo::exibir() {
 }
 
 void TfrmServidorCarimboTempo::carregarGrade() {
-    lista_.grade->clear();
+    lista_.modelo->limpar();
     try {
-        preencherServidores(lista_.grade, conf::TOrvConfiguracaoProtocolacao(caminhoIni_));
+        preencherServidores(*lista_.modelo, conf::TOrvConfiguracaoProtocolacao(caminhoIni_));
     } catch (const std::exception&) {
         // A damaged file shows what could be read.
     }
@@ -110,38 +109,35 @@ void TfrmServidorCarimboTempo::adicionar() {
         culpado->setFocus();
         return;
     }
-    for (int i = 0; i < lista_.grade->topLevelItemCount(); ++i) {
-        if (lista_.grade->topLevelItem(i)->text(1).compare(host, Qt::CaseInsensitive) == 0) {
-            caixa.MessageDlg(t(txt::txtServidorJaExiste), orv::ui::mtInformation, {orv::ui::mbOK});
-            return;
-        }
+    if (lista_.modelo->linhaDoHost(host) >= 0) {
+        caixa.MessageDlg(t(txt::txtServidorJaExiste), orv::ui::mtInformation, {orv::ui::mbOK});
+        return;
     }
     if (lista_.listaCheia()) {
         caixa.MessageDlg(t(txt::txtListaServidoresCheia), orv::ui::mtInformation, {orv::ui::mbOK});
         return;
     }
-    auto* item = new QTreeWidgetItem(lista_.grade, {nome, host, QString::number(porta.toInt())});
-    lista_.grade->setCurrentItem(item);
+    selecionarLinha(lista_.grade, lista_.modelo->adicionar({nome, host, QString::number(porta.toInt()), false}));
     limparEdits();
 }
 
 void TfrmServidorCarimboTempo::remover() {
-    if (auto* item = lista_.grade->currentItem()) delete item;
+    lista_.modelo->remover(linhaAtual(lista_.grade));
 }
 
 void TfrmServidorCarimboTempo::copiarLinha(int linha) {
-    auto* item = lista_.grade->topLevelItem(linha);
-    if (!item) return;
-    lista_.edtNome->setText(item->text(0));
-    lista_.edtHost->setText(item->text(1));
-    lista_.edtPorta->setText(item->text(2));
+    if (linha < 0 || linha >= lista_.modelo->quantidade()) return;
+    const ServidorCarimbo& sv = lista_.modelo->servidor(linha);
+    lista_.edtNome->setText(sv.nome);
+    lista_.edtHost->setText(sv.host);
+    lista_.edtPorta->setText(sv.porta);
 }
 
 bool TfrmServidorCarimboTempo::gravar() {
     try {
         orv::ini::ProfileFile ini(cfg::iniGravavel(caminhoIni_));
         caminhoIni_ = ini.path();
-        gravarServidores(ini, lista_.grade, false);
+        gravarServidores(ini, *lista_.modelo, false);
         return true;
     } catch (const std::exception&) {
         cfg::caixaOuPadrao(deps_.caixa, this)
@@ -156,10 +152,11 @@ void TfrmServidorCarimboTempo::confirmar() {
         done(1);
         return;
     }
-    if (auto* item = lista_.grade->currentItem()) {
-        nome_ = item->text(0);
-        host_ = item->text(1);
-        porta_ = item->text(2).toInt();
+    if (const int linha = linhaAtual(lista_.grade); linha >= 0) {
+        const ServidorCarimbo& sv = lista_.modelo->servidor(linha);
+        nome_ = sv.nome;
+        host_ = sv.host;
+        porta_ = sv.porta.toInt();
         done(1);
         return;
     }

@@ -4,6 +4,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
 #include "desktop/ui/configuracao/ServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
@@ -18,7 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace orv::desktop::ui {
@@ -49,17 +50,15 @@ TfrmTelaSelecaoCarimbo::TfrmTelaSelecaoCarimbo(std::filesystem::path caminhoIni,
     connect(pnCertificado, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::alternarPainelCertificado);
     connect(btnSelecionarServidor, &QPushButton::clicked, this, &TfrmTelaSelecaoCarimbo::selecionarServidor);
     connect(btnCancelar, &QPushButton::clicked, this, [this] { done(2); });
-    connect(grdServidorCarimboTempo, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem*, int) { selecionarServidor(); });
+    connect(grdServidorCarimboTempo, &QTreeView::doubleClicked, this, [this] { selecionarServidor(); });
 }
 
 void TfrmTelaSelecaoCarimbo::montarServidores(QVBoxLayout* raiz) {
     gbServidores = new QGroupBox(this);
     ORV_SET_OBJECT_NAME(gbServidores);
     auto* lServ = new QVBoxLayout(gbServidores);
-    grdServidorCarimboTempo = new QTreeWidget(gbServidores);
-    ORV_SET_OBJECT_NAME(grdServidorCarimboTempo);
-    configurarGradeServidores(grdServidorCarimboTempo, 160);
+    modeloServidores_ = new ModeloServidoresCarimbo(false, this);
+    grdServidorCarimboTempo = criarGradeServidores(gbServidores, "grdServidorCarimboTempo", modeloServidores_, 160);
     grdServidorCarimboTempo->setAlternatingRowColors(true);
     grdServidorCarimboTempo->setMinimumHeight(140);
     lServ->addWidget(grdServidorCarimboTempo, 1);
@@ -142,15 +141,15 @@ void TfrmTelaSelecaoCarimbo::ativar() {
     bsSkinButton1->setText(t(txt::txtVisualizarCertificado));
     btnSelecionarServidor->setText(t(txt::txtOk));
     btnCancelar->setText(t(txt::txtCancelar));
-    grdServidorCarimboTempo->setHeaderLabels({t(txt::txtNome), t(txt::txtURLServidor), t(txt::txtPorta)});
+    titularServidores(*modeloServidores_, txt::txtPorta);
     setWindowTitle(t(txt::txtSelecaoServidorCarimbo));
     advertencia_.esconder();
 
-    grdServidorCarimboTempo->clear();
+    modeloServidores_->limpar();
     int modoAutenticacao = 1;
     try {
         const conf::TOrvConfiguracaoProtocolacao p(caminhoIni_);
-        preencherServidores(grdServidorCarimboTempo, p);
+        preencherServidores(*modeloServidores_, p);
         modoAutenticacao = p.getEscolherCertificado();
     } catch (const std::exception&) {
     }
@@ -216,14 +215,15 @@ QString TfrmTelaSelecaoCarimbo::mensagemAdvertencia() const {
 }
 
 void TfrmTelaSelecaoCarimbo::selecionarServidor() {
-    auto* item = grdServidorCarimboTempo->currentItem();
-    if (item == nullptr || !item->isSelected()) {
+    const int linha = linhaAtual(grdServidorCarimboTempo);
+    if (linha < 0 || !grdServidorCarimboTempo->selectionModel()->isRowSelected(linha, {})) {
         advertencia_.mostrar(t(txt::txtSelecioneServidorCarimbo));
         return;
     }
-    nome_ = item->text(0);
-    host_ = item->text(1);
-    porta_ = item->text(2).toInt();
+    const ServidorCarimbo& sv = modeloServidores_->servidor(linha);
+    nome_ = sv.nome;
+    host_ = sv.host;
+    porta_ = sv.porta.toInt();
     done(1);
 }
 

@@ -17,13 +17,14 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
 class QVBoxLayout;
 
 namespace orv::desktop::ui {
 
 class TfrmServidorCarimboTempo;
 class TfrmSelCertificado;
+class ModeloServidoresCarimbo;
 
 class TfrmTelaSelecaoCarimbo final : public QDialog, public ISelecaoCarimbo {
     Q_OBJECT
@@ -68,7 +69,8 @@ private:
 
     QLabel* lblTitulo = nullptr;
     QGroupBox* gbServidores = nullptr;
-    QTreeWidget* grdServidorCarimboTempo = nullptr;
+    ModeloServidoresCarimbo* modeloServidores_ = nullptr;
+    QTreeView* grdServidorCarimboTempo = nullptr;
     QPushButton* btnConfigServidores = nullptr;
     QPushButton* pnCertificado = nullptr;
     QGroupBox* gpbConfigAutenticacao = nullptr;

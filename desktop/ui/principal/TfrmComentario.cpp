@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "desktop/core/services/Sincronizador.h"
+#include "desktop/core/services/TarefaSincronizacao.h"
 #include "desktop/core/services/TemporizadorQt.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
@@ -24,9 +25,6 @@
 namespace orv::desktop::ui {
 
 namespace txt = orv::idioma;
-
-namespace {
-}  // namespace
 
 TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono) : QDialog(dono) {
     setObjectName(QStringLiteral("frmComentario"));
@@ -81,7 +79,19 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
     mudeIdioma();
 }
 
-TfrmComentario::~TfrmComentario() = default;
+TfrmComentario::~TfrmComentario() { pararSincronizacao(); }
+
+void TfrmComentario::pararSincronizacao() {
+    if (!tarefaSincronizacao_) return;
+    // The query uses the synchroniser on its thread: it must end before the
+    // synchroniser goes (one server's time-out at most, once cancelled).
+    tarefaSincronizacao_->cancel();
+    tarefaSincronizacao_->aguardar();
+    tarefaSincronizacao_.reset();
+    pnSincronizando->hide();
+    btn_ok->setEnabled(true);
+    btn_cancelar->setEnabled(true);
+}
 
 QFrame* TfrmComentario::criarPainelSincronizando() {
     pnSincronizando = new QFrame(this);
@@ -136,6 +146,12 @@ void TfrmComentario::reject() {
     done(orv::ui::mrCancel);
 }
 
+void TfrmComentario::done(int resultado) {
+    // Whatever closes the dialog gives up the query of this showing.
+    if (tarefaSincronizacao_) tarefaSincronizacao_->cancel();
+    QDialog::done(resultado);
+}
+
 void TfrmComentario::recarregarSincronizacao() {
     if (sincronizador_) sincronizador_->recarregarConfiguracao();
 }
@@ -149,17 +165,31 @@ void TfrmComentario::showEvent(QShowEvent* evento) {
 }
 
 void TfrmComentario::Sincroniza() {
-    if (sincronizador_ && sincronizador_->isSincronizarAntesAssinar()) {
-        pnSincronizando->show();
-        pnSincronizando->repaint();
-        sincronizador_->sincronizar();
-        // Only a clock really set from a server is worth saying so in the
-        // signature's description.
-        if (sincronizador_->isRelogioSincronizado())
-            lb_comentario->setPlainText(t(txt::txtTempoSincronizadoServidor) +
-                                        QString::fromStdString(sincronizador_->getServidorAtual()));
-    }
+    pararSincronizacao();
+    if (!sincronizador_ || !sincronizador_->isSincronizarAntesAssinar()) return;
+    pnSincronizando->show();
+    // The signature takes its time from this clock: "Sim" and "Não" wait for
+    // the query; "Cancelar" gives it up with the signing.
+    btn_ok->setEnabled(false);
+    btn_cancelar->setEnabled(false);
+    tarefaSincronizacao_ = criarTarefaSincronizacao(*sincronizador_);
+    connect(tarefaSincronizacao_.get(), &orv::ui::Tarefa::finished, this, &TfrmComentario::sincronizado);
+    tarefaSincronizacao_->start();
+}
+
+void TfrmComentario::sincronizado(const orv::ui::ResultadoTarefa& resultado) {
     pnSincronizando->hide();
+    btn_ok->setEnabled(true);
+    btn_cancelar->setEnabled(true);
+    if (resultado.desfecho == orv::ui::DesfechoTarefa::Cancelado || !isVisible()) return;
+    // Only a clock really set from a server is worth saying so in the
+    // signature's description. What the user typed meanwhile stays, after
+    // the notice.
+    if (sincronizador_->isRelogioSincronizado()) {
+        const QString aviso = t(txt::txtTempoSincronizadoServidor) + resultado.detalhe;
+        const QString digitado = lb_comentario->toPlainText();
+        lb_comentario->setPlainText(digitado.isEmpty() ? aviso : aviso + QLatin1Char('\n') + digitado);
+    }
 }
 
 }  // namespace orv::desktop::ui

@@ -4,7 +4,11 @@
 // one ("Não"), or cancels the signing ("Cancelar", Esc, closing the window).
 // When the clock is to be synchronised before each signing, the dialog does
 // it as it opens and says so in the memo, so that the notice becomes the
-// comment if the user keeps it.
+// comment if the user keeps it. The servers are asked by a task on its own
+// thread while the "synchronising" strip shows; the dialog stays live, "Sim"
+// and "Não" wait for the query (the signature takes its time from this
+// clock), and cancelling the signing cancels the query (the clock is then
+// never set).
 
 #include <QDialog>
 #include <QTimer>
@@ -14,6 +18,7 @@
 
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/principal/SincronizacaoJanela.h"
+#include "platform/ui/Tarefa.h"
 
 class QGroupBox;
 class QLabel;
@@ -43,8 +48,12 @@ public:
     // The captions in IdiomaAtual.
     void mudeIdioma();
     Sincronizador* sincronizador() const { return sincronizador_.get(); }
+    // The clock query of this showing while it runs (the tests watch it).
+    orv::ui::Tarefa* tarefaSincronizacao() const { return tarefaSincronizacao_.get(); }
+    bool sincronizando() const { return tarefaSincronizacao_ && tarefaSincronizacao_->emAndamento(); }
 
     void reject() override;
+    void done(int resultado) override;
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -54,6 +63,8 @@ private:
     QFrame* criarPainelSincronizando();
     QHBoxLayout* criarBotoes();
     void Sincroniza();
+    void sincronizado(const orv::ui::ResultadoTarefa& resultado);
+    void pararSincronizacao();
 
     QLabel* lb_comentario1;
     QGroupBox* gp_comentario1;
@@ -70,6 +81,8 @@ private:
     std::unique_ptr<Temporizador> temporizadorTentativa_;
     std::unique_ptr<Temporizador> temporizadorPeriodo_;
     std::unique_ptr<Sincronizador> sincronizador_;
+    // Declared after the synchroniser its work uses: the destructor waits for it first.
+    std::unique_ptr<orv::ui::Tarefa> tarefaSincronizacao_;
 };
 
 }  // namespace orv::desktop::ui

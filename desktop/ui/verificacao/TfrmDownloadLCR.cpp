@@ -10,31 +10,12 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <mutex>
-#include <vector>
 
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/NomeObjeto.h"
 
 namespace orv::desktop::ui {
-
-namespace {
-
-struct Pendentes {
-    std::mutex trava;
-    std::vector<std::future<int>> lista;
-    ~Pendentes() {
-        for (auto& f : lista)
-            if (f.valid()) f.wait();
-    }
-};
-Pendentes& pendentes() {
-    static Pendentes p;
-    return p;
-}
-
-}  // namespace
 
 TrabalhoDownload trabalhoDownload(TOrvCertificado& c) {
     TrabalhoDownload t;
@@ -54,16 +35,6 @@ TrabalhoDownload trabalhoDownload(TOrvCertificado& c) {
         return r;
     };
     return t;
-}
-
-void aguardarDownloadsPendentes() {
-    std::vector<std::future<int>> lista;
-    {
-        std::lock_guard<std::mutex> g(pendentes().trava);
-        lista.swap(pendentes().lista);
-    }
-    for (auto& f : lista)
-        if (f.valid()) f.wait();
 }
 
 namespace {
@@ -125,9 +96,7 @@ TfrmDownloadLCR::TfrmDownloadLCR(QWidget* dono) : QDialog(dono) {
 
     Timer1.setInterval(2000);
     Timer1.setSingleShot(true);
-    vigia_.setInterval(50);
     connect(&Timer1, &QTimer::timeout, this, &TfrmDownloadLCR::Timer1Timer);
-    connect(&vigia_, &QTimer::timeout, this, &TfrmDownloadLCR::verificarTermino);
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(2); });
 
     prgDownload->setRange(0, 100);
@@ -136,20 +105,15 @@ TfrmDownloadLCR::TfrmDownloadLCR(QWidget* dono) : QDialog(dono) {
     lblStatus->setText(QStringLiteral("Iniciando procedimento..."));
 }
 
-TfrmDownloadLCR::~TfrmDownloadLCR() {
-    // A download still running is handed over, never waited for here.
-    if (resultado_.valid()) {
-        std::lock_guard<std::mutex> g(pendentes().trava);
-        pendentes().lista.push_back(std::move(resultado_));
-    }
-}
+// A download still running is cancelled with its task, never waited for here.
+TfrmDownloadLCR::~TfrmDownloadLCR() = default;
 
 QString TfrmDownloadLCR::status() const { return lblStatus->text(); }
 QString TfrmDownloadLCR::certificado() const { return lblCertificado->text(); }
 
 void TfrmDownloadLCR::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
-    if (!Timer1.isActive() && !resultado_.valid()) {
+    if (!Timer1.isActive() && !tarefa_) {
         prgDownload->setRange(0, 100);
         prgDownload->setValue(0);
         lblCertificado->setText(QStringLiteral("Carregando certificado"));
@@ -160,7 +124,7 @@ void TfrmDownloadLCR::showEvent(QShowEvent* evento) {
 
 void TfrmDownloadLCR::Timer1Timer() {
     Timer1.stop();
-    if (!isVisible() || resultado_.valid()) return;  // closed meanwhile, or already running
+    if (!isVisible() || tarefa_) return;  // closed meanwhile, or already running
     int pontos = 0;
     try {
         if (trabalho_.nome) lblCertificado->setText(trabalho_.nome());
@@ -174,18 +138,20 @@ void TfrmDownloadLCR::Timer1Timer() {
     }
     // The server reports no progress: the bar only says "working".
     prgDownload->setRange(0, 0);
-    resultado_ = std::async(std::launch::async, trabalho_.baixar);
-    vigia_.start();
+    tarefa_ = std::make_unique<orv::ui::Tarefa>([baixar = trabalho_.baixar](orv::ui::ControleTarefa&) {
+        const int r = baixar();
+        return orv::ui::ResultadoTarefa{r == 1 ? orv::ui::DesfechoTarefa::Sucesso : orv::ui::DesfechoTarefa::Falha, r,
+                                        {}};
+    });
+    connect(tarefa_.get(), &orv::ui::Tarefa::finished, this, &TfrmDownloadLCR::terminou);
+    tarefa_->start();
 }
 
-void TfrmDownloadLCR::verificarTermino() {
-    if (!resultado_.valid() ||
-        resultado_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return;
-    vigia_.stop();
-    const int r = resultado_.get();
+void TfrmDownloadLCR::terminou(const orv::ui::ResultadoTarefa& resultado) {
+    // A download the user cancelled ends after the window closed: nothing to show.
+    if (!isVisible()) return;
     prgDownload->setRange(0, 100);
-    if (r == 1) {
+    if (resultado.desfecho == orv::ui::DesfechoTarefa::Sucesso) {
         prgDownload->setValue(100);
         lblStatus->setText(QStringLiteral("CRL instalada com sucesso"));
         done(1);
@@ -196,7 +162,7 @@ void TfrmDownloadLCR::verificarTermino() {
 
 void TfrmDownloadLCR::done(int resultado) {
     Timer1.stop();
-    vigia_.stop();
+    if (tarefa_ && tarefa_->emAndamento()) tarefa_->cancel();
     QDialog::done(resultado);
 }
 

@@ -7,14 +7,15 @@
 // closes with 1 when it was installed. A failed download leaves the window
 // open until "Cancelar".
 //
-// The download runs on a worker thread, on a certificate object of its own
-// (the same certificate opened again by thumbprint), so the window keeps
-// painting and "Cancelar" (or Escape, or closing the window) ends it at once
-// with modal result 2. A cancelled download still runs to its end (the
-// server's transfer deadline bounds it) and its result is dropped; nothing
-// of the caller is touched after the window closed. No local event loop
-// runs besides the modal one: nothing can close the caller's window under
-// the work.
+// The download runs as a task (orv::ui::Tarefa) on a thread of its own, on a
+// certificate object of its own (the same certificate opened again by
+// thumbprint, with COM initialised on that thread), so the window keeps
+// painting; the task's one queued `finished` ends it. "Cancelar" (or Escape,
+// or closing the window) cancels the task and closes at once with modal
+// result 2. The server's download cannot be interrupted: a cancelled one
+// still runs to its end (the server's transfer deadline bounds it) and its
+// result reaches nothing of the caller. No local event loop runs besides the
+// modal one: nothing can close the caller's window under the work.
 //
 // The window's texts are fixed Portuguese.
 
@@ -22,10 +23,10 @@
 #include <QString>
 #include <QTimer>
 
-#include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
+
+#include "platform/ui/Tarefa.h"
 
 class QLabel;
 class QProgressBar;
@@ -49,9 +50,6 @@ struct TrabalhoDownload {
 // opened from the same thumbprint with the same context.
 TrabalhoDownload trabalhoDownload(TOrvCertificado& certificado);
 
-// Waits for every cancelled download still running (the program's end, the tests).
-void aguardarDownloadsPendentes();
-
 class TfrmDownloadLCR final : public QDialog {
     Q_OBJECT
 public:
@@ -63,7 +61,9 @@ public:
     // The wait before the work starts (2000 ms).
     void setEspera(int ms) { Timer1.setInterval(ms); }
 
-    bool emAndamento() const { return resultado_.valid(); }
+    bool emAndamento() const { return tarefa_ && tarefa_->emAndamento(); }
+    // The download's task once it started (the tests watch its `finished`).
+    orv::ui::Tarefa* tarefa() const { return tarefa_.get(); }
     QString status() const;
     QString certificado() const;
 
@@ -76,12 +76,11 @@ protected:
 
 private:
     void Timer1Timer();
-    void verificarTermino();
+    void terminou(const orv::ui::ResultadoTarefa& resultado);
 
     TrabalhoDownload trabalho_;
-    std::future<int> resultado_;
+    std::unique_ptr<orv::ui::Tarefa> tarefa_;
     QTimer Timer1;
-    QTimer vigia_;
     QLabel* lblCertificado;
     QLabel* lblStatus;
     QLabel* lblMax;

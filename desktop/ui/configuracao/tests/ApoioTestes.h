@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QTreeView>
 #include <QWidget>
 
 #include <deque>
@@ -24,6 +25,8 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/configuracao/DependenciasConfiguracao.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
+#include "desktop/ui/configuracao/ServidoresCarimbo.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/os/StateLocations.h"
 #include "platform/os/testing/TempStateTree.h"
@@ -142,6 +145,14 @@ W* achar(QWidget& janela, const char* nome) {
     auto* w = janela.findChild<W*>(QString::fromLatin1(nome));
     if (w == nullptr) throw std::logic_error(std::string("no control ") + nome);
     return w;
+}
+
+// The time-stamping servers a window's grid named `nome` shows.
+inline ModeloServidoresCarimbo& servidores(QWidget& janela, const char* nome = "lstServidorCarimbo") {
+    auto* grade = achar<QTreeView>(janela, nome);
+    auto* modelo = qobject_cast<ModeloServidoresCarimbo*>(grade->model());
+    if (!modelo) throw std::logic_error(std::string("no server model behind ") + nome);
+    return *modelo;
 }
 
 // A window test over a fresh state tree with the shipped settings: the

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "ApoioTestes.h"
 #include "desktop/ui/configuracao/TfrmOrientacao.h"
@@ -46,8 +46,9 @@ TEST_F(Orientacao, WalkedToTheEndWritesBothFilesAndReadsTheStartUpAgain) {
     ASSERT_EQ(w.paginaAtual(), TfrmOrientacao::tbServidor);
     servidor(w, QStringLiteral("ACT Um"), QStringLiteral("act1.br"), QStringLiteral("318"));
     servidor(w, QStringLiteral("ACT Dois"), QStringLiteral("act2.br"), QStringLiteral("3180"));
-    auto* lista = achar<QTreeWidget>(w, "lstServidorCarimbo");
-    lista->topLevelItem(lista->topLevelItemCount() - 1)->setCheckState(0, Qt::Checked);
+    auto& lista = servidores(w);
+    // The mark as a click on the check box gives it: through the model.
+    lista.setData(lista.index(lista.quantidade() - 1, ModeloServidoresCarimbo::Nome), Qt::Checked, Qt::CheckStateRole);
     w.avancar();
     ASSERT_EQ(w.paginaAtual(), TfrmOrientacao::tbHorario);
     achar<QRadioButton>(w, "radioPeriodico")->setChecked(true);
@@ -98,8 +99,9 @@ TEST_F(Orientacao, WalkedToTheEndWritesBothFilesAndReadsTheStartUpAgain) {
 
     // A new wizard starts from what was saved.
     TfrmOrientacao r(deps());
-    EXPECT_EQ(achar<QTreeWidget>(r, "lstServidorCarimbo")->topLevelItemCount(), 2);
-    EXPECT_EQ(achar<QTreeWidget>(r, "lstServidorCarimbo")->topLevelItem(1)->checkState(0), Qt::Checked);
+    ASSERT_EQ(servidores(r).quantidade(), 2);
+    EXPECT_TRUE(servidores(r).servidor(1).marcado);
+    EXPECT_FALSE(servidores(r).servidor(0).marcado);
     EXPECT_TRUE(achar<QRadioButton>(r, "radioPeriodico")->isChecked());
     EXPECT_EQ(achar<QSpinBox>(r, "edtPeriodo")->value(), 10);
     EXPECT_EQ(achar<QLineEdit>(r, "edtRepositorio")->text().toStdString(), pastaEsperada);
@@ -249,15 +251,14 @@ TEST_F(Orientacao, ServerPageChecksItsEntries) {
     servidor(w, QStringLiteral("A"), QStringLiteral("a.br"), QString());
     servidor(w, QStringLiteral("A"), QStringLiteral("a.br"), QStringLiteral("0"));
     servidor(w, QStringLiteral("A"), QStringLiteral("a.br"), QStringLiteral("65536"));
-    auto* lista = achar<QTreeWidget>(w, "lstServidorCarimbo");
-    EXPECT_EQ(lista->topLevelItemCount(), 0);
+    EXPECT_EQ(servidores(w).quantidade(), 0);
     ASSERT_EQ(caixa.chamadas.size(), 5u);
     EXPECT_EQ(caixa.chamadas[0].mensagem, QStringLiteral("Parâmetro inválido: Nome"));
     EXPECT_EQ(caixa.chamadas[1].mensagem, QStringLiteral("Parâmetro inválido: URL do servidor"));
     EXPECT_EQ(caixa.chamadas[2].mensagem, QStringLiteral("Parâmetro inválido: Número da porta"));
     EXPECT_EQ(caixa.chamadas[3].mensagem, QStringLiteral("A porta deve ser um número entre 1 e 65535"));
     EXPECT_EQ(caixa.chamadas[4].mensagem, QStringLiteral("A porta deve ser um número entre 1 e 65535"));
-    lista->setCurrentItem(nullptr);
+    selecionarLinha(achar<QTreeView>(w, "lstServidorCarimbo"), -1);
     w.removerServidor();
     EXPECT_EQ(caixa.chamadas.back().mensagem, QStringLiteral("Selecione o registro a ser removido"));
 }
@@ -266,10 +267,9 @@ TEST_F(Orientacao, TenServersTwoRemovedEmptiesSectionsNineAndTen) {
     TfrmOrientacao w(deps());
     for (int i = 1; i <= 10; ++i)
         servidor(w, QStringLiteral("S%1").arg(i), QStringLiteral("s%1.br").arg(i), QStringLiteral("318"));
-    auto* lista = achar<QTreeWidget>(w, "lstServidorCarimbo");
-    ASSERT_EQ(lista->topLevelItemCount(), 10);
+    ASSERT_EQ(servidores(w).quantidade(), 10);
     for (int k = 0; k < 2; ++k) {
-        lista->setCurrentItem(lista->topLevelItem(0));
+        selecionarLinha(achar<QTreeView>(w, "lstServidorCarimbo"), 0);
         w.removerServidor();
     }
     EXPECT_EQ(achar<QLineEdit>(w, "edtPorta")->text(), QStringLiteral("318"));

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <set>
@@ -22,6 +23,7 @@
 #include "desktop/ui/configuracao/TUConfiguracao.h"
 #include "desktop/ui/configuracao/TfrmFinalidades.h"
 #include "desktop/ui/configuracao/TfrmOrientacao.h"
+#include "desktop/ui/configuracao/IconesCertificado.h"
 #include "desktop/ui/configuracao/TfrmSelCertificado.h"
 #include "desktop/ui/configuracao/TfrmTelaSelecaoCarimbo.h"
 #include "desktop/ui/configuracao/InstalarConfiguracao.h"
@@ -166,8 +168,9 @@ TEST_P(ListaPorModoEFiltro, ListsWhatTheFilterAdmits) {
     s.ativar();
     EXPECT_EQ(ids(s.certificadosExibidos()), esperados(filtro));
     EXPECT_EQ(s.findChild<QComboBox*>("cboFiltroCertificado")->currentIndex(), filtro);
-    EXPECT_EQ(s.findChild<QTreeWidget*>("lvCertificados")->topLevelItemCount(),
-              static_cast<int>(s.certificadosExibidos().size()));
+    auto* lista = qobject_cast<ModeloCertificados*>(s.findChild<QTreeView*>("lvCertificados")->model());
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->quantidade(), static_cast<int>(s.certificadosExibidos().size()));
     // The buttons and the title of the mode.
     EXPECT_EQ(s.findChild<QPushButton*>("btSelecionarCert")->isHidden(), modo == 0);
     EXPECT_EQ(s.findChild<QPushButton*>("btnVisualizar")->isHidden(), modo != 0);
@@ -176,11 +179,19 @@ TEST_P(ListaPorModoEFiltro, ListsWhatTheFilterAdmits) {
                             "Selecione o certificado de autenticação abaixo"};
     EXPECT_EQ(s.windowTitle().toStdString(), titulo[modo]);
     // ICP-Brasil rows carry their type.
-    auto* lv = s.findChild<QTreeWidget*>("lvCertificados");
-    for (int i = 0; i < lv->topLevelItemCount(); ++i) {
+    for (int i = 0; i < lista->quantidade(); ++i) {
         const std::string id = s.certificadosExibidos()[static_cast<std::size_t>(i)]->getIdCertificado();
-        if (id == thumbprintIcp("icp-a1-valido")) EXPECT_EQ(lv->topLevelItem(i)->text(4), QStringLiteral("A1"));
-        if (id == thumbprintPki("ee-person")) EXPECT_TRUE(lv->topLevelItem(i)->text(4).isEmpty());
+        const LinhaCertificado& linha = lista->linhas()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(linha.emitidoPara.toStdString(), s.certificadosExibidos()[static_cast<std::size_t>(i)]->getAssuntoCN());
+        if (id == thumbprintIcp("icp-a1-valido")) {
+            EXPECT_EQ(linha.tipo, QStringLiteral("A1"));
+            EXPECT_EQ(linha.icone, cfg::icICPBrasil);
+            EXPECT_EQ(lista->index(i, ModeloCertificados::Tipo).data().toString(), QStringLiteral("A1"));
+        }
+        if (id == thumbprintPki("ee-person")) {
+            EXPECT_TRUE(linha.tipo.isEmpty());
+            EXPECT_EQ(linha.icone, cfg::icCertificado);
+        }
     }
     // Reaching the stored filter writes nothing.
     EXPECT_FALSE(fs::exists(iniUsuario()));

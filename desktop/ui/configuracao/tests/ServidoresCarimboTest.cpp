@@ -7,12 +7,14 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
 #include "ApoioTestes.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/configuracao/ModeloServidoresCarimbo.h"
+#include "desktop/ui/configuracao/ServidoresCarimbo.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
 #include "desktop/ui/configuracao/TfrmTelaSelecaoCarimbo.h"
 #include "platform/os/StateLocations.h"
@@ -38,7 +40,11 @@ protected:
         w.findChild<QLineEdit*>("edtHost")->setText(host);
         w.findChild<QLineEdit*>("edtPorta")->setText(porta);
     }
-    static QTreeWidget* grade(QWidget& w) { return w.findChild<QTreeWidget*>("grdServidorCarimboTempo"); }
+    static QTreeView* grade(QWidget& w) { return w.findChild<QTreeView*>("grdServidorCarimboTempo"); }
+    // The rows as the window holds them.
+    static ModeloServidoresCarimbo& linhas(QWidget& w) {
+        return *qobject_cast<ModeloServidoresCarimbo*>(grade(w)->model());
+    }
 };
 
 TEST_F(ServidoresCarimbo, TwentyServersSavedAreReadBackAndATwentyFirstIsRefused) {
@@ -47,13 +53,13 @@ TEST_F(ServidoresCarimbo, TwentyServersSavedAreReadBackAndATwentyFirstIsRefused)
         digitar(w, QStringLiteral("ACT %1").arg(i), QStringLiteral("act%1.exemplo.com.br").arg(i), QStringLiteral("%1").arg(3000 + i));
         w.adicionar();
     }
-    ASSERT_EQ(grade(w)->topLevelItemCount(), 20);
+    ASSERT_EQ(linhas(w).quantidade(), 20);
     digitar(w, QStringLiteral("ACT 21"), QStringLiteral("act21.exemplo.com.br"), QStringLiteral("318"));
     caixa.responder({orv::ui::mrOk});
     w.adicionar();
     ASSERT_EQ(caixa.chamadas.size(), 1u);
     EXPECT_EQ(caixa.chamadas[0].mensagem, t(txt::txtListaServidoresCheia));
-    EXPECT_EQ(grade(w)->topLevelItemCount(), 20);
+    EXPECT_EQ(linhas(w).quantidade(), 20);
     w.confirmar();
     EXPECT_EQ(w.result(), 1);
 
@@ -63,10 +69,12 @@ TEST_F(ServidoresCarimbo, TwentyServersSavedAreReadBackAndATwentyFirstIsRefused)
     EXPECT_EQ(ler(iniUsuario(), "TSPK21", "Name"), "<none>");
 
     TfrmServidorCarimboTempo reaberta(w.getCaminhoIni(), deps());
-    ASSERT_EQ(grade(reaberta)->topLevelItemCount(), 20);
+    ASSERT_EQ(linhas(reaberta).quantidade(), 20);
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(grade(reaberta)->topLevelItem(i)->text(0), QStringLiteral("ACT %1").arg(i + 1));
-        EXPECT_EQ(grade(reaberta)->topLevelItem(i)->text(2), QString::number(3001 + i));
+        EXPECT_EQ(linhas(reaberta).servidor(i).nome, QStringLiteral("ACT %1").arg(i + 1));
+        EXPECT_EQ(linhas(reaberta).servidor(i).porta, QString::number(3001 + i));
+        // What the grid shows is the model's row.
+        EXPECT_EQ(linhas(reaberta).index(i, ModeloServidoresCarimbo::Porta).data().toString(), QString::number(3001 + i));
     }
 }
 
@@ -78,7 +86,7 @@ TEST_F(ServidoresCarimbo, RemovingARowEmptiesTheLastSectionInUse) {
     }
     w.confirmar();
     ASSERT_EQ(ler(iniUsuario(), "TSPK3", "HostName"), "act3.br");
-    grade(w)->setCurrentItem(grade(w)->topLevelItem(0));
+    selecionarLinha(grade(w), 0);
     w.remover();
     w.confirmar();
     EXPECT_EQ(ler(iniUsuario(), "TSPK1", "HostName"), "act2.br");
@@ -107,7 +115,7 @@ TEST_P(EntradaServidor, IsRefusedWithItsMessage) {
     digitar(w, e.nome, e.host, e.porta);
     caixa.padrao = orv::ui::mrOk;
     w.adicionar();
-    EXPECT_EQ(grade(w)->topLevelItemCount(), 1);
+    EXPECT_EQ(linhas(w).quantidade(), 1);
     if (e.mensagem == nullptr) {
         EXPECT_TRUE(caixa.chamadas.empty());
     } else {
@@ -143,8 +151,8 @@ TEST_F(ServidoresCarimbo, PortsAtTheEdgesAreAccepted) {
     w.adicionar();
     digitar(w, QStringLiteral("Max"), QStringLiteral("max.br"), QStringLiteral("65535"));
     w.adicionar();
-    ASSERT_EQ(grade(w)->topLevelItemCount(), 2);
-    EXPECT_EQ(grade(w)->topLevelItem(1)->text(2), QStringLiteral("65535"));
+    ASSERT_EQ(linhas(w).quantidade(), 2);
+    EXPECT_EQ(linhas(w).servidor(1).porta, QStringLiteral("65535"));
     EXPECT_TRUE(caixa.chamadas.empty());
 }
 
@@ -183,7 +191,7 @@ TEST_F(ServidoresCarimbo, SelectingModeGivesTheRowOrAsksWithoutOne) {
 
     TfrmServidorCarimboTempo vazia(programa.iniPrograma(), deps());
     vazia.setModoEdicao(0);
-    grade(vazia)->clear();
+    linhas(vazia).limpar();
     caixa.responder({orv::ui::mrNo, orv::ui::mrYes});
     vazia.setResult(0);
     vazia.confirmar();
@@ -208,9 +216,10 @@ TEST_F(ServidoresCarimbo, SelectionWindowChoosesARowAndWarnsWithoutOne) {
     }
     TfrmTelaSelecaoCarimbo w(programa.iniPrograma(), deps());
     w.ativar();
-    QTreeWidget* g = grade(w);
-    ASSERT_EQ(g->topLevelItemCount(), 2);
-    g->setCurrentItem(g->topLevelItem(1));
+    QTreeView* g = grade(w);
+    ASSERT_EQ(linhas(w).quantidade(), 2);
+    EXPECT_EQ(linhas(w).servidor(1).nome, QStringLiteral("Terceira"));
+    selecionarLinha(g, 1);
     w.selecionarServidor();
     EXPECT_EQ(w.result(), 1);
     EXPECT_EQ(w.getHost(), QStringLiteral("act3.br"));
@@ -238,8 +247,8 @@ TEST_F(ServidoresCarimbo, SelectionWindowForgetsTheAuthenticationOfAnEarlierShow
     w.ativar();
     w.configurarServidores();
     EXPECT_TRUE(executor.esgotado());
-    ASSERT_EQ(grade(w)->topLevelItemCount(), 1);
-    EXPECT_EQ(grade(w)->topLevelItem(0)->text(1), QStringLiteral("nova.br"));
+    ASSERT_EQ(linhas(w).quantidade(), 1);
+    EXPECT_EQ(linhas(w).servidor(0).host, QStringLiteral("nova.br"));
     EXPECT_EQ(ler(iniUsuario(), "TSPK1", "HostName"), "nova.br");
 
     EXPECT_FALSE(w.isRequisicaoAutenticada());
@@ -248,6 +257,33 @@ TEST_F(ServidoresCarimbo, SelectionWindowForgetsTheAuthenticationOfAnEarlierShow
     EXPECT_FALSE(w.painelCertificadoAberto());
     w.alternarPainelCertificado();
     EXPECT_TRUE(w.painelCertificadoAberto());
+}
+
+// The model alone: its named columns, the wizard's marks and the host test
+// that ignores case.
+TEST(ModeloServidores, ColumnsMarksAndHosts) {
+    ModeloServidoresCarimbo comMarca(true);
+    comMarca.setTitulos({QStringLiteral("Nome"), QStringLiteral("URL"), QStringLiteral("Porta")});
+    comMarca.setServidores({{QStringLiteral("A"), QStringLiteral("a.br"), QStringLiteral("318"), true},
+                            {QStringLiteral("B"), QStringLiteral("B.br"), QStringLiteral(""), false}});
+    ASSERT_EQ(comMarca.columnCount(), ModeloServidoresCarimbo::ColumnCount);
+    EXPECT_EQ(comMarca.headerData(ModeloServidoresCarimbo::Host, Qt::Horizontal).toString(), QStringLiteral("URL"));
+    EXPECT_EQ(comMarca.index(0, ModeloServidoresCarimbo::Nome).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(comMarca.index(1, ModeloServidoresCarimbo::Porta).data().toString(), QString());
+    EXPECT_TRUE(comMarca.setData(comMarca.index(1, ModeloServidoresCarimbo::Nome), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(comMarca.servidor(1).marcado);
+    EXPECT_FALSE(comMarca.setData(comMarca.index(1, ModeloServidoresCarimbo::Host), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(comMarca.linhaDoHost(QStringLiteral("b.BR")), 1);
+    EXPECT_EQ(comMarca.linhaDoHost(QStringLiteral("c.br")), -1);
+    comMarca.remover(0);
+    comMarca.remover(7);  // out of range: nothing
+    ASSERT_EQ(comMarca.quantidade(), 1);
+    EXPECT_EQ(comMarca.servidor(0).nome, QStringLiteral("B"));
+
+    ModeloServidoresCarimbo semMarca;
+    semMarca.adicionar({QStringLiteral("A"), QStringLiteral("a.br"), QStringLiteral("318"), true});
+    EXPECT_FALSE(semMarca.index(0, ModeloServidoresCarimbo::Nome).data(Qt::CheckStateRole).isValid());
+    EXPECT_FALSE(semMarca.flags(semMarca.index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
 }
 
 }  // namespace

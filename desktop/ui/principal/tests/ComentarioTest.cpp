@@ -8,8 +8,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <deque>
+#include <future>
+#include <thread>
 
 #include "desktop/core/services/Sincronizador.h"
 #include "desktop/core/services/tests/Falsos.h"
@@ -136,6 +140,8 @@ TEST_P(SincronismoComentario, MemoAoAbrir) {
     QString memo;
     bool painelEscondido = false;
     ConduzirModal conduzir([&](QWidget& d) {
+        // The servers are asked off the screen thread: the dialog paints meanwhile.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogo.sincronizando(); }, 4000));
         memo = d.findChild<QPlainTextEdit*>(QStringLiteral("lb_comentario"))->toPlainText();
         painelEscondido = !d.findChild<QWidget*>(QStringLiteral("pnSincronizando"))->isVisible();
         clicar(d, QStringLiteral("btn_ok"));
@@ -157,6 +163,75 @@ INSTANTIATE_TEST_SUITE_P(Servidor, SincronismoComentario,
                                            CasoSincronismo{"Calado", RespostaHora::Tipo::SemHora, false},
                                            CasoSincronismo{"ErroSocket", RespostaHora::Tipo::ErroSocket, false}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// A server that keeps the dialog waiting: the dialog stays live with "Sim"
+// and "Não" held, and "Cancelar" gives up the query, which ends once on the
+// screen thread without setting the clock.
+class ClienteLento final : public ClienteSntp {
+public:
+    RespostaHora consultar(const std::string&, std::uint16_t, std::chrono::milliseconds) override {
+        chegou = true;
+        liberado.wait();
+        RespostaHora r;
+        r.tipo = RespostaHora::Tipo::Hora;
+        r.hora = std::chrono::system_clock::now();
+        return r;
+    }
+    std::atomic<bool> chegou{false};
+    std::shared_future<void> liberado;
+};
+
+TEST(SincronismoComentarioTarefa, CancelGivesUpTheQueryWhichEndsOnceOnTheScreenThread) {
+    txt::IdiomaAtual = 1;
+    ParametrosSincronismo p;
+    p.tipo = SincronismoAntesDeAssinar;
+    p.servidores = {"a.ntp.test", "b.ntp.test"};
+    p.localizacoes = {"Brasil", "Brasil"};
+    std::promise<void> liberar;
+    ClienteLento* cliente = nullptr;
+    testing::RelogioFalso relogio;
+    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo) {
+        auto c = std::make_unique<ClienteLento>();
+        c->liberado = liberar.get_future().share();
+        cliente = c.get();
+        OpcoesNtp opcoes;
+        opcoes.esperaAntesDeAjustar = std::chrono::milliseconds(0);
+        return std::make_unique<Sincronizador>(std::make_unique<testing::FonteFalsa>(&p),
+                                               std::make_unique<Ntp>(std::move(c), relogio, opcoes), tentativa,
+                                               periodo);
+    });
+    ASSERT_NE(cliente, nullptr);
+    int vezes = 0;
+    bool naTela = false;
+    orv::ui::DesfechoTarefa desfecho = orv::ui::DesfechoTarefa::Sucesso;
+    bool botoesPresos = false, painelVisivel = false;
+    ConduzirModal conduzir([&](QWidget& d) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cliente->chegou.load(); }, 4000));
+        ASSERT_NE(dialogo.tarefaSincronizacao(), nullptr);
+        QObject::connect(dialogo.tarefaSincronizacao(), &orv::ui::Tarefa::finished,
+                         [&](const orv::ui::ResultadoTarefa& r) {
+                             ++vezes;
+                             naTela = QThread::currentThread() == QCoreApplication::instance()->thread();
+                             desfecho = r.desfecho;
+                         });
+        botoesPresos = !d.findChild<QPushButton*>(QStringLiteral("btn_ok"))->isEnabled() &&
+                       !d.findChild<QPushButton*>(QStringLiteral("btn_cancelar"))->isEnabled();
+        painelVisivel = d.findChild<QWidget*>(QStringLiteral("pnSincronizando"))->isVisible();
+        clicar(d, QStringLiteral("btn_cancelar_assinatura"));
+    });
+    EXPECT_EQ(dialogo.exibir(), orv::ui::mrCancel);
+    EXPECT_TRUE(conduzir.concluido()) << conduzir.erro().toStdString();
+    EXPECT_TRUE(botoesPresos);
+    EXPECT_TRUE(painelVisivel);
+    liberar.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vezes > 0; }, 4000));
+    QTest::qWait(30);
+    EXPECT_EQ(vezes, 1);
+    EXPECT_TRUE(naTela);
+    EXPECT_EQ(desfecho, orv::ui::DesfechoTarefa::Cancelado);
+    EXPECT_TRUE(relogio.ajustes.empty()) << "a query given up never sets the clock";
+    EXPECT_EQ(dialogo.sincronizador()->getUltimoResultado(), 0);
+}
 
 }  // namespace
 }  // namespace orv::desktop::ui

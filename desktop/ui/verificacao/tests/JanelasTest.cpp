@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
 #include <atomic>
@@ -126,7 +127,7 @@ TEST_P(DownloadLCR, EndsWithItsModalResult) {
     EXPECT_EQ(janela.status(), QString::fromUtf8(c.status));
     EXPECT_EQ(chamadas.load(), c.pontos > 0 ? 1 : 0);
     liberar.set_value();
-    aguardarDownloadsPendentes();
+    orv::ui::aguardarTarefasPendentes();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,6 +137,45 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDownload{"FailedStaysUntilCancel", 2, -1207, false, true, 2, "Iniciando procedimento..."},
                       CasoDownload{"CancelledWhileRunning", 1, 1, true, true, 2, "Iniciando procedimento..."}),
     [](const ::testing::TestParamInfo<CasoDownload>& i) { return std::string(i.param.nome); });
+
+TEST(DownloadLCRJanela, CancelEndsTheTaskOnceOnTheScreenThreadAndShowsNothingLate) {
+    std::promise<void> liberar;
+    std::shared_future<void> liberado = liberar.get_future().share();
+    std::atomic<bool> iniciou{false};
+    std::atomic<bool> naTela{true};
+    TfrmDownloadLCR janela;
+    janela.setEspera(1);
+    TrabalhoDownload trabalho;
+    trabalho.nome = [] { return QStringLiteral("FULANO"); };
+    trabalho.pontos = [] { return 1; };
+    trabalho.baixar = [&, liberado] {
+        naTela = QThread::currentThread() == QCoreApplication::instance()->thread();
+        iniciou = true;
+        liberado.wait();
+        return 1;  // the server installed it after all
+    };
+    janela.setTrabalho(trabalho);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iniciou.load(); }, 5000));
+    ASSERT_NE(janela.tarefa(), nullptr);
+    int vezes = 0;
+    bool naTelaPrincipal = false;
+    QObject::connect(janela.tarefa(), &orv::ui::Tarefa::finished, [&](const orv::ui::ResultadoTarefa&) {
+        ++vezes;
+        naTelaPrincipal = QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
+    EXPECT_FALSE(naTela.load()) << "the download runs off the screen thread";
+    janela.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    EXPECT_EQ(janela.result(), 2) << "the window closes at once";
+    EXPECT_TRUE(janela.tarefa()->canceladaPedida());
+    liberar.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vezes > 0; }, 5000));
+    QTest::qWait(30);
+    EXPECT_EQ(vezes, 1);
+    EXPECT_TRUE(naTelaPrincipal);
+    EXPECT_EQ(janela.result(), 2) << "a late success changes nothing once cancelled";
+    EXPECT_EQ(janela.status(), QStringLiteral("Iniciando procedimento..."));
+}
 
 TEST(DownloadLCRJanela, EscapeCancelsWithResultTwo) {
     TfrmDownloadLCR janela;
