@@ -44,10 +44,12 @@ ChavePtr lerChave(const std::filesystem::path& pem) {
     return k;
 }
 
-// Under the sanitizers each replacement (signature check, every entry read
-// and checked, the file written and synced) takes some 100 ms on a loaded
-// machine; 300 replacements stay within the CTest time-out.
-constexpr int kTrocasPadrao = 300;
+// Under the sanitizers, with eight checkers beside it, each replacement
+// (signature check, every entry read and checked, the file written and
+// synced, and each checker reading the new list) takes seconds on a loaded
+// machine: 12 replacements keep the test within a minute there.
+// ORV_TESTE_TROCAS=300 runs the long form.
+constexpr int kTrocasPadrao = 12;
 constexpr int kEntradas = 50000;
 constexpr int kVerificadores = 8;
 
