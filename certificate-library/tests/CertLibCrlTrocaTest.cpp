@@ -26,6 +26,7 @@
 #include "CertLibTestSupport.h"
 #include "certificate-library/Certificate.h"
 #include "certificate-library/StatusCertificado.h"
+#include "platform/crypt/testing/CrlAlterada.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::certlib {
@@ -53,20 +54,7 @@ constexpr int kTrocasPadrao = 12;
 constexpr int kEntradas = 50000;
 constexpr int kVerificadores = 8;
 
-Bytes tlv(std::uint8_t tag, const Bytes& conteudo) {
-    Bytes out{tag};
-    std::size_t n = conteudo.size();
-    if (n < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(n));
-    } else {
-        Bytes d;
-        for (; n; n >>= 8) d.insert(d.begin(), static_cast<std::uint8_t>(n & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(0x80 | d.size()));
-        out.insert(out.end(), d.begin(), d.end());
-    }
-    out.insert(out.end(), conteudo.begin(), conteudo.end());
-    return out;
-}
+Bytes tlv(std::uint8_t tag, const Bytes& conteudo) { return orv::crypt::testing::crlalterada::wrapped(tag, conteudo); }
 
 Bytes juntar(std::initializer_list<Bytes> partes) {
     Bytes out;
