@@ -323,15 +323,15 @@ TEST_F(CertLibCrlDownload, ADrippingServerEndsWithinTwoReceiveTimeouts) {
 TEST_F(CertLibCrlDownload, ASteadySlowLineStillDownloadsALargeCrl) {
     using namespace std::chrono_literals;
     const bool grande = std::getenv("ORV_TESTE_LCR_GRANDE") != nullptr;
-    const std::size_t tamanho = grande ? 5u << 20 : 80u << 10;
-    NetOptions::setReceiveTimeout(grande ? std::chrono::milliseconds(60s) : std::chrono::milliseconds(800ms));
-    // A list of the intermediate CA of about `tamanho` bytes (37 per entry).
+    const std::size_t tamanho = grande ? 5u << 20 : 64u << 10;
+    NetOptions::setReceiveTimeout(grande ? std::chrono::milliseconds(60s) : std::chrono::milliseconds(500ms));
+    // A list of the intermediate CA of about `tamanho` bytes (25 per entry).
     testing::OpcoesCrl o;
     auto emissor = testing::lerCertificado(pki("intermediate-ca.pem"));
     auto chave = testing::lerChave(pki("intermediate-ca.key"));
     o.emissorDe = emissor.get();
     o.chave = chave.get();
-    for (std::size_t i = 0; i < tamanho / 37; ++i)
+    for (std::size_t i = 0; i < tamanho / 25; ++i)
         o.revogados.push_back({{0x7E, 0x55, static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),
                                 static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}});
     const testing::Bytes der = testing::derDe(testing::fazerCrl(o).get());
@@ -343,6 +343,7 @@ TEST_F(CertLibCrlDownload, ASteadySlowLineStillDownloadsALargeCrl) {
     std::printf("a %zu-byte CRL at 20 kB/s downloaded (twice) in %.1f s, receive time-out %lld ms\n", der.size(),
                 std::chrono::duration<double>(levou).count(),
                 static_cast<long long>(NetOptions::receiveTimeout().count()));
+    // Each of the two requests outlasted the deadline of a transfer that brings nothing.
     EXPECT_GT(levou, 2 * NetOptions::transferDeadline(NetOptions::receiveTimeout())) << "the line was not slow";
     ASSERT_EQ(crlsNoCA().size(), 1u);
     EXPECT_EQ(crlsNoCA().at(0), std::string(der.begin(), der.end()));

@@ -26,6 +26,7 @@
 #include "CertLibTestSupport.h"
 #include "certificate-library/Certificate.h"
 #include "certificate-library/StatusCertificado.h"
+#include "platform/crypt/testing/CrlAlterada.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::certlib {
@@ -44,27 +45,16 @@ ChavePtr lerChave(const std::filesystem::path& pem) {
     return k;
 }
 
-// Under the sanitizers each replacement (signature check, every entry read
-// and checked, the file written and synced) takes some 100 ms on a loaded
-// machine; 300 replacements stay within the CTest time-out.
-constexpr int kTrocasPadrao = 300;
+// Under the sanitizers, with eight checkers beside it, each replacement
+// (signature check, every entry read and checked, the file written and
+// synced, and each checker reading the new list) takes seconds on a loaded
+// machine: 12 replacements keep the test within a minute there.
+// ORV_TESTE_TROCAS=300 runs the long form.
+constexpr int kTrocasPadrao = 12;
 constexpr int kEntradas = 50000;
 constexpr int kVerificadores = 8;
 
-Bytes tlv(std::uint8_t tag, const Bytes& conteudo) {
-    Bytes out{tag};
-    std::size_t n = conteudo.size();
-    if (n < 0x80) {
-        out.push_back(static_cast<std::uint8_t>(n));
-    } else {
-        Bytes d;
-        for (; n; n >>= 8) d.insert(d.begin(), static_cast<std::uint8_t>(n & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(0x80 | d.size()));
-        out.insert(out.end(), d.begin(), d.end());
-    }
-    out.insert(out.end(), conteudo.begin(), conteudo.end());
-    return out;
-}
+Bytes tlv(std::uint8_t tag, const Bytes& conteudo) { return orv::crypt::testing::crlalterada::wrapped(tag, conteudo); }
 
 Bytes juntar(std::initializer_list<Bytes> partes) {
     Bytes out;

@@ -39,6 +39,17 @@ Response silentBody() {
     return r;
 }
 
+// Reads the body to its end: 0 when whole, else the error that cut it.
+NetError readToTheEnd(HttpRequest& req) {
+    char buf[64];
+    std::size_t n = 0;
+    NetError e = 0;
+    do {
+        e = req.read(buf, sizeof buf, &n);
+    } while (e == 0 && n > 0);
+    return e;
+}
+
 class NetHttpEndless : public NetTest, public ::testing::WithParamInterface<EndlessCase> {};
 
 TEST_P(NetHttpEndless, EndsWithTimeoutWithinTheOverallDeadline) {
@@ -58,12 +69,7 @@ TEST_P(NetHttpEndless, EndsWithTimeoutWithinTheOverallDeadline) {
         EXPECT_EQ(e, error::kTimeout);
     } else {
         ASSERT_EQ(e, 0u) << "the head arrived";
-        char buf[64];
-        std::size_t n = 0;
-        do {
-            e = req.read(buf, sizeof buf, &n);
-        } while (e == 0 && n > 0);
-        EXPECT_EQ(e, error::kTimeout);
+        EXPECT_EQ(readToTheEnd(req), error::kTimeout);
         EXPECT_FALSE(req.bodyComplete());
     }
     const auto took = std::chrono::steady_clock::now() - start;
@@ -114,13 +120,7 @@ TEST_F(NetTcpDeadline, HttpBelowTheRateFloorEndsWithinTwoReceiveTimeouts) {
     HttpRequest req(session, HttpConnection::fromUrl(*crackUrl(server.url("/x"))));
     ASSERT_EQ(req.open("GET", "/x"), 0u);
     ASSERT_EQ(req.send(), 0u) << "the head arrived";
-    char buf[64];
-    std::size_t n = 0;
-    NetError e = 0;
-    do {
-        e = req.read(buf, sizeof buf, &n);
-    } while (e == 0 && n > 0);
-    EXPECT_EQ(e, error::kTimeout);
+    EXPECT_EQ(readToTheEnd(req), error::kTimeout);
     EXPECT_FALSE(req.bodyComplete());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
     server.stop();
