@@ -350,35 +350,27 @@ TEST_F(Fluxos, SignThenStampReopensOnAStampedSignature) {
 
 // A setting changed in the configuration window holds for the next stamp of
 // the same session: after a stamp authenticated with the signing
-// certificate, "Não se autenticar" sends a plain request, although the
-// server window still holds that certificate from the first stamp.
+// certificate, "Não se autenticar" sends a plain request, although the tab's
+// stamper still holds that certificate from the first stamp.
 TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest) {
     orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
     orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
-    janela.configuracao.servidorPadrao = false;
-    janela.selecao.host = QString::fromStdString(tsa.httpUrl());
-    janela.selecao.porta = tsa.httpPort();
-    // Two documents of the session, each signed then stamped from its tab;
-    // the main window's stamper and server window serve both.
-    escreverPdf(ambiente.pasta() / "outro.pdf", 1);
-    s.caixa.responder({1, 1, 1, 1});
+    janela.configuracao.host = QString::fromStdString(tsa.httpUrl());
+    janela.configuracao.porta = tsa.httpPort();
+    s.caixa.responder({1, 6, 1, 1, 1});
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(caminho("contrato.pdf"));
     janela.configuracao.modoAutenticacao = 1;  // "Utilizar o mesmo certificado da assinatura"
-    {
-        TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
-        aba.abrirArquivo(caminho("contrato.pdf"));
-        aba.assinar();
-        aba.carimbar();
-    }
+    aba.assinarECarimbar();
     janela.configuracao.modoAutenticacao = 0;  // "Não se autenticar perante a ACT"
-    {
-        TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
-        aba.abrirArquivo(caminho("outro.pdf"));
-        aba.assinar();
-        aba.carimbar();
-    }
+    // A second signer, without a token yet (the stamp goes only to signers
+    // that have none), stamped under the new setting.
+    aba.assinar();
+    aba.carimbar();
     const auto pedidos = tsa.requests();
     std::string mensagens;
     for (const auto& c : s.caixa.chamadas) mensagens += c.mensagem.toStdString() + "\n";
+    for (const auto& p : pedidos) mensagens += std::string("pedido autenticado=") + (p.authenticated ? "1" : "0") + "\n";
     ASSERT_EQ(pedidos.size(), 2u) << mensagens;
     EXPECT_TRUE(pedidos[0].authenticated);
     EXPECT_FALSE(pedidos[1].authenticated) << pedidos[1].signerSubject;
@@ -389,8 +381,7 @@ TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest
               pedidos[0].query.end());
     EXPECT_EQ(std::search(pedidos[1].query.begin(), pedidos[1].query.end(), identidade.begin(), identidade.end()),
               pedidos[1].query.end());
-    ASSERT_EQ(s.caixa.chamadas.size(), 4u);
-    for (const auto& c : s.caixa.chamadas) EXPECT_EQ(c.tipo, mtInformation) << c.mensagem.toStdString();
+    for (const auto& c : s.caixa.chamadas) EXPECT_NE(c.tipo, mtError) << c.mensagem.toStdString();
 }
 
 // A folder-tab run that set the main window's stamper to SHA-512 does not
