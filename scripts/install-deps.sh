@@ -18,6 +18,7 @@ packages=(
   python3-cryptography-vectors
   qt6-base-dev libpoppler-qt6-dev libgl-dev fonts-dejavu-core
   qt6-image-formats-plugins qt6-translations-l10n
+  xvfb xauth
 )
 
 missing=()

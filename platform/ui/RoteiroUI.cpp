@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -178,6 +179,28 @@ bool clicar(QWidget& raiz, const QString& nome) {
     return false;
 }
 
+// The current row of the item view `nome` inside `raiz` double-clicked as a
+// mouse does it: press, release and double-click events at the row's centre
+// on the view's viewport, so the view's own handlers decide what follows.
+bool duploClique(QWidget& raiz, const QString& nome) {
+    auto* v = raiz.findChild<QAbstractItemView*>(nome);
+    if (!v || !v->isEnabled() || !v->currentIndex().isValid()) return false;
+    const QModelIndex alvo = v->currentIndex();
+    v->scrollTo(alvo);
+    const QPointF ponto = v->visualRect(alvo).center();
+    QWidget* area = v->viewport();
+    const QPointF global = area->mapToGlobal(ponto);
+    QPointer<QWidget> guarda(area);
+    for (const QEvent::Type tipo : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                    QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        if (!guarda) break;
+        const Qt::MouseButtons botoes = tipo == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent evento(tipo, ponto, ponto, global, Qt::LeftButton, botoes, Qt::NoModifier);
+        QApplication::sendEvent(area, &evento);
+    }
+    return true;
+}
+
 bool capturar(QWidget& janela, const QString& arquivo, QString* erro) {
     const QImage imagem = janela.grab().toImage();
     if (imagem.isNull() || !imagem.save(arquivo, "PNG")) {
@@ -237,6 +260,7 @@ std::deque<PassoRoteiro> lerRoteiro(const QString& texto) {
         passo.argumento = doisPontos < 0 ? QString() : acao.mid(doisPontos + 1);
         const bool janela = passo.tipo == PassoRoteiro::Tipo::Janela;
         const bool valida = passo.acao == QLatin1String("click") ? !passo.argumento.isEmpty()
+                            : passo.acao == QLatin1String("doubleclick") ? janela && !passo.argumento.isEmpty()
                             : passo.acao == QLatin1String("capture")
                                 ? janela && !passo.argumento.isEmpty()
                                 : passo.argumento.isEmpty() &&
@@ -465,6 +489,14 @@ bool ExecutorModalRoteirizado::executarJanela(const PassoRoteiro& passo) {
     if (passo.acao == QLatin1String("close")) {
         registrar(QStringLiteral("close ") + passo.alvo);
         janela->close();
+        return true;
+    }
+    if (passo.acao == QLatin1String("doubleclick")) {
+        registrar(QStringLiteral("window %1 doubleclick:%2").arg(passo.alvo, passo.argumento));
+        if (!duploClique(*janela, passo.argumento)) {
+            registrar(QStringLiteral("line %1: no enabled view %2 with a current row").arg(passo.linha).arg(passo.argumento));
+            return false;
+        }
         return true;
     }
     registrar(QStringLiteral("window %1 click:%2").arg(passo.alvo, passo.argumento));

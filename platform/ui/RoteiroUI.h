@@ -14,10 +14,11 @@
 //       answers the next modal dialog, which must be named <dialog>
 //       (objectName): first each child gets its text, then the dialog is
 //       accepted, rejected or the button (or action) is clicked
-//   window <window> [<child>=<text> ...] click:<name>|capture:<file.png>|close
+//   window <window> [<child>=<text> ...] click:<name>|doubleclick:<view>|capture:<file.png>|close
 //       once the program is idle (no dialog of the script open) and a visible
 //       top-level window named <window> exists: the children get their texts,
-//       then the button or action <name> is clicked, or the window is drawn
+//       then the button or action <name> is clicked, or the current row of
+//       the item view <view> is double-clicked with the mouse, or the window is drawn
 //       into <file.png> with what it shows written to <file.png>.txt, or the
 //       window is closed
 //   wait <ms>

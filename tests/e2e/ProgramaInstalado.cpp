@@ -227,12 +227,20 @@ ProgramaInstalado::ProgramaInstalado() {
     arvore_.set("XDG_CACHE_HOME", casa() / ".cache");
     arvore_.set("XDG_RUNTIME_DIR", raiz() / "run");
     arvore_.set("TMPDIR", temporaria());
-    arvore_.set("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen by default; on the X display ORV_E2E_DISPLAY names (the
+    // suite's run under Xvfb) the programs meet a real X server, its
+    // clipboard and window manager protocol included.
+    const char* tela = std::getenv("ORV_E2E_DISPLAY");
+    const bool comTela = tela && *tela;
+    arvore_.set("QT_QPA_PLATFORM", comTela ? "xcb" : "offscreen");
     arvore_.set("ORVSIGNER_ROTEIRO_UI", raiz() / "roteiro.txt");
     arvore_.set("ORVSIGNER_ROTEIRO_UI_LOG", raiz() / "roteiro.log");
     arvore_.set("TZ", "UTC");
     arvore_.set("LC_ALL", "C.UTF-8");
-    ::unsetenv("DISPLAY");
+    if (comTela)
+        arvore_.set("DISPLAY", tela);
+    else
+        ::unsetenv("DISPLAY");
     ::unsetenv("WAYLAND_DISPLAY");
     ::unsetenv("SESSION_MANAGER");
     gravar(raiz() / "roteiro.txt", "");

@@ -43,7 +43,7 @@ bool contem(const std::string& texto, const std::string& parte) { return texto.f
 // No dialog came that the script did not expect, and every answer found its
 // button.
 ::testing::AssertionResult roteiroCumprido(const std::string& log) {
-    for (const char* falha : {"unexpected:", "still open after", "no enabled button", "no window", "no dialog", "no child",
+    for (const char* falha : {"unexpected:", "still open after", "no enabled button", "no enabled view", "no window", "no dialog", "no child",
                               "no row holding", "cannot write", "script "})
         if (contem(log, falha)) return ::testing::AssertionFailure() << "the script went wrong:\n" << log;
     return ::testing::AssertionSuccess();
@@ -165,6 +165,25 @@ TEST_P(AbrirArquivo, TheMainWindowShowsTheFile) {
     const Execucao r = orvSigner(argumentos);
     ASSERT_EQ(r.codigo, 0) << r.saida << log();
     EXPECT_TRUE(roteiroCumprido(log()));
+    ASSERT_TRUE(fs::exists(png.string() + ".txt")) << log();
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, std::string("tab pagecontrolPrincipal: ") + c.naAba + " [current]")) << tela;
+    EXPECT_TRUE(contem(tela, c.naTela)) << tela;
+}
+
+// The same files, double-clicked in the folder tab's list as a person does
+// it: the folder tab opens in the home folder, where each file lies.
+TEST_P(AbrirArquivo, ADoubleClickInTheFolderTabShowsTheFile) {
+    const CasoArquivo& c = GetParam();
+    if (c.comandoZero) GTEST_SKIP() << "a command-line form only";
+    const fs::path arquivo = preparar(c.arquivo);
+    const fs::path png = raiz() / "principal.png";
+    roteiro("wait 1000\n"
+            "window fPrincipal lvDetalhes=\"" + arquivo.filename().string() + "\" doubleclick:lvDetalhes\n"
+            "wait 1000\n" + passosCapturaEFim(png));
+    const Execucao r = orvSigner({});
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    EXPECT_TRUE(roteiroCumprido(log())) << log();
     ASSERT_TRUE(fs::exists(png.string() + ".txt")) << log();
     const std::string tela = ler(png.string() + ".txt");
     EXPECT_TRUE(contem(tela, std::string("tab pagecontrolPrincipal: ") + c.naAba + " [current]")) << tela;

@@ -18,6 +18,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/EditorTexto.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"
 #include "desktop/ui/comum/Texto.h"
@@ -37,7 +38,8 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
     gp_comentario1 = new QGroupBox(this);
     ORV_SET_OBJECT_NAME(gp_comentario1);
     auto* grupo = new QVBoxLayout(gp_comentario1);
-    lb_comentario = new QPlainTextEdit(gp_comentario1);
+    // Pasting from another program must never end the program.
+    lb_comentario = new orv::ui::EditorTexto(gp_comentario1);
     ORV_SET_OBJECT_NAME(lb_comentario);
     lb_comentario->setLineWrapMode(QPlainTextEdit::NoWrap);
     lb_comentario->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -89,7 +89,8 @@ TEST_F(RoteiroUI, ReadsEveryKindOfStep) {
 
 TEST_F(RoteiroUI, RefusesWhatIsNoStep) {
     for (const char* errado : {"frmPIN", "frmPIN jump", "frmPIN edtPIN click:", "window w accept", "dlg close",
-                               "wait x", "frmPIN \"aberto accept", "frmPIN =x accept", "dlg capture:a.png"})
+                               "wait x", "frmPIN \"aberto accept", "frmPIN =x accept", "dlg capture:a.png",
+                               "dlg doubleclick:lvItens", "window w doubleclick:"})
         EXPECT_THROW(lerRoteiro(QString::fromUtf8(errado)), std::invalid_argument) << errado;
 }
 
@@ -171,6 +172,39 @@ TEST_F(RoteiroUI, WindowStepsClickCaptureAndClose) {
     EXPECT_TRUE(tela.contains(QStringLiteral("edit edtNome: Maria"))) << tela.toStdString();
     EXPECT_TRUE(tela.contains(QStringLiteral("button btnAbrir: Abrir"))) << tela.toStdString();
     EXPECT_TRUE(QFile::exists(png));
+}
+
+// A double-click reaches the view as the mouse's events do: the row the step
+// chose is the one the view's own doubleClicked names; a view without a
+// current row is logged and clicked nowhere.
+TEST_F(RoteiroUI, ADoubleClickOpensTheChosenRowThroughTheViewsOwnSignal) {
+    auto e = executor("window principal lvArquivos=b.txt doubleclick:lvArquivos\n"
+                      "window principal doubleclick:lvVazia\n"
+                      "window principal close\n");
+    definirExecutorModal(e.get());
+    QMainWindow janela;
+    janela.setObjectName(QStringLiteral("principal"));
+    auto* centro = new QWidget(&janela);
+    auto* l = new QVBoxLayout(centro);
+    auto* lista = new QTreeWidget(centro);
+    lista->setObjectName(QStringLiteral("lvArquivos"));
+    for (const char* t : {"a.txt", "b.txt", "c.txt"}) new QTreeWidgetItem(lista, {QString::fromUtf8(t)});
+    l->addWidget(lista);
+    auto* vazia = new QTreeWidget(centro);
+    vazia->setObjectName(QStringLiteral("lvVazia"));
+    l->addWidget(vazia);
+    QStringList abertos;
+    QObject::connect(lista, &QAbstractItemView::doubleClicked,
+                     [&](const QModelIndex& i) { abertos << i.data().toString(); });
+    janela.setCentralWidget(centro);
+    janela.resize(400, 300);
+    janela.show();
+    QElapsedTimer t;
+    t.start();
+    while (janela.isVisible() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    definirExecutorModal(nullptr);
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("b.txt")}) << lerLog().toStdString();
+    EXPECT_TRUE(lerLog().contains(QStringLiteral("no enabled view lvVazia with a current row"))) << lerLog().toStdString();
 }
 
 TEST_F(RoteiroUI, WithoutTheVariableNothingIsInstalled) {
