@@ -120,6 +120,8 @@ public:
     // order.
     virtual QString pastaAtual() const = 0;
     virtual QStringList arquivosSelecionados() const = 0;
+    // Whether any item of the list is selected, folders included.
+    virtual bool haSelecao() const { return !arquivosSelecionados().isEmpty(); }
     // True when the list has the focus with an item selected (what "open"
     // acts on), false when the tree has it.
     virtual bool listaComFoco() const = 0;

@@ -313,9 +313,11 @@ void TUConfiguracao::gravar() {
     inicial.NomeCertificado = s(assinatura_.edtNomeAmigavel->text());
     if (!orv::inicio::CaminhoIniPrograma.empty()) orv::inicio::CaminhoIniPrograma = destino;
 
-    if (principal != nullptr) {
-        if (servidoresAlterados_)
-            if (IComentario* comentario = principal->getFormComentario()) comentario->recarregarSincronizacao();
+    // Only changed clock settings reload the clock synchronisation: a reload
+    // in the "at start" mode sets the clock again, which an "Ok" about the
+    // proxy or the signing folder must not do.
+    if (principal != nullptr && servidoresAlterados_) {
+        if (IComentario* comentario = principal->getFormComentario()) comentario->recarregarSincronizacao();
         principal->aplicarConfiguracao();
     }
     servidoresAlterados_ = false;

@@ -437,6 +437,12 @@ QStringList TfDiretorio::arquivosSelecionados() const {
     return arquivos;
 }
 
+bool TfDiretorio::haSelecao() const {
+    for (const QModelIndex& i : selecao_->selectedRows(0))
+        if (i.parent() == lvDetalhes->rootIndex()) return true;
+    return false;
+}
+
 bool TfDiretorio::listaComFoco() const {
     return listaAtiva()->hasFocus() && selecao_->hasSelection();
 }

@@ -53,6 +53,7 @@ public:
     bool isPainelExplorarVisivel() const override;
     QString pastaAtual() const override;
     QStringList arquivosSelecionados() const override;
+    bool haSelecao() const override;
     bool listaComFoco() const override;
     void executarPadrao() override;
     void mostrarPropriedades() override;

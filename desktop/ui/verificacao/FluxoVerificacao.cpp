@@ -60,11 +60,13 @@ void FluxoVerificacao::verificar(IJanelaPrincipal& janela) {
         TOrvVerificadora* v = janela.verificadora();
         if (aba == nullptr || v == nullptr) return;
         QString caminho = aba->pastaAtual();
-        const QStringList selecionados = aba->arquivosSelecionados();
-        if (selecionados.isEmpty()) {
+        if (!aba->haSelecao()) {
             servicos_.caixa->MessageDlg(t(txt::txtStatusAssinatura30016), orv::ui::mtError, {orv::ui::mbOK});
             return;
         }
+        // Only folders selected: nothing to verify, and nothing to say.
+        const QStringList selecionados = aba->arquivosSelecionados();
+        if (selecionados.isEmpty()) return;
         if (aba->listaComFoco()) caminho = selecionados.first();
         if (!QFileInfo(caminho).isFile()) return;
         const std::string arquivo = caminho.toStdString();

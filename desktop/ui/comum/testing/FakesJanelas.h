@@ -167,12 +167,14 @@ public:
     bool isPainelExplorarVisivel() const override { return explorar; }
     QString pastaAtual() const override { return pasta; }
     QStringList arquivosSelecionados() const override { return selecionados; }
+    bool haSelecao() const override { return !selecionados.isEmpty() || pastaSelecionada; }
     bool listaComFoco() const override { return foco; }
     void executarPadrao() override {}
     void mostrarPropriedades() override {}
 
     QString pasta;
-    QStringList selecionados;
+    QStringList selecionados;  // files only, as the real tab gives them
+    bool pastaSelecionada = false;  // a folder of the list selected too
     bool foco = true;
     bool repositorio = true;
     bool explorar = true;

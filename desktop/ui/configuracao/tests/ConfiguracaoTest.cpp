@@ -44,6 +44,25 @@ protected:
     }
 };
 
+// An "Ok" that leaves the clock settings alone leaves the clock alone: in
+// the "at start" mode a reload would set the clock again.
+TEST_F(Configuracao, OnlyChangedClockSettingsReloadTheSynchronisation) {
+    {
+        TUConfiguracao w(deps());
+        achar<QCheckBox>(w, "chkLCR")->setChecked(!achar<QCheckBox>(w, "chkLCR")->isChecked());
+        ASSERT_TRUE(w.confirmar()) << w.mensagemAdvertencia().toStdString();
+    }
+    EXPECT_EQ(principal.aplicacoes, 0);
+    EXPECT_EQ(principal.comentario.recargas, 0);
+    {
+        TUConfiguracao w(deps());
+        achar<QRadioButton>(w, "radioIniciar")->click();
+        ASSERT_TRUE(w.confirmar()) << w.mensagemAdvertencia().toStdString();
+    }
+    EXPECT_EQ(principal.aplicacoes, 1);
+    EXPECT_EQ(principal.comentario.recargas, 1);
+}
+
 TEST_F(Configuracao, EveryFieldIsWrittenAndReadBack) {
     auto w = std::make_unique<TUConfiguracao>(deps());
     // General page: the folder through the picker, the proxy, no CRL update.

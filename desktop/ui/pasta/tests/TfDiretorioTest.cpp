@@ -114,6 +114,16 @@ TEST_F(Aba, SelectedFilesInListOrderWithoutFolders) {
                   achar<QLabel>("edtArquivo")->text().endsWith(QStringLiteral(".p7s")),
               true);
     EXPECT_EQ(aba->pastaAtual(), pasta());
+    EXPECT_TRUE(aba->haSelecao());
+}
+
+// A folder alone is a selection that gives no file; an empty one none.
+TEST_F(Aba, AFolderAloneIsASelectionWithoutFiles) {
+    aba->selecionar({"subpasta"});
+    EXPECT_TRUE(aba->haSelecao());
+    EXPECT_TRUE(aba->arquivosSelecionados().isEmpty());
+    achar<QTreeView>("lvDetalhes")->selectionModel()->clearSelection();
+    EXPECT_FALSE(aba->haSelecao());
 }
 
 TEST_F(Aba, FilterShowsOnlyMatchingFilesAndItsLabel) {

@@ -393,8 +393,8 @@ TEST_P(FluxoRecusa, ShowsItsMessageAndNoWindow) {
             std::ofstream(f, std::ios::binary) << c.conteudo;
             janela.aba.selecionados = {QString::fromStdString(f.string())};
         } else {
-            janela.aba.selecionados = {janela.aba.pasta + QStringLiteral("/subpasta")};
-            janela.aba.foco = false;
+            // A folder of the list selected: the tab gives no file for it.
+            janela.aba.pastaSelecionada = true;
         }
     }
     ExecutorContador contador;
@@ -421,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoRecusa{"NothingSelected", false, nullptr, false,
                    "Caminho do arquivo inválido. Verifique se você possui acesso a pasta corrente."},
-        CasoRecusa{"FolderWithoutFocusIsSilent", true, nullptr, false, ""},
+        CasoRecusa{"AFolderSelectedIsSilent", true, nullptr, false, ""},
         CasoRecusa{"NotASignature", true, "isto nao e uma assinatura", false,
                    "O arquivo selecionado não possui um formato de verificação válido"}),
     [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
