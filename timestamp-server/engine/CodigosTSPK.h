@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "signing-server/interfaces/CodigosAssinador.h"
+#include "certificate-library/StatusCertificado.h"
 #include "timestamp-server/interfaces/CodigosTSPK.h"
 
 namespace orv::tspk {
@@ -77,47 +77,46 @@ struct TraducaoCodigoCertificado {
     int tspk;
 };
 
-// The library's codes by the names the signing server gives them.
-namespace codigosBiblioteca = orv::signing::status;
+using orv::certlib::StatusCertificado;
 
 inline constexpr std::array<TraducaoCodigoCertificado, 37> TABELA_CODIGOS_CERTIFICADO = {{
-    {codigosBiblioteca::SUCESSO, CodigosTSPK::SUCESSO},
-    {codigosBiblioteca::ERRO_MEMORIA, CodigosTSPK::CERTIFICADO_SEM_MEMORIA},
-    {codigosBiblioteca::ERRO_INDICE, CodigosTSPK::CERTIFICADO_INDICE_INVALIDO},  // also outside the elements
-    {codigosBiblioteca::ERRO_ABRIR_REPOSITORIO, CodigosTSPK::REPOSITORIO_MY_NAO_ABRE},
-    {codigosBiblioteca::ERRO_SEM_CERTIFICADO, CodigosTSPK::CERTIFICADO_AUSENTE},
-    {codigosBiblioteca::ERRO_VISUALIZADOR, CodigosTSPK::CERTIFICADO_NAO_MOSTRADO},
-    {codigosBiblioteca::ERRO_SEM_ENDERECO_LCR, CodigosTSPK::CERTIFICADO_SEM_ENDERECO_LCR},
-    {codigosBiblioteca::ERRO_LER_USO_AVANCADO, CodigosTSPK::CERTIFICADO_FINALIDADES_ILEGIVEIS},
-    {codigosBiblioteca::ERRO_LER_USO_CHAVE, CodigosTSPK::CERTIFICADO_USO_CHAVE_ILEGIVEL},
-    {codigosBiblioteca::ERRO_LER_THUMBPRINT, CodigosTSPK::CERTIFICADO_IMPRESSAO_ILEGIVEL},
-    {codigosBiblioteca::ERRO_LER_VALIDADE, CodigosTSPK::CERTIFICADO_VALIDADE_ILEGIVEL},
-    {codigosBiblioteca::ERRO_CARGA_CERTIFICADO, CodigosTSPK::CERTIFICADO_NAO_CARREGADO},
-    {codigosBiblioteca::ERRO_EMISSOR_NAO_ENCONTRADO, CodigosTSPK::CERTIFICADO_EMISSOR_NAO_ENCONTRADO},
-    {codigosBiblioteca::ERRO_CARGA_PARCIAL, CodigosTSPK::CERTIFICADO_CARGA_PARCIAL},
-    {codigosBiblioteca::ERRO_SEM_CAMPO_ICP_BRASIL, CodigosTSPK::CERTIFICADO_SEM_CAMPO_ICP_BRASIL},
-    {codigosBiblioteca::ERRO_LER_POLITICAS, CodigosTSPK::CERTIFICADO_POLITICAS_ILEGIVEIS},
-    {codigosBiblioteca::ERRO_EXTENSAO_USO_AVANCADO, CodigosTSPK::CERTIFICADO_USO_EXTENDIDO_ILEGIVEL},
-    {codigosBiblioteca::ERRO_RESTRICOES_BASICAS, CodigosTSPK::CERTIFICADO_RESTRICOES_BASICAS_ILEGIVEIS},
-    {codigosBiblioteca::ERRO_URL_LCR, CodigosTSPK::LCR_URL_INVALIDA},
-    {codigosBiblioteca::ERRO_INSTALAR_LCR, CodigosTSPK::LCR_DOWNLOAD_FALHOU},
-    {codigosBiblioteca::LCR_AINDA_NAO_VALIDA, CodigosTSPK::LCR_AINDA_NAO_VALIDA},
-    {codigosBiblioteca::LCR_EXPIRADA, CodigosTSPK::LCR_EXPIRADA},
-    {codigosBiblioteca::LCR_NAO_INSTALADA, CodigosTSPK::LCR_NAO_INSTALADA},
-    {codigosBiblioteca::ERRO_BAIXAR_LCR_CACHE, CodigosTSPK::LCR_DOWNLOAD_CACHE_FALHOU},
-    {codigosBiblioteca::ERRO_TAMANHO_LCR_CACHE, CodigosTSPK::LCR_TAMANHO_CACHE_ILEGIVEL},
-    {codigosBiblioteca::ERRO_ABRIR_LCR_CACHE, CodigosTSPK::LCR_CACHE_NAO_ABRE},
-    {codigosBiblioteca::ERRO_CAMINHO_CERTIFICACAO, CodigosTSPK::CERTIFICADO_CAMINHO_NAO_CONSTRUIDO},
-    {codigosBiblioteca::ERRO_HEXADECIMAL, CodigosTSPK::NAO_HEXADECIMAL},
-    {codigosBiblioteca::ERRO_NUMERO_SERIE_VAZIO, CodigosTSPK::NUMERO_SERIE_VAZIO},
-    {codigosBiblioteca::CERTIFICADO_REVOGADO, CodigosTSPK::CERTIFICADO_REVOGADO},
-    {codigosBiblioteca::CERTIFICADO_AINDA_NAO_VALIDO, CodigosTSPK::CERTIFICADO_AINDA_NAO_VALIDO},
-    {codigosBiblioteca::CERTIFICADO_EXPIRADO, CodigosTSPK::CERTIFICADO_EXPIRADO},
-    {codigosBiblioteca::ERRO_INTERNET_12002, CodigosTSPK::TCP_RECEBIMENTO_FALHOU},  // the download's time-out
-    {codigosBiblioteca::ERRO_NOME_SUJEITO, CodigosTSPK::CERTIFICADO_NOME_SUJEITO_FALHOU},
-    {codigosBiblioteca::ERRO_NOME_EMISSOR, CodigosTSPK::CERTIFICADO_NOME_EMISSOR_FALHOU},
-    {codigosBiblioteca::ERRO_DATA, CodigosTSPK::CERTIFICADO_DATA_INVALIDA},
-    {codigosBiblioteca::ERRO_NAO_INICIALIZADO, CodigosTSPK::OBJETO_NAO_INICIALIZADO},
+    {StatusCertificado::OK, CodigosTSPK::SUCESSO},
+    {StatusCertificado::SEM_MEMORIA, CodigosTSPK::CERTIFICADO_SEM_MEMORIA},
+    {StatusCertificado::INDICE_INVALIDO, CodigosTSPK::CERTIFICADO_INDICE_INVALIDO},  // also outside the elements
+    {StatusCertificado::REPOSITORIO_NAO_ABRE, CodigosTSPK::REPOSITORIO_MY_NAO_ABRE},
+    {StatusCertificado::SEM_CONTEXTO, CodigosTSPK::CERTIFICADO_AUSENTE},
+    {StatusCertificado::VISUALIZADOR_AUSENTE, CodigosTSPK::CERTIFICADO_NAO_MOSTRADO},
+    {StatusCertificado::SEM_ENDERECO_CRL, CodigosTSPK::CERTIFICADO_SEM_ENDERECO_LCR},
+    {StatusCertificado::FINALIDADES_ILEGIVEIS, CodigosTSPK::CERTIFICADO_FINALIDADES_ILEGIVEIS},
+    {StatusCertificado::USO_CHAVE_ILEGIVEL, CodigosTSPK::CERTIFICADO_USO_CHAVE_ILEGIVEL},
+    {StatusCertificado::HASH_ILEGIVEL, CodigosTSPK::CERTIFICADO_IMPRESSAO_ILEGIVEL},
+    {StatusCertificado::DATAS_ILEGIVEIS, CodigosTSPK::CERTIFICADO_VALIDADE_ILEGIVEL},
+    {StatusCertificado::CARGA_FALHOU_TODA, CodigosTSPK::CERTIFICADO_NAO_CARREGADO},
+    {StatusCertificado::EMISSOR_NAO_ENCONTRADO, CodigosTSPK::CERTIFICADO_EMISSOR_NAO_ENCONTRADO},
+    {StatusCertificado::CARGA_FALHOU_EM_PARTE, CodigosTSPK::CERTIFICADO_CARGA_PARCIAL},
+    {StatusCertificado::SEM_CAMPO_ICP_BRASIL, CodigosTSPK::CERTIFICADO_SEM_CAMPO_ICP_BRASIL},
+    {StatusCertificado::POLITICAS_ILEGIVEIS, CodigosTSPK::CERTIFICADO_POLITICAS_ILEGIVEIS},
+    {StatusCertificado::USO_EXTENDIDO_ILEGIVEL, CodigosTSPK::CERTIFICADO_USO_EXTENDIDO_ILEGIVEL},
+    {StatusCertificado::RESTRICOES_BASICAS_ILEGIVEIS, CodigosTSPK::CERTIFICADO_RESTRICOES_BASICAS_ILEGIVEIS},
+    {StatusCertificado::CRL_URL_INVALIDA, CodigosTSPK::LCR_URL_INVALIDA},
+    {StatusCertificado::CRL_DOWNLOAD_FALHOU, CodigosTSPK::LCR_DOWNLOAD_FALHOU},
+    {StatusCertificado::CRL_AINDA_NAO_VALIDA, CodigosTSPK::LCR_AINDA_NAO_VALIDA},
+    {StatusCertificado::CRL_EXPIRADA, CodigosTSPK::LCR_EXPIRADA},
+    {StatusCertificado::SEM_CRL, CodigosTSPK::LCR_NAO_INSTALADA},
+    {StatusCertificado::CRL_CACHE_NAO_BAIXADA, CodigosTSPK::LCR_DOWNLOAD_CACHE_FALHOU},
+    {StatusCertificado::CRL_CACHE_TAMANHO_ILEGIVEL, CodigosTSPK::LCR_TAMANHO_CACHE_ILEGIVEL},
+    {StatusCertificado::CRL_CACHE_NAO_ABRE, CodigosTSPK::LCR_CACHE_NAO_ABRE},
+    {StatusCertificado::CADEIA_NAO_CONSTRUIDA, CodigosTSPK::CERTIFICADO_CAMINHO_NAO_CONSTRUIDO},
+    {StatusCertificado::HASH_VAZIO, CodigosTSPK::NAO_HEXADECIMAL},
+    {StatusCertificado::SERIAL_VAZIO, CodigosTSPK::NUMERO_SERIE_VAZIO},
+    {StatusCertificado::REVOGADO, CodigosTSPK::CERTIFICADO_REVOGADO},
+    {StatusCertificado::AINDA_NAO_VALIDO, CodigosTSPK::CERTIFICADO_AINDA_NAO_VALIDO},
+    {StatusCertificado::EXPIRADO, CodigosTSPK::CERTIFICADO_EXPIRADO},
+    {StatusCertificado::CRL_DOWNLOAD_TEMPO_ESGOTADO, CodigosTSPK::TCP_RECEBIMENTO_FALHOU},  // the download's time-out
+    {StatusCertificado::NOME_ASSUNTO_FALHOU, CodigosTSPK::CERTIFICADO_NOME_SUJEITO_FALHOU},
+    {StatusCertificado::NOME_EMISSOR_FALHOU, CodigosTSPK::CERTIFICADO_NOME_EMISSOR_FALHOU},
+    {StatusCertificado::DATA_INVALIDA, CodigosTSPK::CERTIFICADO_DATA_INVALIDA},
+    {StatusCertificado::NAO_INICIALIZADO, CodigosTSPK::OBJETO_NAO_INICIALIZADO},
 }};
 
 // The time-stamp server's code for the certificate library's `codigo`;
