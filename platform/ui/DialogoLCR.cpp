@@ -62,6 +62,9 @@ DialogoLCR::DialogoLCR(DadosLCRVisualizacao dados, TextosVisualizacao textos, QW
     lvRevogados->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvRevogados->setSelectionMode(QAbstractItemView::SingleSelection);
     lvRevogados->header()->setStretchLastSection(true);
+    // Columns sized to the rows on screen only: sampling a thousand entries
+    // of a long list on every layout would read them all over again.
+    lvRevogados->header()->setResizeContentsPrecision(0);
     lvRevogados->header()->setSectionResizeMode(ModeloRevogadosLCR::NumeroSerie, QHeaderView::ResizeToContents);
     lvRevogados->header()->setSectionResizeMode(ModeloRevogadosLCR::DataRevogacao, QHeaderView::ResizeToContents);
     mmEntrada = paginas::memo(lista, QStringLiteral("mmEntrada"));
