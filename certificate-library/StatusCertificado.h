@@ -26,9 +26,15 @@ struct StatusCertificado {
     static constexpr int POLITICAS_ILEGIVEIS = -611;
     static constexpr int USO_EXTENDIDO_ILEGIVEL = -612;
     static constexpr int RESTRICOES_BASICAS_ILEGIVEIS = -613;
+    // CRL download (baixarCRL).
+    static constexpr int CRL_URL_INVALIDA = -701;
+    static constexpr int CRL_DOWNLOAD_FALHOU = -702;      // a WinInet error without a code of its own
     static constexpr int CRL_AINDA_NAO_VALIDA = -703;
     static constexpr int CRL_EXPIRADA = -704;
     static constexpr int SEM_CRL = -705;
+    static constexpr int CRL_CACHE_NAO_BAIXADA = -706;
+    static constexpr int CRL_CACHE_TAMANHO_ILEGIVEL = -707;
+    static constexpr int CRL_CACHE_NAO_ABRE = -708;
     static constexpr int CADEIA_NAO_CONSTRUIDA = -709;
     static constexpr int CRL_NAO_SERVE = -710;
     static constexpr int HASH_VAZIO = -801;
@@ -36,9 +42,11 @@ struct StatusCertificado {
     static constexpr int REVOGADO = -901;
     static constexpr int AINDA_NAO_VALIDO = -902;
     static constexpr int EXPIRADO = -903;
+    static constexpr int CRL_DOWNLOAD_TEMPO_ESGOTADO = -1207;  // WinInet 12002
     static constexpr int NOME_ASSUNTO_FALHOU = -1215;
     static constexpr int NOME_EMISSOR_FALHOU = -1216;
     static constexpr int DATA_INVALIDA = -30026;
+    static constexpr int NAO_INICIALIZADO = -30031;  // the object holds no certificate yet
 };
 
 }  // namespace orv::certlib

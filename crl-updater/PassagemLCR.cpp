@@ -11,6 +11,7 @@
 #include "platform/ini/ProfileFile.h"
 #include "platform/net/Connectivity.h"
 #include "platform/os/StateLocations.h"
+#include "signing-server/interfaces/CodigosAssinador.h"
 #include "signing-server/interfaces/ICertificado.h"
 #include "signing-server/interfaces/IRepositorio.h"
 #include "signing-server/interfaces/OrvSignerComIds.h"
@@ -68,7 +69,13 @@ private:
     I* objeto_;
 };
 
-constexpr bool precisaBaixar(int existe) { return existe == -705 || existe == -704 || existe == -703; }
+// `existeCRL` says the issuer's CRL must be downloaded: none installed,
+// expired, or not yet valid.
+constexpr bool precisaBaixar(int existe) {
+    namespace status = orv::signing::status;
+    return existe == status::LCR_NAO_INSTALADA || existe == status::LCR_EXPIRADA ||
+           existe == status::LCR_AINDA_NAO_VALIDA;
+}
 
 }  // namespace
 

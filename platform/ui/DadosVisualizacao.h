@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,11 +45,34 @@ struct EntradaLCRVisualizacao {
     QString numeroSerie;
     QString dataRevogacao;
     std::vector<CampoVisualizacao> campos;  // reason and entry extensions
+    std::optional<int> motivo;              // the CRLReason code, when the entry has one
+};
+
+// The revoked certificates of a CRL, in the list's order, read one entry at
+// a time when a window needs it: a list of tens of thousands of entries is
+// never turned into texts all at once. Entries are read on the main thread.
+class RevogadosLCR {
+public:
+    virtual ~RevogadosLCR() = default;
+    virtual std::size_t quantidade() const = 0;
+    // `indice` < quantidade().
+    virtual EntradaLCRVisualizacao entrada(std::size_t indice) const = 0;
+};
+
+// Entries already in texts (tests, the gallery).
+class RevogadosLCREmLista final : public RevogadosLCR {
+public:
+    explicit RevogadosLCREmLista(std::vector<EntradaLCRVisualizacao> entradas) : entradas_(std::move(entradas)) {}
+    std::size_t quantidade() const override { return entradas_.size(); }
+    EntradaLCRVisualizacao entrada(std::size_t indice) const override { return entradas_.at(indice); }
+
+private:
+    std::vector<EntradaLCRVisualizacao> entradas_;
 };
 
 struct DadosLCRVisualizacao {
     std::vector<CampoVisualizacao> campos;  // version, issuer, dates, algorithm, number, extensions
-    std::vector<EntradaLCRVisualizacao> entradas;
+    std::shared_ptr<const RevogadosLCR> revogados;  // null reads as no entries
 };
 
 struct TextosVisualizacao {
@@ -68,6 +94,17 @@ struct TextosVisualizacao {
     QString certificadosRevogados = QStringLiteral("Certificados revogados:");
     QString numeroSerie = QStringLiteral("Número de série");
     QString dataRevogacao = QStringLiteral("Data de revogação");
+    QString motivo = QStringLiteral("Motivo");
+    // The revocation reasons by CRLReason code (RFC 5280; 7 is not used);
+    // a code outside the list shows its number.
+    std::vector<QString> nomesMotivos = {
+        QStringLiteral("Não especificado"),       QStringLiteral("Comprometimento da chave"),
+        QStringLiteral("Comprometimento da AC"),  QStringLiteral("Afiliação alterada"),
+        QStringLiteral("Substituído"),            QStringLiteral("Cessação de operação"),
+        QStringLiteral("Certificado suspenso"),   QString(),
+        QStringLiteral("Removido da LCR"),        QStringLiteral("Privilégio retirado"),
+        QStringLiteral("Comprometimento da AA"),
+    };
     QString fechar = QStringLiteral("Fechar");
     // The status sentences of a certificate and of each path element.
     QString certificadoOk = QStringLiteral("Este certificado está OK.");

@@ -1,11 +1,15 @@
 #include "platform/ui/DialogoLCR.h"
 
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/ui/ModeloRevogadosLCR.h"
 #include "platform/ui/NomeObjeto.h"
 #include "platform/ui/PaginasVisualizacao.h"
 
@@ -46,23 +50,38 @@ DialogoLCR::DialogoLCR(DadosLCRVisualizacao dados, TextosVisualizacao textos, QW
     lista->setObjectName(QStringLiteral("tabRevogados"));
     auto* ll = new QVBoxLayout(lista);
     ll->addWidget(new QLabel(textos.certificadosRevogados, lista));
-    lvRevogados = paginas::listaDuasColunas(lista, QStringLiteral("lvRevogados"), textos.numeroSerie, textos.dataRevogacao);
-    for (const EntradaLCRVisualizacao& e : dados_.entradas)
-        new QTreeWidgetItem(lvRevogados, {e.numeroSerie, e.dataRevogacao});
+    modeloRevogados_ = new ModeloRevogadosLCR(dados_.revogados, textos, this);
+    lvRevogados = new QTreeView(lista);
+    ORV_SET_OBJECT_NAME(lvRevogados);
+    lvRevogados->setModel(modeloRevogados_);
+    lvRevogados->setRootIsDecorated(false);
+    lvRevogados->setItemsExpandable(false);
+    // Equal rows let the view lay out a list of any length without asking
+    // each entry for its size.
+    lvRevogados->setUniformRowHeights(true);
+    lvRevogados->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvRevogados->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvRevogados->header()->setStretchLastSection(true);
+    // Columns sized to the rows on screen only: sampling a thousand entries
+    // of a long list on every layout would read them all over again.
+    lvRevogados->header()->setResizeContentsPrecision(0);
+    lvRevogados->header()->setSectionResizeMode(ModeloRevogadosLCR::NumeroSerie, QHeaderView::ResizeToContents);
+    lvRevogados->header()->setSectionResizeMode(ModeloRevogadosLCR::DataRevogacao, QHeaderView::ResizeToContents);
     mmEntrada = paginas::memo(lista, QStringLiteral("mmEntrada"));
     ll->addWidget(lvRevogados, 3);
     ll->addWidget(mmEntrada, 2);
-    connect(lvRevogados, &QTreeWidget::currentItemChanged, this, [this, textos](QTreeWidgetItem* i) {
-        const int k = i ? lvRevogados->indexOfTopLevelItem(i) : -1;
-        if (k < 0) {
-            mmEntrada->clear();
-            return;
-        }
-        const EntradaLCRVisualizacao& e = dados_.entradas[k];
-        std::vector<CampoVisualizacao> campos{{textos.numeroSerie, e.numeroSerie}, {textos.dataRevogacao, e.dataRevogacao}};
-        campos.insert(campos.end(), e.campos.begin(), e.campos.end());
-        mmEntrada->setPlainText(juntar(campos));
-    });
+    connect(lvRevogados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, textos](const QModelIndex& atual) {
+                if (!atual.isValid()) {
+                    mmEntrada->clear();
+                    return;
+                }
+                const EntradaLCRVisualizacao e = modeloRevogados_->entrada(atual.row());
+                std::vector<CampoVisualizacao> campos{{textos.numeroSerie, e.numeroSerie},
+                                                      {textos.dataRevogacao, e.dataRevogacao}};
+                campos.insert(campos.end(), e.campos.begin(), e.campos.end());
+                mmEntrada->setPlainText(juntar(campos));
+            });
     tabs->addTab(lista, textos.revogados);
 
     paginas::fecharAbaixo(this, tabs, textos.fechar);

@@ -1,7 +1,7 @@
 #pragma once
 // The CRL window standing in for the system's: its fields and extensions on
-// the general page, its revoked certificates (serial number and date, the
-// selected entry's details below) on the second.
+// the general page, its revoked certificates (serial number, date and
+// reason; the selected entry's details below) on the second.
 
 #include <QDialog>
 
@@ -9,22 +9,28 @@
 
 class QPlainTextEdit;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 
 namespace orv::ui {
+
+class ModeloRevogadosLCR;
 
 class DialogoLCR final : public QDialog {
     Q_OBJECT
 public:
     DialogoLCR(DadosLCRVisualizacao dados, TextosVisualizacao textos, QWidget* pai = nullptr);
     const DadosLCRVisualizacao& dados() const { return dados_; }
+    // The revoked list's model (also the view "lvRevogados"'s).
+    const ModeloRevogadosLCR& modeloRevogados() const { return *modeloRevogados_; }
 
 private:
     DadosLCRVisualizacao dados_;
     QTabWidget* tabs;
     QTreeWidget* lvCampos;
     QPlainTextEdit* mmValor;
-    QTreeWidget* lvRevogados;
+    ModeloRevogadosLCR* modeloRevogados_;
+    QTreeView* lvRevogados;
     QPlainTextEdit* mmEntrada;
 };
 

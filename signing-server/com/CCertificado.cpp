@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kNaoInicializado = status::ERRO_NAO_INICIALIZADO;
 // A CRL that cannot be attached to the certificate.
-constexpr int kCrlNaoServe = -710;
+constexpr int kCrlNaoServe = status::ERRO_LCR_NAO_CONFERE;
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include "platform/cms/CmsOids.h"
 #include "platform/crypt/TimeStampAuthority.h"
 #include "signing-server/engine/InfoCarimbo.h"
+#include "signing-server/interfaces/CodigosAssinador.h"
 
 namespace orv::signing {
 
@@ -66,7 +67,7 @@ private:
 
     std::unique_ptr<InfoCarimbo> info_;
     std::unique_ptr<orv::certlib::Certificate> certificado_;
-    int status_ = -30007;  // no token bytes: nothing to verify
+    int status_ = status::ERRO_MENSAGEM;  // no token bytes: nothing to verify
     std::vector<std::uint8_t> token_;
     std::string dataUTC_;
     std::string dataCalculada_;

@@ -171,11 +171,11 @@ std::vector<CertificateContext> certificadosDaMensagem(const SignedDataMessage& 
 // the path status; nullopt leaves it as it is.
 std::optional<int> bitDoElemento(int statusElemento) {
     switch (statusElemento) {
-        case -30026:
-        case -705: return 64;   // revocation status unknown
-        case -902:
-        case -903: return 1;    // not time valid
-        case -901: return 4;    // revoked
+        case status::ERRO_DATA:
+        case status::LCR_NAO_INSTALADA: return 64;  // revocation status unknown
+        case status::CERTIFICADO_AINDA_NAO_VALIDO:
+        case status::CERTIFICADO_EXPIRADO: return 1;  // not time valid
+        case status::CERTIFICADO_REVOGADO: return 4;  // revoked
         default: return std::nullopt;
     }
 }

@@ -93,6 +93,37 @@ inline constexpr int ERRO_NOME_EMISSOR = -1216;           // the issuer name obj
 // gives it (its callers look first); the clients' message table has it.
 inline constexpr int ERRO_ARQUIVO_INEXISTENTE = -30001;
 
+// Codes this server no longer gives but that the clients' message table
+// still reads (earlier builds gave them: the socket download of CRLs, the
+// Windows key prompts, the first verification rules). Named so that each
+// number keeps its one meaning and is never reused for another failure.
+inline constexpr int ERRO_REPOSITORIO_VAZIO = -203;           // the certificate store object is empty
+inline constexpr int ERRO_LISTA_CERTIFICADOS_VAZIA = -204;    // the list of certificates is empty
+inline constexpr int ERRO_SOCKET = -301;                      // CRL download (socket): the socket failed
+inline constexpr int ERRO_SOCKET_NAO_PRONTO = -302;           // CRL download (socket): the socket is not ready
+inline constexpr int ERRO_REDE_FORA_DO_AR = -303;             // CRL download (socket): the network is down
+inline constexpr int ERRO_ENDERECO_LCR_NAO_ENCONTRADO = -304; // CRL download (socket): the CRL's address not found
+inline constexpr int ERRO_SEM_CONEXAO = -305;                 // CRL download (socket): no Internet connection
+inline constexpr int ERRO_CONEXAO_INDETERMINADO = -306;       // CRL download (socket): the error cannot be told
+inline constexpr int ERRO_CONEXAO_SEM_DADOS = -307;           // CRL download (socket): no data of the type asked
+inline constexpr int ERRO_CONEXAO_EM_ANDAMENTO = -308;        // CRL download (socket): an operation is in progress
+inline constexpr int ERRO_ENDERECO_NAO_SUPORTADO = -309;      // CRL download (socket): address not supported by the protocol
+inline constexpr int ERRO_ENDERECO_ERRADO = -310;             // CRL download (socket): wrong address
+inline constexpr int ERRO_CHAMADA_INTERROMPIDA = -311;        // CRL download (socket): the call was interrupted
+inline constexpr int ERRO_POSICAO_LISTA = -501;               // no certificate at that position of the list
+inline constexpr int ERRO_ABRIR_CERTIFICADO = -607;           // the certificate cannot be opened
+inline constexpr int ERRO_ADICIONAR_A_LCR = -1002;            // a certificate cannot be added to a CRL
+inline constexpr int ERRO_FLAG_INSTALACAO = -1102;            // certificate installation: a flag the method does not take
+inline constexpr int ERRO_EXTENSAO_ARQUIVO = -30004;          // the file's extension is not one accepted
+inline constexpr int ERRO_CERTIFICADO_NAO_VERIFICADO = -30012;  // the signer's certificate did not verify
+inline constexpr int ERRO_CONTEUDO_NAO_VERIFICADO = -30013;   // the signature's content was not verified
+inline constexpr int ERRO_CERTIFICADO_INVALIDO = -30014;      // the certificate is not valid
+inline constexpr int ERRO_SEM_NOME_ARQUIVO = -30015;          // the signature holds no file name
+inline constexpr int ERRO_CALCULAR_HASH = -30028;             // the digest to sign cannot be computed
+inline constexpr int ERRO_SENHA_VAZIA = -30030;               // an empty password was given
+inline constexpr int ERRO_ACESSAR_CHAVE_PRIVADA = -30033;     // the private key cannot be reached to sign
+inline constexpr int ERRO_SEM_CARIMBO = -30036;               // the signature carries no time-stamp token
+
 // --- verification side (Verifier, the attribute readers, the extraction,
 // the time-stamp token model, the classes Verificador and Carimbo)
 

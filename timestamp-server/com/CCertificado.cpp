@@ -14,12 +14,12 @@ int ConvencaoCertificadoTSPK::statusDaExcecao(std::exception_ptr erro) noexcept 
     try {
         if (erro) std::rethrow_exception(erro);
     } catch (const std::bad_alloc&) {
-        return CodigosCertificadoTSPK::SEM_MEMORIA;
+        return CodigosTSPK::CERTIFICADO_SEM_MEMORIA;
     } catch (const std::length_error&) {
-        return CodigosCertificadoTSPK::SEM_MEMORIA;
+        return CodigosTSPK::CERTIFICADO_SEM_MEMORIA;
     } catch (...) {
     }
-    return CodigosCertificadoTSPK::CERTIFICADO_NAO_CARREGADO;
+    return CodigosTSPK::CERTIFICADO_NAO_CARREGADO;
 }
 
 std::string ConvencaoCertificadoTSPK::texto(orv::com::BSTR texto) { return orv::com::utf8FromBstr(texto); }

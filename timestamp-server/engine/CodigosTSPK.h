@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "certificate-library/StatusCertificado.h"
 #include "timestamp-server/interfaces/CodigosTSPK.h"
 
 namespace orv::tspk {
@@ -71,59 +72,51 @@ constexpr int codigoDoStatusHttp(int status) {
 // server reports each code of the left column as the right one. Codes not
 // in the table (-1201 to -1206 and -1208 to -1214: the CRL download's HTTP
 // statuses and other WinInet errors) are reported unchanged.
-struct CodigosCertificadoTSPK {
-    // -1: memory cannot be allocated (also any allocation failure in the class).
-    static constexpr int SEM_MEMORIA = -50127;
-    // -2: an index outside the certification path.
-    static constexpr int INDICE_INVALIDO = -50128;
-    // -606: the certificate cannot be loaded (also any other failure the
-    // library raises instead of answering with a code).
-    static constexpr int CERTIFICADO_NAO_CARREGADO = -50406;
-};
-
 struct TraducaoCodigoCertificado {
     int biblioteca;
     int tspk;
 };
 
+using orv::certlib::StatusCertificado;
+
 inline constexpr std::array<TraducaoCodigoCertificado, 37> TABELA_CODIGOS_CERTIFICADO = {{
-    {1, 50001},           // success
-    {-1, -50127},         // memory cannot be allocated
-    {-2, -50128},         // index outside the certification path (or the elements)
-    {-201, -50501},       // a system store cannot be opened
-    {-202, -50401},       // the object holds no certificate
-    {-502, -50402},       // the certificate viewer is not available
-    {-601, -50414},       // CRL distribution points
-    {-602, -50418},       // purposes
-    {-603, -50419},       // key usage
-    {-604, -50403},       // thumbprint
-    {-605, -50404},       // validity dates
-    {-606, -50406},       // certificate not loaded
-    {-608, -50410},       // issuer not in the stores
-    {-609, -50405},       // certificate not loaded
-    {-610, -50452},       // ICP-Brasil alternative name fields
-    {-611, -50453},       // certificate policies
-    {-612, -50443},       // extended key usage
-    {-613, -50444},       // basic constraints
-    {-701, -50421},       // CRL download
-    {-702, -50423},       // CRL download, WinInet error without a code of its own
-    {-703, -50411},       // CRL not yet valid
-    {-704, -50412},       // CRL expired
-    {-705, -50413},       // no CRL of the issuer
-    {-706, -50420},       // CRL download
-    {-707, -50422},       // CRL download
-    {-708, -50424},       // CRL download
-    {-709, -50425},       // certification path cannot be built
-    {-801, -50115},       // bad hexadecimal text
-    {-802, -50116},       // serial number
-    {-901, -50415},       // revoked
-    {-902, -50408},       // not yet valid
-    {-903, -50409},       // expired
-    {-1207, -50206},      // CRL download: WinInet time-out (12002)
-    {-1215, -50449},      // subject name object
-    {-1216, -50450},      // issuer name object
-    {-30026, -50451},     // date not valid
-    {-30031, -50126},     // object not initialised
+    {StatusCertificado::OK, CodigosTSPK::SUCESSO},
+    {StatusCertificado::SEM_MEMORIA, CodigosTSPK::CERTIFICADO_SEM_MEMORIA},
+    {StatusCertificado::INDICE_INVALIDO, CodigosTSPK::CERTIFICADO_INDICE_INVALIDO},  // also outside the elements
+    {StatusCertificado::REPOSITORIO_NAO_ABRE, CodigosTSPK::REPOSITORIO_MY_NAO_ABRE},
+    {StatusCertificado::SEM_CONTEXTO, CodigosTSPK::CERTIFICADO_AUSENTE},
+    {StatusCertificado::VISUALIZADOR_AUSENTE, CodigosTSPK::CERTIFICADO_NAO_MOSTRADO},
+    {StatusCertificado::SEM_ENDERECO_CRL, CodigosTSPK::CERTIFICADO_SEM_ENDERECO_LCR},
+    {StatusCertificado::FINALIDADES_ILEGIVEIS, CodigosTSPK::CERTIFICADO_FINALIDADES_ILEGIVEIS},
+    {StatusCertificado::USO_CHAVE_ILEGIVEL, CodigosTSPK::CERTIFICADO_USO_CHAVE_ILEGIVEL},
+    {StatusCertificado::HASH_ILEGIVEL, CodigosTSPK::CERTIFICADO_IMPRESSAO_ILEGIVEL},
+    {StatusCertificado::DATAS_ILEGIVEIS, CodigosTSPK::CERTIFICADO_VALIDADE_ILEGIVEL},
+    {StatusCertificado::CARGA_FALHOU_TODA, CodigosTSPK::CERTIFICADO_NAO_CARREGADO},
+    {StatusCertificado::EMISSOR_NAO_ENCONTRADO, CodigosTSPK::CERTIFICADO_EMISSOR_NAO_ENCONTRADO},
+    {StatusCertificado::CARGA_FALHOU_EM_PARTE, CodigosTSPK::CERTIFICADO_CARGA_PARCIAL},
+    {StatusCertificado::SEM_CAMPO_ICP_BRASIL, CodigosTSPK::CERTIFICADO_SEM_CAMPO_ICP_BRASIL},
+    {StatusCertificado::POLITICAS_ILEGIVEIS, CodigosTSPK::CERTIFICADO_POLITICAS_ILEGIVEIS},
+    {StatusCertificado::USO_EXTENDIDO_ILEGIVEL, CodigosTSPK::CERTIFICADO_USO_EXTENDIDO_ILEGIVEL},
+    {StatusCertificado::RESTRICOES_BASICAS_ILEGIVEIS, CodigosTSPK::CERTIFICADO_RESTRICOES_BASICAS_ILEGIVEIS},
+    {StatusCertificado::CRL_URL_INVALIDA, CodigosTSPK::LCR_URL_INVALIDA},
+    {StatusCertificado::CRL_DOWNLOAD_FALHOU, CodigosTSPK::LCR_DOWNLOAD_FALHOU},
+    {StatusCertificado::CRL_AINDA_NAO_VALIDA, CodigosTSPK::LCR_AINDA_NAO_VALIDA},
+    {StatusCertificado::CRL_EXPIRADA, CodigosTSPK::LCR_EXPIRADA},
+    {StatusCertificado::SEM_CRL, CodigosTSPK::LCR_NAO_INSTALADA},
+    {StatusCertificado::CRL_CACHE_NAO_BAIXADA, CodigosTSPK::LCR_DOWNLOAD_CACHE_FALHOU},
+    {StatusCertificado::CRL_CACHE_TAMANHO_ILEGIVEL, CodigosTSPK::LCR_TAMANHO_CACHE_ILEGIVEL},
+    {StatusCertificado::CRL_CACHE_NAO_ABRE, CodigosTSPK::LCR_CACHE_NAO_ABRE},
+    {StatusCertificado::CADEIA_NAO_CONSTRUIDA, CodigosTSPK::CERTIFICADO_CAMINHO_NAO_CONSTRUIDO},
+    {StatusCertificado::HASH_VAZIO, CodigosTSPK::NAO_HEXADECIMAL},
+    {StatusCertificado::SERIAL_VAZIO, CodigosTSPK::NUMERO_SERIE_VAZIO},
+    {StatusCertificado::REVOGADO, CodigosTSPK::CERTIFICADO_REVOGADO},
+    {StatusCertificado::AINDA_NAO_VALIDO, CodigosTSPK::CERTIFICADO_AINDA_NAO_VALIDO},
+    {StatusCertificado::EXPIRADO, CodigosTSPK::CERTIFICADO_EXPIRADO},
+    {StatusCertificado::CRL_DOWNLOAD_TEMPO_ESGOTADO, CodigosTSPK::TCP_RECEBIMENTO_FALHOU},  // the download's time-out
+    {StatusCertificado::NOME_ASSUNTO_FALHOU, CodigosTSPK::CERTIFICADO_NOME_SUJEITO_FALHOU},
+    {StatusCertificado::NOME_EMISSOR_FALHOU, CodigosTSPK::CERTIFICADO_NOME_EMISSOR_FALHOU},
+    {StatusCertificado::DATA_INVALIDA, CodigosTSPK::CERTIFICADO_DATA_INVALIDA},
+    {StatusCertificado::NAO_INICIALIZADO, CodigosTSPK::OBJETO_NAO_INICIALIZADO},
 }};
 
 // The time-stamp server's code for the certificate library's `codigo`;

@@ -66,6 +66,8 @@ struct CodigosTSPK {
     static constexpr int MEMORIA_VAZIA = -50113;
     static constexpr int TIPO_SAIDA_INVALIDO = -50114;
     static constexpr int NAO_HEXADECIMAL = -50115;
+    // (class Certificado) the serial number's text comes out empty.
+    static constexpr int NUMERO_SERIE_VAZIO = -50116;
     // The request cannot be built: a digest whose length is not the
     // algorithm's, a policy or a signature too long for its field.
     static constexpr int REQUISICAO_NAO_GERADA = -50117;
@@ -86,11 +88,20 @@ struct CodigosTSPK {
     // --- -502xx TCP transport
     static constexpr int TCP_CONEXAO_FALHOU = -50201;
     static constexpr int TCP_NAO_INICIADO = -50202;
+    static constexpr int TCP_SOCKET_NAO_ABRE = -50203;       // earlier builds: the socket cannot be opened
     static constexpr int TCP_HOST_DESCONHECIDO = -50204;
     static constexpr int TCP_ENVIO_INCOMPLETO = -50205;
     static constexpr int TCP_RECEBIMENTO_FALHOU = -50206;
+    static constexpr int TCP_RECEBIMENTO_ERRO = -50207;      // earlier builds: the answer arrived broken
 
-    // --- -503xx refusals by the authority (PKIFailureInfo)
+    // --- -503xx refusals by the authority: earlier builds told the
+    // PKIStatus apart (rejection, waiting, revocation warning, revocation);
+    // the engine now reports the PKIFailureInfo that follows.
+    static constexpr int RECUSA_REJEITADA = -50301;
+    static constexpr int RECUSA_AGUARDE = -50302;
+    static constexpr int RECUSA_REVOGACAO_IMINENTE = -50303;
+    static constexpr int RECUSA_REVOGADA = -50304;
+    // PKIFailureInfo
     static constexpr int RECUSA_BAD_ALG = -50305;
     static constexpr int RECUSA_BAD_REQUEST = -50306;
     static constexpr int RECUSA_BAD_DATA_FORMAT = -50307;
@@ -105,6 +116,7 @@ struct CodigosTSPK {
     static constexpr int CERTIFICADO_AUSENTE = -50401;
     static constexpr int CERTIFICADO_NAO_MOSTRADO = -50402;
     static constexpr int SEM_CHAVE_PRIVADA = -50403;
+    static constexpr int CERTIFICADO_ACT_AUSENTE = -50407;  // earlier builds: the authority's certificate is not held
     static constexpr int SEM_USO_EXTENDIDO = -50416;
     static constexpr int SEM_USO_CARIMBO = -50417;
     static constexpr int SEM_PROVEDOR = -50437;
@@ -120,6 +132,46 @@ struct CodigosTSPK {
     // The token's signer certificate does not chain to a "ROOT" store or
     // lacks the time-stamping purpose: the token proves no time.
     static constexpr int AUTORIDADE_NAO_CONFIAVEL = -50454;
+
+    // --- the class Certificado: the certificate library's codes as this
+    // server reports them (engine/CodigosTSPK.h maps one onto the other).
+    // Besides these: success is SUCESSO, an object not initialised
+    // OBJETO_NAO_INICIALIZADO, no certificate CERTIFICADO_AUSENTE, no viewer
+    // CERTIFICADO_NAO_MOSTRADO, a bad hexadecimal text NAO_HEXADECIMAL, the
+    // store not opened REPOSITORIO_MY_NAO_ABRE and the CRL download's
+    // time-out TCP_RECEBIMENTO_FALHOU.
+    static constexpr int CERTIFICADO_SEM_MEMORIA = -50127;
+    static constexpr int CERTIFICADO_INDICE_INVALIDO = -50128;   // index outside the certification path
+    // The same number as SEM_CHAVE_PRIVADA: the class Certificado gives it
+    // for a thumbprint it cannot read.
+    static constexpr int CERTIFICADO_IMPRESSAO_ILEGIVEL = -50403;
+    static constexpr int CERTIFICADO_VALIDADE_ILEGIVEL = -50404;
+    static constexpr int CERTIFICADO_CARGA_PARCIAL = -50405;
+    // Also any failure the library raises instead of answering with a code.
+    static constexpr int CERTIFICADO_NAO_CARREGADO = -50406;
+    static constexpr int CERTIFICADO_AINDA_NAO_VALIDO = -50408;
+    static constexpr int CERTIFICADO_EXPIRADO = -50409;
+    static constexpr int CERTIFICADO_EMISSOR_NAO_ENCONTRADO = -50410;
+    static constexpr int LCR_AINDA_NAO_VALIDA = -50411;
+    static constexpr int LCR_EXPIRADA = -50412;
+    static constexpr int LCR_NAO_INSTALADA = -50413;
+    static constexpr int CERTIFICADO_SEM_ENDERECO_LCR = -50414;
+    static constexpr int CERTIFICADO_REVOGADO = -50415;
+    static constexpr int CERTIFICADO_FINALIDADES_ILEGIVEIS = -50418;
+    static constexpr int CERTIFICADO_USO_CHAVE_ILEGIVEL = -50419;
+    static constexpr int LCR_DOWNLOAD_CACHE_FALHOU = -50420;
+    static constexpr int LCR_URL_INVALIDA = -50421;
+    static constexpr int LCR_TAMANHO_CACHE_ILEGIVEL = -50422;
+    static constexpr int LCR_DOWNLOAD_FALHOU = -50423;          // a WinInet error without a code of its own
+    static constexpr int LCR_CACHE_NAO_ABRE = -50424;
+    static constexpr int CERTIFICADO_CAMINHO_NAO_CONSTRUIDO = -50425;
+    static constexpr int CERTIFICADO_USO_EXTENDIDO_ILEGIVEL = -50443;
+    static constexpr int CERTIFICADO_RESTRICOES_BASICAS_ILEGIVEIS = -50444;
+    static constexpr int CERTIFICADO_NOME_SUJEITO_FALHOU = -50449;
+    static constexpr int CERTIFICADO_NOME_EMISSOR_FALHOU = -50450;
+    static constexpr int CERTIFICADO_DATA_INVALIDA = -50451;
+    static constexpr int CERTIFICADO_SEM_CAMPO_ICP_BRASIL = -50452;
+    static constexpr int CERTIFICADO_POLITICAS_ILEGIVEIS = -50453;
 
     // --- -505xx stores
     static constexpr int REPOSITORIO_MY_NAO_ABRE = -50501;

@@ -4,13 +4,14 @@
 
 #include "desktop/core/texts/Textos.h"
 #include "platform/os/StateLocations.h"
+#include "signing-server/interfaces/CodigosAssinador.h"
 
 namespace orv::inicio {
 
 namespace {
 
-constexpr int kStatusAdicionado = 1;
-constexpr int kStatusSemCertificado = -202;
+constexpr int kStatusAdicionado = orv::signing::status::SUCESSO;
+constexpr int kStatusSemCertificado = orv::signing::status::ERRO_SEM_CERTIFICADO;
 constexpr int kInformacao = 2;
 constexpr int kErro = 1;
 

@@ -12,6 +12,7 @@
 #include "desktop/core/wrappers/TOrvCRL.h"
 #include "platform/com/Bstr.h"
 #include "platform/os/StateLocations.h"
+#include "signing-server/interfaces/CodigosAssinador.h"
 #include "signing-server/interfaces/NomeDocumentoSeguro.h"
 #include "signing-server/interfaces/OrvSignerComIds.h"
 
@@ -29,8 +30,8 @@ const char* const kExtensoes[] = {"pdf", "bmp", "ico", "emf", "gif", "jpg",  "pn
                                   "mht", "mhtml", "html", "prn", "odf", "vsd", "wps", "psd",  "pdd", "eps", "cdr"};
 
 // The statuses of a signature that carries no time stamp.
-constexpr int kSemCarimbo = -30036;
-constexpr int kIndiceSemCarimbo = -30018;
+constexpr int kSemCarimbo = orv::signing::status::ERRO_SEM_CARIMBO;
+constexpr int kIndiceSemCarimbo = orv::signing::status::ERRO_INDICE_ASSINATURA;
 
 std::string minusculas(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -25,6 +25,10 @@ constexpr Desfecho desfechoAssinatura(int status) {
 }
 constexpr Desfecho desfechoCarimbo(int status) { return isCarimboConcluido(status) ? Desfecho::Sucesso : Desfecho::Falha; }
 
+// The time-stamp token inside a signature verified (the signing server's
+// Carimbo status).
+constexpr bool isCarimboAssinaturaValido(int status) { return status == codigos::SUCESSO; }
+
 // `existeCRL` says the issuer's CRL must be downloaded: none installed,
 // expired, or not yet valid.
 constexpr bool precisaBaixarLCR(int codigoExisteCRL) {

@@ -5,6 +5,7 @@
 
 #include "desktop/core/wrappers/ChamadaCom.h"
 #include "platform/com/Bstr.h"
+#include "signing-server/interfaces/CodigosAssinador.h"
 #include "signing-server/interfaces/OrvSignerComIds.h"
 
 namespace orv::desktop {
@@ -18,8 +19,8 @@ TOrvAssinadora::TOrvAssinadora(std::shared_ptr<const ContextoCom> contexto)
 }
 
 namespace {
-constexpr int kArquivoInexistente = -30001;
-constexpr int kCertificadoNaoEncontrado = -30005;
+constexpr int kArquivoInexistente = orv::signing::status::ERRO_ARQUIVO_INEXISTENTE;
+constexpr int kCertificadoNaoEncontrado = orv::signing::status::ERRO_CERTIFICADO_NAO_ENCONTRADO;
 
 bool existe(const std::string& caminho) {
     std::error_code ec;

@@ -5,6 +5,7 @@
 
 #include "desktop/core/wrappers/ChamadaCom.h"
 #include "platform/com/Bstr.h"
+#include "timestamp-server/interfaces/CodigosTSPK.h"
 #include "timestamp-server/interfaces/OrvTSPKComIds.h"
 
 namespace orv::desktop {
@@ -23,7 +24,7 @@ TOrvCarimbadora::~TOrvCarimbadora() {
 int TOrvCarimbadora::CarimbarArquivoPkcs7(const std::string& arquivo) {
     // A file gone before the call reads as the server's own "file does not
     // exist", not as the -1 of a call that could not be made.
-    constexpr int kArquivoInexistente = -50013;
+    constexpr int kArquivoInexistente = orv::tspk::CodigosTSPK::ARQUIVO_INEXISTENTE;
     int resultado = -1;
     std::error_code ec;
     if (arquivo.empty() || !std::filesystem::exists(arquivo, ec)) return kArquivoInexistente;

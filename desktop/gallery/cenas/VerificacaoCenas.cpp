@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "RegistroCenas.h"
@@ -245,9 +246,12 @@ orv::ui::DadosLCRVisualizacao lcr() {
                 {QStringLiteral("Próxima atualização"), QStringLiteral("08/03/2026 00:00:00")},
                 {QStringLiteral("Algoritmo de assinatura"), QStringLiteral("sha256WithRSAEncryption")},
                 {QStringLiteral("X509v3 CRL Number"), QStringLiteral("2")}};
-    d.entradas = {{QStringLiteral("0A 02 05"), QStringLiteral("15/06/2010 12:00:00"),
-                   {{QStringLiteral("X509v3 CRL Reason Code"), QStringLiteral("1")}}},
-                  {QStringLiteral("0A 02 09"), QStringLiteral("02/02/2026 09:30:00"), {}}};
+    d.revogados = std::make_shared<orv::ui::RevogadosLCREmLista>(std::vector<orv::ui::EntradaLCRVisualizacao>{
+        {QStringLiteral("0A 02 05"), QStringLiteral("15/06/2010 12:00:00"),
+         {{QStringLiteral("X509v3 CRL Reason Code"), QStringLiteral("1")}}, 1},
+        {QStringLiteral("0A 02 07"), QStringLiteral("03/11/2018 16:45:10"),
+         {{QStringLiteral("X509v3 CRL Reason Code"), QStringLiteral("4")}}, 4},
+        {QStringLiteral("0A 02 09"), QStringLiteral("02/02/2026 09:30:00"), {}, std::nullopt}});
     return d;
 }
 
@@ -257,8 +261,8 @@ ORV_CENA_GALERIA(visualizadorLcr, "visualizador-lcr-geral", [](const ContextoCen
 ORV_CENA_GALERIA(visualizadorLcrRevogados, "visualizador-lcr-revogados", [](const ContextoCena&) {
     auto w = std::make_unique<orv::ui::DialogoLCR>(lcr(), textosVisualizacao());
     w->findChild<QTabWidget*>(QStringLiteral("tabs"))->setCurrentIndex(1);
-    auto* lista = w->findChild<QTreeWidget*>(QStringLiteral("lvRevogados"));
-    lista->setCurrentItem(lista->topLevelItem(0));
+    auto* lista = w->findChild<QTreeView*>(QStringLiteral("lvRevogados"));
+    lista->setCurrentIndex(lista->model()->index(0, 0));
     return w;
 });
 

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace orv::idioma {
+struct TTextoIdioma;
+}
+
 namespace orv::desktop::ui {
 
 // Signing server (OrvSignerCOM).
@@ -16,8 +20,18 @@ std::string getMensagemErroAssinatura(int codigo);
 // Time-stamp server (OrvTSPKCom).
 std::string getMensagemErroCarimbo(int codigo);
 
+// Certificate checks (the CRL install of a path): the code's text alone,
+// empty for a code without one.
+std::string getMensagemErroCertificado(int codigo);
+
 // Every code each table knows, in table order (tests and the gallery).
 std::vector<int> codigosAssinatura();
 std::vector<int> codigosCarimbo();
+std::vector<int> codigosCertificado();
+
+// The entry a code reads with, null for a code the table lacks (which then
+// reads with the fallback text).
+const idioma::TTextoIdioma* textoStatusAssinatura(int codigo);
+const idioma::TTextoIdioma* textoStatusCarimbo(int codigo);
 
 }  // namespace orv::desktop::ui

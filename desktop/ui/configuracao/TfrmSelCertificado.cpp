@@ -23,6 +23,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/TOrvRepositorio.h"
+#include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
 #include "desktop/ui/configuracao/IconesCertificado.h"
@@ -41,30 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Coluna = ModeloCertificados::Columns;
-
-// The texts of the certificate check's codes that "Instalar a LCR" can be
-// left with; any other code has none.
-QString mensagemErroCertificado(int codigo) {
-    struct Linha {
-        int codigo;
-        const txt::TTextoIdioma* texto;
-    };
-    static const Linha tabela[] = {
-        {-701, &txt::txtStatusAssinatura701}, {-702, &txt::txtStatusAssinatura702},
-        {-703, &txt::txtStatusAssinatura703}, {-704, &txt::txtStatusAssinatura704},
-        {-705, &txt::txtStatusAssinatura705}, {-706, &txt::txtStatusAssinatura706},
-        {-707, &txt::txtStatusAssinatura707}, {-708, &txt::txtStatusAssinatura708},
-        {-601, &txt::txtStatusAssinatura601}, {-301, &txt::txtStatusAssinatura301},
-        {-302, &txt::txtStatusAssinatura302}, {-303, &txt::txtStatusAssinatura303},
-        {-304, &txt::txtStatusAssinatura304}, {-305, &txt::txtStatusAssinatura305},
-        {-306, &txt::txtStatusAssinatura306}, {-307, &txt::txtStatusAssinatura307},
-        {-308, &txt::txtStatusAssinatura308}, {-309, &txt::txtStatusAssinatura309},
-        {-310, &txt::txtStatusAssinatura310}, {-311, &txt::txtStatusAssinatura311},
-    };
-    for (const auto& l : tabela)
-        if (l.codigo == codigo) return t(*l.texto);
-    return {};
-}
 
 bool lcrAusente(int codigo) { return precisaBaixarLCR(codigo); }
 
@@ -640,7 +617,7 @@ void TfrmSelCertificado::instalarLCR() {
         }
     }
     if (restante != 0)
-        caixa().MessageDlg(t(txt::txtNaoInstalouTodasLCRs) + QStringLiteral(":\r\n") + mensagemErroCertificado(restante),
+        caixa().MessageDlg(t(txt::txtNaoInstalouTodasLCRs) + QStringLiteral(":\r\n") + QString::fromStdString(getMensagemErroCertificado(restante)),
                            orv::ui::mtInformation, {orv::ui::mbOK});
     else
         caixa().MessageDlg(t(txt::txtTodasLCRsInstaladas), orv::ui::mtInformation, {orv::ui::mbOK});

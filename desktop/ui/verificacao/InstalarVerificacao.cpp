@@ -66,6 +66,10 @@ orv::ui::TextosVisualizacao textosVisualizacao() {
     v.certificadosRevogados = t(txt::txtVisCertificadosRevogados);
     v.numeroSerie = t(txt::txtVisNumeroSerie);
     v.dataRevogacao = t(txt::txtVisDataRevogacao);
+    v.motivo = t(txt::txtVisMotivo);
+    v.nomesMotivos = {t(txt::txtVisMotivo0), t(txt::txtVisMotivo1), t(txt::txtVisMotivo2), t(txt::txtVisMotivo3),
+                      t(txt::txtVisMotivo4), t(txt::txtVisMotivo5), t(txt::txtVisMotivo6), QString(),
+                      t(txt::txtVisMotivo8), t(txt::txtVisMotivo9), t(txt::txtVisMotivo10)};
     v.fechar = t(txt::txtFechar);
     v.certificadoOk = t(txt::txtVisCertificadoOk);
     v.problemaValidade = t(txt::txtVisProblemaValidade);

@@ -7,6 +7,7 @@
 
 #include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/verificacao/ChamadaSegura.h"
 #include "desktop/ui/comum/Texto.h"
@@ -253,7 +254,7 @@ DadosRelatorio montarDadosRelatorio(const TRelatorio& relatorio, const QDateTime
             p.numeroSerie = q(seguro([&] { return c->getNumeroSerial(); }));
         }
         TOrvCarimboTempo* carimbo = a.getCarimboTempo();
-        if (carimbo != nullptr && seguro([&] { return carimbo->getStatus(); }, 0) == 1) {
+        if (carimbo != nullptr && isCarimboAssinaturaValido(seguro([&] { return carimbo->getStatus(); }, 0))) {
             TOrvCertificado* tsa = carimbo->getCertificadoCarimbadora();
             p.carimboEmitidoPor = tsa ? q(seguro([&] { return tsa->getAssuntoCN(); })) : QString();
             p.carimboSerial = q(seguro([&] { return carimbo->getNumeroSerial(); }));
@@ -265,34 +266,6 @@ DadosRelatorio montarDadosRelatorio(const TRelatorio& relatorio, const QDateTime
         d.paginas.push_back(std::move(p));
     }
     return d;
-}
-
-namespace {
-struct MensagemCertificado {
-    int codigo;
-    const txt::TTextoIdioma* texto;
-};
-const MensagemCertificado kMensagensCertificado[] = {
-    {-301, &txt::txtStatusAssinatura301}, {-302, &txt::txtStatusAssinatura302}, {-303, &txt::txtStatusAssinatura303},
-    {-304, &txt::txtStatusAssinatura304}, {-305, &txt::txtStatusAssinatura305}, {-306, &txt::txtStatusAssinatura306},
-    {-307, &txt::txtStatusAssinatura307}, {-308, &txt::txtStatusAssinatura308}, {-309, &txt::txtStatusAssinatura309},
-    {-310, &txt::txtStatusAssinatura310}, {-311, &txt::txtStatusAssinatura311}, {-601, &txt::txtStatusAssinatura601},
-    {-701, &txt::txtStatusAssinatura701}, {-702, &txt::txtStatusAssinatura702}, {-703, &txt::txtStatusAssinatura703},
-    {-704, &txt::txtStatusAssinatura704}, {-705, &txt::txtStatusAssinatura705}, {-706, &txt::txtStatusAssinatura706},
-    {-707, &txt::txtStatusAssinatura707}, {-708, &txt::txtStatusAssinatura708},
-};
-}  // namespace
-
-std::string getMensagemErroCertificado(int codigo) {
-    for (const MensagemCertificado& m : kMensagensCertificado)
-        if (m.codigo == codigo) return txt::texto(*m.texto);
-    return {};
-}
-
-std::vector<int> codigosCertificado() {
-    std::vector<int> v;
-    for (const MensagemCertificado& m : kMensagensCertificado) v.push_back(m.codigo);
-    return v;
 }
 
 }  // namespace orv::desktop::ui

@@ -23,6 +23,8 @@
 #include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "desktop/core/verification/TRelatorio.h"
+// getMensagemErroCertificado: the certificate family beside the other two.
+#include "desktop/ui/comum/MensagensStatus.h"
 
 namespace orv::desktop::ui {
 
@@ -87,11 +89,5 @@ TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista, cons
 
 // The printable pages of `relatorio`, dated `agora`.
 DadosRelatorio montarDadosRelatorio(const TRelatorio& relatorio, const QDateTime& agora);
-
-// The text of a certificate, path or CRL status code, alone (no word for
-// error, no code); empty for a code outside the table.
-std::string getMensagemErroCertificado(int codigo);
-// The codes it knows, in table order.
-std::vector<int> codigosCertificado();
 
 }  // namespace orv::desktop::ui

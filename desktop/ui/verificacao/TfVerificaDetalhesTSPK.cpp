@@ -17,6 +17,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/verification/TOrvCarimboTempo.h"
 #include "desktop/ui/verificacao/ChamadaSegura.h"
 #include "desktop/ui/verificacao/Imagens.h"
@@ -50,7 +51,7 @@ ModeloCarimbo montarModeloCarimbo(TOrvCarimboTempo& c) {
         seguro([&] { return tsa->setDataVerifica(utc.toStdString()); }, 0);
         m.certificadoValido = seguro([&] { return tsa->verificarValidade(); }, false);
     }
-    m.carimboValido = seguro([&] { return c.getStatus(); }, 0) == 1;
+    m.carimboValido = isCarimboAssinaturaValido(seguro([&] { return c.getStatus(); }, 0));
 
     auto campo = [&](const QString& legenda, const QString& valor, int imagem = -1) {
         m.campos.push_back({legenda, valor, imagem});

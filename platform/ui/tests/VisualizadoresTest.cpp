@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -25,6 +26,7 @@
 #include "platform/ui/DialogoCertificado.h"
 #include "platform/ui/DialogoLCR.h"
 #include "platform/ui/ExecutorModal.h"
+#include "platform/ui/ModeloRevogadosLCR.h"
 #include "platform/ui/visualizadores/VisualizadoresSistema.h"
 
 namespace orv::ui {
@@ -128,13 +130,20 @@ TEST(LerCertificadoTextos, PurposesAndPicturesComeFromTheCaller) {
 
 TEST(LerLCR, FieldsAndRevokedEntries) {
     const DadosLCRVisualizacao d = lerLCRVisualizacao(ler("intermediate-ca.crl"));
-    ASSERT_EQ(d.entradas.size(), 1u);
-    EXPECT_FALSE(d.entradas[0].numeroSerie.isEmpty());
-    EXPECT_TRUE(d.entradas[0].dataRevogacao.startsWith(QStringLiteral("15/06/2010")) ||
-                d.entradas[0].dataRevogacao.contains(QStringLiteral("/06/2010")));
+    ASSERT_TRUE(d.revogados);
+    ASSERT_EQ(d.revogados->quantidade(), 1u);
+    const EntradaLCRVisualizacao e = d.revogados->entrada(0);
+    EXPECT_FALSE(e.numeroSerie.isEmpty());
+    EXPECT_TRUE(e.dataRevogacao.startsWith(QStringLiteral("15/06/2010")) ||
+                e.dataRevogacao.contains(QStringLiteral("/06/2010")));
     EXPECT_EQ(d.campos[0].valor, QStringLiteral("V2"));
     DialogoLCR janela(d, TextosVisualizacao{});
-    EXPECT_EQ(janela.findChild<QTreeWidget*>(QStringLiteral("lvRevogados"))->topLevelItemCount(), 1);
+    const ModeloRevogadosLCR& modelo = janela.modeloRevogados();
+    EXPECT_EQ(modelo.rowCount(), 1);
+    EXPECT_EQ(janela.findChild<QTreeView*>(QStringLiteral("lvRevogados"))->model(), &modelo);
+    EXPECT_EQ(modelo.index(0, ModeloRevogadosLCR::NumeroSerie).data().toString(), e.numeroSerie);
+    // ee-revoked is listed for keyCompromise.
+    EXPECT_EQ(modelo.index(0, ModeloRevogadosLCR::Motivo).data().toString(), QStringLiteral("Comprometimento da chave"));
 }
 
 // Records the dialogs the hook opens.

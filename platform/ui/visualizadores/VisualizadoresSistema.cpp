@@ -111,6 +111,29 @@ GravidadeVisualizacao gravidade(std::uint32_t erros) {
     return GravidadeVisualizacao::Alerta;
 }
 
+// The CRL's entries as the parse gives them (bytes, times, codes); each
+// becomes texts only when the window shows or selects it.
+class RevogadosDaLCR final : public RevogadosLCR {
+public:
+    explicit RevogadosDaLCR(std::vector<crypt::RevokedEntry> entradas) : entradas_(std::move(entradas)) {}
+    std::size_t quantidade() const override { return entradas_.size(); }
+    EntradaLCRVisualizacao entrada(std::size_t indice) const override {
+        const crypt::RevokedEntry& e = entradas_.at(indice);
+        EntradaLCRVisualizacao v;
+        v.numeroSerie = hex(e.serialNumber);
+        v.dataRevogacao = data(e.revocationDate);
+        v.motivo = e.reason;
+        if (e.reason) {
+            const char* motivo = OBJ_nid2ln(NID_crl_reason);
+            v.campos.push_back({QString::fromLatin1(motivo ? motivo : "CRL Reason Code"), QString::number(*e.reason)});
+        }
+        return v;
+    }
+
+private:
+    std::vector<crypt::RevokedEntry> entradas_;
+};
+
 QWidget* janelaAtiva() {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     return QApplication::activeWindow();
@@ -177,16 +200,7 @@ DadosLCRVisualizacao lerLCRVisualizacao(const std::vector<std::uint8_t>& der) {
     X509_CRL* x = l.x509Crl();
     for (int i = 0; i < X509_CRL_get_ext_count(x); ++i) adicionarExtensao(d.campos, X509_CRL_get_ext(x, i));
     d.campos.push_back({QStringLiteral("Impressão digital (SHA-1)"), q(l.thumbprint())});
-    for (const crypt::RevokedEntry& e : l.revokedEntries()) {
-        EntradaLCRVisualizacao v;
-        v.numeroSerie = hex(e.serialNumber);
-        v.dataRevogacao = data(e.revocationDate);
-        if (e.reason) {
-            const char* motivo = OBJ_nid2ln(NID_crl_reason);
-            v.campos.push_back({QString::fromLatin1(motivo ? motivo : "CRL Reason Code"), QString::number(*e.reason)});
-        }
-        d.entradas.push_back(std::move(v));
-    }
+    d.revogados = std::make_shared<RevogadosDaLCR>(l.revokedEntries());
     return d;
 }
 
