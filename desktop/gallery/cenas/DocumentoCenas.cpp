@@ -154,8 +154,9 @@ struct Recursos {
         registro(0x02FC, {0, 0x4d2a, 0x0073, 0});       // brush: solid #2a4d73
         registro(0x012D, {0});
         registro(0x041B, {2880, 4320, 0, 0});           // Rectangle
+        registro(0x01F0, {0});                          // DeleteObject 0: its slot is reused
         registro(0x02FC, {0, 0xc8f0, 0x0030, 0});       // brush: solid #f0c830
-        registro(0x012D, {1});
+        registro(0x012D, {0});
         registro(0x0418, {2520, 3240, 360, 1080});      // Ellipse
         registro(0x0000, {});
         std::string cab;
@@ -257,8 +258,6 @@ ORV_CENA_GALERIA(assinantesCarregando, "documento-assinantes-carregando", [](con
 ORV_CENA_GALERIA(documentoOffice, "documento-office-sem-conversor",
                  [](const ContextoCena&) { return aba("proposta.docx", {}); });
 
-ORV_CENA_GALERIA(documentoEmf, "documento-emf-sem-libreoffice",
-                 [](const ContextoCena&) { return aba("desenho.emf", {}); });
 
 // A converted document arrives from its task: the scene waits for it (at
 // most a minute), as the tab does, so that the picture shows the result.
@@ -273,6 +272,9 @@ std::unique_ptr<QWidget> abaConvertida(const char* documento) {
     }
     return w;
 }
+
+ORV_CENA_GALERIA(documentoEmf, "documento-emf-sem-libreoffice",
+                 [](const ContextoCena&) { return abaConvertida("desenho.emf"); });
 
 ORV_CENA_GALERIA(documentoPcx, "documento-pcx-convertido", [](const ContextoCena&) { return abaConvertida("nota.pcx"); });
 

@@ -21,6 +21,7 @@
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "platform/os/StateLocations.h"
+#include "platform/ui/Tarefa.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
@@ -188,7 +189,8 @@ protected:
     void abrir(const char* nome) {
         aba = std::make_unique<TfDocumento>(janela, s.servicos, TfDocumento::AbrirDetalhes{});
         aba->abrirArquivo(caminho(nome));
-        s.caixa.responder({mrYes});
+        // Yes to the question; OK to an error box, when one comes.
+        s.caixa.responder({mrYes, orv::ui::mrOk});
         aba->abrirEmProgramaAssociado();
     }
     AmbienteDocumento ambiente;
@@ -275,7 +277,7 @@ TEST_F(AbrirCom, TheFilePanelOffersTheChooserToo) {
     escreverBytes(ambiente.pasta() / "slides.pptx", "PK\x03\x04 apresentação");
     PainelArquivo painel(s.servicos);
     painel.setArquivo(caminho("slides.pptx"));
-    s.caixa.responder({mrNo, mrYes});
+    s.caixa.responder({mrNo, mrYes, orv::ui::mrOk});
     painel.abrirEmProgramaAssociado();  // No: nothing
     EXPECT_TRUE(s.escolha.pedidos.empty());
     painel.abrirEmProgramaAssociado();
