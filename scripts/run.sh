@@ -45,6 +45,8 @@ trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
 if [ "${ORV_SKIP_BUILD:-0}" != 1 ]; then
+  # The build's packages and the programs the viewer runs (netpbm for PCX,
+  # libwmf-bin with fonts-urw-base35 for WMF); LibreOffice stays optional.
   bash "$here/scripts/install-deps.sh"
   bash "$here/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_TESTS=OFF \
     -DCMAKE_INSTALL_PREFIX="$prefix"

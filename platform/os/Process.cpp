@@ -196,7 +196,7 @@ void Process::kill() {
 }
 
 int runCapture(const std::vector<std::string>& argv, std::string* out,
-               std::chrono::milliseconds timeout) {
+               std::chrono::milliseconds timeout, std::size_t maxOutput) {
     if (out) out->clear();
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
@@ -213,6 +213,8 @@ int runCapture(const std::vector<std::string>& argv, std::string* out,
 
     const auto deadline = Clock::now() + timeout;
     std::optional<int> code;
+    std::size_t received = 0;
+    bool tooLarge = false;
     char buf[65536];
     for (;;) {
         const auto now = Clock::now();
@@ -224,6 +226,11 @@ int runCapture(const std::vector<std::string>& argv, std::string* out,
         if (ready > 0) {
             const ssize_t n = ::read(readFd, buf, sizeof buf);
             if (n > 0) {
+                received += static_cast<std::size_t>(n);
+                if (received > maxOutput) {
+                    tooLarge = true;
+                    break;
+                }
                 if (out) out->append(buf, static_cast<std::size_t>(n));
                 continue;
             }
@@ -241,6 +248,17 @@ int runCapture(const std::vector<std::string>& argv, std::string* out,
         }
     }
     closeFd(readFd);
+
+    if (tooLarge) {
+        // More than the caller can hold: stopped, and the run failed.
+        if (out) out->clear();
+        if (!code) {
+            int status = 0;
+            ::kill(pid, SIGKILL);
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        }
+        return -1;
+    }
 
     if (!code) {
         int status = 0;
@@ -261,7 +279,37 @@ int runCapture(const std::vector<std::string>& argv, std::string* out,
     return *code;
 }
 
-bool openDocument(const std::string& path) {
+namespace {
+
+std::mutex handlersMutex;
+std::vector<Process> handlers;
+
+// Keeps a started program until it ends, so that no thread has to watch it;
+// the ones that ended are reaped on every call (or by their destructors at exit).
+void keepAside(Process proc) {
+    std::lock_guard lock(handlersMutex);
+    std::erase_if(handlers, [](Process& h) {
+        try {
+            return h.waitFor(std::chrono::milliseconds(0)).has_value();
+        } catch (const std::system_error&) {
+            return true;  // no longer our child to wait for
+        }
+    });
+    handlers.push_back(std::move(proc));
+}
+
+}  // namespace
+
+bool startDetached(const std::vector<std::string>& argv) {
+    try {
+        keepAside(Process::start(argv));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool mayOpenDocument(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (path.empty()) return false;
@@ -273,32 +321,18 @@ bool openDocument(const std::string& path) {
     // A link may give a harmless name to a script: judge its target too.
     const fs::path target = fs::canonical(p, ec);
     if (ec || isExecutableType(target)) return false;
-    if (S_ISREG(st.st_mode)) {
-        if (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) return false;
-    } else if (!S_ISDIR(st.st_mode)) {
-        return false;  // devices, pipes, sockets: nothing to show
-    }
-    try {
-        // An absolute path cannot be mistaken for an option of xdg-open.
-        Process proc = Process::start({"xdg-open", p.string()});
-        // Some handlers keep xdg-open waiting until they close: it is kept
-        // here, not waited for, and reaped by a later call once it has ended
-        // (or by its destructor at exit), so that no thread has to watch it.
-        static std::mutex handlersMutex;
-        static std::vector<Process> handlers;
-        std::lock_guard lock(handlersMutex);
-        std::erase_if(handlers, [](Process& h) {
-            try {
-                return h.waitFor(std::chrono::milliseconds(0)).has_value();
-            } catch (const std::system_error&) {
-                return true;  // no longer our child to wait for
-            }
-        });
-        handlers.push_back(std::move(proc));
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    if (S_ISREG(st.st_mode)) return (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0;
+    return S_ISDIR(st.st_mode);  // devices, pipes, sockets: nothing to show
+}
+
+bool openDocument(const std::string& path) {
+    if (!mayOpenDocument(path)) return false;
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::absolute(path, ec);
+    if (ec) return false;
+    // An absolute path cannot be mistaken for an option of xdg-open. Some
+    // handlers keep xdg-open waiting until they close: it is not waited for.
+    return startDetached({"xdg-open", p.string()});
 }
 
 }  // namespace orv::os

@@ -2,6 +2,7 @@
 // Starting other programs with an argument vector: never through a shell.
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,11 +37,22 @@ private:
 };
 
 // Runs argv to completion, capturing stdout (out may be null); gives the exit
-// code as waitFor does. Standard input is /dev/null. When `timeout` passes the
-// program is killed and -1 is given. Throws std::system_error when the program
-// cannot be started.
+// code as waitFor does. Standard input is /dev/null. When `timeout` passes, or
+// the output grows past `maxOutput` bytes, the program is killed and -1 is
+// given. Throws std::system_error when the program cannot be started.
 int runCapture(const std::vector<std::string>& argv, std::string* out,
-               std::chrono::milliseconds timeout = std::chrono::seconds(60));
+               std::chrono::milliseconds timeout = std::chrono::seconds(60),
+               std::size_t maxOutput = static_cast<std::size_t>(-1));
+
+// Starts argv and lets it run on its own (a program the user asked for): it
+// is not waited for, and is reaped by a later call once it has ended. False
+// when it cannot be started.
+bool startDetached(const std::vector<std::string>& argv);
+
+// True when `path` may be handed to another program to be shown: it exists,
+// is a regular file without an executable bit (or a folder), and neither its
+// name nor a link's target names an executable type (the list below).
+bool mayOpenDocument(const std::string& path);
 
 // Opens a document with the desktop's handler (xdg-open), as Windows'
 // ShellExecute "open" does. Executable types are refused (returns false):

@@ -1,17 +1,21 @@
 // The document tab of each kind with its signatures panel: a signed PDF
 // (valid, with a time stamp), a signed image (company certificate, path
 // status unknown), a signed text whose document was altered, an Office file
-// without a converter (the file panel), a metafile the viewer refuses and the
-// signatures panel while it loads.
+// without a converter (the file panel), a PCX and a WMF converted by netpbm
+// and libwmf, an EMF without LibreOffice (the panel names the package), a
+// conversion still running, the "open with" chooser and the signatures panel
+// while it loads.
 // The documents are made once in a private folder; the panel shows fixed
 // results, so no server is asked.
 
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <dlfcn.h>
 #include <cstdlib>
@@ -19,14 +23,19 @@
 
 #include "RegistroCenas.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/Texto.h"
 #include "desktop/ui/comum/JanelaPrincipalVazia.h"
+#include "desktop/ui/documento/ConversorImagem.h"
 #include "desktop/ui/documento/ServicosDocumento.h"
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumento.h"
+#include "desktop/ui/documento/Visualizador.h"
 #include "desktop/ui/documento/imaging/IVisualizadorImagem.h"
 #include "platform/com/Runtime.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "platform/os/Process.h"
 #include "platform/ui/DialogosArquivo.h"
+#include "platform/ui/EscolhaPrograma.h"
 
 namespace {
 
@@ -78,6 +87,9 @@ struct Recursos {
         servicos.caixa = &caixa;
         servicos.dialogos = &dialogos;
         servicos.abrirAssociado = [](const std::string&) { return false; };
+        // netpbm and libwmf where installed; no LibreOffice, so that the EMF
+        // scene shows the same panel on every machine.
+        servicos.conversorImagem = ConversorImagemExterno::localizar(nullptr);
         garantirVisualizador(pasta.path());
         {
             QPdfWriter w(arquivo("contrato.pdf"));
@@ -110,6 +122,61 @@ struct Recursos {
         escrever("recibo.txt", "Recibo\n\nRecebi de Fulano a quantia de R$ 1.500,00\nreferente ao serviço de março.\n");
         escrever("proposta.docx", "PK documento");
         escrever("desenho.emf", "EMF");
+        escreverPcx(img);
+        escreverWmf();
+    }
+    // The scanned note again as a PCX, through netpbm.
+    void escreverPcx(const QImage& img) const {
+        img.save(arquivo("nota.ppm"), "PPM");
+        std::string pcx;
+        try {
+            if (orv::os::runCapture({"ppmtopcx", arquivo("nota.ppm").toStdString()}, &pcx) != 0) pcx.clear();
+        } catch (const std::exception&) {
+            pcx.clear();  // no netpbm: the scene shows the panel naming it
+        }
+        std::ofstream(arquivo("nota.pcx").toStdString(), std::ios::binary) << pcx;
+    }
+    // A small clip-art metafile: a blue frame with a yellow disc, 3 x 2 inches.
+    void escreverWmf() const {
+        std::string corpo;
+        const auto palavra = [](std::string& s, int v) {
+            s += static_cast<char>(v & 0xFF);
+            s += static_cast<char>((v >> 8) & 0xFF);
+        };
+        const auto registro = [&](int funcao, std::initializer_list<int> p) {
+            palavra(corpo, static_cast<int>(3 + p.size()));
+            palavra(corpo, 0);
+            palavra(corpo, funcao);
+            for (int v : p) palavra(corpo, v);
+        };
+        registro(0x020B, {0, 0});                       // SetWindowOrg
+        registro(0x020C, {2880, 4320});                 // SetWindowExt 4320 x 2880
+        registro(0x02FC, {0, 0x4d2a, 0x0073, 0});       // brush: solid #2a4d73
+        registro(0x012D, {0});
+        registro(0x041B, {2880, 4320, 0, 0});           // Rectangle
+        registro(0x01F0, {0});                          // DeleteObject 0: its slot is reused
+        registro(0x02FC, {0, 0xc8f0, 0x0030, 0});       // brush: solid #f0c830
+        registro(0x012D, {0});
+        registro(0x0418, {2520, 3240, 360, 1080});      // Ellipse
+        registro(0x0000, {});
+        std::string cab;
+        palavra(cab, 1);
+        palavra(cab, 9);
+        palavra(cab, 0x0300);
+        const int palavras = static_cast<int>((18 + corpo.size()) / 2);
+        palavra(cab, palavras & 0xFFFF);
+        palavra(cab, palavras >> 16);
+        palavra(cab, 2);
+        palavra(cab, 7);
+        palavra(cab, 0);
+        palavra(cab, 0);
+        std::string col;
+        for (int v : {0xCDD7, 0x9AC6, 0, 0, 0, 4320, 2880, 1440, 0, 0}) palavra(col, v);
+        int soma = 0;
+        for (std::size_t i = 0; i < col.size(); i += 2)
+            soma ^= static_cast<unsigned char>(col[i]) | (static_cast<unsigned char>(col[i + 1]) << 8);
+        palavra(col, soma);
+        std::ofstream(arquivo("clipart.wmf").toStdString(), std::ios::binary) << col << cab << corpo;
     }
     QString arquivo(const char* nome) const { return QDir(pasta.path()).filePath(QString::fromLatin1(nome)); }
     void escrever(const char* nome, const char* conteudo) const {
@@ -191,7 +258,48 @@ ORV_CENA_GALERIA(assinantesCarregando, "documento-assinantes-carregando", [](con
 ORV_CENA_GALERIA(documentoOffice, "documento-office-sem-conversor",
                  [](const ContextoCena&) { return aba("proposta.docx", {}); });
 
-ORV_CENA_GALERIA(documentoRecusado, "documento-metafile-recusado",
-                 [](const ContextoCena&) { return aba("desenho.emf", {}); });
+
+// A converted document arrives from its task: the scene waits for it (at
+// most a minute), as the tab does, so that the picture shows the result.
+std::unique_ptr<QWidget> abaConvertida(const char* documento) {
+    auto w = aba(documento, {});
+    auto* doc = static_cast<TfDocumento*>(w.get());
+    if (Visualizador* v = doc->visualizador(); v && v->carregando()) {
+        QEventLoop espera;
+        QObject::connect(v, &Visualizador::documentoCarregado, &espera, &QEventLoop::quit);
+        QTimer::singleShot(60000, &espera, &QEventLoop::quit);
+        espera.exec();
+    }
+    return w;
+}
+
+ORV_CENA_GALERIA(documentoEmf, "documento-emf-sem-libreoffice",
+                 [](const ContextoCena&) { return abaConvertida("desenho.emf"); });
+
+ORV_CENA_GALERIA(documentoPcx, "documento-pcx-convertido", [](const ContextoCena&) { return abaConvertida("nota.pcx"); });
+
+ORV_CENA_GALERIA(documentoWmf, "documento-wmf-convertido",
+                 [](const ContextoCena&) { return abaConvertida("clipart.wmf"); });
+
+// The busy page while a conversion runs.
+ORV_CENA_GALERIA(documentoConvertendo, "documento-convertendo", [](const ContextoCena&) { return aba("clipart.wmf", {}); });
+
+// The "open with" chooser for a type no program is associated with.
+ORV_CENA_GALERIA(abrirCom, "documento-abrir-com", [](const ContextoCena&) {
+    orv::ui::PedidoEscolhaPrograma p;
+    p.arquivo = QStringLiteral("nota.pcx");
+    p.tipo = QStringLiteral("PCX image");
+    p.programas = {{QStringLiteral("gimp.desktop"), QStringLiteral("GNU Image Manipulation Program"), QStringLiteral("gimp")},
+                   {QStringLiteral("org.gnome.eog.desktop"), QStringLiteral("Image Viewer"), QStringLiteral("org.gnome.eog")},
+                   {QStringLiteral("display-im6.q16.desktop"), QStringLiteral("ImageMagick"), {}}};
+    p.textos.titulo = txt::t(txt::txtAbrirCom);
+    p.textos.pergunta = txt::t(txt::txtEscolhaProgramaAbrir);
+    p.textos.nenhum = txt::t(txt::txtNenhumProgramaDeclaraTipo);
+    p.textos.outro = txt::t(txt::txtOutroPrograma);
+    p.textos.tituloOutro = txt::t(txt::txtEscolherPrograma);
+    p.textos.abrir = txt::t(txt::txtAbrir);
+    p.textos.cancelar = txt::t(txt::txtCancelar);
+    return std::unique_ptr<QWidget>(std::make_unique<orv::ui::DialogoAbrirCom>(p));
+});
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 #include <memory>
 
+#include "desktop/ui/documento/ConversorImagem.h"
 #include "desktop/ui/documento/ConversorOffice.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "platform/os/Process.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "platform/os/DesktopApplications.h"
 #include "platform/ui/DialogosArquivo.h"
+#include "platform/ui/EscolhaPrograma.h"
 #include "platform/ui/TbsSkinMessage.h"
 
 namespace orv::desktop::ui {
@@ -15,11 +19,22 @@ ServicosDocumento servicosPadrao() {
     // program's one instance does.
     static orv::ui::TbsSkinMessage caixa;
     static orv::ui::DialogosArquivoQt dialogos;
+    static orv::ui::EscolhaProgramaQt escolha(dialogos);
     ServicosDocumento s;
     s.caixa = &caixa;
     s.dialogos = &dialogos;
     s.abrirAssociado = [](const std::string& caminho) { return orv::os::openDocument(caminho); };
+    s.programasDoTipo = [](const std::vector<std::string>& tipos) {
+        // Names in the program's language, where the entries have them.
+        static const char* const kLocais[] = {"pt_BR", "en", "es"};
+        const int i = orv::idioma::IdiomaAtual;
+        return orv::os::applicationsForTypes(tipos, orv::os::ApplicationSearch::fromEnvironment(),
+                                             kLocais[(i >= 1 && i <= 3) ? i - 1 : 0]);
+    };
+    s.escolhaPrograma = &escolha;
+    s.iniciarPrograma = [](const std::vector<std::string>& argv) { return orv::os::startDetached(argv); };
     s.conversor = ConversorLibreOffice::localizar();
+    s.conversorImagem = ConversorImagemExterno::localizar(s.conversor);
     return s;
 }
 

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/core/texts/Textos.h"
-#include "desktop/ui/documento/CopiaPrivada.h"
+#include "desktop/ui/documento/AbrirComPrograma.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/NomeObjeto.h"
 #include "desktop/ui/comum/Texto.h"
@@ -97,9 +97,9 @@ void PainelArquivo::abrirEmProgramaAssociado() {
     if (servicos_.caixa->MessageDlg(t(txtAbrirDocumentoProgramaAssociado) + QStringLiteral("?"), mtConfirmation,
                                     {mbYes, mbNo}) != mrYes)
         return;
-    const auto copia = criarCopiaPrivada(caminho_);
-    const bool aberto = copia && servicos_.abrirAssociado && servicos_.abrirAssociado(copia->toStdString());
-    if (!aberto) servicos_.caixa->MessageDlg(t(txtErroAbrirArquivo), mtError, {mbOK});
+    // A cancelled "open with" is no error.
+    if (abrirEmOutroPrograma(servicos_, this, caminho_) == DesfechoAbertura::Falhou)
+        servicos_.caixa->MessageDlg(t(txtErroAbrirArquivo), mtError, {mbOK});
 }
 
 }  // namespace orv::desktop::ui

@@ -26,7 +26,7 @@
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
-#include "desktop/ui/documento/CopiaPrivada.h"
+#include "desktop/ui/documento/AbrirComPrograma.h"
 #include "desktop/ui/documento/TTFrmDocTxt.h"
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
@@ -371,13 +371,23 @@ void TfDocumento::abrirVisualizador() {
         visualizador_->exibirDocumento();
     }
     visualizador_->show();
+    habilitarGrupos();
+    // A document converted off the screen thread arrives later: the groups
+    // and the page count follow it then.
+    connect(visualizador_, &Visualizador::documentoCarregado, this, [this] {
+        habilitarGrupos();
+        atualizarPaginas();
+    });
+    rotularStatus();
+    btnDetalhes->setEnabled(assinante_ && assinante_->detalhesDisponiveis());
+}
+
+void TfDocumento::habilitarGrupos() {
     // Nothing to zoom, page or turn in a document that is not shown.
-    const bool exibido = visualizador_->documentoExibido();
+    const bool exibido = visualizador_ && visualizador_->documentoExibido();
     for (QWidget* g : std::initializer_list<QWidget*>{bsSkinPanelPorcentagem, bsPanelPagina, bsPanelRotate,
                                                       bsButtonImprimir})
         g->setEnabled(exibido);
-    rotularStatus();
-    btnDetalhes->setEnabled(assinante_ && assinante_->detalhesDisponiveis());
 }
 
 void TfDocumento::mostrarGrupos(bool zoom, bool paginas, bool rotacao, bool impressao) {
@@ -545,8 +555,8 @@ void TfDocumento::abrirEmProgramaAssociado() {
     if (mensagem(t(txtAbrirDocumentoProgramaAssociado) + QStringLiteral("?"), mu::mtConfirmation,
                  {mu::mbYes, mu::mbNo}) != mu::mrYes)
         return;
-    const auto copia = criarCopiaPrivada(documento_);
-    if (!copia || !servicos_.abrirAssociado || !servicos_.abrirAssociado(copia->toStdString()))
+    // A cancelled "open with" is no error.
+    if (abrirEmOutroPrograma(servicos_, this, documento_) == DesfechoAbertura::Falhou)
         mensagem(t(txtErroAbrirArquivo), mu::mtError, {mu::mbOK});
 }
 

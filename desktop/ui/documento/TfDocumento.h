@@ -115,6 +115,7 @@ private:
     void rotularStatus();
     void fecharPainel();
     void mostrarGrupos(bool zoom, bool paginas, bool rotacao, bool impressao);
+    void habilitarGrupos();
     void mostrarPaginaAtual();
     int mensagem(const QString& texto, orv::ui::TMsgDlgType tipo, orv::ui::TMsgDlgButtons botoes);
 

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStackedLayout>
 
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/Texto.h"
 #include "desktop/ui/documento/ConversorOffice.h"
 #include "desktop/ui/documento/CopiaPrivada.h"
 #include "desktop/ui/documento/PainelArquivo.h"
@@ -11,6 +13,8 @@
 #include "platform/ui/NomeObjeto.h"
 
 namespace orv::desktop::ui {
+
+using namespace orv::idioma;
 
 TfDocumentoOffice::TfDocumentoOffice(const ServicosDocumento& servicos, QWidget* pai)
     : VisualizadorRepassado(pai), servicos_(servicos) {
@@ -54,7 +58,17 @@ void TfDocumentoOffice::exibirDocumento() {
             }
         }
     }
+    painel_->setMotivo(motivoSemConversor());
     pilha_->setCurrentWidget(painel_);
+}
+
+QString TfDocumentoOffice::motivoSemConversor() const {
+    if (!tipoWordOuExcel() || servicos_.conversor) return {};
+    // The view needs LibreOffice: the panel says which package brings it.
+    const QString ext = QFileInfo(caminho_).suffix().toLower();
+    const bool planilha = ext.startsWith(QLatin1String("xls"));
+    return t(txtInstalarPacoteFormato)
+        .arg(ext.toUpper(), planilha ? QStringLiteral("libreoffice-calc-nogui") : QStringLiteral("libreoffice-writer-nogui"));
 }
 
 bool TfDocumentoOffice::documentoExibido() const { return !pdf_.isEmpty() && pnDoc->documentoExibido(); }
@@ -62,6 +76,7 @@ bool TfDocumentoOffice::documentoExibido() const { return !pdf_.isEmpty() && pnD
 Visualizador& TfDocumentoOffice::alvo() const { return *pnDoc; }
 void TfDocumentoOffice::mudeIdioma() {
     painel_->mudeIdioma();
+    if (pdf_.isEmpty()) painel_->setMotivo(motivoSemConversor());
     pnDoc->mudeIdioma();
 }
 

@@ -4,7 +4,8 @@
 // and shown by the imaging viewer, so paging, zoom and printing act on real
 // pages; "go to page n" shows page n. Without a converter, for any other
 // type (".ppt", ".pptx") or when the conversion fails, the file panel offers
-// the associated program.
+// the associated program (without a converter it also names the package
+// that brings LibreOffice).
 
 #include "desktop/ui/documento/ServicosDocumento.h"
 #include "desktop/ui/documento/Visualizador.h"
@@ -34,6 +35,8 @@ protected:
 
 private:
     bool tipoWordOuExcel() const;
+    // Why a Word or Excel file is not shown when LibreOffice is missing.
+    QString motivoSemConversor() const;
 
     const ServicosDocumento& servicos_;
     QString caminho_;

@@ -32,8 +32,16 @@ public:
     virtual void mudeIdioma() {}
     // True while a document is shown (the toolbar acts only then).
     virtual bool documentoExibido() const { return false; }
+    // True while the document is still being prepared off the screen thread
+    // (a conversion); documentoCarregado() comes when it is done.
+    virtual bool carregando() const { return false; }
     // Called with the new page number after every page change.
     std::function<void(int)> aoMudarPagina;
+
+Q_SIGNALS:
+    // A document that was still loading when exibirDocumento returned is now
+    // shown, or refused: pages, zoom and rotation may be read again.
+    void documentoCarregado();
 };
 
 // A viewer that shows its document through another viewer (the Office one

@@ -34,11 +34,12 @@ struct Abertura {
 // Picks the reader by content (a PDF by its "%PDF-" header, else whatever
 // image reader recognises the data) and, failing that, by extension, so that
 // a known format Qt cannot read (EMF, WMF, PCX) is told apart from damaged
-// content. Only regular files are read.
+// content: the host converts those with other programs and shows the
+// result. Only regular files are read.
 Abertura abrirDocumento(const QString& caminho);
 
 // True when the lower-cased extension names a format this module never
-// reads (Windows metafiles, PCX and the like), whatever the content.
+// reads itself (Windows metafiles, PCX), whatever the content.
 bool formatoRecusado(const QString& caminho);
 
 }  // namespace orv::imaging

@@ -1,7 +1,8 @@
 // One table of documents opened in a document tab offscreen: a PDF of three
 // pages, PNG, JPEG, a TIFF of three pages, text in UTF-8 and in Latin-1, a
-// Word file through the fake converter, a damaged PDF, an empty file and a
-// Windows metafile; each also inside a .p7s signed by the real signing
+// Word file through the fake converter, a damaged PDF, an empty file, a PCX
+// (netpbm) and a WMF (libwmf) converted off the screen thread, and an EMF
+// without LibreOffice; each also inside a .p7s signed by the real signing
 // server, verified by the panel, whose state is read right after opening.
 // Every case is paged (next, "go to page n"), zoomed and rotated.
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -59,6 +61,8 @@ void prepararDocumentos(const fs::path& pasta) {
     escreverBytes(pasta / "comprimido.rle", std::string(reinterpret_cast<const char*>(kRle), sizeof kRle));
     static constexpr char kEmf[] = "\x01\x00\x00\x00\x6c\x00\x00\x00 EMF de teste";
     escreverBytes(pasta / "desenho.emf", std::string(kEmf, sizeof kEmf - 1));
+    escreverPcx(pasta / "pintura.pcx", 150, 100, Qt::blue);
+    escreverWmf(pasta / "clipart.wmf");
 }
 
 enum class Exibe { Documento, Painel };
@@ -87,14 +91,18 @@ const Caso kCasos[] = {
     {"PgmBruto", "bruto.rpgm", TfDocumento::Imagem, Exibe::Documento, 1, "", 70},
     {"PbmBruto", "bruto.rpbm", TfDocumento::Imagem, Exibe::Documento, 1, "", 48},
     {"BmpRle", "comprimido.rle", TfDocumento::Imagem, Exibe::Documento, 1, "", 0},
-    {"MetafileRecusado", "desenho.emf", TfDocumento::Imagem, Exibe::Painel, 0, "txtFormatoNaoSuportado", 0},
+    // Converted: PCX as it is (150 x 100), WMF drawn 1600 wide (its frame is 2 : 1).
+    {"Pcx", "pintura.pcx", TfDocumento::Imagem, Exibe::Documento, 1, "", 100},
+    {"Wmf", "clipart.wmf", TfDocumento::Imagem, Exibe::Documento, 1, "", 800},
+    {"EmfSemLibreOffice", "desenho.emf", TfDocumento::Imagem, Exibe::Painel, 0, "txtInstalarPacoteFormato", 0},
 };
 
 QString motivoEsperado(const Caso& c) {
     const std::string m = c.motivo;
     if (m == "txtDocumentoIlegivel") return t(txtDocumentoIlegivel);
     if (m == "txtDocumentoVazio") return t(txtDocumentoVazio);
-    if (m == "txtFormatoNaoSuportado") return t(txtFormatoNaoSuportado).arg(QStringLiteral("EMF"));
+    if (m == "txtInstalarPacoteFormato")
+        return t(txtInstalarPacoteFormato).arg(QStringLiteral("EMF"), QStringLiteral("libreoffice-draw-nogui"));
     return {};
 }
 
@@ -227,6 +235,11 @@ TEST_P(DocumentoTabela, OpensPagesZoomsAndTurns) {
     aba.resize(900, 700);
     ASSERT_EQ(aba.abrirArquivo(QString::fromStdString(aberto.string())), 1);
     aba.atualizarPaginas();
+    if (Visualizador* v = aba.visualizador(); v && v->carregando()) {
+        // A conversion: the tab waits, not the screen thread.
+        QSignalSpy carregado(v, &Visualizador::documentoCarregado);
+        ASSERT_TRUE(carregado.wait(60000));
+    }
     EXPECT_TRUE(s.caixa.chamadas.empty()) << s.caixa.chamadas.front().mensagem.toStdString();
 
     if (assinado) {

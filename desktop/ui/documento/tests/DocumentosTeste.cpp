@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/os/Process.h"
+
 namespace orv::desktop::ui::testes {
 
 void escreverPdf(const fs::path& caminho, int paginas) {
@@ -113,6 +115,63 @@ void escreverTiff(const fs::path& caminho, const std::vector<QColor>& paginas, i
 
 void escreverBytes(const fs::path& caminho, const std::string& bytes) {
     std::ofstream(caminho, std::ios::binary) << bytes;
+}
+
+void escreverPcx(const fs::path& caminho, int largura, int altura, QColor cor) {
+    const fs::path ppm = fs::path(caminho).replace_extension(".origem.ppm");
+    escreverImagem(ppm, "ppm", largura, altura, cor);
+    std::string pcx;
+    if (orv::os::runCapture({"ppmtopcx", ppm.string()}, &pcx) != 0 || pcx.empty())
+        throw std::runtime_error("ppmtopcx failed (netpbm installed?)");
+    fs::remove(ppm);
+    escreverBytes(caminho, pcx);
+}
+
+namespace {
+
+void palavra(std::string& s, std::uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+void dupla(std::string& s, std::uint32_t v) {
+    palavra(s, static_cast<std::uint16_t>(v & 0xFFFF));
+    palavra(s, static_cast<std::uint16_t>(v >> 16));
+}
+// One record: its size in 16-bit words, its function, its parameters.
+void registro(std::string& s, std::uint16_t funcao, std::initializer_list<std::uint16_t> parametros) {
+    dupla(s, static_cast<std::uint32_t>(3 + parametros.size()));
+    palavra(s, funcao);
+    for (auto p : parametros) palavra(s, p);
+}
+
+}  // namespace
+
+void escreverWmf(const fs::path& caminho) {
+    std::string corpo;
+    registro(corpo, 0x020B, {0, 0});           // SetWindowOrg 0, 0
+    registro(corpo, 0x020C, {100, 200});       // SetWindowExt 200 x 100
+    registro(corpo, 0x02FC, {0, 0x00FF, 0, 0});  // CreateBrushIndirect: solid, red
+    registro(corpo, 0x012D, {0});              // SelectObject 0
+    registro(corpo, 0x041B, {100, 200, 0, 0});  // Rectangle 0, 0, 200, 100
+    registro(corpo, 0x0000, {});               // end of file
+    std::string cabecalho;
+    palavra(cabecalho, 1);       // in a file
+    palavra(cabecalho, 9);       // header words
+    palavra(cabecalho, 0x0300);  // version
+    dupla(cabecalho, static_cast<std::uint32_t>((18 + corpo.size()) / 2));
+    palavra(cabecalho, 1);  // objects
+    dupla(cabecalho, 7);    // largest record, in words
+    palavra(cabecalho, 0);
+    std::string colocavel;
+    dupla(colocavel, 0x9AC6CDD7u);
+    for (std::uint16_t w : {0, 0, 0, 200, 100, 1440}) palavra(colocavel, w);
+    dupla(colocavel, 0);
+    std::uint16_t soma = 0;
+    for (std::size_t i = 0; i < colocavel.size(); i += 2)
+        soma ^= static_cast<std::uint16_t>(static_cast<unsigned char>(colocavel[i]) |
+                                           (static_cast<unsigned char>(colocavel[i + 1]) << 8));
+    palavra(colocavel, soma);
+    escreverBytes(caminho, colocavel + cabecalho + corpo);
 }
 
 QString textoAcentuado() { return QStringLiteral("Contrato de prestação de serviços\nCláusula única: ação, coração, pão."); }
