@@ -13,8 +13,6 @@
 #include <exception>
 
 #include "desktop/core/services/Sincronizador.h"
-#include "desktop/core/services/TarefaSincronizacao.h"
-#include "desktop/core/services/TemporizadorQt.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -54,11 +52,6 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
 
     layout->addLayout(criarBotoes());
 
-    timerPeriodo = new QTimer(this);
-    ORV_SET_OBJECT_NAME(timerPeriodo);
-    timerTentativa = new QTimer(this);
-    ORV_SET_OBJECT_NAME(timerTentativa);
-
     connect(btn_ok, &QPushButton::clicked, this, [this] {
         comentario_ = lb_comentario->toPlainText().toStdString();
         done(orv::ui::mrOk);
@@ -72,22 +65,18 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
         done(orv::ui::mrCancel);
     });
 
-    temporizadorTentativa_ = std::make_unique<TemporizadorQt>(*timerTentativa);
-    temporizadorPeriodo_ = std::make_unique<TemporizadorQt>(*timerPeriodo);
-    ligarSincronizador(*this, *timerTentativa, *timerPeriodo, *temporizadorTentativa_, *temporizadorPeriodo_, criar,
-                       sincronizador_);
+    sincronizacao_ = new SincronizacaoJanela(criar, *this);
+    connect(sincronizacao_, &SincronizacaoJanela::sincronizado, this, &TfrmComentario::sincronizado);
     mudeIdioma();
 }
 
-TfrmComentario::~TfrmComentario() { pararSincronizacao(); }
+// The query uses the synchroniser on its thread: it ends before the
+// synchroniser goes (one server's time-out at most, once cancelled).
+TfrmComentario::~TfrmComentario() { sincronizacao_->parar(); }
 
 void TfrmComentario::pararSincronizacao() {
-    if (!tarefaSincronizacao_) return;
-    // The query uses the synchroniser on its thread: it must end before the
-    // synchroniser goes (one server's time-out at most, once cancelled).
-    tarefaSincronizacao_->cancel();
-    tarefaSincronizacao_->aguardar();
-    tarefaSincronizacao_.reset();
+    sincronizacao_->parar();
+    aguardandoRodada_ = false;
     pnSincronizando->hide();
     btn_ok->setEnabled(true);
     btn_cancelar->setEnabled(true);
@@ -148,12 +137,12 @@ void TfrmComentario::reject() {
 
 void TfrmComentario::done(int resultado) {
     // Whatever closes the dialog gives up the query of this showing.
-    if (tarefaSincronizacao_) tarefaSincronizacao_->cancel();
+    sincronizacao_->cancelar();
     QDialog::done(resultado);
 }
 
 void TfrmComentario::recarregarSincronizacao() {
-    if (sincronizador_) sincronizador_->recarregarConfiguracao();
+    sincronizacao_->recarregarConfiguracao();
 }
 
 void TfrmComentario::showEvent(QShowEvent* evento) {
@@ -166,18 +155,20 @@ void TfrmComentario::showEvent(QShowEvent* evento) {
 
 void TfrmComentario::Sincroniza() {
     pararSincronizacao();
-    if (!sincronizador_ || !sincronizador_->isSincronizarAntesAssinar()) return;
+    Sincronizador* sincronizador = sincronizacao_->sincronizador();
+    if (!sincronizador || !sincronizador->isSincronizarAntesAssinar()) return;
     pnSincronizando->show();
     // The signature takes its time from this clock: "Sim" and "Não" wait for
     // the query; "Cancelar" gives it up with the signing.
     btn_ok->setEnabled(false);
     btn_cancelar->setEnabled(false);
-    tarefaSincronizacao_ = criarTarefaSincronizacao(*sincronizador_);
-    connect(tarefaSincronizacao_.get(), &orv::ui::Tarefa::finished, this, &TfrmComentario::sincronizado);
-    tarefaSincronizacao_->start();
+    aguardandoRodada_ = sincronizacao_->sincronizar();
 }
 
 void TfrmComentario::sincronizado(const orv::ui::ResultadoTarefa& resultado) {
+    // A run of the dialog's timers says nothing in the memo.
+    if (!aguardandoRodada_) return;
+    aguardandoRodada_ = false;
     pnSincronizando->hide();
     btn_ok->setEnabled(true);
     btn_cancelar->setEnabled(true);
@@ -185,7 +176,7 @@ void TfrmComentario::sincronizado(const orv::ui::ResultadoTarefa& resultado) {
     // Only a clock really set from a server is worth saying so in the
     // signature's description. What the user typed meanwhile stays, after
     // the notice.
-    if (sincronizador_->isRelogioSincronizado()) {
+    if (sincronizacao_->sincronizador()->isRelogioSincronizado()) {
         const QString aviso = t(txt::txtTempoSincronizadoServidor) + resultado.detalhe;
         const QString digitado = lb_comentario->toPlainText();
         lb_comentario->setPlainText(digitado.isEmpty() ? aviso : aviso + QLatin1Char('\n') + digitado);

@@ -127,7 +127,7 @@ TEST_P(SincronismoComentario, MemoAoAbrir) {
     std::deque<RespostaHora::Tipo> roteiro{GetParam().resposta};
     std::vector<std::string> pedidos;
     testing::RelogioFalso relogio;
-    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo) {
+    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo, PedidoRodada) {
         OpcoesNtp opcoes;
         opcoes.esperaAntesDeAjustar = std::chrono::milliseconds(0);
         return std::make_unique<Sincronizador>(
@@ -190,7 +190,7 @@ TEST(SincronismoComentarioTarefa, CancelGivesUpTheQueryWhichEndsOnceOnTheScreenT
     std::promise<void> liberar;
     ClienteLento* cliente = nullptr;
     testing::RelogioFalso relogio;
-    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo) {
+    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo, PedidoRodada) {
         auto c = std::make_unique<ClienteLento>();
         c->liberado = liberar.get_future().share();
         cliente = c.get();
