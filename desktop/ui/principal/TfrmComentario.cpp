@@ -154,7 +154,12 @@ void TfrmComentario::showEvent(QShowEvent* evento) {
 }
 
 void TfrmComentario::Sincroniza() {
-    pararSincronizacao();
+    // The query of an earlier showing is given up; a run the settings asked
+    // for at the dialog's creation (mode 2) goes on by itself.
+    if (aguardandoRodada_) pararSincronizacao();
+    pnSincronizando->hide();
+    btn_ok->setEnabled(true);
+    btn_cancelar->setEnabled(true);
     Sincronizador* sincronizador = sincronizacao_->sincronizador();
     if (!sincronizador || !sincronizador->isSincronizarAntesAssinar()) return;
     pnSincronizando->show();
