@@ -37,7 +37,9 @@ public:
             foraDaTela = foraDaTela && !naTela();
         }
         ++chegadas;
-        liberado.wait();
+        // Bounded, so that a window that waited for it on the screen thread
+        // fails the test instead of hanging it.
+        liberado.wait_for(std::chrono::seconds(10));
         RespostaHora r;
         r.tipo = resposta;
         r.hora = std::chrono::system_clock::now();
