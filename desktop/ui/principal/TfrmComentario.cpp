@@ -136,8 +136,9 @@ void TfrmComentario::reject() {
 }
 
 void TfrmComentario::done(int resultado) {
-    // Whatever closes the dialog gives up the query of this showing.
-    sincronizacao_->cancelar();
+    // Whatever closes the dialog gives up the query of this showing (not a
+    // run the settings asked for at its creation).
+    if (aguardandoRodada_) sincronizacao_->cancelar();
     QDialog::done(resultado);
 }
 
