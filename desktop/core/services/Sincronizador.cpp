@@ -14,8 +14,12 @@ int Sincronizador::intervaloDeMinutos(int minutos) {
 }
 
 Sincronizador::Sincronizador(std::unique_ptr<FonteParametrosSincronismo> fonte, std::unique_ptr<Ntp> ntp,
-                             Temporizador& timerTentativa, Temporizador& timerPeriodo)
-    : ntp_(std::move(ntp)), fonte_(std::move(fonte)), timerTentativa_(timerTentativa), timerPeriodo_(timerPeriodo) {
+                             Temporizador& timerTentativa, Temporizador& timerPeriodo, PedidoRodada pedirRodada)
+    : ntp_(std::move(ntp)),
+      fonte_(std::move(fonte)),
+      timerTentativa_(timerTentativa),
+      timerPeriodo_(timerPeriodo),
+      pedirRodada_(std::move(pedirRodada)) {
     if (!ntp_ || !fonte_) throw std::invalid_argument("Sincronizador needs its Ntp and its settings");
     carregar();
     aplicarModoInicial();
@@ -31,7 +35,7 @@ void Sincronizador::carregar() {
 void Sincronizador::aplicarModoInicial() {
     switch (parametros_.tipo) {
         case SincronismoAoIniciar:
-            sincronizar();
+            rodarAgora();
             antesDeAssinar_ = false;
             break;
         case SincronismoAntesDeAssinar: antesDeAssinar_ = true; break;
@@ -41,6 +45,11 @@ void Sincronizador::aplicarModoInicial() {
             break;
         default: break;
     }
+}
+
+void Sincronizador::rodarAgora() {
+    if (pedirRodada_) pedirRodada_();
+    else sincronizar();
 }
 
 TResultadoNtp Sincronizador::sincronizar() {
@@ -102,7 +111,7 @@ void Sincronizador::recarregarConfiguracao() {
         case SincronismoAoIniciar:
             pararTimers();
             antesDeAssinar_ = false;
-            sincronizar();
+            rodarAgora();
             break;
         case SincronismoAntesDeAssinar:
             pararTimers();

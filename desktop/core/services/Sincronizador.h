@@ -20,14 +20,21 @@
 
 namespace orv::desktop {
 
+// Where a run that the mode asks for at once goes (mode 2, at creation and
+// on reload). Empty: the run happens on the spot (sincronizar). A window
+// hands its query task here instead, so that its thread never waits for a
+// server; the call may come from inside the constructor, so it should only
+// schedule the run.
+using PedidoRodada = std::function<void()>;
+
 class Sincronizador {
 public:
     // Reads the settings, hands the server lists to `ntp` and applies the
-    // mode: 2 runs at once, 3 sets the before-signing flag, 4 starts the
-    // periodic timer; other values change nothing. Raises what the settings
-    // source raises.
+    // mode: 2 runs at once (or asks `pedirRodada` for the run), 3 sets the
+    // before-signing flag, 4 starts the periodic timer; other values change
+    // nothing. Raises what the settings source raises.
     Sincronizador(std::unique_ptr<FonteParametrosSincronismo> fonte, std::unique_ptr<Ntp> ntp,
-                  Temporizador& timerTentativa, Temporizador& timerPeriodo);
+                  Temporizador& timerTentativa, Temporizador& timerPeriodo, PedidoRodada pedirRodada = {});
     Sincronizador(const Sincronizador&) = delete;
     Sincronizador& operator=(const Sincronizador&) = delete;
 
@@ -49,7 +56,7 @@ public:
     void iniciarPeriodico();
     void pararTimers();
     // Reads the settings again (after the configuration window saved them):
-    // 1 timers off, flag cleared; 2 the same, then a run; 3 timers off, flag
+    // 1 timers off, flag cleared; 2 the same, then a run (as at creation); 3 timers off, flag
     // set; 4 periodic, flag cleared; other values change nothing.
     void recarregarConfiguracao();
 
@@ -67,6 +74,7 @@ public:
 private:
     void carregar();
     void aplicarModoInicial();
+    void rodarAgora();
 
     // The lists and the last host tried are read and written by a query that
     // runs on another thread: every use of the Ntp holds this lock.
@@ -76,6 +84,7 @@ private:
     bool antesDeAssinar_ = false;
     Temporizador& timerTentativa_;
     Temporizador& timerPeriodo_;
+    PedidoRodada pedirRodada_;
     int ultimoResultado_ = 0;
     ParametrosSincronismo parametros_;
     // A periodic run failed and the retry timer stands in for the period timer.

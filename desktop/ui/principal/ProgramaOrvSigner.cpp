@@ -99,12 +99,12 @@ public:
 }  // namespace
 
 TfrmComentario::CriadorSincronizador criadorSincronizadorDoPrograma() {
-    return [](Temporizador& tentativa, Temporizador& periodo) {
+    return [](Temporizador& tentativa, Temporizador& periodo, PedidoRodada pedirRodada) {
         const std::filesystem::path executavel = QCoreApplication::applicationFilePath().toStdString();
         return std::make_unique<Sincronizador>(std::make_unique<FonteParametrosSincronismoIni>(executavel),
                                                std::make_unique<Ntp>(std::make_unique<ClienteSntpUdp>(),
                                                                      relogioDoSistema()),
-                                               tentativa, periodo);
+                                               tentativa, periodo, std::move(pedirRodada));
     };
 }
 

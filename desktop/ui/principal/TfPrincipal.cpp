@@ -4,61 +4,32 @@
 #include "desktop/core/wrappers/TOrvAssinadora.h"
 #include "desktop/core/wrappers/TOrvCarimbadora.h"
 #include "desktop/ui/principal/TfPrincipal.h"
-#include "desktop/ui/principal/SincronizacaoJanela.h"
-#include "desktop/ui/principal/TfPrincipalApoio.h"
 
-#include <QAction>
-#include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QLabel>
-#include <QMenu>
+#include <QIcon>
 #include <QMenuBar>
-#include <QRandomGenerator>
-#include <QStyle>
-#include <QTabBar>
 #include <QTabWidget>
-#include <QToolBar>
-#include <QToolButton>
-#include <QUrl>
-#include <QVBoxLayout>
+#include <QTimer>
 
-#include <algorithm>
 #include <exception>
 
-#include "desktop/core/services/ArquivoPerfilIni.h"
-#include "desktop/core/services/Sincronizador.h"
-#include "desktop/core/services/TemporizadorQt.h"
 #include "desktop/core/services/UnicaInstancia.h"
-#include "desktop/core/startup/ConfiguracaoInicial.h"
-#include "desktop/core/startup/InstalacaoCertificadoRaiz.h"
-#include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
-#include "desktop/ui/comum/TfrmCarregando.h"
-#include "desktop/ui/principal/TfrmComentario.h"
-#include "desktop/ui/principal/Tfsobre.h"
-#include "platform/ui/CaixaMensagem.h"
-#include "platform/ui/ExecutorModal.h"
+#include "desktop/ui/comum/Texto.h"
+#include "desktop/ui/principal/AbasPrincipal.h"
+#include "desktop/ui/principal/BarraPrincipal.h"
+#include "desktop/ui/principal/IdiomaPrincipal.h"
+#include "desktop/ui/principal/MenusPrincipal.h"
 #include "desktop/ui/principal/Recursos.h"
-#include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/principal/TfrmComentario.h"
+#include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/TdmSkins.h"
 
 namespace orv::desktop::ui {
 
 using namespace orv::ui;
 namespace txt = orv::idioma;
-using namespace apoio_principal;
-
-const TfPrincipal::DadosFiltro TfPrincipal::kFiltros[5] = {
-    {"mn_todos", "*.*", "(*.*)", "(*.*)"},
-    {"mn_assinados", "*.p7s;*.sig;*.orvsig;", "(.p7s; .sig; .orvsig;)", "(.p7s; .sig; .orvsig)"},
-    {"mn_documentos", "*.doc;*.dot;*.txt;*.rtf;*.xls;*.xlw;*.ppt;*.pps;*.pdf", "(.doc; .txt; .rtf; .xls; .ppt; .pdf;)",
-     "(.doc; .txt; .rtf; .xls; .ppt; *.pdf)"},
-    {"mn_executaveis", "*.exe;*.bat;*.com;*.dll;*.ocx", "(.exe; .bat; .com; .dll;)", "(.exe; .bat; .com; .dll)"},
-    {"mn_imagens", "*.gif;*.jpg;*.bmp;*.cdr;*.jpeg;*.tif", "(.gif; .jpg; .bmp; .cdr;)", "(.gif; .jpg; .bmp; .cdr)"},
-};
 
 TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
     : QMainWindow(parent), dep_(std::move(dependencias)) {
@@ -69,32 +40,39 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
     setWindowIcon(QIcon::fromTheme(QStringLiteral("orvsigner"), QIcon(QStringLiteral(":/principal/orvsigner.svg"))));
     setMinimumSize(760, 480);
 
-    pagecontrolPrincipal = new QTabWidget(this);
-    ORV_SET_OBJECT_NAME(pagecontrolPrincipal);
-    pagecontrolPrincipal->setDocumentMode(true);
-    setCentralWidget(pagecontrolPrincipal);
+    abas_ = new AbasPrincipal(*this, *this, dep_.fabricas, *dep_.caixa);
+    setCentralWidget(abas_->paginas());
 
-    timerPeriodo = new QTimer(this);
-    ORV_SET_OBJECT_NAME(timerPeriodo);
-    timerTentativa = new QTimer(this);
-    ORV_SET_OBJECT_NAME(timerTentativa);
-
-    criarMenus();
-    criarBarra();
+    menus_ = new MenusPrincipal(*menuBar(), *this);
+    connect(menus_, &MenusPrincipal::comando, this, &TfPrincipal::executar);
+    connect(menus_, &MenusPrincipal::modoEscolhido, this, &TfPrincipal::setModoExibicao);
+    connect(menus_, &MenusPrincipal::filtroEscolhido, this, &TfPrincipal::setFiltro);
+    connect(menus_, &MenusPrincipal::painelRepositorioMarcado, this, [this](bool visivel) {
+        if (IAbaPasta* p = abaPasta()) p->setPainelRepositorioVisivel(visivel);
+    });
+    connect(menus_, &MenusPrincipal::painelExplorarMarcado, this, [this](bool visivel) {
+        if (IAbaPasta* p = abaPasta()) p->setPainelExplorarVisivel(visivel);
+    });
+    idioma_ = new IdiomaPrincipal(*menus_->menuIdioma(), *dep_.caixa, this);
+    connect(idioma_, &IdiomaPrincipal::idiomaEscolhido, this, &TfPrincipal::idiomaEscolhido);
+    barra_ = new BarraPrincipal(*this, menus_->menuModos(), menus_->menuFiltros());
+    connect(barra_, &BarraPrincipal::comando, this, &TfPrincipal::executar);
+    ajuda_ = new AjudaPrincipal({dep_.caixa, dep_.skins, dep_.pastaPrograma, dep_.criarAtualizador, dep_.instalarRaiz,
+                                 dep_.abrirUrl},
+                                *this);
 
     // The folder tab first: every command that acts on files starts there.
-    abrirAba(t(txt::txtDiretorio), QString(), TipoAba::Pasta);
+    if (IAbaPasta* pasta = abas_->abrirPasta()) {
+        pasta->setModoExibicao(modo_);
+        pasta->setFiltro(QString::fromLatin1(kFiltros[filtro_].padrao), rotuloFiltro(filtro_));
+    }
     mudeIdioma();
 
-    temporizadorTentativa_ = std::make_unique<TemporizadorQt>(*timerTentativa);
-    temporizadorPeriodo_ = std::make_unique<TemporizadorQt>(*timerPeriodo);
-    ligarSincronizador(*this, *timerTentativa, *timerPeriodo, *temporizadorTentativa_, *temporizadorPeriodo_,
-                       dep_.criarSincronizador, sincronizador_);
+    sincronizacao_ = new SincronizacaoJanela(dep_.criarSincronizador, *this);
 
     iniciarServidores();
-    carregando_ = new TfrmCarregando(this);
 
-    connect(pagecontrolPrincipal, &QTabWidget::currentChanged, this, [this] { pagecontrolPrincipalChange(); });
+    connect(abas_, &AbasPrincipal::abaMudou, this, &TfPrincipal::pagecontrolPrincipalChange);
     pagecontrolPrincipalChange();
 
     // A file on the command line: argument 2 "0", or one argument alone.
@@ -122,10 +100,10 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
 TfPrincipal::~TfPrincipal() {
     if (unica_) unica_->OnParametro = nullptr;
     // The documents first: each one's window may refer to the main window.
-    while (!abas_.empty()) fecharPagina(static_cast<int>(abas_.size()) - 1);
+    abas_->fecharTodas();
+    // A clock query still under way ends before the window's parts go.
+    sincronizacao_->parar();
 }
-
-// ---- construction ---------------------------------------------------------
 
 void TfPrincipal::iniciarServidores() {
     // Each server on its own: one that fails leaves the others working, and
@@ -147,52 +125,65 @@ void TfPrincipal::iniciarServidores() {
 
 // ---- commands ---------------------------------------------------------------
 
+void TfPrincipal::executar(ComandoPrincipal comando) {
+    switch (comando) {
+        case ComandoPrincipal::Certificados: mostrarSeletor(); break;
+        case ComandoPrincipal::Sair: close(); break;
+        case ComandoPrincipal::Assinar: executarOperacao(OperacaoArquivo::Assinar); break;
+        case ComandoPrincipal::Carimbar: executarOperacao(OperacaoArquivo::Carimbar); break;
+        case ComandoPrincipal::AssinarECarimbar: executarOperacao(OperacaoArquivo::AssinarECarimbar); break;
+        case ComandoPrincipal::AbrirVerificar: abrirSelecionado(); break;
+        case ComandoPrincipal::Verificar: verificarSelecionado(); break;
+        case ComandoPrincipal::Propriedades:
+            if (IAbaPasta* p = abaPasta()) p->mostrarPropriedades();
+            break;
+        case ComandoPrincipal::Configuracao: mostrarConfiguracao(); break;
+        case ComandoPrincipal::CiclarModos: ciclarModos(); break;
+        case ComandoPrincipal::CiclarFiltros: ciclarFiltros(); break;
+        case ComandoPrincipal::Ajuda: ajuda_->abrirAjuda(); break;
+        case ComandoPrincipal::Assistente:
+            if (dep_.fabricas.assistente) dep_.fabricas.assistente(*this);
+            break;
+        case ComandoPrincipal::Atualizacao: ajuda_->executarAtualizacao(); break;
+        case ComandoPrincipal::InstalarRaizOrv: ajuda_->instalarRaiz(false); break;
+        case ComandoPrincipal::InstalarRaizIcpBrasil: ajuda_->instalarRaiz(true); break;
+        case ComandoPrincipal::Site: ajuda_->abrirSite(); break;
+        case ComandoPrincipal::Sobre: ajuda_->mostrarSobre(); break;
+    }
+}
+
 void TfPrincipal::atualizarComandos() {
-    const bool naPasta = pagecontrolPrincipal->currentIndex() == 0;
+    const bool naPasta = abas_->naPasta();
     IDocumento* doc = documentoAtivo();
-    const bool temPasta = abaPasta_ != nullptr;
+    const bool temPasta = abaPasta() != nullptr;
     const bool alvo = (naPasta && dep_.fabricas.operacaoPasta && temPasta) || (!naPasta && doc);
     // Stamping and verifying act on signatures: a selection with another
     // file in it leaves them disabled on the folder tab.
     const bool soAssinaturas = !naPasta || selecaoSoAssinaturas_;
     const bool assinar = alvo && assinadora_;
     const bool carimbar = alvo && carimbadora_;
-    const bool carimbarSo = carimbar && soAssinaturas;
-    const bool verificar = naPasta && temPasta && dep_.fabricas.verificar && verificadora_ && selecaoSoAssinaturas_;
-    const bool abrir = naPasta && temPasta;
 
-    auto ligar = [this](const char* nome, bool ligado) { acoes_.at(QString::fromLatin1(nome))->setEnabled(ligado); };
-    ligar("mn_assinar1", assinar);
-    btnAssina->setEnabled(assinar);
-    ligar("mnuCarimbar", carimbarSo);
-    btnCarimba->setEnabled(carimbarSo);
-    ligar("mnassinarcarimbar1", assinar && carimbar);
-    btnAssinarCarimbar->setEnabled(assinar && carimbar);
-    ligar("mn_AbrirVerificar1", abrir);
-    btnAbrirVerificar->setEnabled(abrir);
-    ligar("mnPrVerificar", verificar);
-    btnVerificar->setEnabled(verificar);
-    btn_modos->setEnabled(naPasta && temPasta);
-    btn_Filtros->setEnabled(naPasta && temPasta);
-    for (const char* n : kNomesModos1) ligar(n, temPasta);
-    for (const char* n : kNomesModos2) ligar(n, temPasta);
-    for (const auto& f : kFiltros) ligar(f.nomeObjeto, temPasta);
-    ligar("mn_documentos_assinados1", temPasta);
-    ligar("mn_pastas1", temPasta);
-    ligar("mn_propriedades1", temPasta);
-    ligar("Certificados1", static_cast<bool>(dep_.fabricas.seletorCertificado));
-    ligar("mn_configuracao1", static_cast<bool>(dep_.fabricas.configuracao));
-    btn_Configuracao->setEnabled(static_cast<bool>(dep_.fabricas.configuracao));
-    ligar("mnConfigurador", static_cast<bool>(dep_.fabricas.assistente));
-    ligar("mnAtualizacao", static_cast<bool>(dep_.criarAtualizador));
-    ligar("mn_Instala_Certificado1", static_cast<bool>(dep_.instalarRaiz));
-    ligar("mn_Instala_CertificadoICPBrasil1", static_cast<bool>(dep_.instalarRaiz));
+    EstadoComandos e;
+    e.assinar = assinar;
+    e.carimbar = carimbar && soAssinaturas;
+    e.assinarECarimbar = assinar && carimbar;
+    e.abrir = naPasta && temPasta;
+    e.verificar = naPasta && temPasta && dep_.fabricas.verificar && verificadora_ && selecaoSoAssinaturas_;
+    e.modosEFiltros = naPasta && temPasta;
+    e.pasta = temPasta;
+    e.certificados = static_cast<bool>(dep_.fabricas.seletorCertificado);
+    e.configuracao = static_cast<bool>(dep_.fabricas.configuracao);
+    e.assistente = static_cast<bool>(dep_.fabricas.assistente);
+    e.atualizacao = static_cast<bool>(dep_.criarAtualizador);
+    e.instalarRaiz = static_cast<bool>(dep_.instalarRaiz);
+    menus_->aplicar(e);
+    barra_->aplicar(e);
 }
 
 void TfPrincipal::pagecontrolPrincipalChange() {
     try {
         atualizarComandos();
-        if (pagecontrolPrincipal->currentIndex() != 0)
+        if (!abas_->naPasta())
             if (IDocumento* doc = documentoAtivo()) doc->mudeIdioma();
     } catch (...) {
     }
@@ -202,7 +193,7 @@ void TfPrincipal::executarOperacao(OperacaoArquivo operacao) {
     const bool precisaAssinadora = operacao != OperacaoArquivo::Carimbar;
     const bool precisaCarimbadora = operacao != OperacaoArquivo::Assinar;
     if ((precisaAssinadora && !assinadora_) || (precisaCarimbadora && !carimbadora_)) return;
-    if (pagecontrolPrincipal->currentIndex() != 0) {
+    if (!abas_->naPasta()) {
         IDocumento* doc = documentoAtivo();
         if (!doc) return;
         switch (operacao) {
@@ -212,7 +203,7 @@ void TfPrincipal::executarOperacao(OperacaoArquivo operacao) {
         }
         return;
     }
-    if (dep_.fabricas.operacaoPasta && abaPasta_) dep_.fabricas.operacaoPasta(*this, operacao);
+    if (dep_.fabricas.operacaoPasta && abaPasta()) dep_.fabricas.operacaoPasta(*this, operacao);
 }
 
 void TfPrincipal::selecaoPastaMudou(bool soAssinaturas) {
@@ -221,16 +212,14 @@ void TfPrincipal::selecaoPastaMudou(bool soAssinaturas) {
 }
 
 void TfPrincipal::verificarSelecionado() {
-    if (pagecontrolPrincipal->currentIndex() != 0 || !verificadora_ || !abaPasta_) return;
+    if (!abas_->naPasta() || !verificadora_ || !abaPasta()) return;
     if (dep_.fabricas.verificar) dep_.fabricas.verificar(*this);
 }
 
 void TfPrincipal::setModoExibicao(IAbaPasta::ModoExibicao modo) {
     modo_ = modo;
-    const int i = static_cast<int>(modo);
-    acoes_.at(QString::fromLatin1(kNomesModos1[i]))->setChecked(true);
-    acoes_.at(QString::fromLatin1(kNomesModos2[i]))->setChecked(true);
-    if (abaPasta_) abaPasta_->setModoExibicao(modo);
+    menus_->marcarModo(modo);
+    if (IAbaPasta* p = abaPasta()) p->setModoExibicao(modo);
 }
 
 void TfPrincipal::ciclarModos() {
@@ -240,18 +229,75 @@ void TfPrincipal::ciclarModos() {
 
 void TfPrincipal::setFiltro(Filtro filtro) {
     filtro_ = filtro;
-    acoes_.at(QString::fromLatin1(kFiltros[filtro].nomeObjeto))->setChecked(true);
-    if (abaPasta_)
-        abaPasta_->setFiltro(QString::fromLatin1(kFiltros[filtro].padrao),
-                             t(*kTextosFiltros[filtro]) + QString::fromLatin1(kFiltros[filtro].sufixoRotulo));
+    menus_->marcarFiltro(filtro);
+    if (IAbaPasta* p = abaPasta()) p->setFiltro(QString::fromLatin1(kFiltros[filtro].padrao), rotuloFiltro(filtro));
 }
 
-void TfPrincipal::ciclarFiltros() {
-    // All, signed, executables, documents, images, and round again.
-    static constexpr Filtro kProximo[] = {FiltroAssinados, FiltroExecutaveis, FiltroImagens, FiltroDocumentos,
-                                          FiltroTodos};
-    setFiltro(kProximo[filtro_]);
+void TfPrincipal::ciclarFiltros() { setFiltro(proximoFiltro(filtro_)); }
+
+// ---- tabs ---------------------------------------------------------------------
+
+QTabWidget* TfPrincipal::paginas() const { return abas_->paginas(); }
+
+IDocumento* TfPrincipal::documentoAtivo() const { return abas_->documentoAtivo(); }
+
+IAbaPasta* TfPrincipal::abaPasta() { return abas_->abaPasta(); }
+
+void TfPrincipal::abrirArquivo(const QString& caminho) { abas_->abrirArquivo(caminho); }
+
+void TfPrincipal::receberParametro(const QString& caminho) {
+    const QFileInfo info(caminho);
+    if (info.isFile() && info.suffix().toUpper() == QLatin1String("P7S") && dep_.fabricas.documento)
+        abrirArquivo(caminho);
 }
+
+void TfPrincipal::abrirSelecionado() {
+    IAbaPasta* pasta = abaPasta();
+    if (!pasta) return;
+    QString caminho = pasta->pastaAtual();
+    if (pasta->listaComFoco()) {
+        const QStringList selecionados = pasta->arquivosSelecionados();
+        if (!selecionados.isEmpty()) caminho = selecionados.first();
+    }
+    if (QFileInfo(caminho).isFile()) abrirArquivo(caminho);
+    else pasta->executarPadrao();
+    pagecontrolPrincipalChange();
+}
+
+void TfPrincipal::fecharAba() {
+    abas_->fecharAtiva();
+    pagecontrolPrincipalChange();
+}
+
+void TfPrincipal::documentoAssinado(IDocumento& documento, const QString& assinatura) {
+    if (abas_->documentoAssinado(documento, assinatura)) atualizarComandos();
+}
+
+// ---- language -------------------------------------------------------------------
+
+void TfPrincipal::mudeIdioma() {
+    menus_->mudeIdioma();
+    barra_->mudeIdioma();
+    idioma_->mudeIdioma();
+    abas_->mudeIdioma();
+    update();
+    menuBar()->update();
+}
+
+void TfPrincipal::selecionarIdioma(int idioma) { idioma_->selecionar(idioma); }
+
+void TfPrincipal::idiomaEscolhido() {
+    mudeIdioma();
+    if (IAbaPasta* p = abaPasta()) {
+        p->mudeIdioma();
+        // The folder tab's filter label is composed here: send it again in
+        // the new language.
+        setFiltro(filtro_);
+    }
+    if (IDocumento* doc = documentoAtivo()) doc->mudeIdioma();
+}
+
+// ---- the windows kept between runs ------------------------------------------------
 
 IComentario* TfPrincipal::getFormComentario() {
     // The comment dialog belongs to this group: no slot, made here on first
@@ -280,7 +326,7 @@ ISelecaoCarimbo* TfPrincipal::getFormSelecaoCarimbo() {
 }
 
 void TfPrincipal::aplicarConfiguracao() {
-    if (sincronizador_) sincronizador_->recarregarConfiguracao();
+    sincronizacao_->recarregarConfiguracao();
     if (comentario_) comentario_->recarregarSincronizacao();
     if (IDocumento* doc = documentoAtivo()) doc->recarregarSincronizacao();
 }
@@ -301,86 +347,11 @@ void TfPrincipal::mostrarConfiguracao() {
     }
 }
 
-void TfPrincipal::mostrarAssistente() {
-    if (dep_.fabricas.assistente) dep_.fabricas.assistente(*this);
+void TfPrincipal::informar(const QString& texto, int tipo) {
+    dep_.caixa->MessageDlg(texto, static_cast<TMsgDlgType>(tipo), {mbOK});
 }
 
-void TfPrincipal::mostrarSobre() {
-    Tfsobre sobre(dep_.pastaPrograma, this);
-    if (dep_.skins) dep_.skins->bsInternas->aplicar(sobre);
-    sobre.setAbrirUrl(dep_.abrirUrl);
-    executorModal().executar(sobre);
-}
-
-void TfPrincipal::abrirAjuda() {
-    const QString arquivo = QString::fromStdString((dep_.pastaPrograma / kArquivoAjuda).string());
-    if (!QFileInfo(arquivo).isFile()) {
-        informar(t(txt::txtArquivoInexistente) + QStringLiteral("\n\r") + arquivo, mtInformation);
-        return;
-    }
-    if (dep_.abrirUrl) dep_.abrirUrl(QUrl::fromLocalFile(arquivo));
-}
-
-void TfPrincipal::abrirSite() {
-    const QString pergunta = t(txt::txtNavegadorSeraAberto) + QStringLiteral("\n\n\t\t") + t(txt::txtDesejaContinuar);
-    if (dep_.caixa->MessageDlg(pergunta, mtConfirmation, {mbYes, mbNo}) == mrYes && dep_.abrirUrl)
-        dep_.abrirUrl(QUrl(QString::fromLatin1(kSiteFabricante)));
-}
-
-void TfPrincipal::instalarRaiz(bool icpBrasil) {
-    if (!dep_.instalarRaiz) return;
-    try {
-        const inicio::InstalacaoRaiz r = dep_.instalarRaiz(icpBrasil);
-        informar(QString::fromStdString(r.mensagem), r.tipoMensagem);
-    } catch (const std::exception& e) {
-        informar(QString::fromUtf8(e.what()), mtError);
-    }
-}
-
-void TfPrincipal::verificarAtualizacaoInicial() {
-    if (atualizacaoVerificada_ || !dep_.criarAtualizador) return;
-    std::unique_ptr<AtualizadorPrograma> atualizador;
-    try {
-        atualizador = dep_.criarAtualizador();
-    } catch (const std::exception& e) {
-        // Tried again at the next activation.
-        informar(QString::fromUtf8(e.what()), mtError);
-        return;
-    }
-    if (atualizador) {
-        const int tipo = atualizador->getUpdateType();
-        if (tipo == 1) {
-            const int r = atualizador->checkForUpdates();
-            if ((r == 1 || r == 2) &&
-                dep_.caixa->MessageDlg(t(txt::txtNovaVersaoDisponivel), mtConfirmation, {mbYes, mbNo}) == mrYes) {
-                atualizador->setLanguage(txt::IdiomaAtual);
-                atualizador->setUpdateMode(1);
-                atualizador->runUpdate();
-            }
-        } else if (tipo == 0) {
-            const int r = atualizador->checkForUpdates();
-            if (r == 1 || r == 2) {
-                atualizador->setLanguage(txt::IdiomaAtual);
-                atualizador->setUpdateMode(2);
-                atualizador->runUpdate();
-            }
-        }
-    }
-    atualizacaoVerificada_ = true;
-}
-
-void TfPrincipal::executarAtualizacao() {
-    if (!dep_.criarAtualizador) return;
-    try {
-        std::unique_ptr<AtualizadorPrograma> atualizador = dep_.criarAtualizador();
-        if (!atualizador) return;
-        atualizador->setLanguage(txt::IdiomaAtual);
-        atualizador->setUpdateMode(1);
-        atualizador->runUpdate();
-    } catch (const std::exception& e) {
-        informar(QString::fromUtf8(e.what()), mtError);
-    }
-}
+// ---- showing and closing ------------------------------------------------------------
 
 void TfPrincipal::primeiraAtivacao() {
     if (!ativada_) {
@@ -390,26 +361,20 @@ void TfPrincipal::primeiraAtivacao() {
                          indisponiveis_.join(QStringLiteral("\n")),
                      mtWarning);
     }
-    verificarAtualizacaoInicial();
+    ajuda_->verificarAtualizacaoInicial();
 }
 
 void TfPrincipal::showEvent(QShowEvent* evento) {
     QMainWindow::showEvent(evento);
     // After the window is on screen, as its first activation.
-    if (!atualizacaoVerificada_ || !ativada_)
+    if (!ajuda_->atualizacaoVerificada() || !ativada_)
         QTimer::singleShot(0, this, [janela = QPointer<TfPrincipal>(this)] {
             if (janela) janela->primeiraAtivacao();
         });
 }
 
-void TfPrincipal::informar(const QString& texto, int tipo) {
-    dep_.caixa->MessageDlg(texto, static_cast<TMsgDlgType>(tipo), {mbOK});
-}
-
-// ---- closing ------------------------------------------------------------------
-
 void TfPrincipal::closeEvent(QCloseEvent* evento) {
-    while (!abas_.empty()) fecharPagina(static_cast<int>(abas_.size()) - 1);
+    abas_->fecharTodas();
     seletor_.reset();
     comentario_.reset();
     configuracao_.reset();
@@ -417,8 +382,7 @@ void TfPrincipal::closeEvent(QCloseEvent* evento) {
     assinadora_.reset();
     carimbadora_.reset();
     certificado_.reset();
-    if (sincronizador_) sincronizador_->pararTimers();
-    sincronizador_.reset();
+    sincronizacao_->encerrar();
     QMainWindow::closeEvent(evento);
 }
 

@@ -6,64 +6,54 @@
 // FabricasJanelas, and a command whose window is missing (slot empty) or
 // whose server failed to start is disabled, never faked.
 //
+// The window is the wiring of panels with one job each: MenusPrincipal (the
+// menu bar and its drop-downs), BarraPrincipal (the toolbar), AbasPrincipal
+// (the tabs), IdiomaPrincipal (the language switch), AjudaPrincipal (the
+// Help menu's commands and the update check) and SincronizacaoJanela (the
+// clock synchroniser on its timers, its queries off the screen thread). It
+// keeps what the other groups' windows reach through IJanelaPrincipal: the
+// servers' wrappers, the windows made on first use, the signing
+// certificate and the proxy.
+//
 // Everything the window reaches outside itself comes in DependenciasPrincipal,
 // so that tests build it with fakes: the message box, the servers' wrappers,
 // the clock synchroniser, the updater, the root-certificate installer and the
 // shell's "open".
 
 #include <QMainWindow>
-#include <QStyle>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/principal/AjudaPrincipal.h"
+#include "desktop/ui/principal/ComandosPrincipal.h"
+#include "desktop/ui/principal/FiltrosPasta.h"
+#include "desktop/ui/principal/SincronizacaoJanela.h"
 
-class QAction;
-class QActionGroup;
-class QMenu;
 class QTabWidget;
-class QToolBar;
-class QToolButton;
 class QUrl;
 
 namespace orv::ui {
 class CaixaMensagem;
 class TdmSkins;
-}
+}  // namespace orv::ui
 namespace orv::inicio {
 struct InstalacaoRaiz;
 }
 namespace orv::desktop {
-class Sincronizador;
-class Temporizador;
 class TUnicaInstancia;
-}  // namespace orv::desktop
+}
 
 namespace orv::desktop::ui {
 
-class TfrmCarregando;
-
-// The external updater as the main window drives it (TUpdater in the
-// program; a fake in tests).
-class AtualizadorPrograma {
-public:
-    virtual ~AtualizadorPrograma() = default;
-    // [Atualizacao] tipo: 0 automatic, 1 notify, 2 never at start.
-    virtual int getUpdateType() const = 0;
-    // 1 or 2: an update exists.
-    virtual int checkForUpdates() = 0;
-    virtual void setLanguage(int idioma) = 0;
-    virtual void setUpdateMode(int modo) = 0;
-    virtual void runUpdate() = 0;
-};
+class AbasPrincipal;
+class BarraPrincipal;
+class IdiomaPrincipal;
+class MenusPrincipal;
 
 struct DependenciasPrincipal {
     FabricasJanelas fabricas;
@@ -82,8 +72,9 @@ struct DependenciasPrincipal {
     std::function<std::unique_ptr<TOrvAssinadora>()> criarAssinadora;
     std::function<std::unique_ptr<TOrvCarimbadora>()> criarCarimbadora;
     std::function<std::unique_ptr<TOrvVerificadora>()> criarVerificadora;
-    // The clock synchroniser over the owner's two timers; empty: none.
-    std::function<std::unique_ptr<Sincronizador>(Temporizador& tentativa, Temporizador& periodo)> criarSincronizador;
+    // The clock synchroniser over the owner's two timers; empty: none. The
+    // comment dialog makes its own with it too.
+    CriadorSincronizador criarSincronizador;
     // Empty: no update check and the help menu's update item is disabled.
     std::function<std::unique_ptr<AtualizadorPrograma>()> criarAtualizador;
     // The help menu's root-certificate items (false: Orv's, true: ICP-Brasil);
@@ -93,23 +84,13 @@ struct DependenciasPrincipal {
     std::function<bool(const QUrl&)> abrirUrl;
 };
 
-// The maker's web site, opened from the help menu and the about box.
-inline constexpr char kSiteFabricante[] = "https://www.orvtecnologia.com.br/";
-// The help file of the program folder.
-inline constexpr char kArquivoAjuda[] = "OrvSigner.chm";
-
 class TfPrincipal final : public QMainWindow, public IJanelaPrincipal {
     Q_OBJECT
 public:
     // The folder tab's filters, in menu order.
-    enum Filtro { FiltroTodos, FiltroAssinados, FiltroDocumentos, FiltroExecutaveis, FiltroImagens };
-    struct DadosFiltro {
-        const char* nomeObjeto;   // the menu item
-        const char* padrao;       // the folder list's filter
-        const char* sufixoRotulo; // after the name, in the folder tab's label
-        const char* sufixoMenu;   // after the name, in the menu item
-    };
-    static const DadosFiltro kFiltros[5];
+    using Filtro = FiltroPasta;
+    using enum FiltroPasta;
+    static constexpr const DadosFiltro (&kFiltros)[5] = kFiltrosPasta;
 
     explicit TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent = nullptr);
     ~TfPrincipal() override;
@@ -126,7 +107,7 @@ public:
     ISeletorCertificado* getFormSelCertificado() override;
     IConfiguracao* getConfiguracao() override;
     ISelecaoCarimbo* getFormSelecaoCarimbo() override;
-    IAbaPasta* abaPasta() override { return abaPasta_.get(); }
+    IAbaPasta* abaPasta() override;
     std::shared_ptr<TOrvCertificado> getCertificadoAssinatura() const override { return certificado_; }
     void setCertificadoAssinatura(std::shared_ptr<TOrvCertificado> c) override { certificado_ = std::move(c); }
     TOrvAssinadora* assinadora() override { return assinadora_.get(); }
@@ -158,88 +139,36 @@ public:
     void primeiraAtivacao();
 
     // For tests and the gallery.
-    QTabWidget* paginas() const { return pagecontrolPrincipal; }
+    QTabWidget* paginas() const;
     IDocumento* documentoAtivo() const;
     // The servers that failed to start, by name; empty when all started.
     const QStringList& servidoresIndisponiveis() const { return indisponiveis_; }
+    SincronizacaoJanela* sincronizacao() const { return sincronizacao_; }
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
     void showEvent(QShowEvent* evento) override;
 
 private:
-    enum class TipoAba { Pasta = 1, Assinado = 2, NaoAssinado = 3 };
-    // What a tab was opened with: its caption is rebuilt from this, never
-    // from the caption shown.
-    struct Aba {
-        QWidget* pagina = nullptr;
-        TipoAba tipo = TipoAba::Pasta;
-        QString nomeArquivo;
-        QString caminho;
-        std::unique_ptr<IDocumento> documento;
-    };
-
-    void criarMenus();
-    QMenu* novoMenu(QMenu* pai, const char* nome);
-    void criarMenuArquivo();
-    void criarMenuExibir();
-    void criarMenuSigner();
-    void criarMenuAjuda();
-    void criarMenuFiltros();
-    void criarBarra();
-    QAction* novaAcao(QMenu* menu, const char* nome, const std::function<void()>& acao);
-    QToolButton* novoBotao(const char* nome, const QString& icone, QStyle::StandardPixmap reserva,
-                           const std::function<void()>& acao);
+    void executar(ComandoPrincipal comando);
+    void idiomaEscolhido();
     void iniciarServidores();
-    void abrirAba(const QString& legenda, const QString& caminho, TipoAba tipo);
-    QString legendaAba(const Aba& aba) const;
-    QString nomeLivreAba() const;
-    void fecharPagina(int indice);
-    Aba* abaDe(QWidget* pagina);
-    const Aba* abaDe(QWidget* pagina) const;
     void atualizarComandos();
     void informar(const QString& texto, int tipo);
-    void verificarAtualizacaoInicial();
-    void executarAtualizacao();
-    void instalarRaiz(bool icpBrasil);
-    void abrirSite();
-    void abrirAjuda();
-    void mostrarSobre();
     void mostrarConfiguracao();
     void mostrarSeletor();
-    void mostrarAssistente();
-    void gravarIdioma();
-    void rotularMenus();
-    void rotularBotoes();
-    void igualarAlturaBotoes();
-    void rotularAbas();
 
     DependenciasPrincipal dep_;
 
-    // Components.
-    QTabWidget* pagecontrolPrincipal = nullptr;
-    QToolBar* bsPanelBotao = nullptr;
-    QToolButton* btnAssina = nullptr;
-    QToolButton* btnCarimba = nullptr;
-    QToolButton* btnAssinarCarimbar = nullptr;
-    QToolButton* btnAbrirVerificar = nullptr;
-    QToolButton* btnVerificar = nullptr;
-    QToolButton* btn_Configuracao = nullptr;
-    QToolButton* btn_modos = nullptr;
-    QToolButton* btn_Filtros = nullptr;
-    QMenu* bsPopupMenu_Pasta = nullptr;
-    QMenu* bsPopupMenu_Filtro = nullptr;
-    QTimer* timerPeriodo = nullptr;
-    QTimer* timerTentativa = nullptr;
-    std::map<QString, QAction*> acoes_;
-    std::map<QString, QMenu*> menus_;
-    QActionGroup* grupoModos1_ = nullptr;
-    QActionGroup* grupoModos2_ = nullptr;
-    QActionGroup* grupoFiltros_ = nullptr;
-    QActionGroup* grupoIdiomas_ = nullptr;
+    // The panels, children of the window.
+    AbasPrincipal* abas_ = nullptr;
+    MenusPrincipal* menus_ = nullptr;
+    BarraPrincipal* barra_ = nullptr;
+    IdiomaPrincipal* idioma_ = nullptr;
+    AjudaPrincipal* ajuda_ = nullptr;
+    SincronizacaoJanela* sincronizacao_ = nullptr;
 
-    // Fields.
-    std::unique_ptr<IAbaPasta> abaPasta_;
+    // The windows made on first use, and the servers.
     std::unique_ptr<ISeletorCertificado> seletor_;
     std::unique_ptr<IComentario> comentario_;
     std::unique_ptr<IConfiguracao> configuracao_;
@@ -248,17 +177,11 @@ private:
     std::unique_ptr<TOrvAssinadora> assinadora_;
     std::unique_ptr<TOrvCarimbadora> carimbadora_;
     std::shared_ptr<TOrvCertificado> certificado_;
-    bool atualizacaoVerificada_ = false;
     bool ativada_ = false;
-    QPointer<TfrmCarregando> carregando_;
-    std::unique_ptr<Temporizador> temporizadorTentativa_;
-    std::unique_ptr<Temporizador> temporizadorPeriodo_;
-    std::unique_ptr<Sincronizador> sincronizador_;
     ProxyPrincipal proxy_;
     // The listener may go before the window: never reached once it has.
     QPointer<TUnicaInstancia> unica_;
     QStringList indisponiveis_;
-    std::vector<std::unique_ptr<Aba>> abas_;
     IAbaPasta::ModoExibicao modo_ = IAbaPasta::ModoExibicao::Detalhes;
     Filtro filtro_ = FiltroTodos;
     // The folder tab's selection holds only signatures (or nothing).

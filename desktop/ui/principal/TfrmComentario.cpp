@@ -13,8 +13,6 @@
 #include <exception>
 
 #include "desktop/core/services/Sincronizador.h"
-#include "desktop/core/services/TarefaSincronizacao.h"
-#include "desktop/core/services/TemporizadorQt.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -56,11 +54,6 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
 
     layout->addLayout(criarBotoes());
 
-    timerPeriodo = new QTimer(this);
-    ORV_SET_OBJECT_NAME(timerPeriodo);
-    timerTentativa = new QTimer(this);
-    ORV_SET_OBJECT_NAME(timerTentativa);
-
     connect(btn_ok, &QPushButton::clicked, this, [this] {
         comentario_ = lb_comentario->toPlainText().toStdString();
         done(orv::ui::mrOk);
@@ -74,22 +67,18 @@ TfrmComentario::TfrmComentario(const CriadorSincronizador& criar, QWidget* dono)
         done(orv::ui::mrCancel);
     });
 
-    temporizadorTentativa_ = std::make_unique<TemporizadorQt>(*timerTentativa);
-    temporizadorPeriodo_ = std::make_unique<TemporizadorQt>(*timerPeriodo);
-    ligarSincronizador(*this, *timerTentativa, *timerPeriodo, *temporizadorTentativa_, *temporizadorPeriodo_, criar,
-                       sincronizador_);
+    sincronizacao_ = new SincronizacaoJanela(criar, *this);
+    connect(sincronizacao_, &SincronizacaoJanela::sincronizado, this, &TfrmComentario::sincronizado);
     mudeIdioma();
 }
 
-TfrmComentario::~TfrmComentario() { pararSincronizacao(); }
+// The query uses the synchroniser on its thread: it ends before the
+// synchroniser goes (one server's time-out at most, once cancelled).
+TfrmComentario::~TfrmComentario() { sincronizacao_->parar(); }
 
 void TfrmComentario::pararSincronizacao() {
-    if (!tarefaSincronizacao_) return;
-    // The query uses the synchroniser on its thread: it must end before the
-    // synchroniser goes (one server's time-out at most, once cancelled).
-    tarefaSincronizacao_->cancel();
-    tarefaSincronizacao_->aguardar();
-    tarefaSincronizacao_.reset();
+    sincronizacao_->parar();
+    aguardandoRodada_ = false;
     pnSincronizando->hide();
     btn_ok->setEnabled(true);
     btn_cancelar->setEnabled(true);
@@ -149,13 +138,14 @@ void TfrmComentario::reject() {
 }
 
 void TfrmComentario::done(int resultado) {
-    // Whatever closes the dialog gives up the query of this showing.
-    if (tarefaSincronizacao_) tarefaSincronizacao_->cancel();
+    // Whatever closes the dialog gives up the query of this showing (not a
+    // run the settings asked for at its creation).
+    if (aguardandoRodada_) sincronizacao_->cancelar();
     QDialog::done(resultado);
 }
 
 void TfrmComentario::recarregarSincronizacao() {
-    if (sincronizador_) sincronizador_->recarregarConfiguracao();
+    sincronizacao_->recarregarConfiguracao();
 }
 
 void TfrmComentario::showEvent(QShowEvent* evento) {
@@ -167,19 +157,26 @@ void TfrmComentario::showEvent(QShowEvent* evento) {
 }
 
 void TfrmComentario::Sincroniza() {
-    pararSincronizacao();
-    if (!sincronizador_ || !sincronizador_->isSincronizarAntesAssinar()) return;
+    // The query of an earlier showing is given up; a run the settings asked
+    // for at the dialog's creation (mode 2) goes on by itself.
+    if (aguardandoRodada_) pararSincronizacao();
+    pnSincronizando->hide();
+    btn_ok->setEnabled(true);
+    btn_cancelar->setEnabled(true);
+    Sincronizador* sincronizador = sincronizacao_->sincronizador();
+    if (!sincronizador || !sincronizador->isSincronizarAntesAssinar()) return;
     pnSincronizando->show();
     // The signature takes its time from this clock: "Sim" and "Não" wait for
     // the query; "Cancelar" gives it up with the signing.
     btn_ok->setEnabled(false);
     btn_cancelar->setEnabled(false);
-    tarefaSincronizacao_ = criarTarefaSincronizacao(*sincronizador_);
-    connect(tarefaSincronizacao_.get(), &orv::ui::Tarefa::finished, this, &TfrmComentario::sincronizado);
-    tarefaSincronizacao_->start();
+    aguardandoRodada_ = sincronizacao_->sincronizar();
 }
 
 void TfrmComentario::sincronizado(const orv::ui::ResultadoTarefa& resultado) {
+    // A run of the dialog's timers says nothing in the memo.
+    if (!aguardandoRodada_) return;
+    aguardandoRodada_ = false;
     pnSincronizando->hide();
     btn_ok->setEnabled(true);
     btn_cancelar->setEnabled(true);
@@ -187,7 +184,7 @@ void TfrmComentario::sincronizado(const orv::ui::ResultadoTarefa& resultado) {
     // Only a clock really set from a server is worth saying so in the
     // signature's description. What the user typed meanwhile stays, after
     // the notice.
-    if (sincronizador_->isRelogioSincronizado()) {
+    if (sincronizacao_->sincronizador()->isRelogioSincronizado()) {
         const QString aviso = t(txt::txtTempoSincronizadoServidor) + resultado.detalhe;
         const QString digitado = lb_comentario->toPlainText();
         lb_comentario->setPlainText(digitado.isEmpty() ? aviso : aviso + QLatin1Char('\n') + digitado);

@@ -11,7 +11,6 @@
 // never set).
 
 #include <QDialog>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -47,10 +46,10 @@ public:
 
     // The captions in IdiomaAtual.
     void mudeIdioma();
-    Sincronizador* sincronizador() const { return sincronizador_.get(); }
+    Sincronizador* sincronizador() const { return sincronizacao_->sincronizador(); }
     // The clock query of this showing while it runs (the tests watch it).
-    orv::ui::Tarefa* tarefaSincronizacao() const { return tarefaSincronizacao_.get(); }
-    bool sincronizando() const { return tarefaSincronizacao_ && tarefaSincronizacao_->emAndamento(); }
+    orv::ui::Tarefa* tarefaSincronizacao() const { return sincronizacao_->tarefa(); }
+    bool sincronizando() const { return sincronizacao_->sincronizando(); }
 
     void reject() override;
     void done(int resultado) override;
@@ -74,15 +73,12 @@ private:
     QPushButton* btn_cancelar_assinatura;
     QFrame* pnSincronizando;
     QLabel* lbSincronizando;
-    QTimer* timerPeriodo;
-    QTimer* timerTentativa;
 
     std::string comentario_;
-    std::unique_ptr<Temporizador> temporizadorTentativa_;
-    std::unique_ptr<Temporizador> temporizadorPeriodo_;
-    std::unique_ptr<Sincronizador> sincronizador_;
-    // Declared after the synchroniser its work uses: the destructor waits for it first.
-    std::unique_ptr<orv::ui::Tarefa> tarefaSincronizacao_;
+    // The dialog's clock synchroniser with its timers and its query.
+    SincronizacaoJanela* sincronizacao_ = nullptr;
+    // The query of this showing is under way: its end shows the notice.
+    bool aguardandoRodada_ = false;
 };
 
 }  // namespace orv::desktop::ui

@@ -11,7 +11,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
-#include "desktop/ui/principal/TfPrincipal.h"
+#include "desktop/ui/principal/AjudaPrincipal.h"
 #include "desktop/ui/principal/Recursos.h"
 #include "platform/ui/NomeObjeto.h"
 #include "desktop/ui/comum/Texto.h"

@@ -13,7 +13,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
-#include "desktop/ui/principal/TfPrincipal.h"
+#include "desktop/ui/principal/AjudaPrincipal.h"
 #include "desktop/ui/principal/VersaoArquivo.h"
 #include "desktop/ui/principal/Recursos.h"
 #include "platform/ui/NomeObjeto.h"

@@ -67,6 +67,29 @@ TEST_F(SincronizadorTest, ModoDoisSincronizaAoCriar) {
     EXPECT_EQ(relogio.ajustes.size(), 1u);
 }
 
+// A window hands the run its mode asks for at once to a task of its own:
+// the synchroniser then asks no server on the spot, at creation or on reload.
+TEST_F(SincronizadorTest, ModoDoisEntregaARodadaAQuemPediu) {
+    parametros.tipo = SincronismoAoIniciar;
+    int pedidosDeRodada = 0;
+    OpcoesNtp o;
+    o.esperaAntesDeAjustar = std::chrono::milliseconds(0);
+    auto s = std::make_unique<Sincronizador>(
+        std::make_unique<FonteFalsa>(&parametros),
+        std::make_unique<Ntp>(std::make_unique<ClienteSntpRoteirizado>(&roteiro, &pedidos), relogio, o), tentativa,
+        periodo, [&] { ++pedidosDeRodada; });
+    EXPECT_EQ(pedidosDeRodada, 1);
+    EXPECT_TRUE(pedidos.empty());
+    EXPECT_EQ(s->getUltimoResultado(), 0);
+    s->recarregarConfiguracao();
+    EXPECT_EQ(pedidosDeRodada, 2);
+    EXPECT_TRUE(pedidos.empty());
+    parametros.tipo = SincronismoPeriodico;
+    s->recarregarConfiguracao();
+    EXPECT_EQ(pedidosDeRodada, 2) << "only mode 2 runs at once";
+    EXPECT_TRUE(relogio.ajustes.empty());
+}
+
 TEST_F(SincronizadorTest, ModoTresSoMarcaAntesDeAssinar) {
     parametros.tipo = SincronismoAntesDeAssinar;
     auto s = criar();

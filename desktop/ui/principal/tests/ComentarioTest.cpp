@@ -127,7 +127,7 @@ TEST_P(SincronismoComentario, MemoAoAbrir) {
     std::deque<RespostaHora::Tipo> roteiro{GetParam().resposta};
     std::vector<std::string> pedidos;
     testing::RelogioFalso relogio;
-    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo) {
+    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo, PedidoRodada) {
         OpcoesNtp opcoes;
         opcoes.esperaAntesDeAjustar = std::chrono::milliseconds(0);
         return std::make_unique<Sincronizador>(
@@ -190,7 +190,7 @@ TEST(SincronismoComentarioTarefa, CancelGivesUpTheQueryWhichEndsOnceOnTheScreenT
     std::promise<void> liberar;
     ClienteLento* cliente = nullptr;
     testing::RelogioFalso relogio;
-    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo) {
+    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo, PedidoRodada) {
         auto c = std::make_unique<ClienteLento>();
         c->liberado = liberar.get_future().share();
         cliente = c.get();
@@ -231,6 +231,45 @@ TEST(SincronismoComentarioTarefa, CancelGivesUpTheQueryWhichEndsOnceOnTheScreenT
     EXPECT_EQ(desfecho, orv::ui::DesfechoTarefa::Cancelado);
     EXPECT_TRUE(relogio.ajustes.empty()) << "a query given up never sets the clock";
     EXPECT_EQ(dialogo.sincronizador()->getUltimoResultado(), 0);
+}
+
+// Mode 2: the run the dialog's creation asks for goes on while the dialog
+// is shown, off the screen thread, and sets the clock when it ends.
+TEST(SincronismoComentarioTarefa, ModoAoIniciarSegueAoMostrarODialogo) {
+    txt::IdiomaAtual = 1;
+    ParametrosSincronismo p;
+    p.tipo = SincronismoAoIniciar;
+    p.servidores = {"a.ntp.test"};
+    p.localizacoes = {"Brasil"};
+    std::promise<void> liberar;
+    ClienteLento* cliente = nullptr;
+    testing::RelogioFalso relogio;
+    TfrmComentario dialogo([&](Temporizador& tentativa, Temporizador& periodo, PedidoRodada pedir) {
+        auto c = std::make_unique<ClienteLento>();
+        c->liberado = liberar.get_future().share();
+        cliente = c.get();
+        OpcoesNtp opcoes;
+        opcoes.esperaAntesDeAjustar = std::chrono::milliseconds(0);
+        return std::make_unique<Sincronizador>(std::make_unique<testing::FonteFalsa>(&p),
+                                               std::make_unique<Ntp>(std::move(c), relogio, opcoes), tentativa,
+                                               periodo, std::move(pedir));
+    });
+    ASSERT_NE(cliente, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cliente->chegou.load(); }, 4000));
+    bool seguia = false, painelEscondido = false;
+    ConduzirModal conduzir([&](QWidget& d) {
+        seguia = dialogo.sincronizando();
+        painelEscondido = !d.findChild<QWidget*>(QStringLiteral("pnSincronizando"))->isVisible();
+        clicar(d, QStringLiteral("btn_ok"));
+    });
+    EXPECT_EQ(dialogo.exibir(), orv::ui::mrOk);
+    EXPECT_TRUE(seguia) << "showing the dialog gave up the run of its creation";
+    EXPECT_TRUE(painelEscondido) << "only a before-signing query shows the strip";
+    liberar.set_value();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogo.sincronizando(); }, 4000));
+    QTest::qWait(30);
+    EXPECT_EQ(dialogo.sincronizador()->getUltimoResultado(), NtpSincronizado);
+    EXPECT_EQ(relogio.ajustes.size(), 1u);
 }
 
 }  // namespace

@@ -1,12 +1,4 @@
-// The main window's tabs: the folder tab, the document tabs, opening and
-// closing them.
-
-// The servers' interface headers name a parameter "slots", which Qt's
-// keyword macros would rewrite: they come before any Qt header.
-#include "desktop/core/verification/TOrvVerificadora.h"
-#include "desktop/core/wrappers/TOrvAssinadora.h"
-#include "desktop/core/wrappers/TOrvCarimbadora.h"
-#include "desktop/ui/principal/TfPrincipal.h"
+#include "desktop/ui/principal/AbasPrincipal.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -15,37 +7,56 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
+#include "desktop/ui/comum/Texto.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
-#include "desktop/ui/principal/TfPrincipalApoio.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/NomeObjeto.h"
 
 namespace orv::desktop::ui {
 
 using namespace orv::ui;
 namespace txt = orv::idioma;
-using namespace apoio_principal;
 
-// ---- tabs -------------------------------------------------------------------
+namespace {
 
-TfPrincipal::Aba* TfPrincipal::abaDe(QWidget* pagina) {
-    for (auto& a : abas_)
-        if (a->pagina == pagina) return a.get();
-    return nullptr;
+// A tab caption shows the file name as it is: '&' is no mnemonic there.
+QString semMnemonico(QString s) { return s.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+}  // namespace
+
+AbasPrincipal::AbasPrincipal(QWidget& dono, IJanelaPrincipal& janela, const FabricasJanelas& fabricas,
+                             orv::ui::CaixaMensagem& caixa)
+    : QObject(&dono), dono_(dono), janela_(janela), fabricas_(fabricas), caixa_(caixa) {
+    setObjectName(QStringLiteral("abasPrincipal"));
+    pagecontrolPrincipal = new QTabWidget(&dono);
+    ORV_SET_OBJECT_NAME(pagecontrolPrincipal);
+    pagecontrolPrincipal->setDocumentMode(true);
+    carregando_ = new TfrmCarregando(&dono);
+    connect(pagecontrolPrincipal, &QTabWidget::currentChanged, this, &AbasPrincipal::abaMudou);
 }
 
-const TfPrincipal::Aba* TfPrincipal::abaDe(QWidget* pagina) const {
+AbasPrincipal::~AbasPrincipal() { fecharTodas(); }
+
+const AbasPrincipal::Aba* AbasPrincipal::abaDe(QWidget* pagina) const {
     for (const auto& a : abas_)
         if (a->pagina == pagina) return a.get();
     return nullptr;
 }
 
-IDocumento* TfPrincipal::documentoAtivo() const {
+bool AbasPrincipal::naPasta() const { return pagecontrolPrincipal->currentIndex() == 0; }
+
+IDocumento* AbasPrincipal::documentoAtivo() const {
     const Aba* a = abaDe(pagecontrolPrincipal->currentWidget());
     return a ? a->documento.get() : nullptr;
 }
 
-QString TfPrincipal::legendaAba(const Aba& aba) const {
+void AbasPrincipal::informar(const QString& texto, int tipo) {
+    caixa_.MessageDlg(texto, static_cast<TMsgDlgType>(tipo), {mbOK});
+}
+
+QString AbasPrincipal::legendaAba(const Aba& aba) const {
     switch (aba.tipo) {
         case TipoAba::Pasta: return t(txt::txtDiretorio);
         case TipoAba::Assinado: return aba.nomeArquivo;
@@ -55,7 +66,7 @@ QString TfPrincipal::legendaAba(const Aba& aba) const {
     return aba.nomeArquivo;
 }
 
-QString TfPrincipal::nomeLivreAba() const {
+QString AbasPrincipal::nomeLivreAba() const {
     // "aba" and a number below 10000 drawn at random, as documents have
     // always been named; one already in use is never given twice.
     auto emUso = [this](const QString& nome) {
@@ -74,7 +85,12 @@ QString TfPrincipal::nomeLivreAba() const {
     return QStringLiteral("aba") + QString::number(n);
 }
 
-void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoAba tipo) {
+IAbaPasta* AbasPrincipal::abrirPasta() {
+    abrirAba(t(txt::txtDiretorio), QString(), TipoAba::Pasta);
+    return abaPasta_.get();
+}
+
+void AbasPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoAba tipo) {
     // The same unsigned document twice: back to its tab. (A signature opened
     // again gets a tab of its own, as its verification may have changed.)
     if (tipo == TipoAba::NaoAssinado) {
@@ -90,14 +106,14 @@ void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoA
     aba->tipo = tipo;
     aba->nomeArquivo = legenda;
     aba->caminho = caminho;
-    aba->pagina = new QWidget(this);
+    aba->pagina = new QWidget(&dono_);
     auto* layout = new QVBoxLayout(aba->pagina);
     layout->setContentsMargins(0, 0, 0, 0);
 
     if (tipo == TipoAba::Pasta) {
         aba->pagina->setObjectName(QStringLiteral("TabDiretorio"));
-        if (dep_.fabricas.abaPasta) {
-            abaPasta_ = dep_.fabricas.abaPasta(*this, aba->pagina);
+        if (fabricas_.abaPasta) {
+            abaPasta_ = fabricas_.abaPasta(janela_, aba->pagina);
             if (abaPasta_ && abaPasta_->widget()) layout->addWidget(abaPasta_->widget());
         }
         if (!abaPasta_) {
@@ -111,23 +127,18 @@ void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoA
         }
         Aba* bruta = aba.get();
         abas_.push_back(std::move(aba));
-        const int i = pagecontrolPrincipal->addTab(bruta->pagina, style()->standardIcon(QStyle::SP_DirIcon),
+        const int i = pagecontrolPrincipal->addTab(bruta->pagina, dono_.style()->standardIcon(QStyle::SP_DirIcon),
                                                    semMnemonico(legendaAba(*bruta)));
         pagecontrolPrincipal->setCurrentIndex(i);
-        if (abaPasta_) {
-            abaPasta_->setModoExibicao(modo_);
-            abaPasta_->setFiltro(QString::fromLatin1(kFiltros[filtro_].padrao),
-                                 t(*kTextosFiltros[filtro_]) + QString::fromLatin1(kFiltros[filtro_].sufixoRotulo));
-        }
         return;
     }
 
-    if (!dep_.fabricas.documento) {
+    if (!fabricas_.documento) {
         delete aba->pagina;
         return;
     }
     aba->pagina->setObjectName(nomeLivreAba());
-    aba->documento = dep_.fabricas.documento(*this, aba->pagina);
+    aba->documento = fabricas_.documento(janela_, aba->pagina);
     if (!aba->documento || !aba->documento->widget()) {
         delete aba->pagina;
         return;
@@ -146,13 +157,13 @@ void TfPrincipal::abrirAba(const QString& legenda, const QString& caminho, TipoA
     aba->documento->atualizarPaginas();
     Aba* bruta = aba.get();
     abas_.push_back(std::move(aba));
-    const QIcon icone = style()->standardIcon(tipo == TipoAba::Assinado ? QStyle::SP_DialogApplyButton
-                                                                         : QStyle::SP_FileIcon);
+    const QIcon icone = dono_.style()->standardIcon(tipo == TipoAba::Assinado ? QStyle::SP_DialogApplyButton
+                                                                               : QStyle::SP_FileIcon);
     const int i = pagecontrolPrincipal->addTab(bruta->pagina, icone, semMnemonico(legendaAba(*bruta)));
     pagecontrolPrincipal->setCurrentIndex(i);
 }
 
-void TfPrincipal::documentoAssinado(IDocumento& documento, const QString& assinatura) {
+bool AbasPrincipal::documentoAssinado(IDocumento& documento, const QString& assinatura) {
     for (const auto& a : abas_) {
         if (a->documento.get() != &documento) continue;
         // What the caption and a language change are rebuilt from.
@@ -163,20 +174,20 @@ void TfPrincipal::documentoAssinado(IDocumento& documento, const QString& assina
         const int i = pagecontrolPrincipal->indexOf(a->pagina);
         if (i >= 0) {
             pagecontrolPrincipal->setTabText(i, semMnemonico(legendaAba(*a)));
-            pagecontrolPrincipal->setTabIcon(i, style()->standardIcon(QStyle::SP_DialogApplyButton));
+            pagecontrolPrincipal->setTabIcon(i, dono_.style()->standardIcon(QStyle::SP_DialogApplyButton));
         }
-        atualizarComandos();
-        return;
+        return true;
     }
+    return false;
 }
 
-void TfPrincipal::abrirArquivo(const QString& caminho) {
+void AbasPrincipal::abrirArquivo(const QString& caminho) {
     const QFileInfo info(caminho);
     if (!info.isFile()) {
         informar(t(txt::txtArquivoInexistente) + QStringLiteral("\n\r") + caminho, mtInformation);
         return;
     }
-    if (!dep_.fabricas.documento) {
+    if (!fabricas_.documento) {
         informar(t(txt::txtVisualizadorIndisponivel), mtWarning);
         return;
     }
@@ -194,25 +205,7 @@ void TfPrincipal::abrirArquivo(const QString& caminho) {
     if (carregando_) carregando_->hide();
 }
 
-void TfPrincipal::receberParametro(const QString& caminho) {
-    const QFileInfo info(caminho);
-    if (info.isFile() && info.suffix().toUpper() == QLatin1String("P7S") && dep_.fabricas.documento)
-        abrirArquivo(caminho);
-}
-
-void TfPrincipal::abrirSelecionado() {
-    if (!abaPasta_) return;
-    QString caminho = abaPasta_->pastaAtual();
-    if (abaPasta_->listaComFoco()) {
-        const QStringList selecionados = abaPasta_->arquivosSelecionados();
-        if (!selecionados.isEmpty()) caminho = selecionados.first();
-    }
-    if (QFileInfo(caminho).isFile()) abrirArquivo(caminho);
-    else abaPasta_->executarPadrao();
-    pagecontrolPrincipalChange();
-}
-
-void TfPrincipal::fecharPagina(int indice) {
+void AbasPrincipal::fecharPagina(int indice) {
     if (indice < 0 || indice >= static_cast<int>(abas_.size())) return;
     std::unique_ptr<Aba> aba = std::move(abas_[static_cast<std::size_t>(indice)]);
     abas_.erase(abas_.begin() + indice);
@@ -224,7 +217,7 @@ void TfPrincipal::fecharPagina(int indice) {
     delete aba->pagina;
 }
 
-void TfPrincipal::fecharAba() {
+void AbasPrincipal::fecharAtiva() {
     try {
         QWidget* atual = pagecontrolPrincipal->currentWidget();
         for (std::size_t i = 0; i < abas_.size(); ++i)
@@ -234,7 +227,25 @@ void TfPrincipal::fecharAba() {
             }
     } catch (...) {
     }
-    pagecontrolPrincipalChange();
+}
+
+void AbasPrincipal::fecharTodas() {
+    while (!abas_.empty()) fecharPagina(static_cast<int>(abas_.size()) - 1);
+}
+
+void AbasPrincipal::mudeIdioma() {
+    // Every tab from what it was opened with: the unsigned suffix follows
+    // the language, and a file name holding "(" keeps its name.
+    try {
+        for (const auto& a : abas_) {
+            const int i = pagecontrolPrincipal->indexOf(a->pagina);
+            if (i >= 0) pagecontrolPrincipal->setTabText(i, semMnemonico(legendaAba(*a)));
+        }
+    } catch (...) {
+    }
+    if (carregando_) carregando_->setTexto(t(txt::txtCarregandoDocumento));
+    if (auto* aviso = pagecontrolPrincipal->findChild<QLabel*>(QStringLiteral("lblPastaIndisponivel")))
+        aviso->setText(t(txt::txtPastaIndisponivel));
 }
 
 }  // namespace orv::desktop::ui
