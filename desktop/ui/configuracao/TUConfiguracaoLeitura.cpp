@@ -176,7 +176,19 @@ int TUConfiguracao::exibir(int pagina) {
     colorirEdits();
     if (pagina >= 0 && pagina < pcConfig->count()) pcConfig->setCurrentIndex(pagina);
     esconderAdvertencia();
-    return orv::ui::executorModal().executar(*this);
+    const int resultado = orv::ui::executorModal().executar(*this);
+    // The signing commands read their options from this window: a showing
+    // that ends without "Ok" must leave the saved settings in force, not the
+    // edits the person gave up.
+    if (resultado != 1) {
+        carregando_ = true;
+        try {
+            ativar();
+        } catch (const std::exception&) {
+        }
+        carregando_ = false;
+    }
+    return resultado;
 }
 
 // ---- getters ----------------------------------------------------------------

@@ -63,6 +63,28 @@ TEST_F(Configuracao, OnlyChangedClockSettingsReloadTheSynchronisation) {
     EXPECT_EQ(principal.comentario.recargas, 1);
 }
 
+// A showing given up with "Cancelar" or Escape: the options the signing
+// commands read are the saved ones again, not the edits given up.
+TEST_F(Configuracao, ACancelledShowingLeavesTheSavedOptionsInForce) {
+    TUConfiguracao w(deps());
+    const bool lcr = w.isAtualizarLCR();
+    const bool pasta = w.isDiretorioDocumento();
+    const bool fixo = w.isCertificadoFixo();
+    for (const int fim : {2, 0}) {
+        executor.depois([&](QDialog& d) {
+            achar<QCheckBox>(d, "chkLCR")->setChecked(!lcr);
+            achar<QRadioButton>(d, pasta ? "gp_box1_lb11" : "gp_box1_lb21")->setChecked(true);
+            achar<QRadioButton>(d, fixo ? "lb_escolher_certificado1" : "lb_utilizar_sempre1")->setChecked(true);
+            d.done(fim);
+        });
+        EXPECT_EQ(w.exibir(0), fim);
+        EXPECT_EQ(w.isAtualizarLCR(), lcr) << fim;
+        EXPECT_EQ(w.isDiretorioDocumento(), pasta) << fim;
+        EXPECT_EQ(w.isCertificadoFixo(), fixo) << fim;
+    }
+    EXPECT_FALSE(fs::exists(iniUsuario()));
+}
+
 TEST_F(Configuracao, EveryFieldIsWrittenAndReadBack) {
     auto w = std::make_unique<TUConfiguracao>(deps());
     // General page: the folder through the picker, the proxy, no CRL update.
