@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The pieces readChunks hands out unless told otherwise.
+inline constexpr std::size_t kDefaultChunkSize = 1 << 16;
 
 enum class FileReadError {
     None,
@@ -83,5 +88,28 @@ FileContents readRegularFile(const std::string& path, std::uint64_t maxBytes);
 // Reads exactly `size` bytes from an opened file into `out` (resized to
 // `size`), then makes sure nothing follows: ReadFailed or Changed otherwise.
 FileReadError readExactly(int fd, std::uint64_t size, std::vector<std::uint8_t>& out, int* systemError = nullptr);
+
+// Receives a file's bytes piece by piece, in order; a piece is valid only
+// during the call.
+using ChunkReader = std::function<void(std::span<const std::uint8_t>)>;
+
+// The streaming form of readExactly, for files that are never held whole
+// (digests, copies): hands exactly `size` bytes from the descriptor's offset
+// to `fn` in pieces of at most `chunkSize` bytes, then makes sure nothing
+// follows. A file that grows is refused before `fn` sees a byte past `size`;
+// one that shrinks after `fn` has seen part of it (the caller then discards
+// what it made). An exception from `fn` passes on.
+FileReadError readChunks(int fd, std::uint64_t size, const ChunkReader& fn, int* systemError = nullptr,
+                         std::size_t chunkSize = kDefaultChunkSize);
+
+// openRegularFile and readChunks in one: the whole of a regular file of at
+// most `maxBytes` bytes, in pieces.
+struct FileReadStatus {
+    FileReadError error = FileReadError::None;
+    int systemError = 0;
+    bool ok() const { return error == FileReadError::None; }
+};
+FileReadStatus streamRegularFile(const std::string& path, std::uint64_t maxBytes, const ChunkReader& fn,
+                                 std::size_t chunkSize = kDefaultChunkSize);
 
 }  // namespace orv::os
