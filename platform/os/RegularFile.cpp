@@ -30,7 +30,7 @@ const char* describe(FileReadError error) {
     return "unknown error";
 }
 
-OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes) {
+OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes, OpenOptions options) {
     OpenedFile r;
     if (path.empty() || path.find('\0') != std::string::npos) {
         r.error = FileReadError::CannotOpen;
@@ -40,7 +40,8 @@ OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes) {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for
     // ever; the type is checked on the descriptor, so a name swapped between
     // a check and the open cannot slip through.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor fd(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (options.noFollow ? O_NOFOLLOW : 0)));
     if (!fd) {
         r.error = FileReadError::CannotOpen;
         r.systemError = errno;

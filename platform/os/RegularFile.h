@@ -71,9 +71,15 @@ struct OpenedFile {
     int systemError = 0;        // errno behind CannotOpen and ReadFailed
 };
 
+struct OpenOptions {
+    // A symbolic link as the last component is refused (CannotOpen, ELOOP):
+    // for secrets, which must be the user's own file and never another's.
+    bool noFollow = false;
+};
+
 // Opens `path` for reading (O_NONBLOCK, O_NOCTTY, O_CLOEXEC), then checks on
 // the descriptor itself that it is a regular file no larger than `maxBytes`.
-OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes);
+OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes, OpenOptions options = {});
 
 struct FileContents {
     std::vector<std::uint8_t> bytes;  // empty for an empty file

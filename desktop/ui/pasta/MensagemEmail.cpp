@@ -8,10 +8,13 @@
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 
 #include "desktop/ui/comum/CaminhosSaida.h"
 #include "platform/os/Process.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::desktop::ui {
 
@@ -94,9 +97,13 @@ QByteArray novoLimite() {
 }
 
 QByteArray lerInteiro(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + caminho.toStdString());
-    return f.readAll();
+    // An attachment is a signature or a document: within the signed 32-bit
+    // length a signature read whole may have.
+    const auto lido = orv::os::readRegularFile(caminho.toStdString(),
+                                               static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
+    if (!lido.ok())
+        throw std::runtime_error("cannot read " + caminho.toStdString() + ": " + orv::os::describe(lido.error));
+    return QByteArray(reinterpret_cast<const char*>(lido.bytes.data()), static_cast<qsizetype>(lido.bytes.size()));
 }
 
 }  // namespace
