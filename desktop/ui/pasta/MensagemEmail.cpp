@@ -4,15 +4,16 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimeZone>
 
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "desktop/ui/comum/CaminhosSaida.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Process.h"
 #include "platform/os/RegularFile.h"
 
@@ -160,10 +161,8 @@ std::optional<QString> enviarPorEmail(const QStringList& arquivos, const QString
         const QString caminho =
             QString::fromStdString((pasta / (QFileInfo(arquivos.last()).fileName() + QStringLiteral(".eml")).toStdString())
                                        .string());
-        QSaveFile eml(caminho);
-        if (!eml.open(QIODevice::WriteOnly)) return std::nullopt;
-        eml.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (eml.write(bytes) != bytes.size() || !eml.commit()) return std::nullopt;
+        const std::string_view texto(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (!orv::os::replaceFile(caminho.toStdString(), texto, {.mode = 0600}).ok()) return std::nullopt;
 
         const auto xdgEmail = entrega.localizarXdgEmail
                                   ? entrega.localizarXdgEmail()

@@ -182,6 +182,18 @@ INSTANTIATE_TEST_SUITE_P(Changes, RegularFileChange,
                                            ChangeCase{"grew", "abcdefghijKLM", FileReadError::Changed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(RegularFile, ALinkIsFollowedUnlessTheCallerRefusesLinks) {
+    orv::testing::TempStateTree tree;
+    write(tree.root() / "key.pem", "secret");
+    std::filesystem::create_symlink(tree.root() / "key.pem", tree.root() / "link.pem");
+    const std::string link = (tree.root() / "link.pem").string();
+    EXPECT_EQ(openRegularFile(link, 100).error, FileReadError::None);
+    const OpenedFile refused = openRegularFile(link, 100, {.noFollow = true});
+    EXPECT_EQ(refused.error, FileReadError::CannotOpen);
+    EXPECT_EQ(refused.systemError, ELOOP);
+    EXPECT_EQ(openRegularFile((tree.root() / "key.pem").string(), 100, {.noFollow = true}).error, FileReadError::None);
+}
+
 TEST(RegularFile, DescriptorOwnerClosesOnceAndHandsOver) {
     const int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(raw, 0);
