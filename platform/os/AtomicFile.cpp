@@ -63,8 +63,11 @@ public:
         if (options.keepMode && ::stat(target.c_str(), &st) == 0) exact = st.st_mode & 07777;
         else if (!options.applyUmask) exact = options.mode & 07777;
         const unsigned createMode = exact ? 0600 : options.mode;
+        // A long name is shortened so that the temporary one still fits a
+        // folder entry (255 bytes); it only has to be unique and recognisable.
+        const std::string base = name.substr(0, 200);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string candidate = folder + "/." + name;
+            std::string candidate = folder + "/." + base;
             candidate.append(kMarker).append(randomSuffix());
             fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
                          createMode);

@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"emptyBytes", withOld,
                     [](const fs::path& t) { return replaceFile(t.string(), std::string_view()); }, Run::AsIs,
                     ReplaceStep::None, ""},
+        ReplaceCase{"longestName", [](const fs::path& d) { return d / std::string(255, 'n'); }, writeNew, Run::AsIs,
+                    ReplaceStep::None, "new signature"},
         ReplaceCase{"readOnlyFolder",
                     [](const fs::path& d) {
                         fs::create_directory(d / "ro");
