@@ -39,6 +39,7 @@
 #include "certificate-library/Certificate.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/DispatchImpl.h"
+#include "platform/com/Guarded.h"
 #include "platform/com/HResult.h"
 #include "platform/com/Object.h"
 
@@ -404,27 +405,18 @@ protected:
     template <NomeMetodo Nome, class Operacao>
     static HRESULT comNumero(INT* saida, Operacao&& operacao) noexcept {
         static_assert(respostaDe(Nome.view()) != Resposta::Texto, "a text method");
-        if (!saida) return orv::com::E_POINTER;
-        try {
-            *saida = std::forward<Operacao>(operacao)();
-        } catch (...) {
-            *saida = Convencao::statusDaExcecao(std::current_exception());
-        }
-        return orv::com::S_OK;
+        return orv::com::guardedOut(saida, std::forward<Operacao>(operacao), [](std::exception_ptr erro) noexcept {
+            return Convencao::statusDaExcecao(std::move(erro));
+        });
     }
     // Runs `operacao` (which gives a text) and stores it as a new BSTR; an
     // exception gives the empty text.
     template <NomeMetodo Nome, class Operacao>
     static HRESULT comTexto(BSTR* saida, Operacao&& operacao) noexcept {
         static_assert(respostaDe(Nome.view()) == Resposta::Texto, "not a text method");
-        if (!saida) return orv::com::E_POINTER;
-        *saida = nullptr;
-        try {
-            *saida = Convencao::novoTexto(std::forward<Operacao>(operacao)());
-        } catch (...) {
-            *saida = nullptr;
-        }
-        return orv::com::S_OK;
+        if (saida) *saida = nullptr;
+        return orv::com::guardedOut(
+            saida, [&] { return Convencao::novoTexto(std::forward<Operacao>(operacao)()); }, BSTR{nullptr});
     }
 
     // Text of the held certificate; empty when none is held. A member that
@@ -485,12 +477,13 @@ protected:
 
 private:
     HRESULT carregar(BSTR texto, int tipo) noexcept {
-        try {
-            trocarCertificado(std::make_unique<Certificate>(Convencao::texto(texto), tipo));
-        } catch (...) {
-            // Nothing is reported; the object keeps what it held.
-        }
-        return orv::com::S_OK;
+        // Nothing is reported; the object keeps what it held.
+        return orv::com::guarded(
+            [&] {
+                trocarCertificado(std::make_unique<Certificate>(Convencao::texto(texto), tipo));
+                return orv::com::S_OK;
+            },
+            orv::com::S_OK);
     }
 
     // A secret BSTR argument as 8-bit text in a holder that wipes itself

@@ -15,6 +15,7 @@
 #include "certificate-library/Certificate.h"
 #include "certificate-library/RepositorioCertificados.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/Guarded.h"
 #include "platform/com/HResult.h"
 
 namespace orv::certlib::com {
@@ -48,16 +49,12 @@ inline const std::string* hashNaPosicao(const std::vector<std::string>& hashes, 
 template <class I>
 orv::com::HRESULT certificadoDoHash(const std::string* hash, I** certificado,
                                     orv::com::HRESULT (*criar)(std::unique_ptr<Certificate>, I**)) {
-    if (!certificado) return orv::com::E_POINTER;
-    *certificado = nullptr;
-    try {
+    return orv::com::guardedObject(certificado, [&] {
         if (!hash) return orv::com::S_OK;
         if (orv::com::FAILED(criar(std::make_unique<Certificate>(*hash, Certificate::TEXTO_HASH), certificado)))
             *certificado = nullptr;
-    } catch (...) {
-        *certificado = nullptr;
-    }
-    return orv::com::S_OK;
+        return orv::com::S_OK;
+    });
 }
 
 }  // namespace orv::certlib::com

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
 #include <map>
 #include <stdexcept>
+#include <string_view>
+
+#include "platform/os/AtomicFile.h"
 
 namespace orv::menu::host {
 
@@ -14,14 +16,9 @@ namespace {
 
 void escreverArquivo(const fs::path& arquivo, const std::string& conteudo, fs::perms modo, ArquivosGerados& gerados) {
     fs::create_directories(arquivo.parent_path());
-    const fs::path temporario = arquivo.string() + ".tmp";
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        out << conteudo;
-        if (!out.flush()) throw std::runtime_error("cannot write " + temporario.string());
-    }
-    fs::permissions(temporario, modo);
-    fs::rename(temporario, arquivo);
+    const auto r = orv::os::replaceFile(arquivo.string(), std::string_view(conteudo),
+                                        {.mode = static_cast<unsigned>(modo & fs::perms::mask)});
+    if (!r.ok()) throw std::runtime_error(r.describe(arquivo.string()));
     gerados.escritos.push_back(arquivo);
 }
 

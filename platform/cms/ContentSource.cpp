@@ -7,29 +7,17 @@
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/cms/CmsError.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::cms {
 
 namespace {
 
 constexpr std::size_t kChunk = 1 << 18;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 [[noreturn]] void ioError(const std::string& what, const std::filesystem::path& path) {
     throw CmsError(CmsErrc::Io, what + " " + path.string() + ": " + std::strerror(errno));
@@ -63,12 +51,19 @@ ContentSource ContentSource::fromSegments(std::vector<ByteView> segments, std::s
 }
 
 ContentSource ContentSource::fromFile(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) ioError("cannot examine", path);
-    if (!S_ISREG(st.st_mode)) {
+    // Examined on an open descriptor (without blocking, so a FIFO fails at
+    // once): the identity recorded is the file's that was checked.
+    const orv::os::OpenedFile f = orv::os::openRegularFile(path.string(), std::numeric_limits<std::uint64_t>::max());
+    if (f.error == orv::os::FileReadError::NotRegular) {
         errno = EINVAL;
         ioError("not a regular file:", path);
     }
+    if (f.error != orv::os::FileReadError::None) {
+        errno = f.systemError;
+        ioError("cannot examine", path);
+    }
+    struct stat st {};
+    if (::fstat(f.fd.get(), &st) != 0) ioError("cannot examine", path);
     ContentSource s;
     s.path_ = path;
     s.size_ = static_cast<std::uint64_t>(st.st_size);
@@ -103,8 +98,15 @@ void ContentSource::forEachChunk(const ChunkFn& fn) const {
         for (ByteView v : segments_) fn(v);
         return;
     }
-    Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) ioError("cannot open", path_);
+    // Capped at the recorded size: a file that grew since is refused here.
+    orv::os::OpenedFile opened = orv::os::openRegularFile(path_.string(), file_.size);
+    if (opened.error == orv::os::FileReadError::TooLarge || opened.error == orv::os::FileReadError::NotRegular)
+        throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
+    if (opened.error != orv::os::FileReadError::None) {
+        errno = opened.systemError;
+        ioError("cannot open", path_);
+    }
+    const orv::os::FileDescriptor& fd = opened.fd;
     auto sameFile = [this](const struct stat& st) {
         return static_cast<std::uint64_t>(st.st_size) == file_.size && st.st_dev == file_.device &&
                st.st_ino == file_.inode && st.st_mtim.tv_sec == file_.mtimeSeconds &&
@@ -119,25 +121,17 @@ void ContentSource::forEachChunk(const ChunkFn& fn) const {
         if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
         return;
     }
-    // Sized for the file (a small document gets a small buffer) and not
-    // zero-filled: a thousand small signatures must not each clear 256 KiB.
-    const std::size_t bufferSize = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size_ + 1));
-    const std::unique_ptr<std::uint8_t[]> buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
-    std::uint64_t done = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer.get(), bufferSize);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ioError("cannot read", path_);
-        }
-        if (n == 0) break;
-        done += static_cast<std::uint64_t>(n);
-        // Never hand out more than the size announced: the encoder has
-        // already written it into length octets.
-        if (done > size_) throw CmsError(CmsErrc::ContentChanged, "content file grew: " + path_.string());
-        fn(ByteView(buffer.get(), static_cast<std::size_t>(n)));
+    // Never more than the size announced (the encoder has already written
+    // it into length octets), and a small document gets a small buffer.
+    int systemError = 0;
+    switch (orv::os::readChunks(fd.get(), size_, fn, &systemError, kChunk)) {
+    case orv::os::FileReadError::None: break;
+    case orv::os::FileReadError::Changed:
+        throw CmsError(CmsErrc::ContentChanged, "content file changed size: " + path_.string());
+    default:
+        errno = systemError;
+        ioError("cannot read", path_);
     }
-    if (done != size_) throw CmsError(CmsErrc::ContentChanged, "content file shrank: " + path_.string());
     if (::fstat(fd.get(), &st) != 0) ioError("cannot examine", path_);
     if (!sameFile(st)) throw CmsError(CmsErrc::ContentChanged, "content file changed: " + path_.string());
 }

@@ -1,15 +1,13 @@
 #include "platform/cms/SignedDataMessage.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <random>
 
 #include "platform/cms/CmsError.h"
 #include "platform/cms/DerWriter.h"
+#include "platform/os/AtomicFile.h"
 
 namespace orv::cms {
 
@@ -158,54 +156,31 @@ void SignedDataMessage::encodeToFile(const std::filesystem::path& path) const { 
 void SignedDataMessage::encodeToFile(const std::filesystem::path& path, const std::function<void(ByteView)>& tee) const {
     const Plan plan = planOf(*this, contentTypeEncoded_, content_, otherContentElement_, certificatesPresent_,
                              certificates_, crlsPresent_, crls_, signers_);
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::random_device random;
-    std::filesystem::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(random()));
-        // 0666 less the umask, like any file the user creates.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) throw CmsError(CmsErrc::Io, "cannot create a file beside " + path.string() + ": " + std::strerror(errno));
-    try {
-        Bytes buffer;
-        constexpr std::size_t kFlushAt = 1 << 18;
-        buffer.reserve(kFlushAt);
-        auto writeAll = [&](ByteView v) {
-            while (!v.empty()) {
-                const ssize_t n = ::write(fd, v.data(), v.size());
-                if (n < 0) {
-                    if (errno == EINTR) continue;
-                    throw CmsError(CmsErrc::Io, "cannot write " + temp.string() + ": " + std::strerror(errno));
+    Bytes buffer;
+    constexpr std::size_t kFlushAt = 1 << 18;
+    // 0666 less the umask, like any file the user creates.
+    const orv::os::ReplaceResult r = orv::os::replaceFileWith(
+        path.string(),
+        [&](const orv::os::ChunkWriter& write) {
+            buffer.reserve(kFlushAt);
+            auto writeAll = [&](ByteView v) {
+                if (!write(v))
+                    throw CmsError(CmsErrc::Io, "cannot write beside " + path.string() + ": " + std::strerror(errno));
+            };
+            plan.writeTo([&](ByteView v) {
+                if (tee) tee(v);
+                if (buffer.size() + v.size() > kFlushAt) {
+                    writeAll(ByteView(buffer));
+                    buffer.clear();
                 }
-                v = v.subspan(static_cast<std::size_t>(n));
-            }
-        };
-        plan.writeTo([&](ByteView v) {
-            if (tee) tee(v);
-            if (buffer.size() + v.size() > kFlushAt) {
-                writeAll(ByteView(buffer));
-                buffer.clear();
-            }
-            if (v.size() >= kFlushAt) writeAll(v);
-            else buffer.insert(buffer.end(), v.begin(), v.end());
-        });
-        writeAll(ByteView(buffer));
-        if (::fsync(fd) != 0) throw CmsError(CmsErrc::Io, "cannot flush " + temp.string() + ": " + std::strerror(errno));
-        if (::close(fd) != 0) {
-            fd = -1;
-            throw CmsError(CmsErrc::Io, "cannot close " + temp.string() + ": " + std::strerror(errno));
-        }
-        fd = -1;
-        if (::rename(temp.c_str(), path.c_str()) != 0)
-            throw CmsError(CmsErrc::Io, "cannot rename onto " + path.string() + ": " + std::strerror(errno));
-    } catch (...) {
-        if (fd >= 0) ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
+                if (v.size() >= kFlushAt) writeAll(v);
+                else buffer.insert(buffer.end(), v.begin(), v.end());
+            });
+            writeAll(ByteView(buffer));
+            return true;
+        },
+        {.mode = 0666, .applyUmask = true});
+    if (!r.ok()) throw CmsError(CmsErrc::Io, r.describe(path.string()));
 }
 
 }  // namespace orv::cms

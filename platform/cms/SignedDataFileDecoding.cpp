@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include "platform/cms/CmsError.h"
 #include "platform/cms/DerReader.h"
 #include "platform/cms/DerWriter.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::cms {
 
@@ -272,54 +276,39 @@ std::optional<SignedDataMessage> SignedDataMessage::decodeLaidOut(int fd, const 
 }
 
 SignedDataMessage SignedDataMessage::decodeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw CmsError(CmsErrc::Io, "cannot open " + path.string() + ": " + std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) >= kStreamFrom) {
-        const ContentSource::FileIdentity identity{static_cast<std::uint64_t>(st.st_size), st.st_dev, st.st_ino,
-                                                   st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+    // Only a regular file, opened without blocking: a FIFO or a device named
+    // as a signature fails at once instead of hanging or never ending.
+    orv::os::OpenedFile f = orv::os::openRegularFile(path.string(), std::numeric_limits<std::uint64_t>::max());
+    if (f.error != orv::os::FileReadError::None)
+        throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " +
+                                        (f.systemError ? std::strerror(f.systemError) : orv::os::describe(f.error)));
+    const int fd = f.fd.get();
+    if (f.size >= kStreamFrom) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) throw CmsError(CmsErrc::Io, "cannot examine " + path.string() + ": " + std::strerror(errno));
+        const ContentSource::FileIdentity identity{f.size, st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
         std::optional<SignedDataMessage> m;
         try {
             m = decodeLaidOut(fd, path, identity);
         } catch (const CmsError&) {
             m.reset();
-        } catch (...) {
-            ::close(fd);
-            throw;
         }
-        if (m) {
-            ::close(fd);
-            return std::move(*m);
-        }
-        if (::lseek(fd, 0, SEEK_SET) != 0) {
-            const int err = errno;
-            ::close(fd);
-            throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(err));
-        }
+        if (m) return std::move(*m);
+        if (::lseek(fd, 0, SEEK_SET) != 0)
+            throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(errno));
     }
-    // Read straight into one buffer of the file's size; a file that grows
-    // meanwhile is read to its end all the same.
+    // Held whole only within a signed 32-bit length, the most any signature
+    // read into memory may have here.
+    if (f.size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+        throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + orv::os::describe(orv::os::FileReadError::TooLarge));
     Bytes data;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) data.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    std::uint8_t probe[1 << 12];
-    for (;;) {
-        // Once the announced size is in, read more only through a small
-        // probe: growing the full buffer would reallocate and double it.
-        const bool full = done == data.size();
-        const ssize_t n = full ? ::read(fd, probe, sizeof probe) : ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " + std::strerror(err));
-        }
-        if (n == 0) break;
-        if (full) data.insert(data.end(), probe, probe + n);
-        done += static_cast<std::size_t>(n);
-    }
-    data.resize(done);
-    ::close(fd);
+    int systemError = 0;
+    const orv::os::FileReadError e = orv::os::readExactly(fd, f.size, data, &systemError);
+    if (e == orv::os::FileReadError::Changed)
+        throw CmsError(CmsErrc::ContentChanged, path.string() + " changed while it was read");
+    if (e != orv::os::FileReadError::None)
+        throw CmsError(CmsErrc::Io, "cannot read " + path.string() + ": " +
+                                        (systemError ? std::strerror(systemError) : orv::os::describe(e)));
     return decode(std::move(data));
 }
 

@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "platform/com/ComPtr.h"
+#include "platform/com/Guarded.h"
 #include "platform/com/ModuleCount.h"
 #include "platform/com/Unknown.h"
 
@@ -87,13 +88,13 @@ public:
         *object = nullptr;
         if (outer && (!Derived::kAggregatable || iid != IUnknown::kIid)) return CLASS_E_NOAGGREGATION;
         Derived* created = nullptr;
-        try {
-            created = new Derived();
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_FAIL;
-        }
+        const HRESULT made = guarded(
+            [&] {
+                created = new Derived();
+                return S_OK;
+            },
+            E_FAIL, E_OUTOFMEMORY);
+        if (FAILED(made)) return made;
         return static_cast<Object*>(created)->completeCreation(outer, iid, object);
     }
 
@@ -105,13 +106,13 @@ public:
         if (!object) return E_POINTER;
         *object = nullptr;
         Derived* created = nullptr;
-        try {
-            created = new Derived(std::forward<Args>(args)...);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        } catch (...) {
-            return E_FAIL;
-        }
+        const HRESULT made = guarded(
+            [&] {
+                created = new Derived(std::forward<Args>(args)...);
+                return S_OK;
+            },
+            E_FAIL, E_OUTOFMEMORY);
+        if (FAILED(made)) return made;
         return static_cast<Object*>(created)->completeCreation(nullptr, I::kIid, reinterpret_cast<void**>(object));
     }
     template <class I, class... Args>
@@ -197,14 +198,7 @@ private:
     HRESULT completeCreation(IUnknown* outer, REFIID iid, void** object) {
         outer_ = outer;
         refs_ = 1;  // held here until the object is handed out or given up
-        HRESULT hr;
-        try {
-            hr = static_cast<Derived*>(this)->finalConstruct();
-        } catch (const std::bad_alloc&) {
-            hr = E_OUTOFMEMORY;
-        } catch (...) {
-            hr = E_FAIL;
-        }
+        HRESULT hr = guarded([this] { return static_cast<Derived*>(this)->finalConstruct(); }, E_FAIL, E_OUTOFMEMORY);
         if (SUCCEEDED(hr)) hr = outer ? inner_.QueryInterface(iid, object) : internalQueryInterface(iid, object);
         internalRelease();
         return hr;

@@ -16,6 +16,7 @@
 
 #include <new>
 
+#include "platform/com/Guarded.h"
 #include "platform/com/Guid.h"
 #include "platform/com/HResult.h"
 
@@ -35,13 +36,7 @@ using DllUnregisterServerFunction = HRESULT (*)();
 // first use constructs it) is caught here too.
 template <class Body>
 HRESULT guardedExport(Body&& body, HRESULT otherwise, HRESULT outOfMemory = E_OUTOFMEMORY) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return outOfMemory;
-    } catch (...) {
-        return otherwise;
-    }
+    return guarded(std::forward<Body>(body), otherwise, outOfMemory);
 }
 
 }  // namespace orv::com

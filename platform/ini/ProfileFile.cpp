@@ -6,12 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "platform/ini/Conversions.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::ini {
 
@@ -111,17 +112,18 @@ std::optional<std::size_t> findKey(const Parsed& p, const Range& r, std::string_
     return std::nullopt;
 }
 
-std::optional<std::string> readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+// Reading gives the fallbacks for a file that cannot be read; a change must
+// not replace such a file with only the new key.
+enum class Use { Read, Change };
 
-Parsed load(const std::filesystem::path& path) {
-    auto content = readAll(path);
-    return content ? split(*content) : Parsed{};
+Parsed load(const std::filesystem::path& path, Use use = Use::Read) {
+    auto content = orv::os::readRegularFile(path.string(), ProfileFile::kMaxFileSize);
+    if (content.ok()) return split(std::string(content.bytes.begin(), content.bytes.end()));
+    const bool missing = content.error == orv::os::FileReadError::CannotOpen &&
+                         (content.systemError == ENOENT || content.systemError == ENOTDIR);
+    if (use == Use::Change && !missing)
+        throw ProfileWriteError("cannot read " + path.string() + ": " + orv::os::describe(content.error));
+    return Parsed{};
 }
 
 std::string join(const Parsed& p) {
@@ -162,41 +164,14 @@ private:
 };
 
 void saveAtomically(const std::filesystem::path& path, const std::string& content) {
-    std::string tmpl = path.string() + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) throw ProfileWriteError("cannot write " + path.string() + ": " + std::strerror(errno));
-    auto fail = [&](int e) {
-        ::close(fd);
-        ::unlink(tmpl.c_str());
-        throw ProfileWriteError("cannot write " + path.string() + ": " + std::strerror(e));
-    };
-    if (::fchmod(fd, 0600) != 0) fail(errno);
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail(errno);
-    if (::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(tmpl.c_str());
-        throw ProfileWriteError("cannot write " + path.string() + ": " + std::strerror(e));
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmpl.c_str());
-        throw ProfileWriteError("cannot write " + path.string() + ": " + std::strerror(e));
-    }
+    const auto r = orv::os::replaceFile(path.string(), std::string_view(content), {.mode = 0600});
+    if (!r.ok()) throw ProfileWriteError("cannot write " + path.string() + ": " + std::strerror(r.systemError));
 }
 
 template <class Change>
 void modify(const std::filesystem::path& path, Change change) {
     WriteLock lock(path);
-    Parsed p = load(path);
+    Parsed p = load(path, Use::Change);
     if (!change(p)) return;
     saveAtomically(path, join(p));
 }

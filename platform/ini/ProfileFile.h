@@ -17,6 +17,7 @@
 // The file is read again on every call, as the system's functions do, so a
 // change written by another object or process is seen at once.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -42,6 +43,10 @@ struct ProfileSection {
 class ProfileFile {
 public:
     explicit ProfileFile(std::filesystem::path path);
+
+    // A larger file is not read (its keys read as missing, and a change
+    // refuses to replace it): a settings file is small.
+    static constexpr std::uint64_t kMaxFileSize = 64u << 20;
 
     const std::filesystem::path& path() const { return path_; }
 

@@ -1,13 +1,13 @@
 #include "platform/net/PemTrustSource.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include "platform/cms/PemReader.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::net {
 
@@ -36,11 +36,10 @@ PemTrustSource::PemTrustSource(std::string_view pem) {
 }
 
 std::shared_ptr<PemTrustSource> PemTrustSource::fromFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot open " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return std::make_shared<PemTrustSource>(text.str());
+    // The bound the PEM reader holds any text to.
+    const auto read = orv::os::readRegularFile(file.string(), orv::cms::PemOptions{}.maxText);
+    if (!read.ok()) throw std::runtime_error("cannot open " + file.string() + ": " + orv::os::describe(read.error));
+    return std::make_shared<PemTrustSource>(std::string(read.bytes.begin(), read.bytes.end()));
 }
 
 std::vector<X509Ptr> PemTrustSource::authorities() const {

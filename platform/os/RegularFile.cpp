@@ -1,7 +1,9 @@
 #include "platform/os/RegularFile.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include <fcntl.h>
@@ -28,7 +30,7 @@ const char* describe(FileReadError error) {
     return "unknown error";
 }
 
-OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes) {
+OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes, OpenOptions options) {
     OpenedFile r;
     if (path.empty() || path.find('\0') != std::string::npos) {
         r.error = FileReadError::CannotOpen;
@@ -38,7 +40,8 @@ OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes) {
     // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for
     // ever; the type is checked on the descriptor, so a name swapped between
     // a check and the open cannot slip through.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor fd(
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (options.noFollow ? O_NOFOLLOW : 0)));
     if (!fd) {
         r.error = FileReadError::CannotOpen;
         r.systemError = errno;
@@ -98,6 +101,48 @@ FileReadError readExactly(int fd, std::uint64_t size, std::vector<std::uint8_t>&
         }
         return FileReadError::None;
     }
+}
+
+FileReadError readChunks(int fd, std::uint64_t size, const ChunkReader& fn, int* systemError,
+                         std::size_t chunkSize) {
+    // Sized for the file, one byte over so that growth shows in the same
+    // read, and not zero-filled: many small files must not each clear a
+    // whole chunk.
+    const std::size_t bufferSize =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::size_t>(chunkSize, 1), size + 1));
+    std::unique_ptr<std::uint8_t[]> buffer;
+    try {
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
+    } catch (const std::bad_alloc&) {
+        return FileReadError::NoMemory;
+    }
+    std::uint64_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.get(), bufferSize);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (systemError) *systemError = errno;
+            return FileReadError::ReadFailed;
+        }
+        if (n == 0) return done == size ? FileReadError::None : FileReadError::Changed;
+        const auto got = static_cast<std::uint64_t>(n);
+        if (got > size - done) return FileReadError::Changed;  // grew: not one byte past the size
+        done += got;
+        fn(std::span<const std::uint8_t>(buffer.get(), static_cast<std::size_t>(n)));
+    }
+}
+
+FileReadStatus streamRegularFile(const std::string& path, std::uint64_t maxBytes, const ChunkReader& fn,
+                                 std::size_t chunkSize) {
+    FileReadStatus s;
+    OpenedFile f = openRegularFile(path, maxBytes);
+    if (f.error != FileReadError::None) {
+        s.error = f.error;
+        s.systemError = f.systemError;
+        return s;
+    }
+    s.error = readChunks(f.fd.get(), f.size, fn, &s.systemError, chunkSize);
+    return s;
 }
 
 FileContents readRegularFile(const std::string& path, std::uint64_t maxBytes) {

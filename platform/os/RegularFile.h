@@ -15,6 +15,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,9 @@ private:
     int fd_ = -1;
 };
 
+// The pieces readChunks hands out unless told otherwise.
+inline constexpr std::size_t kDefaultChunkSize = 1 << 16;
+
 enum class FileReadError {
     None,
     CannotOpen,  // missing, unreadable, or a name the system refuses
@@ -66,9 +71,15 @@ struct OpenedFile {
     int systemError = 0;        // errno behind CannotOpen and ReadFailed
 };
 
+struct OpenOptions {
+    // A symbolic link as the last component is refused (CannotOpen, ELOOP):
+    // for secrets, which must be the user's own file and never another's.
+    bool noFollow = false;
+};
+
 // Opens `path` for reading (O_NONBLOCK, O_NOCTTY, O_CLOEXEC), then checks on
 // the descriptor itself that it is a regular file no larger than `maxBytes`.
-OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes);
+OpenedFile openRegularFile(const std::string& path, std::uint64_t maxBytes, OpenOptions options = {});
 
 struct FileContents {
     std::vector<std::uint8_t> bytes;  // empty for an empty file
@@ -83,5 +94,28 @@ FileContents readRegularFile(const std::string& path, std::uint64_t maxBytes);
 // Reads exactly `size` bytes from an opened file into `out` (resized to
 // `size`), then makes sure nothing follows: ReadFailed or Changed otherwise.
 FileReadError readExactly(int fd, std::uint64_t size, std::vector<std::uint8_t>& out, int* systemError = nullptr);
+
+// Receives a file's bytes piece by piece, in order; a piece is valid only
+// during the call.
+using ChunkReader = std::function<void(std::span<const std::uint8_t>)>;
+
+// The streaming form of readExactly, for files that are never held whole
+// (digests, copies): hands exactly `size` bytes from the descriptor's offset
+// to `fn` in pieces of at most `chunkSize` bytes, then makes sure nothing
+// follows. A file that grows is refused before `fn` sees a byte past `size`;
+// one that shrinks after `fn` has seen part of it (the caller then discards
+// what it made). An exception from `fn` passes on.
+FileReadError readChunks(int fd, std::uint64_t size, const ChunkReader& fn, int* systemError = nullptr,
+                         std::size_t chunkSize = kDefaultChunkSize);
+
+// openRegularFile and readChunks in one: the whole of a regular file of at
+// most `maxBytes` bytes, in pieces.
+struct FileReadStatus {
+    FileReadError error = FileReadError::None;
+    int systemError = 0;
+    bool ok() const { return error == FileReadError::None; }
+};
+FileReadStatus streamRegularFile(const std::string& path, std::uint64_t maxBytes, const ChunkReader& fn,
+                                 std::size_t chunkSize = kDefaultChunkSize);
 
 }  // namespace orv::os

@@ -1,4 +1,5 @@
 #include "platform/ui/RoteiroUI.h"
+#include "platform/os/RegularFile.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -513,12 +514,14 @@ std::unique_ptr<ExecutorModalRoteirizado> instalarRoteiroDoAmbiente(const QStrin
     const QString log = qEnvironmentVariable(kVariavelRoteiroLog);
     std::deque<PassoRoteiro> passos;
     QString problema;
-    QFile f(roteiro);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // A script is a few lines; the bound keeps a wrong name from filling memory.
+    const auto lido = orv::os::readRegularFile(roteiro.toStdString(), 1u << 20);
+    if (!lido.ok()) {
         problema = QStringLiteral("cannot read the script ") + roteiro;
     } else {
         try {
-            passos = lerRoteiro(QString::fromUtf8(f.readAll()));
+            passos = lerRoteiro(QString::fromUtf8(reinterpret_cast<const char*>(lido.bytes.data()),
+                                                  static_cast<qsizetype>(lido.bytes.size())));
         } catch (const std::invalid_argument& e) {
             problema = QStringLiteral("script ") + roteiro + QStringLiteral(", ") + QString::fromUtf8(e.what());
         }

@@ -84,19 +84,16 @@ HRESULT CCRL::visualizarLCR(INT* r) {
 }
 
 HRESULT CCRL::inicializar(BSTR arquivo, INT* r) {
-    if (!r) return orv::com::E_POINTER;
-    try {
-        auto novo = std::make_unique<OrvX509CRL>(textoDe(arquivo));
-        crl_ = std::move(novo);
-        *r = 1;
-    } catch (const std::bad_alloc&) {
-        *r = status::ERRO_MEMORIA;
-    } catch (...) {
-        // Not a CRL, a date out of range, or armour without the CRL marker
-        // lines: the object keeps what it held.
-        *r = kNaoInicializado;
-    }
-    return orv::com::S_OK;
+    // Not a CRL, a date out of range, or armour without the CRL marker
+    // lines: the object keeps what it held.
+    return orv::com::guardedOut(
+        r,
+        [&] {
+            auto novo = std::make_unique<OrvX509CRL>(textoDe(arquivo));
+            crl_ = std::move(novo);
+            return 1;
+        },
+        kNaoInicializado, status::ERRO_MEMORIA);
 }
 
 HRESULT CCRL::finalizar() {
@@ -110,17 +107,23 @@ HRESULT CCRL::instalar(INT* r) {
         *r = kNaoInicializado;
         return orv::com::S_OK;
     }
-    try {
-        crl_->instalar();  // an empty CRL installs nothing
-        *r = 1;
-    } catch (const orv::certlib::OrvX509CRLInstalarException& e) {
-        *r = e.codigoStatus();
-    } catch (const std::bad_alloc&) {
-        *r = status::ERRO_MEMORIA;
-    } catch (...) {
-        *r = orv::certlib::OrvX509CRLInstalarException::codigoStatus(0);
-    }
-    return orv::com::S_OK;
+    return orv::com::guardedOut(
+        r,
+        [&] {
+            crl_->instalar();  // an empty CRL installs nothing
+            return 1;
+        },
+        [](std::exception_ptr erro) noexcept {
+            try {
+                std::rethrow_exception(std::move(erro));
+            } catch (const orv::certlib::OrvX509CRLInstalarException& e) {
+                return e.codigoStatus();
+            } catch (const std::bad_alloc&) {
+                return status::ERRO_MEMORIA;
+            } catch (...) {
+                return orv::certlib::OrvX509CRLInstalarException::codigoStatus(0);
+            }
+        });
 }
 
 HRESULT criarCRL(std::unique_ptr<OrvX509CRL> crl, ICRL** objeto) {
@@ -129,13 +132,16 @@ HRESULT criarCRL(std::unique_ptr<OrvX509CRL> crl, ICRL** objeto) {
 
 HRESULT criarCRL(std::span<const std::uint8_t> codificada, ICRL** objeto) {
     std::unique_ptr<OrvX509CRL> crl;
-    try {
-        crl = std::make_unique<OrvX509CRL>(codificada);
-    } catch (const std::bad_alloc&) {
+    // Bytes that are not a CRL: an object holding none.
+    const HRESULT lida = orv::com::guarded(
+        [&] {
+            crl = std::make_unique<OrvX509CRL>(codificada);
+            return orv::com::S_OK;
+        },
+        orv::com::S_OK, orv::com::E_OUTOFMEMORY);
+    if (orv::com::FAILED(lida)) {
         if (objeto) *objeto = nullptr;
-        return orv::com::E_OUTOFMEMORY;
-    } catch (...) {
-        crl.reset();  // bytes that are not a CRL: an object holding none
+        return lida;
     }
     return criarCRL(std::move(crl), objeto);
 }

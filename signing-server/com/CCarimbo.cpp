@@ -28,9 +28,7 @@ HRESULT CCarimbo::textoDaInfo(BSTR* resultado, Valor&& valor) noexcept {
 }
 
 HRESULT CCarimbo::getCertificadoCarimbadora(ICertificado** certificado) {
-    if (!certificado) return orv::com::E_POINTER;
-    *certificado = nullptr;
-    try {
+    return orv::com::guardedObject(certificado, [&] {
         if (!carimbo_ || !carimbo_->getCertificado()) return orv::com::S_OK;
         const std::string hash = orv::certlib::Certificate::getHashContexto(carimbo_->getCertificado()->getContexto());
         // Found again by thumbprint: the token's verification put the
@@ -39,10 +37,8 @@ HRESULT CCarimbo::getCertificadoCarimbadora(ICertificado** certificado) {
         if (orv::com::SUCCEEDED(criarCertificado(
                 std::make_unique<orv::certlib::Certificate>(hash, orv::certlib::Certificate::TEXTO_HASH), &objeto)))
             *certificado = objeto;
-    } catch (...) {
-        *certificado = nullptr;
-    }
-    return orv::com::S_OK;
+        return orv::com::S_OK;
+    });
 }
 
 HRESULT CCarimbo::getStatus(INT* statusArg) {

@@ -38,17 +38,13 @@ HRESULT CCertificado::setCRL(ICRL* crlArg, INT* r) {
 }
 
 HRESULT CCertificado::getLCR(ICRL** crlArg) {
-    if (!crlArg) return orv::com::E_POINTER;
-    *crlArg = nullptr;
-    try {
+    return orv::com::guardedObject(crlArg, [&] {
         const orv::certlib::OrvX509CRL* crl = certificado_ ? certificado_->getCRL() : nullptr;
         if (!crl || crl->vazia()) return orv::com::S_OK;
         // A new, independent copy on each call.
         if (orv::com::FAILED(criarCRL(crl->getCodificada(), crlArg))) *crlArg = nullptr;
-    } catch (...) {
-        *crlArg = nullptr;
-    }
-    return orv::com::S_OK;
+        return orv::com::S_OK;
+    });
 }
 
 HRESULT criarCertificado(std::unique_ptr<Certificate> certificado, ICertificado** objeto) {

@@ -8,6 +8,7 @@
 #include "certificate-library/com/RepositorioCom.h"
 #include "certificate-library/Codificacao.h"
 #include "platform/crypt/Bytes.h"
+#include "platform/com/Guarded.h"
 #include "signing-server/com/CCertificado.h"
 #include "signing-server/engine/CodigosStatus.h"
 
@@ -29,25 +30,25 @@ HRESULT CRepositorio::finalize() {
 
 HRESULT CRepositorio::inicialize(BSTR local, INT armazenamento) {
     finalize();
-    try {
-        const std::string nome = textoDe(local);
-        if (nome.empty()) return orv::com::S_OK;
-        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(armazenamento);
-        if (!localizacao) return orv::com::S_OK;  // no other location: the object stays uninitialised
-        auto motor = std::make_unique<certlib::RepositorioCertificados>(nome, *localizacao);
-        // A store that cannot be opened gives an empty list; the object
-        // still counts as initialised.
-        std::vector<std::string> hashes;
-        if (const orv::crypt::CertificateStore* loja = motor->getArmazenamento()) {
-            for (const auto& certificado : loja->certificates())
-                hashes.push_back(certlib::binarioParaHex(certificado.sha1()));
-        }
-        hashes_ = std::move(hashes);
-        motor_ = std::move(motor);
-    } catch (...) {
-        finalize();
-    }
-    return orv::com::S_OK;
+    return orv::com::guarded(
+        [&] {
+            const std::string nome = textoDe(local);
+            if (nome.empty()) return orv::com::S_OK;
+            const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(armazenamento);
+            if (!localizacao) return orv::com::S_OK;  // no other location: the object stays uninitialised
+            auto motor = std::make_unique<certlib::RepositorioCertificados>(nome, *localizacao);
+            // A store that cannot be opened gives an empty list; the object
+            // still counts as initialised.
+            std::vector<std::string> hashes;
+            if (const orv::crypt::CertificateStore* loja = motor->getArmazenamento()) {
+                for (const auto& certificado : loja->certificates())
+                    hashes.push_back(certlib::binarioParaHex(certificado.sha1()));
+            }
+            hashes_ = std::move(hashes);
+            motor_ = std::move(motor);
+            return orv::com::S_OK;
+        },
+        [this](std::exception_ptr) noexcept { return finalize(); });
 }
 
 HRESULT CRepositorio::adicionar(BSTR certificadoArg, INT FLAG, INT* retorno) {

@@ -102,9 +102,7 @@ HRESULT CVerificador::extrairDocumento(BSTR arq, BSTR caminho, INT FLAG, orv::co
 }
 
 HRESULT CVerificador::getCertificado(INT index, ICertificado** cert) {
-    if (!cert) return orv::com::E_POINTER;
-    *cert = nullptr;
-    try {
+    return orv::com::guardedObject(cert, [&] {
         const VerifierStatus* r = verifier_.getAssinatura(index);
         if (!r) return orv::com::S_OK;
         // Found again by thumbprint: the verification put the signer's
@@ -114,10 +112,8 @@ HRESULT CVerificador::getCertificado(INT index, ICertificado** cert) {
         if (orv::com::SUCCEEDED(criarCertificado(
                 std::make_unique<orv::certlib::Certificate>(r->hash, orv::certlib::Certificate::TEXTO_HASH), &objeto)))
             *cert = objeto;
-    } catch (...) {
-        *cert = nullptr;
-    }
-    return orv::com::S_OK;
+        return orv::com::S_OK;
+    });
 }
 
 HRESULT CVerificador::verifiqueAssinaturaMem(BSTR mem, INT* statusArg) {
@@ -142,9 +138,7 @@ HRESULT CVerificador::verifiqueAssinaturaMemDetached(BSTR memAssinada, BSTR memO
 }
 
 HRESULT CVerificador::getCarimboAssinatura(INT indice, ICarimbo** carimboArg) {
-    if (!carimboArg) return orv::com::E_POINTER;
-    *carimboArg = nullptr;
-    try {
+    return orv::com::guardedObject(carimboArg, [&] {
         const VerifierStatus* r = verifier_.getAssinatura(indice);
         if (!r || r->temCarimbo != 1 || !r->carimbo) return orv::com::S_OK;
         CCarimbo* objeto = nullptr;
@@ -154,25 +148,19 @@ HRESULT CVerificador::getCarimboAssinatura(INT indice, ICarimbo** carimboArg) {
         // Shared: the token outlives this verifier's next verification.
         objeto->setCarimbo(r->carimbo);
         *carimboArg = carimbo.detach();
-    } catch (...) {
-        *carimboArg = nullptr;
-    }
-    return orv::com::S_OK;
+        return orv::com::S_OK;
+    });
 }
 
 HRESULT CVerificador::getLCR(INT indiceArg, ICRL** crlArg) {
-    if (!crlArg) return orv::com::E_POINTER;
-    *crlArg = nullptr;
-    try {
+    return orv::com::guardedObject(crlArg, [&] {
         const orv::certlib::OrvX509CRL* crl = verifier_.getCRL(indiceArg);
         if (!crl) return orv::com::S_OK;
         ICRL* objeto = nullptr;
         // Its own CRL object, made from the encoded bytes.
         if (orv::com::SUCCEEDED(criarCRL(crl->getCodificada(), &objeto))) *crlArg = objeto;
-    } catch (...) {
-        *crlArg = nullptr;
-    }
-    return orv::com::S_OK;
+        return orv::com::S_OK;
+    });
 }
 
 HRESULT CVerificador::getCountCRLs(INT* retorno) {
@@ -188,19 +176,15 @@ HRESULT CVerificador::getCountCertificadosCadeia(INT* retorno) {
 }
 
 HRESULT CVerificador::getCertificadoCadeia(INT indiceArg, ICertificado** certificado) {
-    if (!certificado) return orv::com::E_POINTER;
-    *certificado = nullptr;
-    try {
+    return orv::com::guardedObject(certificado, [&] {
         const orv::certlib::Certificate* c = verifier_.getCertificadoCadeia(indiceArg);
         if (!c) return orv::com::S_OK;
         ICertificado* objeto = nullptr;
         // Its own Certificate on a copy of the context.
         if (orv::com::SUCCEEDED(criarCertificado(std::make_unique<orv::certlib::Certificate>(c->getContexto()), &objeto)))
             *certificado = objeto;
-    } catch (...) {
-        *certificado = nullptr;
-    }
-    return orv::com::S_OK;
+        return orv::com::S_OK;
+    });
 }
 
 }  // namespace orv::signing::com

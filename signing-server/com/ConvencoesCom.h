@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Guarded.h"
 #include "platform/com/HResult.h"
 #include "signing-server/engine/TabelaErrosAssinatura.h"
 
@@ -38,27 +39,18 @@ BSTR novoTexto(const std::string& texto) noexcept;
 // status of the exception it raised. S_OK, or E_POINTER for a null `status`.
 template <class Operacao>
 HRESULT comStatus(INT* status, Operacao&& operacao) noexcept {
-    if (!status) return orv::com::E_POINTER;
-    try {
-        *status = std::forward<Operacao>(operacao)();
-    } catch (...) {
-        *status = statusDaExcecao(std::current_exception(), EtapaAssinatura::Qualquer);
-    }
-    return orv::com::S_OK;
+    return orv::com::guardedOut(status, std::forward<Operacao>(operacao), [](std::exception_ptr erro) noexcept {
+        return statusDaExcecao(std::move(erro), EtapaAssinatura::Qualquer);
+    });
 }
 
 // Runs `operacao` (which gives a text) and stores it as a new BSTR; an
 // exception gives the empty text.
 template <class Operacao>
 HRESULT comTexto(BSTR* resultado, Operacao&& operacao) noexcept {
-    if (!resultado) return orv::com::E_POINTER;
-    *resultado = nullptr;
-    try {
-        *resultado = novoTexto(std::forward<Operacao>(operacao)());
-    } catch (...) {
-        *resultado = nullptr;
-    }
-    return orv::com::S_OK;
+    if (resultado) *resultado = nullptr;
+    return orv::com::guardedOut(
+        resultado, [&] { return novoTexto(std::forward<Operacao>(operacao)()); }, BSTR{nullptr});
 }
 
 }  // namespace orv::signing::com

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <system_error>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/RegularFile.h"
 #include "signing-server/engine/DadosMemoria.h"
 
 namespace orv::signing {
@@ -43,25 +43,17 @@ std::string AssinaturaGuardada::texto() const {
     if (arquivo_.empty()) return {};
     // Read through one descriptor and compare its identity with the one
     // recorded, so that a file replaced in between is never read as ours.
-    const int fd = ::open(arquivo_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
+    // No more than the size recorded: a file that grew is not ours.
+    const orv::os::OpenedFile f = orv::os::openRegularFile(arquivo_, identidade_.tamanho);
+    if (f.error != orv::os::FileReadError::None) return {};
     struct stat st {};
-    std::string resultado;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    if (::fstat(f.fd.get(), &st) != 0 ||
         Identidade{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                   static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec} == identidade_) {
-        std::vector<std::uint8_t> bytes(identidade_.tamanho);
-        std::size_t lidos = 0;
-        while (lidos < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + lidos, bytes.size() - lidos);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            lidos += static_cast<std::size_t>(n);
-        }
-        if (lidos == bytes.size()) resultado = textoDadosMemoria(bytes, formato_);
-    }
-    ::close(fd);
-    return resultado;
+                   static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec} != identidade_)
+        return {};
+    std::vector<std::uint8_t> bytes;
+    if (orv::os::readExactly(f.fd.get(), f.size, bytes) != orv::os::FileReadError::None) return {};
+    return textoDadosMemoria(bytes, formato_);
 }
 
 }  // namespace orv::signing

@@ -3,6 +3,7 @@
 // program or a script).
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <new>
 #include <optional>
@@ -69,8 +69,7 @@ bool abrirComDesktop(const std::filesystem::path& caminho) {
 std::optional<std::filesystem::path> novaPastaPrivada(const std::filesystem::path& pasta) {
     std::uint8_t aleatorio[2];
     for (int tentativa = 0; tentativa < 256; ++tentativa) {
-        std::ifstream urandom("/dev/urandom", std::ios::binary);
-        if (!urandom.read(reinterpret_cast<char*>(aleatorio), sizeof aleatorio)) return std::nullopt;
+        if (::getrandom(aleatorio, sizeof aleatorio, 0) != static_cast<ssize_t>(sizeof aleatorio)) return std::nullopt;
         char nome[16];
         std::snprintf(nome, sizeof nome, "orv%02X%02X.tmp", aleatorio[0], aleatorio[1]);
         const std::filesystem::path candidata = pasta / nome;

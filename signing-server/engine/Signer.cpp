@@ -1,8 +1,7 @@
 #include "signing-server/engine/Signer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdint>
+#include <limits>
 
 #include <openssl/x509.h>
 
@@ -12,6 +11,7 @@
 #include "certificate-library/Hash.h"
 #include "platform/cms/CmsError.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/os/RegularFile.h"
 #include "signing-server/engine/AtributosAssinados.h"
 #include "signing-server/engine/CaminhoCertificacao.h"
 #include "signing-server/engine/CodigosStatus.h"
@@ -51,15 +51,14 @@ void exigirVinculoChave(const CertificateContext& certificado) {
 
 ContentSource abrirDocumento(const std::string& caminho) {
     // Opened without blocking: a FIFO named as the document must not hang the caller.
-    const int fd = caminho.empty() ? -1 : ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw FalhaAssinatura(status::ERRO_ARQUIVO, "the document cannot be opened");
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular) throw FalhaAssinatura(status::ERRO_ARQUIVO, "the document is not a regular file");
+    const orv::os::OpenedFile documento = orv::os::openRegularFile(caminho, std::numeric_limits<std::uint64_t>::max());
+    if (documento.error == orv::os::FileReadError::NotRegular)
+        throw FalhaAssinatura(status::ERRO_ARQUIVO, "the document is not a regular file");
+    if (documento.error != orv::os::FileReadError::None)
+        throw FalhaAssinatura(status::ERRO_ARQUIVO, "the document cannot be opened");
     // The size must fit the signed 32-bit length documents have always had
     // here; a larger one is refused, never wrapped.
-    if (orv::certlib::tamanhoArquivo(caminho) < 1)
+    if (documento.size < 1 || documento.size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
         throw FalhaAssinatura(status::ERRO_ARQUIVO_VAZIO, "the document is empty or too large");
     try {
         return ContentSource::fromFile(caminho);

@@ -1,6 +1,5 @@
 #include "signing-server/engine/Verifier.h"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/crypt/CertificateStore.h"
 #include "platform/os/FileTime.h"
+#include "platform/os/RegularFile.h"
 #include "signing-server/engine/CodigosStatus.h"
 #include "signing-server/engine/CodigosVerificacao.h"
 #include "signing-server/engine/FalhaAssinatura.h"
@@ -82,13 +82,9 @@ std::optional<std::span<const std::uint8_t>> octetString(std::span<const std::ui
 // when the file cannot be opened or is not a regular file.
 std::optional<orv::cms::ContentSource> documentoSeparado(bool memoria, const std::string& documento) {
     if (memoria) return orv::cms::ContentSource::fromOwnedBytes(orv::cms::Bytes(documento.begin(), documento.end()));
-    struct stat st{};
-    const int fd = ::open(documento.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return st.st_size == 0 ? orv::cms::ContentSource::fromOwnedBytes({}) : orv::cms::ContentSource::fromFile(documento);
+    const orv::os::OpenedFile f = orv::os::openRegularFile(documento, std::numeric_limits<std::uint64_t>::max());
+    if (f.error != orv::os::FileReadError::None) return std::nullopt;
+    return f.size == 0 ? orv::cms::ContentSource::fromOwnedBytes({}) : orv::cms::ContentSource::fromFile(documento);
 }
 
 // Reader of a UTF-16 text attribute (document name or description).
@@ -366,15 +362,13 @@ std::optional<SignedDataMessage> Verifier::abrirArquivoDireto(const std::string&
     if (caminho.empty()) return std::nullopt;
     // The same files the whole reading accepts: regular, within a signed
     // 32-bit length, opened without blocking so that a FIFO never hangs.
-    const int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    struct stat st{};
+    const orv::os::OpenedFile f =
+        orv::os::openRegularFile(caminho, static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
+    if (f.error != orv::os::FileReadError::None) return std::nullopt;
     std::uint8_t primeiro = 0;
-    const bool candidato = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLeituraDiretaDesde &&
-                           st.st_size <= std::numeric_limits<std::int32_t>::max() &&
-                           ::pread(fd, &primeiro, 1, 0) == 1 && primeiro == 0x30;
-    ::close(fd);
-    if (!candidato) return std::nullopt;
+    if (f.size < static_cast<std::uint64_t>(kLeituraDiretaDesde) || ::pread(f.fd.get(), &primeiro, 1, 0) != 1 ||
+        primeiro != 0x30)
+        return std::nullopt;
     try {
         return SignedDataMessage::decodeFile(caminho);
     } catch (const orv::cms::CmsError&) {

@@ -11,6 +11,7 @@
 #include "certificate-library/Codificacao.h"
 #include "signing-server/engine/LeituraAssinatura.h"
 #include "signing-server/engine/Signer.h"
+#include "platform/os/AtomicFile.h"
 
 namespace orv::signing::testing {
 namespace {
@@ -98,7 +99,7 @@ TEST(SigningMends, InPlaceCoSigningWritesATemporaryFileAndRenamesIt) {
     std::size_t arquivos = 0;
     for (const auto& e : fs::directory_iterator(arvore.pasta())) {
         ++arquivos;
-        EXPECT_EQ(e.path().string().find(".orvtmp-"), std::string::npos) << e.path();
+        EXPECT_FALSE(orv::os::isReplacementTemporary(e.path().filename().string())) << e.path();
     }
     EXPECT_EQ(arquivos, 2u);
     std::string diagnostico;

@@ -5,6 +5,7 @@
 
 #include "certificate-library/TipoIcpBrasil.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/Guarded.h"
 
 namespace orv::tspk::com {
 
@@ -32,20 +33,16 @@ int ConvencaoCertificadoTSPK::tipoICPBrasilDaPolitica(const std::string& oid) no
     // The library reads the second-to-last arc (2.16.76.1.2.<type>.<version>)
     // and also knows the time-stamp types T3 and T4 (9 and 10); this server
     // reports only A1-A4 (1-4) and S1-S4 (5-8).
-    try {
-        const int tipo = orv::certlib::tipoIcpBrasil(oid);
-        return tipo >= 1 && tipo <= 8 ? tipo : -1;
-    } catch (...) {
-        return -1;
-    }
+    return orv::com::guarded(
+        [&] {
+            const int tipo = orv::certlib::tipoIcpBrasil(oid);
+            return tipo >= 1 && tipo <= 8 ? tipo : -1;
+        },
+        -1);
 }
 
 int ConvencaoCertificadoTSPK::tipoICPBrasil(const Certificate& certificado) {
-    try {
-        return tipoICPBrasilDaPolitica(certificado.getPoliticaOID(0));
-    } catch (...) {
-        return -1;
-    }
+    return orv::com::guarded([&] { return tipoICPBrasilDaPolitica(certificado.getPoliticaOID(0)); }, -1);
 }
 
 orv::com::HRESULT criarCertificado(std::unique_ptr<Certificate> certificado, ICertificado** objeto) {

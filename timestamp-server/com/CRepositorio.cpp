@@ -8,6 +8,7 @@
 #include "certificate-library/com/RepositorioCom.h"
 #include "certificate-library/RepositorioCertificados.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/Guarded.h"
 #include "timestamp-server/engine/CodigosTSPK.h"
 #include "timestamp-server/com/CCertificado.h"
 
@@ -26,40 +27,33 @@ std::string textoDe(BSTR texto) { return orv::com::utf8FromBstr(texto); }
 // escapes it gives -50101 for memory and `falha` for anything else.
 template <class Operacao>
 HRESULT comStatus(INT* status, int falha, Operacao&& operacao) noexcept {
-    if (!status) return orv::com::E_POINTER;
-    try {
-        *status = operacao();
-    } catch (const std::bad_alloc&) {
-        *status = C::SEM_MEMORIA;
-    } catch (...) {
-        *status = falha;
-    }
-    return orv::com::S_OK;
+    return orv::com::guardedOut(status, std::forward<Operacao>(operacao), falha, static_cast<int>(C::SEM_MEMORIA));
 }
 
 }  // namespace
 
 HRESULT CRepositorio::inicialize(BSTR local, INT armazenamento) {
-    try {
-        const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(armazenamento);
-        if (!localizacao) return orv::com::S_OK;  // no other location: nothing is made or listed
-        // The name is held in 100 wide characters: a longer one is refused
-        // before it is converted, never cut to another store's name.
-        if (orv::com::SysStringLen(local) > ArmazenamentoCertificados::kMaxNomeLargo) return orv::com::S_OK;
-        const std::string nome = textoDe(local);
-        if (!ArmazenamentoCertificados::nomeAceito(nome)) return orv::com::S_OK;
+    // Out of memory: the object keeps what it had.
+    return orv::com::guarded(
+        [&] {
+            const std::optional<std::uint32_t> localizacao = certlib::com::localizacaoDoArmazenamento(armazenamento);
+            if (!localizacao) return orv::com::S_OK;  // no other location: nothing is made or listed
+            // The name is held in 100 wide characters: a longer one is refused
+            // before it is converted, never cut to another store's name.
+            if (orv::com::SysStringLen(local) > ArmazenamentoCertificados::kMaxNomeLargo) return orv::com::S_OK;
+            const std::string nome = textoDe(local);
+            if (!ArmazenamentoCertificados::nomeAceito(nome)) return orv::com::S_OK;
 
-        auto motor = std::make_unique<ArmazenamentoCertificados>(nome, *localizacao);
-        std::vector<std::string> hashes = motor->listarHashes();
-        // Appended after the thumbprints of an earlier inicialize; the list
-        // and the engine change together or not at all.
-        hashes_.reserve(hashes_.size() + hashes.size());
-        hashes_.insert(hashes_.end(), std::make_move_iterator(hashes.begin()), std::make_move_iterator(hashes.end()));
-        motor_ = std::move(motor);
-    } catch (...) {
-        // Out of memory: the object keeps what it had.
-    }
-    return orv::com::S_OK;
+            auto motor = std::make_unique<ArmazenamentoCertificados>(nome, *localizacao);
+            std::vector<std::string> hashes = motor->listarHashes();
+            // Appended after the thumbprints of an earlier inicialize; the list
+            // and the engine change together or not at all.
+            hashes_.reserve(hashes_.size() + hashes.size());
+            hashes_.insert(hashes_.end(), std::make_move_iterator(hashes.begin()), std::make_move_iterator(hashes.end()));
+            motor_ = std::move(motor);
+            return orv::com::S_OK;
+        },
+        orv::com::S_OK);
 }
 
 HRESULT CRepositorio::finalize() {

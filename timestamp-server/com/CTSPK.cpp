@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Guarded.h"
 #include "timestamp-server/engine/CodigosTSPK.h"
 
 namespace orv::tspk::com {
@@ -49,24 +50,20 @@ HRESULT CTSPK::status(INT* resultado, Operacao&& operacao) noexcept {
         *resultado = CodigosTSPK::NAO_INICIALIZADO;
         return orv::com::S_OK;
     }
-    try {
-        *resultado = std::forward<Operacao>(operacao)(*motor_);
-    } catch (...) {
-        *resultado = statusDaExcecao(std::current_exception());
-    }
-    return orv::com::S_OK;
+    return orv::com::guardedOut(
+        resultado, [&] { return std::forward<Operacao>(operacao)(*motor_); }, statusDaExcecao);
 }
 
 template <class Operacao>
 HRESULT CTSPK::texto(BSTR* resultado, Operacao&& operacao) noexcept {
     if (!resultado) return orv::com::E_POINTER;
     *resultado = nullptr;
-    std::string valor;
-    try {
-        if (motor_) valor = std::forward<Operacao>(operacao)(static_cast<const Protocolador&>(*motor_));
-    } catch (...) {
-        valor.clear();
-    }
+    const std::string valor = orv::com::guarded(
+        [&]() -> std::string {
+            if (!motor_) return {};
+            return std::forward<Operacao>(operacao)(static_cast<const Protocolador&>(*motor_));
+        },
+        [](std::exception_ptr) noexcept { return std::string(); });
     // An empty BSTR rather than null: some clients read the length prefix.
     *resultado = orv::com::bstrFromUtf8(valor);  // null when memory runs out, read as ""
     return orv::com::S_OK;
@@ -75,12 +72,13 @@ HRESULT CTSPK::texto(BSTR* resultado, Operacao&& operacao) noexcept {
 template <class Operacao>
 HRESULT CTSPK::ajuste(Operacao&& operacao) noexcept {
     if (!motor_) return orv::com::S_OK;
-    try {
-        std::forward<Operacao>(operacao)(*motor_);
-    } catch (...) {
-        // A setter reports nothing; the setting keeps its earlier value.
-    }
-    return orv::com::S_OK;
+    // A setter reports nothing; the setting keeps its earlier value.
+    return orv::com::guarded(
+        [&] {
+            std::forward<Operacao>(operacao)(*motor_);
+            return orv::com::S_OK;
+        },
+        orv::com::S_OK);
 }
 
 // ---- lifecycle -----------------------------------------------------------------
@@ -89,12 +87,12 @@ HRESULT CTSPK::inicialize() {
     // The engine an earlier call made is destroyed first, so that a failed
     // allocation never leaves it in use.
     motor_.reset();
-    try {
-        motor_ = std::make_unique<Protocolador>();
-    } catch (...) {
-        motor_.reset();
-    }
-    return orv::com::S_OK;
+    return orv::com::guarded(
+        [&] {
+            motor_ = std::make_unique<Protocolador>();
+            return orv::com::S_OK;
+        },
+        orv::com::S_OK);
 }
 
 HRESULT CTSPK::finalize() {

@@ -54,7 +54,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,6 +61,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/os/AtomicFile.h"
 #include "timestamp-server/demo/RespostaDestacada.h"
 
 namespace {
@@ -473,13 +473,9 @@ void atender(int fd, Autoridade& autoridade) {
 // ---- the listening side --------------------------------------------------
 
 void escreverPorta(const std::string& arquivo, std::uint16_t porta) {
-    const std::string temporario = arquivo + ".tmp";
-    {
-        std::ofstream f(temporario, std::ios::trunc);
-        f << porta << "\n";
-        if (!f.flush()) throw std::runtime_error("cannot write " + temporario);
-    }
-    std::filesystem::rename(temporario, arquivo);
+    // Whole or not at all: a script waiting for the file never reads half a number.
+    const auto r = orv::os::replaceFile(arquivo, std::to_string(porta) + "\n", {.mode = 0644});
+    if (!r.ok()) throw std::runtime_error(r.describe(arquivo));
 }
 
 int executar(const Opcoes& opcoes) {

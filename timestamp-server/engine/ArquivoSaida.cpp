@@ -10,11 +10,9 @@
 #include <filesystem>
 #include <new>
 
-#include <openssl/rand.h>
-
-#include "certificate-library/Codificacao.h"
-#include "timestamp-server/engine/CodigosTSPK.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/RegularFile.h"
+#include "timestamp-server/engine/CodigosTSPK.h"
 
 namespace orv::tspk {
 
@@ -48,51 +46,25 @@ bool ArquivoSaida::existeNome(const std::string& caminho) {
 int ArquivoSaida::gravarExclusivo(const std::string& caminho, std::span<const std::uint8_t> bytes, int codigoExiste) {
     if (caminho.empty()) return CodigosTSPK::ARQUIVO_NAO_ABRE;
     if (existeNome(caminho)) return codigoExiste;
-    const std::filesystem::path destino(caminho);
-    const std::filesystem::path pasta = destino.has_parent_path() ? destino.parent_path() : ".";
+    // Whole or not at all, and never over a file that appeared meanwhile:
+    // 0666 less the umask, like any file the user creates.
+    const auto r = orv::os::replaceFile(caminho, bytes, {.mode = 0666, .applyUmask = true, .mustNotExist = true});
+    if (r.ok()) return CodigosTSPK::SUCESSO;
+    if (r.failedAt == orv::os::ReplaceStep::Rename && r.systemError == EEXIST) return codigoExiste;
+    const bool semRenomearExclusivo =
+        r.failedAt == orv::os::ReplaceStep::Rename &&
+        (r.systemError == EINVAL || r.systemError == ENOSYS || r.systemError == ENOTSUP || r.systemError == EOPNOTSUPP);
+    if (r.failedAt != orv::os::ReplaceStep::CreateTemporary && !semRenomearExclusivo) return CodigosTSPK::ARQUIVO_NAO_ABRE;
 
-    std::string temporario;
-    int fd = -1;
-    for (int tentativa = 0; tentativa < 16 && fd < 0; ++tentativa) {
-        unsigned char sorteio[8];
-        if (RAND_bytes(sorteio, sizeof sorteio) != 1) return CodigosTSPK::ARQUIVO_NAO_ABRE;
-        temporario = (pasta / ("." + destino.filename().string() + "." + orv::certlib::binarioParaHex(sorteio) + ".tmp"))
-                         .string();
-        fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) {
-        // Some file systems refuse the hidden temporary name: write in place,
-        // still never over an existing file.
-        fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0) return errno == EEXIST ? codigoExiste : CodigosTSPK::ARQUIVO_NAO_ABRE;
-        const bool ok = escreverTudo(fd, bytes) && ::fsync(fd) == 0;
-        if (::close(fd) != 0 || !ok) {
-            ::unlink(caminho.c_str());
-            return CodigosTSPK::ARQUIVO_NAO_ABRE;
-        }
-        return CodigosTSPK::SUCESSO;
-    }
-
+    // Some file systems refuse the hidden temporary name or an exclusive
+    // rename: write in place, still never over an existing file.
+    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) return errno == EEXIST ? codigoExiste : CodigosTSPK::ARQUIVO_NAO_ABRE;
     const bool ok = escreverTudo(fd, bytes) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !ok) {
-        ::unlink(temporario.c_str());
+        ::unlink(caminho.c_str());
         return CodigosTSPK::ARQUIVO_NAO_ABRE;
     }
-    if (::link(temporario.c_str(), caminho.c_str()) != 0) {
-        const int erro = errno;
-        if (erro == EPERM || erro == ENOTSUP || erro == EOPNOTSUPP || erro == EXDEV) {
-            // No hard links here: a rename that refuses to replace does the same.
-            if (::renameat2(AT_FDCWD, temporario.c_str(), AT_FDCWD, caminho.c_str(), RENAME_NOREPLACE) == 0)
-                return CodigosTSPK::SUCESSO;
-            const int erroRename = errno;
-            ::unlink(temporario.c_str());
-            return erroRename == EEXIST ? codigoExiste : CodigosTSPK::ARQUIVO_NAO_ABRE;
-        }
-        ::unlink(temporario.c_str());
-        return erro == EEXIST ? codigoExiste : CodigosTSPK::ARQUIVO_NAO_ABRE;
-    }
-    ::unlink(temporario.c_str());
     return CodigosTSPK::SUCESSO;
 }
 

@@ -1,14 +1,17 @@
 #include "timestamp-server/engine/PacoteTspk.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <new>
 #include <vector>
 
 #include "certificate-library/Arquivo.h"
 #include "certificate-library/Codificacao.h"
+#include "platform/os/RegularFile.h"
 #include "platform/zip/ZipArchive.h"
 #include "timestamp-server/engine/ArquivoSaida.h"
 #include "timestamp-server/engine/CodigosTSPK.h"
@@ -71,17 +74,18 @@ int PacoteTspk::gravarPacote(const std::string& pacote, const std::string& nomeD
 }
 
 int PacoteTspk::lerCabecalhoTSPK(const std::string& pacote) {
-    const int fd = ::open(pacote.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return CodigosTSPK::ARQUIVO_NAO_ABRE;
+    const orv::os::OpenedFile f = orv::os::openRegularFile(pacote, std::numeric_limits<std::uint64_t>::max());
+    if (f.error == orv::os::FileReadError::CannotOpen) return CodigosTSPK::ARQUIVO_NAO_ABRE;
+    // A pipe, a device or a folder holds no package.
+    if (f.error != orv::os::FileReadError::None) return CodigosTSPK::NAO_E_PACOTE;
     std::array<char, TAMANHO_MAGICA> cabecalho{};
     std::size_t lidos = 0;
     while (lidos < cabecalho.size()) {
-        const ssize_t n = ::read(fd, cabecalho.data() + lidos, cabecalho.size() - lidos);
+        const ssize_t n = ::read(f.fd.get(), cabecalho.data() + lidos, cabecalho.size() - lidos);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         lidos += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     if (lidos < cabecalho.size() ||
         std::string_view(cabecalho.data(), TAMANHO_MAGICA_CONFERIDA) != MAGICA.substr(0, TAMANHO_MAGICA_CONFERIDA))
         return CodigosTSPK::NAO_E_PACOTE;

@@ -71,21 +71,10 @@ int ServicoHash::calcularHashArquivo(const std::string& caminho, std::vector<std
     auto arquivo = orv::os::openRegularFile(caminho, std::numeric_limits<std::uint64_t>::max());
     if (arquivo.error != orv::os::FileReadError::None) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
     CryptoppDigest h(algoritmoCryptopp(codigo));
-    std::vector<std::uint8_t> bloco(1 << 16);
-    std::uint64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(arquivo.fd.get(), bloco.data(), bloco.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return CodigosTSPK::HASH_ARQUIVO_FALHOU;
-        }
-        if (n == 0) break;
-        total += static_cast<std::uint64_t>(n);
-        // The same rule as every reader: a file that changes while read is refused.
-        if (total > arquivo.size) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
-        h.update(std::span<const std::uint8_t>(bloco.data(), static_cast<std::size_t>(n)));
-    }
-    if (total != arquivo.size) return CodigosTSPK::HASH_ARQUIVO_FALHOU;
+    // The same rule as every reader: a file that changes while read is refused.
+    if (orv::os::readChunks(arquivo.fd.get(), arquivo.size, [&h](std::span<const std::uint8_t> bloco) { h.update(bloco); }) !=
+        orv::os::FileReadError::None)
+        return CodigosTSPK::HASH_ARQUIVO_FALHOU;
     hash = h.final();
     return CodigosTSPK::SUCESSO;
 }

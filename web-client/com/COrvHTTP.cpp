@@ -9,6 +9,7 @@
 #include <openssl/crypto.h>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Guarded.h"
 #include "platform/com/HResult.h"
 #include "web-client/engine/CodigosOrvHTTP.h"
 
@@ -41,14 +42,12 @@ struct TextoSecreto {
 // a status.
 template <class Operacao>
 HRESULT semExcecao(Operacao&& operacao) noexcept {
-    try {
-        std::forward<Operacao>(operacao)();
-        return orv::com::S_OK;
-    } catch (const std::bad_alloc&) {
-        return orv::com::E_OUTOFMEMORY;
-    } catch (...) {
-        return orv::com::E_FAIL;
-    }
+    return orv::com::guarded(
+        [&] {
+            std::forward<Operacao>(operacao)();
+            return orv::com::S_OK;
+        },
+        orv::com::E_FAIL, orv::com::E_OUTOFMEMORY);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -14,7 +13,9 @@
 #include <openssl/evp.h>
 
 #include "platform/com/Runtime.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Process.h"
+#include "platform/os/RegularFile.h"
 #include "signing-server/interfaces/OrvSignerComIds.h"
 #include "timestamp-server/interfaces/OrvTSPKComIds.h"
 
@@ -61,7 +62,9 @@ std::optional<std::string> sha256Hex(const std::string& dados) {
 // The digest the manifest gives for `nome`, lower case; none when the
 // manifest or the line is missing.
 std::optional<std::string> digestDoManifesto(const fs::path& manifesto, const std::string& nome) {
-    std::ifstream in(manifesto);
+    const auto lido = orv::os::readRegularFile(manifesto.string(), kTamanhoMaximoReserva);
+    if (!lido.ok()) return std::nullopt;
+    std::istringstream in(std::string(lido.bytes.begin(), lido.bytes.end()));
     std::string linha;
     while (std::getline(in, linha)) {
         if (!linha.empty() && linha.back() == '\r') linha.pop_back();
@@ -80,38 +83,14 @@ std::optional<std::string> digestDoManifesto(const fs::path& manifesto, const st
 }
 
 std::optional<std::string> lerArquivoRegular(const fs::path& caminho) {
-    std::error_code ec;
-    const auto estado = fs::status(caminho, ec);
-    if (ec || !fs::is_regular_file(estado)) return std::nullopt;
-    const auto tamanho = fs::file_size(caminho, ec);
-    if (ec || tamanho == 0 || tamanho > kTamanhoMaximoReserva) return std::nullopt;
-    std::ifstream in(caminho, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (!in && !in.eof()) return std::nullopt;
-    std::string dados = s.str();
-    if (dados.size() != tamanho) return std::nullopt;
-    return dados;
+    const auto lido = orv::os::readRegularFile(caminho.string(), kTamanhoMaximoReserva);
+    if (!lido.ok() || lido.bytes.empty()) return std::nullopt;
+    return std::string(lido.bytes.begin(), lido.bytes.end());
 }
 
 // Writes `dados` to `destino` through a temporary file renamed over it.
 bool gravarSubstituindo(const fs::path& destino, const std::string& dados) {
-    std::string modelo = (destino.parent_path() / ("." + destino.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(modelo.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    std::size_t escritos = 0;
-    bool ok = true;
-    while (ok && escritos < dados.size()) {
-        const ssize_t n = ::write(fd, dados.data() + escritos, dados.size() - escritos);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) escritos += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(modelo.c_str(), destino.c_str()) == 0;
-    if (!ok) ::unlink(modelo.c_str());
-    return ok;
+    return orv::os::replaceFile(destino.string(), std::string_view(dados), {.mode = 0755}).ok();
 }
 
 }  // namespace

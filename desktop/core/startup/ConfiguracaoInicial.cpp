@@ -7,14 +7,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 #include "desktop/core/settings/ArquivosConfiguracao.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "platform/ini/Conversions.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/os/RegularFile.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::inicio {
@@ -39,12 +38,9 @@ std::string cortar(const std::string& texto, std::size_t n) {
 }
 
 std::string lerInteiro(const std::string& caminho) {
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in) throw ErroInicio("cannot read the default settings file " + caminho);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw ErroInicio("cannot read the default settings file " + caminho);
-    return ss.str();
+    const auto lido = orv::os::readRegularFile(caminho, orv::ini::ProfileFile::kMaxFileSize);
+    if (!lido.ok()) throw ErroInicio("cannot read the default settings file " + caminho);
+    return std::string(lido.bytes.begin(), lido.bytes.end());
 }
 
 // Creates `destino` exclusively (0600) with `conteudo`; an existing file is

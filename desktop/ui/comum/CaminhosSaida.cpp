@@ -1,16 +1,15 @@
 #include "desktop/ui/comum/CaminhosSaida.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
+#include <limits>
 #include <string>
 #include <system_error>
 
 #include "desktop/core/settings/ArquivosConfiguracao.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::desktop::ui {
@@ -65,40 +64,15 @@ bool prepararPastaSaida(const PastaSaida& pasta) {
 }
 
 bool substituirPorCopia(const QString& origem, const QString& destino) {
-    QFile entrada(origem);
-    if (!entrada.open(QIODevice::ReadOnly)) return false;
-    QSaveFile saida(destino);
-    // A read-only folder must fail here, never by writing the file in place.
-    saida.setDirectWriteFallback(false);
-    if (!saida.open(QIODevice::WriteOnly)) return false;
-    char bloco[64 * 1024];
-    for (;;) {
-        const qint64 lidos = entrada.read(bloco, sizeof bloco);
-        if (lidos < 0) {
-            saida.cancelWriting();
-            return false;
-        }
-        if (lidos == 0) break;
-        if (saida.write(bloco, lidos) != lidos) {
-            saida.cancelWriting();
-            return false;
-        }
-    }
-    // The bytes reach the disk before the new file takes the old one's
-    // name: a crash then leaves the old file or the whole new one, never an
-    // empty or half-written signature.
-    if (!saida.flush() || ::fsync(saida.handle()) != 0) {
-        saida.cancelWriting();
-        return false;
-    }
-    if (!saida.commit()) return false;
-    // The rename itself is made durable by syncing the folder that holds it.
-    const int pasta = ::open(QFileInfo(destino).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (pasta >= 0) {
-        ::fsync(pasta);
-        ::close(pasta);
-    }
-    return true;
+    // The bytes reach the disk before the new file takes the old one's name,
+    // and a read-only folder fails here, never by writing the file in place:
+    // a crash or a failure leaves the old file or the whole new one, never
+    // an empty or half-written signature. The signature is the user's file:
+    // it keeps the old one's mode, else 0666 less the umask.
+    return orv::os::replaceFileWithCopy(destino.toStdString(), origem.toStdString(),
+                                        std::numeric_limits<std::uint64_t>::max(),
+                                        {.mode = 0666, .applyUmask = true, .keepMode = true})
+        .ok();
 }
 
 void removerIntermediario(const QString& arquivo) {

@@ -12,11 +12,15 @@
 #include <QPointer>
 #include <QProgressDialog>
 
+#include <cstdint>
+#include <limits>
+
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/Texto.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/ui/CaixaMensagem.h"
 
 namespace orv::desktop::ui {
@@ -325,7 +329,10 @@ ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QS
             r.falha = EtapaFalha::Assinatura;
             return r;
         }
-    } else if (!QFile::copy(arquivo, intermediario)) {
+    } else if (!orv::os::replaceFileWithCopy(intermediario.toStdString(), arquivo.toStdString(),
+                                             std::numeric_limits<std::uint64_t>::max(),
+                                             {.mode = 0600, .mustNotExist = true})
+                    .ok()) {
         r.falha = EtapaFalha::Gravacao;
         return r;
     }

@@ -8,9 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <span>
 #include <string>
 
+#include "platform/os/RegularFile.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::desktop::ui {
@@ -31,36 +35,21 @@ std::optional<QString> criarCopiaPrivada(const QString& origem) {
         if (!::mkdtemp(modelo.data())) return std::nullopt;
         const fs::path destino = fs::path(modelo) / nome;
 
-        const int in = ::open(fonte.c_str(), O_RDONLY | O_CLOEXEC);
-        if (in < 0) return std::nullopt;
+        // Only a regular file, read exactly as it was when opened.
+        const orv::os::OpenedFile in = orv::os::openRegularFile(fonte.string(), std::numeric_limits<std::uint64_t>::max());
+        if (in.error != orv::os::FileReadError::None) return std::nullopt;
         const int out = ::open(destino.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (out < 0) {
-            ::close(in);
-            return std::nullopt;
-        }
+        if (out < 0) return std::nullopt;
         bool ok = true;
-        char buf[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(in, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                ok = false;
-                break;
-            }
-            if (n == 0) break;
-            for (ssize_t feito = 0; feito < n;) {
-                const ssize_t w = ::write(out, buf + feito, static_cast<size_t>(n - feito));
+        const orv::os::FileReadError lido = orv::os::readChunks(in.fd.get(), in.size, [&](std::span<const std::uint8_t> bloco) {
+            for (std::size_t feito = 0; ok && feito < bloco.size();) {
+                const ssize_t w = ::write(out, bloco.data() + feito, bloco.size() - feito);
                 if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) {
-                    ok = false;
-                    break;
-                }
-                feito += w;
+                if (w <= 0) ok = false;
+                else feito += static_cast<std::size_t>(w);
             }
-            if (!ok) break;
-        }
-        ::close(in);
-        ok = (::close(out) == 0) && ok;
+        });
+        ok = (::close(out) == 0) && ok && lido == orv::os::FileReadError::None;
         if (!ok) {
             ::unlink(destino.c_str());
             return std::nullopt;

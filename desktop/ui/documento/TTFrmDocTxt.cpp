@@ -6,8 +6,11 @@
 #include <QStackedLayout>
 #include <QStringDecoder>
 
+#include <cstdint>
+
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/documento/PainelArquivo.h"
+#include "platform/os/RegularFile.h"
 #include "platform/ui/NomeObjeto.h"
 
 namespace orv::desktop::ui {
@@ -51,18 +54,18 @@ void TTFrmDocTxt::carregar(const QString& caminho) {
         mostrarPainel({});
         return;
     }
-    QFile f(caminho);
-    const QFileInfo info(caminho);
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
-        mostrarPainel(QString::fromUtf8(orv::idioma::texto(txtArquivoInexistente)));
-        return;
-    }
-    if (f.size() > kTamanhoMaximo) {
+    const auto lido = orv::os::readRegularFile(caminho.toStdString(), static_cast<std::uint64_t>(kTamanhoMaximo));
+    if (lido.error == orv::os::FileReadError::TooLarge) {
         grandeDemais_ = true;
         mostrarPainel(QString::fromUtf8(orv::idioma::texto(txtTextoGrandeDemais)));
         return;
     }
-    edtTxt->setPlainText(decodificarTexto(f.readAll()));
+    if (!lido.ok()) {
+        mostrarPainel(QString::fromUtf8(orv::idioma::texto(txtArquivoInexistente)));
+        return;
+    }
+    edtTxt->setPlainText(decodificarTexto(
+        QByteArray(reinterpret_cast<const char*>(lido.bytes.data()), static_cast<qsizetype>(lido.bytes.size()))));
     exibido_ = true;
     pilha_->setCurrentWidget(edtTxt);
 }

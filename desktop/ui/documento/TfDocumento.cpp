@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
@@ -31,6 +33,7 @@
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "desktop/ui/documento/TfDocumentoOffice.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/ExecutorModal.h"
@@ -544,7 +547,10 @@ void TfDocumento::salvar() {
         mensagem(t(txtDocumentoJaExisteNaoSalvo), mu::mtError, {mu::mbOK});
         return;
     }
-    if (QFile::copy(documento_, *destino))
+    if (orv::os::replaceFileWithCopy(destino->toStdString(), documento_.toStdString(),
+                                     std::numeric_limits<std::uint64_t>::max(),
+                                     {.mode = 0666, .applyUmask = true, .mustNotExist = true})
+            .ok())
         mensagem(t(txtArquivoSalvoSucesso), mu::mtInformation, {mu::mbOK});
     else
         mensagem(t(txtProblemaSalvarArquivoPasta), mu::mtError, {mu::mbOK});

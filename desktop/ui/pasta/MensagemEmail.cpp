@@ -4,14 +4,18 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTimeZone>
 
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "desktop/ui/comum/CaminhosSaida.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Process.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::desktop::ui {
 
@@ -94,9 +98,13 @@ QByteArray novoLimite() {
 }
 
 QByteArray lerInteiro(const QString& caminho) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + caminho.toStdString());
-    return f.readAll();
+    // An attachment is a signature or a document: within the signed 32-bit
+    // length a signature read whole may have.
+    const auto lido = orv::os::readRegularFile(caminho.toStdString(),
+                                               static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()));
+    if (!lido.ok())
+        throw std::runtime_error("cannot read " + caminho.toStdString() + ": " + orv::os::describe(lido.error));
+    return QByteArray(reinterpret_cast<const char*>(lido.bytes.data()), static_cast<qsizetype>(lido.bytes.size()));
 }
 
 }  // namespace
@@ -153,10 +161,8 @@ std::optional<QString> enviarPorEmail(const QStringList& arquivos, const QString
         const QString caminho =
             QString::fromStdString((pasta / (QFileInfo(arquivos.last()).fileName() + QStringLiteral(".eml")).toStdString())
                                        .string());
-        QSaveFile eml(caminho);
-        if (!eml.open(QIODevice::WriteOnly)) return std::nullopt;
-        eml.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        if (eml.write(bytes) != bytes.size() || !eml.commit()) return std::nullopt;
+        const std::string_view texto(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (!orv::os::replaceFile(caminho.toStdString(), texto, {.mode = 0600}).ok()) return std::nullopt;
 
         const auto xdgEmail = entrega.localizarXdgEmail
                                   ? entrega.localizarXdgEmail()

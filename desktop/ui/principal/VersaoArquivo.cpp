@@ -1,8 +1,15 @@
 #include "desktop/ui/principal/VersaoArquivo.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <vector>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include "platform/os/RegularFile.h"
 
 namespace orv::desktop::ui {
 
@@ -20,11 +27,17 @@ std::uint64_t le(const unsigned char* p, int bytes) {
     return v;
 }
 
-bool lerEm(std::ifstream& in, std::uint64_t deslocamento, void* destino, std::size_t tamanho) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(deslocamento));
-    in.read(static_cast<char*>(destino), static_cast<std::streamsize>(tamanho));
-    return in.gcount() == static_cast<std::streamsize>(tamanho);
+bool lerEm(int fd, std::uint64_t deslocamento, void* destino, std::size_t tamanho) {
+    if (deslocamento > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - tamanho) return false;
+    auto* p = static_cast<unsigned char*>(destino);
+    std::size_t lidos = 0;
+    while (lidos < tamanho) {
+        const ssize_t n = ::pread(fd, p + lidos, tamanho - lidos, static_cast<off_t>(deslocamento + lidos));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        lidos += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 struct Secao {
@@ -36,8 +49,10 @@ struct Secao {
 }  // namespace
 
 std::optional<VersaoArquivo> lerVersaoArquivo(const std::filesystem::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    if (!in) return std::nullopt;
+    // Only a regular file: a FIFO named as a server must not hang the about box.
+    const orv::os::OpenedFile aberto = orv::os::openRegularFile(arquivo.string(), std::numeric_limits<std::uint64_t>::max());
+    if (aberto.error != orv::os::FileReadError::None) return std::nullopt;
+    const int in = aberto.fd.get();
     unsigned char e[64] = {};
     if (!lerEm(in, 0, e, 52)) return std::nullopt;
     if (std::memcmp(e, "\x7f" "ELF", 4) != 0 || e[5] != 1 /* little-endian */) return std::nullopt;

@@ -19,6 +19,8 @@
 #include "Hive.h"
 #include "platform/com/RegistryKey.h"
 #include "platform/com/RegistryTransaction.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/RegularFile.h"
 #include "platform/os/StateLocations.h"
 
 namespace fs = std::filesystem;
@@ -226,52 +228,28 @@ struct HiveSlot {
     }
 
     void load() {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
+        // Only a regular file is read (a FIFO put in its place must not hang
+        // every COM call), and no more than a hive may hold.
+        auto read = orv::os::readRegularFile(file.string(), detail::kMaxHiveFileSize);
+        if (!read.ok()) {
+            using orv::os::FileReadError;
             // No file yet (ENOTDIR: a folder on the way is missing too).
-            if (errno == ENOENT || errno == ENOTDIR) {
+            if (read.error == FileReadError::CannotOpen &&
+                (read.systemError == ENOENT || read.systemError == ENOTDIR)) {
                 hive = Hive::initial(kind);
                 return;
             }
-            loadError = ERROR_CANTREAD;
-            loadMessage = "cannot read " + file.string() + ": " + errnoText(errno);
-            return;
-        }
-        std::string text;
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            loadError = ERROR_CANTREAD;
-            loadMessage = "cannot read " + file.string() + ": not a regular file";
-            return;
-        }
-        if (static_cast<std::uintmax_t>(st.st_size) > detail::kMaxHiveFileSize) {
-            ::close(fd);
-            loadError = ERROR_BADDB;
-            loadMessage = file.string() + ": too large for a registry hive";
-            return;
-        }
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                const int err = errno;
-                ::close(fd);
-                loadError = ERROR_CANTREAD;
-                loadMessage = "cannot read " + file.string() + ": " + errnoText(err);
-                return;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<std::size_t>(n));
-            if (text.size() > detail::kMaxHiveFileSize) {
-                ::close(fd);
+            if (read.error == FileReadError::TooLarge) {
                 loadError = ERROR_BADDB;
                 loadMessage = file.string() + ": too large for a registry hive";
                 return;
             }
+            loadError = ERROR_CANTREAD;
+            loadMessage = "cannot read " + file.string() + ": " +
+                          (read.systemError ? errnoText(read.systemError) : std::string(orv::os::describe(read.error)));
+            return;
         }
-        ::close(fd);
+        const std::string text(read.bytes.begin(), read.bytes.end());
         if (shared && (sharedHive = ParsedHives::instance().find(file.string(), text))) return;
         try {
             if (shared) {
@@ -290,33 +268,8 @@ struct HiveSlot {
     // over the old one: a reader sees the old file or the new, never half.
     LONG save() {
         const std::string text = hive->serialize();
-        const fs::path dir = file.parent_path();
-        std::string tmpl = (dir / (file.filename().string() + ".XXXXXX")).string();
-        const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-        if (fd < 0) return fail(ERROR_CANTWRITE, "cannot write in " + dir.string() + ": " + errnoText(errno));
-        std::size_t done = 0;
-        int err = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                err = errno;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (!err && ::fchmod(fd, fileMode()) != 0) err = errno;
-        if (!err && ::fsync(fd) != 0) err = errno;
-        if (::close(fd) != 0 && !err) err = errno;
-        if (!err && ::rename(tmpl.c_str(), file.c_str()) != 0) err = errno;
-        if (err) {
-            ::unlink(tmpl.c_str());
-            return fail(ERROR_CANTWRITE, "cannot write " + file.string() + ": " + errnoText(err));
-        }
-        if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
+        const auto r = orv::os::replaceFile(file.string(), std::string_view(text), {.mode = fileMode()});
+        if (!r.ok()) return fail(ERROR_CANTWRITE, "cannot write " + file.string() + ": " + errnoText(r.systemError));
         return ERROR_SUCCESS;
     }
 };

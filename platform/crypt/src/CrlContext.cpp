@@ -11,6 +11,8 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <array>
 #include <list>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/ExtensionDecoder.h"
+#include "platform/os/RegularFile.h"
 
 namespace orv::crypt {
 
@@ -204,22 +207,29 @@ CrlContext CrlContext::fromDer(ByteView der, CrlEntries entries) {
 void CrlContext::readEntries() const { data().p->entries(); }
 
 CrlContext CrlContext::fromStoreFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);
+    // One descriptor for the identity and the bytes: the cache can never
+    // remember a list under the identity of another file.
+    orv::os::OpenedFile f = orv::os::openRegularFile(path.string(), MaxEncodedSize);
+    if (f.error != orv::os::FileReadError::None)
+        return fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);  // its error, as any read gives it
     struct stat st {};
-    const bool examined = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!examined) return fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);
+    if (::fstat(f.fd.get(), &st) != 0) return fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);
     const ParsedCache::FileIdentity id{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                                       static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+                                       f.size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     if (auto parsed = ParsedCache::instance().findFile(path.string(), id)) {
         auto d = std::make_shared<Data>();
         d->p = std::move(parsed);
         return CrlContext(std::move(d));
     }
-    CrlContext crl = fromDer(readWholeFile(path, MaxEncodedSize), CrlEntries::OnFirstUse);
-    // Remembered under the identity examined before the read: a file
-    // replaced in between gets another identity and is read again next time.
+    Bytes der;
+    int systemError = 0;
+    switch (orv::os::readExactly(f.fd.get(), f.size, der, &systemError)) {
+    case orv::os::FileReadError::None: break;
+    case orv::os::FileReadError::Changed: throw CryptError(CryptErrc::Io, path.string() + " changed while it was read");
+    default:
+        throw CryptError(CryptErrc::Io, "cannot read " + path.string() + ": " + std::strerror(systemError));
+    }
+    CrlContext crl = fromDer(der, CrlEntries::OnFirstUse);
     ParsedCache::instance().keepFile(path.string(), id, crl.d_->p);
     return crl;
 }

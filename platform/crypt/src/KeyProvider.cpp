@@ -4,7 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <vector>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -23,6 +25,7 @@
 #include "TokenSessions.h"
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/Pkcs11KeyProvider.h"
+#include "platform/os/RegularFile.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::crypt {
@@ -62,33 +65,26 @@ void checkFolder(const fs::path& dir) {
 // Reads a key file refusing links, other owners and open modes.
 Bytes readKeyFile(const fs::path& path) {
     checkFolder(path.parent_path());
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        int e = errno;
+    // Opened without blocking: a FIFO put in the key's place fails at once.
+    orv::os::OpenedFile f =
+        orv::os::openRegularFile(path.string(), std::numeric_limits<std::uint64_t>::max(), {.noFollow = true});
+    const auto insecure = [&] {
+        return CryptError(CryptErrc::KeyFileInsecure,
+                          "the key file " + path.filename().string() + " must be a file of this user with mode 0600");
+    };
+    if (f.error == orv::os::FileReadError::CannotOpen) {
+        const int e = f.systemError;
         if (e == ELOOP) throw CryptError(CryptErrc::KeyFileInsecure, "the key file is a symbolic link");
         throw CryptError(e == ENOENT ? CryptErrc::NotFound : CryptErrc::Io,
                          "cannot open the key file " + path.filename().string() + ": " + std::strerror(e));
     }
+    if (f.error != orv::os::FileReadError::None) throw insecure();
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || !privateMode(st.st_mode)) {
-        ::close(fd);
-        throw CryptError(CryptErrc::KeyFileInsecure,
-                         "the key file " + path.filename().string() + " must be a file of this user with mode 0600");
-    }
-    if (st.st_size > static_cast<off_t>(KeyProvider::MaxKeyFileSize)) {
-        ::close(fd);
-        throw CryptError(CryptErrc::TooLarge, "the key file is too large");
-    }
-    Bytes out(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < out.size()) {
-        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    out.resize(got);
+    if (::fstat(f.fd.get(), &st) != 0 || st.st_uid != ::geteuid() || !privateMode(st.st_mode)) throw insecure();
+    if (f.size > KeyProvider::MaxKeyFileSize) throw CryptError(CryptErrc::TooLarge, "the key file is too large");
+    Bytes out;
+    if (orv::os::readExactly(f.fd.get(), f.size, out) != orv::os::FileReadError::None)
+        throw CryptError(CryptErrc::Io, "cannot read the key file " + path.filename().string());
     return out;
 }
 

@@ -3,12 +3,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/crypt/CryptError.h"
+#include "platform/os/AtomicFile.h"
 
 namespace orv::crypt::storefiles {
 
@@ -37,37 +37,8 @@ FolderLock::~FolderLock() {
 }
 
 void writeAtomically(const fs::path& path, ByteView bytes, unsigned mode, bool sync) {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
-    fs::path tmp = path;
-    tmp += ".tmp." + std::to_string(::getpid()) + "." + std::to_string(rng() % 1000000000ULL);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0)
-        throw CryptError(CryptErrc::Io, "cannot create " + tmp.string() + ": " + std::strerror(errno));
-    const std::uint8_t* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw CryptError(CryptErrc::Io, "cannot write " + tmp.string() + ": " + std::strerror(e));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    ::fchmod(fd, mode);  // the umask may have narrowed it
-    if ((sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        throw CryptError(CryptErrc::Io, "cannot write " + tmp.string() + ": " + std::strerror(e));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        ::unlink(tmp.c_str());
-        throw CryptError(CryptErrc::Io, "cannot rename to " + path.string() + ": " + std::strerror(e));
-    }
+    const auto r = orv::os::replaceFile(path.string(), bytes, {.mode = mode, .sync = sync});
+    if (!r.ok()) throw CryptError(CryptErrc::Io, r.describe(path.string()));
 }
 
 bool canWrite(const fs::path& folder) {

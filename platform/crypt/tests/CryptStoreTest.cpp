@@ -13,6 +13,7 @@
 #include "platform/crypt/CryptError.h"
 #include "platform/crypt/TrustGate.h"
 #include "platform/os/testing/TempStateTree.h"
+#include "platform/os/AtomicFile.h"
 
 using namespace orv::crypt;
 using namespace orv::crypt::testing;
@@ -304,7 +305,7 @@ TEST(CryptStoreConcurrency, ParallelWritersLoseNothing) {
     for (const auto& c : certs) EXPECT_TRUE(store.findBySha1(c.sha1()));
     // No temporary file is left behind.
     for (const auto& de : std::filesystem::recursive_directory_iterator(store.folder()))
-        EXPECT_EQ(de.path().filename().string().find(".tmp."), std::string::npos) << de.path();
+        EXPECT_FALSE(orv::os::isReplacementTemporary(de.path().filename().string())) << de.path();
 }
 
 // A store of 5,000 certificates is searched by thumbprint from its index.

@@ -53,6 +53,24 @@ TEST_P(RegularFileRead, GivesItsOutcomeAtOnce) {
     }
 }
 
+TEST_P(RegularFileRead, StreamsTheSameOutcomeInPieces) {
+    const auto& c = GetParam();
+    const std::string path = c.make(tree.root());
+    std::string seen;
+    std::size_t pieces = 0;
+    const FileReadStatus r = streamRegularFile(
+        path, c.cap,
+        [&](std::span<const std::uint8_t> piece) {
+            EXPECT_LE(piece.size(), 3u);
+            seen.append(piece.begin(), piece.end());
+            ++pieces;
+        },
+        3);
+    EXPECT_EQ(r.error, c.expected) << describe(r.error);
+    EXPECT_EQ(seen, c.expected == FileReadError::None ? c.bytes : std::string());
+    EXPECT_EQ(pieces, (seen.size() + 2) / 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RegularFileRead,
     ::testing::Values(
@@ -119,22 +137,38 @@ struct ChangeCase {
 
 std::ostream& operator<<(std::ostream& os, const ChangeCase& c) { return os << c.name; }
 
-class RegularFileChange : public ::testing::TestWithParam<ChangeCase> {};
-
-TEST_P(RegularFileChange, AFileThatChangesWhileReadIsRefused) {
-    orv::testing::TempStateTree tree;
-    const auto p = tree.root() / "doc.pdf";
-    write(p, "0123456789");
-    OpenedFile f = openRegularFile(p.string(), 100);
-    ASSERT_EQ(f.error, FileReadError::None);
-    ASSERT_EQ(f.size, 10u);
-    {  // another program rewrites it in place
+class RegularFileChange : public ::testing::TestWithParam<ChangeCase> {
+protected:
+    // Opens a ten-byte file, then has another program rewrite it in place
+    // with the case's contents.
+    OpenedFile openThenRewrite() {
+        const auto p = tree.root() / "doc.pdf";
+        write(p, "0123456789");
+        OpenedFile f = openRegularFile(p.string(), 100);
+        EXPECT_EQ(f.error, FileReadError::None);
+        EXPECT_EQ(f.size, 10u);
         const int fd = ::open(p.c_str(), O_WRONLY | O_TRUNC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::write(fd, GetParam().after.data(), GetParam().after.size()),
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, GetParam().after.data(), GetParam().after.size()),
                   static_cast<ssize_t>(GetParam().after.size()));
         ::close(fd);
+        return f;
     }
+    orv::testing::TempStateTree tree;
+};
+
+TEST_P(RegularFileChange, AStreamedFileThatGrowsIsRefusedBeforeAByteTooMany) {
+    OpenedFile f = openThenRewrite();
+    std::string seen;
+    const FileReadError r = readChunks(
+        f.fd.get(), f.size, [&](std::span<const std::uint8_t> piece) { seen.append(piece.begin(), piece.end()); }, nullptr,
+        4);
+    EXPECT_EQ(r, GetParam().expected);
+    EXPECT_LE(seen.size(), f.size);
+}
+
+TEST_P(RegularFileChange, AFileThatChangesWhileReadIsRefused) {
+    OpenedFile f = openThenRewrite();
     std::vector<std::uint8_t> bytes;
     EXPECT_EQ(readExactly(f.fd.get(), f.size, bytes), GetParam().expected);
     if (GetParam().expected != FileReadError::None) {
@@ -147,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(Changes, RegularFileChange,
                                            ChangeCase{"shrank", "abc", FileReadError::Changed},
                                            ChangeCase{"grew", "abcdefghijKLM", FileReadError::Changed}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RegularFile, ALinkIsFollowedUnlessTheCallerRefusesLinks) {
+    orv::testing::TempStateTree tree;
+    write(tree.root() / "key.pem", "secret");
+    std::filesystem::create_symlink(tree.root() / "key.pem", tree.root() / "link.pem");
+    const std::string link = (tree.root() / "link.pem").string();
+    EXPECT_EQ(openRegularFile(link, 100).error, FileReadError::None);
+    const OpenedFile refused = openRegularFile(link, 100, {.noFollow = true});
+    EXPECT_EQ(refused.error, FileReadError::CannotOpen);
+    EXPECT_EQ(refused.systemError, ELOOP);
+    EXPECT_EQ(openRegularFile((tree.root() / "key.pem").string(), 100, {.noFollow = true}).error, FileReadError::None);
+}
 
 TEST(RegularFile, DescriptorOwnerClosesOnceAndHandsOver) {
     const int raw = ::open("/dev/null", O_RDONLY | O_CLOEXEC);

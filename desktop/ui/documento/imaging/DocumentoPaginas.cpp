@@ -9,6 +9,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <unistd.h>
+
+#include "platform/os/RegularFile.h"
 
 namespace orv::imaging {
 
@@ -103,10 +109,17 @@ Abertura abrirDocumento(const QString& caminho) {
     if (info.size() == 0) return {nullptr, ExibicaoVazio};
     if (formatoRecusado(caminho)) return {nullptr, ExibicaoFormatoNaoSuportado};
 
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly)) return {nullptr, ExibicaoIlegivel};
-    const QByteArray cabecalho = f.read(1024);
-    f.close();
+    QByteArray cabecalho;
+    {
+        // Only a regular file: a FIFO in its place must not hang the window.
+        const orv::os::OpenedFile f =
+            orv::os::openRegularFile(caminho.toStdString(), std::numeric_limits<std::uint64_t>::max());
+        if (f.error != orv::os::FileReadError::None) return {nullptr, ExibicaoIlegivel};
+        char inicio[1024];
+        const ssize_t n = ::pread(f.fd.get(), inicio, sizeof inicio, 0);
+        if (n < 0) return {nullptr, ExibicaoIlegivel};
+        cabecalho = QByteArray(inicio, static_cast<qsizetype>(n));
+    }
 
     static const bool silencio = [] {
         // Poppler writes every parse error of a damaged file to stderr; the

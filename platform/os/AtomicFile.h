@@ -1,0 +1,81 @@
+#pragma once
+// Replacing a file whole or not at all. The new bytes go to a temporary file
+// created exclusively in the target's own folder (a rename never crosses file
+// systems), are written in full and synced, and the temporary file is then
+// renamed over the target and the folder synced, so that a crash or a failure
+// at any step leaves the old file or the whole new one, never half of it. The
+// temporary file is removed on every failure path.
+//
+// Locking is the caller's: a read-modify-write holds its own lock (flock on
+// a lock file beside the target) around the call.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/os/RegularFile.h"
+
+namespace orv::os {
+
+struct ReplaceOptions {
+    // The new file's permission bits, exactly (the umask does not narrow them)...
+    unsigned mode = 0600;
+    // ...unless this is set: then `mode` less the umask, as any file the user
+    // creates (documents and signatures written for the user).
+    bool applyUmask = false;
+    // An existing target's permission bits pass to the new file; `mode` is
+    // then only for a file that did not exist.
+    bool keepMode = false;
+    // Only a target that does not exist yet is created: one that appeared
+    // meanwhile is kept, and the replacement fails at Rename with EEXIST.
+    bool mustNotExist = false;
+    // fsync the new file before the rename and the folder after it. Only a
+    // file that is cheap to lose (a cache) turns this off.
+    bool sync = true;
+};
+
+enum class ReplaceStep {
+    None,             // replaced
+    CreateTemporary,  // no temporary file could be made beside the target (read-only folder, missing folder)
+    Write,            // a write to the temporary file failed (disk full, file size limit)
+    Sync,             // fsync or close of the temporary file failed
+    Rename,           // the temporary file could not take the target's name (a folder there, ...)
+    ReadSource,       // replaceFileWithCopy: the source could not be read (see sourceError)
+    Abandoned,        // the producer gave up
+};
+
+struct ReplaceResult {
+    ReplaceStep failedAt = ReplaceStep::None;
+    int systemError = 0;                            // errno behind the failed step
+    FileReadError sourceError = FileReadError::None;  // for ReadSource
+    bool ok() const { return failedAt == ReplaceStep::None; }
+    // "cannot write <path>: <reason>", for exceptions and logs.
+    std::string describe(const std::string& path) const;
+};
+
+// Appends bytes to the new file; false once a write has failed (errno then
+// says why; later calls write nothing and the replacement fails at Write).
+using ChunkWriter = std::function<bool(std::span<const std::uint8_t>)>;
+
+ReplaceResult replaceFile(const std::string& path, std::span<const std::uint8_t> bytes, const ReplaceOptions& options = {});
+ReplaceResult replaceFile(const std::string& path, std::string_view text, const ReplaceOptions& options = {});
+
+// Bytes made in pieces (a large signature is never held whole): `produce`
+// writes them through the writer it is given; returning false abandons the
+// replacement. An exception from `produce` removes the temporary file and
+// passes on.
+ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(const ChunkWriter&)>& produce,
+                              const ReplaceOptions& options = {});
+
+// A copy of the regular file `source` (at most `maxBytes`, read as
+// readRegularFile would, in pieces) takes the place of `path`.
+ReplaceResult replaceFileWithCopy(const std::string& path, const std::string& source, std::uint64_t maxBytes,
+                                  const ReplaceOptions& options = {});
+
+// Whether `name` (a last component) is the name of a temporary file the
+// replacement makes: tests look for leftovers with it.
+bool isReplacementTemporary(std::string_view name);
+
+}  // namespace orv::os
