@@ -132,6 +132,14 @@ fs::path privateTempDir() {
     return dir;
 }
 
+fs::path newPrivateSubfolder(const std::string& prefix) {
+    if (prefix.find('/') != std::string::npos)
+        throw std::system_error(EINVAL, std::generic_category(), "private folder prefix " + prefix);
+    std::string tmpl = (privateTempDir() / (prefix + "XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + tmpl);
+    return fs::path(tmpl);
+}
+
 void removePrivateTempDirs() {
     std::lock_guard lock(privateTempMutex);
     for (const auto& [base, dir] : privateTempMade) {

@@ -16,6 +16,7 @@
 //   private temporary folder: see privateTempDir()
 
 #include <filesystem>
+#include <string>
 
 namespace orv::os {
 
@@ -36,6 +37,10 @@ std::filesystem::path userKeyDir();           // userDataDir()/keys (0700)
 // first use and reused by later calls while TMPDIR stays the same. Stands in
 // for the Windows user's TEMP folder.
 std::filesystem::path privateTempDir();
+// A new folder of its own (0700) inside privateTempDir(), named `prefix`
+// followed by six random characters: one piece of work's files, apart from
+// every other's. Throws std::system_error when it cannot be made.
+std::filesystem::path newPrivateSubfolder(const std::string& prefix);
 // Removes, with everything left in them, the private folders privateTempDir()
 // made in this process, so that a program that closes cleanly leaves nothing
 // behind in TMPDIR. A later privateTempDir() makes a new folder.

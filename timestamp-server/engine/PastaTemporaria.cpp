@@ -12,11 +12,7 @@ namespace orv::tspk {
 bool PastaTemporaria::criar() {
     if (!caminho_.empty()) return true;
     try {
-        std::string modelo = (orv::os::privateTempDir() / "orvtspk.XXXXXX").string();
-        std::vector<char> nome(modelo.begin(), modelo.end());
-        nome.push_back('\0');
-        if (!::mkdtemp(nome.data())) return false;
-        caminho_ = nome.data();
+        caminho_ = orv::os::newPrivateSubfolder("orvtspk.").string();
         return true;
     } catch (...) {
         return false;

@@ -61,11 +61,11 @@ std::string extensao(const std::string& nome) {
 }
 
 std::string criarPastaPrivada() {
-    const std::filesystem::path base = orv::os::privateTempDir();
-    std::string modelo = (base / "extracao-XXXXXX").string();
-    if (!::mkdtemp(modelo.data()))
-        throw ErroDesktop("cannot create the extraction folder under " + base.string());
-    return modelo + "/";
+    try {
+        return orv::os::newPrivateSubfolder("extracao-").string() + "/";
+    } catch (const std::system_error& e) {
+        throw ErroDesktop(std::string("cannot create the extraction folder: ") + e.what());
+    }
 }
 
 }  // namespace

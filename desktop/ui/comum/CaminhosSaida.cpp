@@ -47,11 +47,7 @@ QString saidaAssinarECarimbar(const QString& caminho, const PastaSaida& pasta) {
     return isAssinaturaP7s(caminho) ? caminho : caminho + QStringLiteral(".p7s");
 }
 
-fs::path novaPastaPrivada() {
-    std::string modelo = (orv::os::privateTempDir() / "orvassinatura-XXXXXX").string();
-    if (mkdtemp(modelo.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    return fs::path(modelo);
-}
+fs::path novaPastaPrivada() { return orv::os::newPrivateSubfolder("orvassinatura-"); }
 
 bool prepararPastaSaida(const PastaSaida& pasta) {
     if (!pasta.ativa || !pasta.pasta.trimmed().isEmpty()) return true;

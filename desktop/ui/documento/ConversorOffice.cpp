@@ -32,8 +32,7 @@ std::optional<QString> ConversorLibreOffice::converterParaPdf(const QString& ori
     try {
         // A profile of its own for every conversion: LibreOffice refuses to
         // start a second instance on a profile in use.
-        std::string perfil = (orv::os::privateTempDir() / "lo-perfil-XXXXXX").string();
-        if (!::mkdtemp(perfil.data())) return std::nullopt;
+        const std::string perfil = orv::os::newPrivateSubfolder("lo-perfil-").string();
         const std::string urlPerfil = QUrl::fromLocalFile(QString::fromStdString(perfil)).toString().toStdString();
         const std::vector<std::string> argv = {programa_,
                                                "-env:UserInstallation=" + urlPerfil,

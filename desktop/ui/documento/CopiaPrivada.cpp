@@ -31,9 +31,7 @@ std::optional<QString> criarCopiaPrivada(const QString& origem) {
         std::string nome = fonte.filename().string();
         if (nome.empty() || nome == "." || nome == "..") return std::nullopt;
 
-        std::string modelo = (orv::os::privateTempDir() / ".XXXXXX").string();
-        if (!::mkdtemp(modelo.data())) return std::nullopt;
-        const fs::path destino = fs::path(modelo) / nome;
+        const fs::path destino = orv::os::newPrivateSubfolder(".") / nome;
 
         // Only a regular file, read exactly as it was when opened.
         const orv::os::OpenedFile in = orv::os::openRegularFile(fonte.string(), std::numeric_limits<std::uint64_t>::max());

@@ -156,12 +156,8 @@ void TfDocumentoGenerico::iniciarConversao() {
     // temporary folder, never beside the user's document.
     std::string pasta;
     try {
-        pasta = (orv::os::privateTempDir() / "conversao-XXXXXX").string();
+        pasta = orv::os::newPrivateSubfolder("conversao-").string();
     } catch (const std::exception&) {
-        mostrarRecusa(img::ExibicaoIlegivel);
-        return;
-    }
-    if (!::mkdtemp(pasta.data())) {
         mostrarRecusa(img::ExibicaoIlegivel);
         return;
     }

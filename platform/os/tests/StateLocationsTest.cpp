@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,25 @@ TEST(PlatformOsStateLocations, PrivateFoldersAre0700WhateverTheUmask) {
     EXPECT_EQ(modeOf(settings), 0700u);
     EXPECT_EQ(modeOf(keys), 0700u);
     EXPECT_EQ(modeOf(temp), 0700u);
+}
+
+// Each piece of work gets a folder of its own inside the private folder:
+// new each time, 0700, named after its prefix; a prefix that would leave the
+// private folder is refused.
+TEST(PlatformOsStateLocations, EachPrivateSubfolderIsNewAndPrivate) {
+    TempStateTree tree;
+    const fs::path base = orv::os::privateTempDir();
+    const fs::path a = orv::os::newPrivateSubfolder("extracao-");
+    const fs::path b = orv::os::newPrivateSubfolder("extracao-");
+    EXPECT_NE(a, b);
+    for (const fs::path& p : {a, b}) {
+        EXPECT_EQ(p.parent_path(), base);
+        EXPECT_EQ(p.filename().string().rfind("extracao-", 0), 0u) << p;
+        EXPECT_EQ(modeOf(p), 0700u) << p;
+    }
+    EXPECT_THROW(orv::os::newPrivateSubfolder("../fora-"), std::system_error);
+    orv::os::removePrivateTempDirs();
+    EXPECT_FALSE(fs::exists(a));
 }
 
 TEST(PlatformOsStateLocations, EnsureDirectoryRefusesAFile) {
