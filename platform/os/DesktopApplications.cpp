@@ -1,8 +1,10 @@
 #include "platform/os/DesktopApplications.h"
 
+#include "platform/os/RegularFile.h"
+
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -33,7 +35,7 @@ std::string home() {
 }
 
 // A colon-separated list of absolute folders; relative ones are ignored, as
-// the base-directory specification asks.
+// the XDG base-directory rules ask.
 std::vector<fs::path> pathList(const char* value) {
     std::vector<fs::path> out;
     std::string s = value;
@@ -104,9 +106,9 @@ using Group = std::map<std::string, std::string>;
 // wins, comments and blank lines skipped.
 std::map<std::string, Group> readGroups(const fs::path& file) {
     std::map<std::string, Group> groups;
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec) || fs::file_size(file, ec) > kMaximoArquivo || ec) return groups;
-    std::ifstream in(file);
+    const FileContents conteudo = readRegularFile(file.string(), kMaximoArquivo);
+    if (!conteudo.ok()) return groups;
+    std::istringstream in(std::string(conteudo.bytes.begin(), conteudo.bytes.end()));
     std::string line, current;
     bool inGroup = false;
     while (std::getline(in, line)) {

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's applications as the freedesktop.org specifications describe
-// them: the .desktop entries of the "applications" folders under
+// The desktop's applications as freedesktop.org desktops keep them:
+// the .desktop entries of the "applications" folders under
 // XDG_DATA_HOME and XDG_DATA_DIRS, the MIME types each declares, the
 // defaults, additions and removals of mimeapps.list, and an entry's Exec
 // line turned into an argument vector for one file. This is what an "open

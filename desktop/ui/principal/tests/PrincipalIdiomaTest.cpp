@@ -158,7 +158,7 @@ TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
     orv::ui::aplicarTraducoesQt(2);
 }
 
-TEST(IdiomaPrincipalTextos, OMenuArquivoEmInglesTemOAceleradorDaEspecificacao) {
+TEST(IdiomaPrincipalTextos, OMenuArquivoEmInglesTemOAceleradorFIle) {
     EXPECT_STREQ(txt::txtMenuArquivo[txt::Ingles], "F&ile");
 }
 
