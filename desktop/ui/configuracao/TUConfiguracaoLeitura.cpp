@@ -181,12 +181,10 @@ int TUConfiguracao::exibir(int pagina) {
     // that ends without "Ok" must leave the saved settings in force, not the
     // edits the person gave up.
     if (resultado != 1) {
-        carregando_ = true;
         try {
             ativar();
         } catch (const std::exception&) {
         }
-        carregando_ = false;
     }
     return resultado;
 }
