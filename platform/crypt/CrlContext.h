@@ -153,9 +153,9 @@ public:
     std::vector<RevokedEntry> revokedEntries() const;
     // CertFindCertificateInCRL: the entry for `cert` (serial match; the CRL's
     // issuer is not compared here), nullopt when not listed. Every entry is
-    // read, through the same decoder, before the first answer: a list with
-    // one that does not read throws Malformed here (and from revokedCount,
-    // revokedEntries and coverageOf), never "not listed".
+    // read, and held to what reading the hit accepts, before the first
+    // answer: a list with one that does not read throws Malformed here (and
+    // from revokedCount, revokedEntries and coverageOf), never "not listed".
     std::optional<RevokedEntry> findEntry(const CertificateContext& cert) const;
     // The same by serial number (INTEGER content octets), compared as numbers.
     std::optional<RevokedEntry> findEntryBySerial(ByteView serialContent) const;

@@ -181,14 +181,15 @@ std::array<std::uint8_t, 32> sha256Key(ByteView der) {
     return key;
 }
 
-// The list of these bytes, parsed (its header) once per process.
-std::shared_ptr<const ParsedCrl> parsedOf(ByteView der) {
+// The list of these bytes, parsed (its header) once per process. `owned`,
+// when given, holds the same bytes and is kept instead of a copy.
+std::shared_ptr<const ParsedCrl> parsedOf(ByteView der, Bytes* owned = nullptr) {
     if (der.size() > CrlContext::MaxEncodedSize) throw CryptError(CryptErrc::TooLarge, "CRL larger than 64 MiB");
     if (der.empty()) throw CryptError(CryptErrc::Malformed, "empty CRL");
     const auto key = sha256Key(der);
     std::shared_ptr<const ParsedCrl> parsed = ParsedCache::instance().find(key);
     if (!parsed) {
-        parsed = parse(der);
+        parsed = owned ? parse(std::move(*owned)) : parse(Bytes(der.begin(), der.end()));
         ParsedCache::instance().keep(key, parsed);
     }
     return parsed;
@@ -229,9 +230,10 @@ CrlContext CrlContext::fromStoreFile(const std::filesystem::path& path) {
     default:
         throw CryptError(CryptErrc::Io, "cannot read " + path.string() + ": " + std::strerror(systemError));
     }
-    CrlContext crl = fromDer(der, CrlEntries::OnFirstUse);
-    ParsedCache::instance().keepFile(path.string(), id, crl.d_->p);
-    return crl;
+    auto d = std::make_shared<Data>();
+    d->p = parsedOf(der, &der);  // the bytes just read are kept, not copied
+    ParsedCache::instance().keepFile(path.string(), id, d->p);
+    return CrlContext(std::move(d));
 }
 
 CrlContext CrlContext::fromPem(std::string_view pem, CrlEntries entries) {

@@ -17,7 +17,6 @@ namespace orv::crypt {
 
 namespace {
 
-using crlparts::entryAt;
 using crlparts::hasRedundantSignOctet;
 using crlparts::rowSerial;
 using crlparts::sameBytes;
@@ -147,13 +146,26 @@ bool readHeaderLayout(ParsedCrl& p) {
     return true;
 }
 
-// The entries as a table sorted by serial; false when one has a shape this
-// reading does not expect (OpenSSL's whole parse then serves). Throws
-// Malformed for an entry that is no DER.
+// The entries as a table sorted by serial, each entry decoded once; false
+// when one has a shape this reading does not expect (OpenSSL's whole parse
+// then serves). Throws Malformed for an entry that is no DER. A lookup that
+// hits an entry reads it again alone with OpenSSL (entryAt): this walk
+// accepts no entry that reading refuses (every tag and length, the serial's
+// minimal form, the date, each extension's id as an OBJECT IDENTIFIER, its
+// critical flag and value, a reasonCode that decodes), so a list is read
+// whole or refused, and no lookup meets an entry that does not read.
 bool readRows(const ParsedCrl& p, EntryTable& table) {
     const ByteView all(p.der);
     auto offsetOf = [&all](ByteView v) { return static_cast<std::uint32_t>(v.data() - all.data()); };
-    for (der::Reader r(all.subspan(p.revokedList, p.revokedListLength)); !r.atEnd();) {
+    const ByteView list = all.subspan(p.revokedList, p.revokedListLength);
+    // The rows held at once, at their own size: a count of the entries first
+    // (their outer lengths alone), never more than the bytes could hold (an
+    // entry that reads takes 20 octets at least: its SEQUENCE, a serial and
+    // a date).
+    std::size_t count = 0;
+    for (der::Reader r(list); !r.atEnd(); r.read()) ++count;
+    table.rows.reserve(std::min(count, list.size() / 20));
+    for (der::Reader r(list); !r.atEnd();) {
         const der::Tlv entry = r.read(der::Sequence, "revoked certificate");
         der::Reader e(entry.content);
         const der::Tlv serial = e.read(der::Integer, "serial number");
@@ -179,6 +191,8 @@ bool readRows(const ParsedCrl& p, EntryTable& table) {
             for (der::Reader x(exts.content); !x.atEnd();) {
                 der::Reader one(x.read(der::Sequence, "extension").content);
                 const ByteView oid = one.read(der::Oid, "extension id").content;
+                if (!der::wellFormedOid(oid))
+                    throw CryptError(CryptErrc::Malformed, "a CRL entry's extension id does not read");
                 bool critical = false;
                 if (auto flag = one.readOptional(der::Boolean)) {
                     if (flag->content.size() != 1) return false;
@@ -195,19 +209,14 @@ bool readRows(const ParsedCrl& p, EntryTable& table) {
                 }
             }
         }
-        // The lookups read the entry again with OpenSSL: it must read, and
-        // say what this reading says, or the list is refused.
-        const RevokedEntry decoded = entryAt(p, row.element, row.elementLength);
-        ByteView decodedSerial(decoded.serialNumber);
-        while (!decodedSerial.empty() && decodedSerial[0] == 0) decodedSerial = decodedSerial.subspan(1);
-        if (!sameBytes(decodedSerial, rowSerial(p, row)) || decoded.revocationDate.ticks() != row.revokedAt ||
-            decoded.reason.value_or(-1) != row.reason)
-            throw CryptError(CryptErrc::Malformed, "a CRL entry reads two ways");
         table.rows.push_back(row);
     }
-    std::stable_sort(table.rows.begin(), table.rows.end(), [&p](const RevokedRow& a, const RevokedRow& b) {
+    const auto bySerial = [&p](const RevokedRow& a, const RevokedRow& b) {
         return serialLess(a.negative, rowSerial(p, a), b.negative, rowSerial(p, b));
-    });
+    };
+    // Lists usually come sorted by serial already.
+    if (!std::is_sorted(table.rows.begin(), table.rows.end(), bySerial))
+        std::stable_sort(table.rows.begin(), table.rows.end(), bySerial);
     return true;
 }
 
@@ -282,9 +291,9 @@ RevokedEntry entryAt(const ParsedCrl& p, std::uint32_t element, std::uint32_t le
 // ParsedCrl::entries): the layout read here with OpenSSL reading the header
 // fields, or, for a list of a shape this reading does not expect, OpenSSL's
 // whole parse, as every list was read before the table.
-std::shared_ptr<const ParsedCrl> parse(ByteView der) {
+std::shared_ptr<const ParsedCrl> parse(Bytes der) {
     auto p = std::make_shared<ParsedCrl>();
-    p->der.assign(der.begin(), der.end());
+    p->der = std::move(der);
     bool read = false;
     try {
         read = readHeaderLayout(*p);

@@ -79,8 +79,9 @@ struct ParsedCrl {
     const X509_CRL* headerOrWhole() const { return header ? header.get() : whole.get(); }
     X509_CRL* wholeCrl() const;
     // The entries, read on first use (once per process for the list), each
-    // one through the lookups' own decoder. Throws Malformed when one does
-    // not read: the list is then refused whole, never half-read.
+    // one decoded once and held to what the lookups' reading of one entry
+    // accepts. Throws Malformed when one does not read: the list is then
+    // refused whole, never half-read.
     const EntryTable& entries() const;
 
 private:
@@ -97,13 +98,14 @@ namespace crlparts {
 
 // One entry as every lookup reads it: OpenSSL's reading of that entry alone
 // (its serial, date and extensions), a reasonCode that does not decode
-// refused with the rest. Throws Malformed. The same decoder checks every
-// entry when the list is read (ParsedCrl::entries), so that a lookup never
-// meets an entry it cannot read.
+// refused with the rest. Throws Malformed. Reading the list's entries
+// (ParsedCrl::entries) refuses every entry this would refuse, so that a
+// lookup never meets an entry it cannot read.
 RevokedEntry toEntry(const X509_REVOKED* r);
 RevokedEntry entryAt(const ParsedCrl& p, std::uint32_t element, std::uint32_t length);
 Bytes wrap(std::uint8_t tag, const Bytes& content);
-std::shared_ptr<const ParsedCrl> parse(ByteView der);
+// Keeps `der` (moved in by callers that have no further use for it).
+std::shared_ptr<const ParsedCrl> parse(Bytes der);
 
 // Inline: the table's sort and its lookups call these once per comparison.
 // An INTEGER's content with a leading octet DER forbids (0x00 before a

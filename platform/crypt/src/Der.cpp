@@ -145,6 +145,16 @@ std::string oidText(ByteView c) {
     return out;
 }
 
+bool wellFormedOid(ByteView c) {
+    if (c.empty() || (c.back() & 0x80)) return false;
+    bool arcStart = true;
+    for (const std::uint8_t octet : c) {
+        if (arcStart && octet == 0x80) return false;
+        arcStart = (octet & 0x80) == 0;
+    }
+    return true;
+}
+
 long smallInteger(ByteView c) {
     if (c.empty()) malformed("empty INTEGER");
     if (c.size() > sizeof(long)) malformed("INTEGER too large");

@@ -62,6 +62,10 @@ void forEachSequence(ByteView list, const char* what, Each each) {
 
 // Dotted text of an OBJECT IDENTIFIER's content octets. Throws Malformed.
 std::string oidText(ByteView content);
+// Whether an OBJECT IDENTIFIER's content octets are well formed, as OpenSSL
+// reads one: at least one octet, the last one ending an arc (high bit
+// clear), no arc starting with a padding octet (0x80). Builds no text.
+bool wellFormedOid(ByteView content);
 // A small INTEGER / ENUMERATED as long. Throws Malformed when it does not fit.
 long smallInteger(ByteView content);
 // The text of a string-type value as UTF-8 (see DistinguishedName.h for the

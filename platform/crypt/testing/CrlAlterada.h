@@ -57,12 +57,11 @@ inline Octets wrapped(std::uint8_t tag, const Octets& content) {
 }  // namespace crlalterada
 
 // `der` with the one occurrence of `from` inside its tbsCertList replaced by
-// `to` (of the same length), signed again with SHA-256 by the PEM key
-// `issuerKey`. Throws std::runtime_error when `from` is not there once.
+// `to` (of the same length), signed again with SHA-256 by `issuerKey`.
+// Throws std::runtime_error when `from` is not there once.
 inline std::vector<std::uint8_t> crlAlteradaEAssinada(const std::vector<std::uint8_t>& der,
                                                       const std::vector<std::uint8_t>& from,
-                                                      const std::vector<std::uint8_t>& to,
-                                                      const std::filesystem::path& issuerKey) {
+                                                      const std::vector<std::uint8_t>& to, EVP_PKEY* issuerKey) {
     using namespace crlalterada;
     if (from.size() != to.size() || from.empty()) throw std::runtime_error("the change must keep the length");
     const Tlv list = tlvAt(der, 0);
@@ -75,14 +74,9 @@ inline std::vector<std::uint8_t> crlAlteradaEAssinada(const std::vector<std::uin
         throw std::runtime_error("the bytes to change are not in the list once");
     std::copy(to.begin(), to.end(), at);
 
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(issuerKey.c_str(), "r"), std::fclose);
-    if (!f) throw std::runtime_error("cannot open " + issuerKey.string());
-    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr),
-                                                       EVP_PKEY_free);
-    if (!key) throw std::runtime_error("cannot read " + issuerKey.string());
     std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     std::size_t length = 0;
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1 ||
+    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, issuerKey) != 1 ||
         EVP_DigestSign(ctx.get(), nullptr, &length, tbsBytes.data(), tbsBytes.size()) != 1)
         throw std::runtime_error("cannot sign");
     Octets signature(length + 1, 0x00);  // no unused bits
@@ -96,6 +90,19 @@ inline std::vector<std::uint8_t> crlAlteradaEAssinada(const std::vector<std::uin
     const Octets bits = wrapped(0x03, signature);
     content.insert(content.end(), bits.begin(), bits.end());
     return wrapped(0x30, content);
+}
+
+// The same, signed by the PEM key in the file `issuerKey`.
+inline std::vector<std::uint8_t> crlAlteradaEAssinada(const std::vector<std::uint8_t>& der,
+                                                      const std::vector<std::uint8_t>& from,
+                                                      const std::vector<std::uint8_t>& to,
+                                                      const std::filesystem::path& issuerKey) {
+    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(issuerKey.c_str(), "r"), std::fclose);
+    if (!f) throw std::runtime_error("cannot open " + issuerKey.string());
+    std::unique_ptr<EVP_PKEY, void (*)(EVP_PKEY*)> key(PEM_read_PrivateKey(f.get(), nullptr, nullptr, nullptr),
+                                                       EVP_PKEY_free);
+    if (!key) throw std::runtime_error("cannot read " + issuerKey.string());
+    return crlAlteradaEAssinada(der, from, to, key.get());
 }
 
 // The reasonCode OID of an entry extension (2.5.29.21) made malformed: its

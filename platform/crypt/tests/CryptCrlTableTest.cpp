@@ -23,6 +23,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,15 @@ Bytes contentOf(const ASN1_INTEGER* i) {
     return Bytes(der.begin() + static_cast<std::ptrdiff_t>(pos), der.end());
 }
 
+// The id of a private entry extension (1.2.3.4.5) as encoded, and its content.
+const Bytes kPrivateOid{0x06, 0x04, 0x2A, 0x03, 0x04, 0x05};
+
 // A list signed by the test key (EC P-256) with `entries` entries; every
 // seventh carries a reason, every eleventh an invalidity date, the first a
 // serial with its high bit set (a sign octet in DER), one a GeneralizedTime.
-Bytes makeList(int entries, bool negativeSerial) {
+// With `privateEntry`, one more entry of that serial carries a non-critical
+// private extension (kPrivateOid).
+Bytes makeList(int entries, bool negativeSerial, std::optional<std::uint64_t> privateEntry = std::nullopt) {
     OsslCrl crl(X509_CRL_new());
     X509_CRL_set_version(crl.get(), X509_CRL_VERSION_2);
     X509_NAME* name = X509_NAME_new();
@@ -98,6 +104,26 @@ Bytes makeList(int entries, bool negativeSerial) {
             X509_REVOKED_add1_ext_i2d(r, NID_invalidity_date, inv, 0, 0);
             ASN1_GENERALIZEDTIME_free(inv);
         }
+        X509_CRL_add0_revoked(crl.get(), r);
+    }
+    if (privateEntry) {
+        X509_REVOKED* r = X509_REVOKED_new();
+        ASN1_INTEGER* serial = ASN1_INTEGER_new();
+        ASN1_INTEGER_set_uint64(serial, *privateEntry);
+        X509_REVOKED_set_serialNumber(r, serial);
+        ASN1_INTEGER_free(serial);
+        ASN1_TIME* when = ASN1_TIME_set(nullptr, 1262304000);
+        X509_REVOKED_set_revocationDate(r, when);
+        ASN1_TIME_free(when);
+        ASN1_OBJECT* oid = OBJ_txt2obj("1.2.3.4.5", 1);
+        ASN1_OCTET_STRING* value = ASN1_OCTET_STRING_new();
+        const unsigned char null[] = {0x05, 0x00};
+        ASN1_OCTET_STRING_set(value, null, sizeof null);
+        X509_EXTENSION* ext = X509_EXTENSION_create_by_OBJ(nullptr, oid, 0, value);
+        X509_REVOKED_add_ext(r, ext, -1);
+        X509_EXTENSION_free(ext);
+        ASN1_OCTET_STRING_free(value);
+        ASN1_OBJECT_free(oid);
         X509_CRL_add0_revoked(crl.get(), r);
     }
     X509_CRL_sort(crl.get());
@@ -446,6 +472,63 @@ TEST(CrlEntryThatDoesNotRead, IsRefusedWholeAndNeverReadAsNotListed) {
     ASSERT_TRUE(whole.findEntry(pkiCert("ee-revoked")).has_value());
     EXPECT_EQ(whole.findEntry(pkiCert("ee-revoked"))->reason, 1);
 }
+
+// One entry of a list of 2,001 whose private extension's id does not read
+// (it never ends, or an arc opens with a padding octet), first, in the
+// middle or last in the list, which is signed again by its issuer: every
+// reading refuses the whole list, whichever serial is asked for.
+struct OddEntryCase {
+    std::string name;
+    std::uint32_t serial;  // where the odd entry sorts: before, among or after the others
+    Bytes damagedOid;
+};
+
+Bytes serialContent(std::uint64_t n) {
+    std::unique_ptr<ASN1_INTEGER, void (*)(ASN1_INTEGER*)> i(ASN1_INTEGER_new(), ASN1_INTEGER_free);
+    ASN1_INTEGER_set_uint64(i.get(), n);
+    return contentOf(i.get());
+}
+
+class CrlEntryThatDoesNotReadInALongList : public ::testing::TestWithParam<OddEntryCase> {};
+
+TEST_P(CrlEntryThatDoesNotReadInALongList, RefusesTheWholeList) {
+    const OddEntryCase& c = GetParam();
+    const CertificateContext issuer = makeCert({{"CN", "Tabela AC"}});
+    const Bytes good = makeList(2000, false, c.serial);
+    const Bytes bad = crlAlteradaEAssinada(good, kPrivateOid, c.damagedOid, testKey());
+    EXPECT_FALSE(osslParse(ByteView(bad))) << "openssl reads the damaged list";
+    ERR_clear_error();
+    EXPECT_EQ(codeOf([&] { CrlContext::fromDer(ByteView(bad)); }), CryptErrc::Malformed);
+
+    const Bytes listed = serialContent(0x10000 + 7919);  // an entry of makeList's own
+    const Bytes odd = serialContent(c.serial);
+    const Bytes absent = serialContent(0x10001);
+    const CrlContext lazy = CrlContext::fromDer(ByteView(bad), CrlEntries::OnFirstUse);
+    EXPECT_TRUE(lazy.isSignedBy(issuer));
+    for (const Bytes& serial : {listed, odd, absent})
+        EXPECT_EQ(codeOf([&] { (void)lazy.findEntryBySerial(ByteView(serial)); }), CryptErrc::Malformed);
+    EXPECT_EQ(codeOf([&] { (void)lazy.revokedCount(); }), CryptErrc::Malformed);
+
+    // Undamaged, the same list reads whole, its private entry with the rest.
+    const CrlContext whole = CrlContext::fromDer(ByteView(good));
+    EXPECT_EQ(whole.revokedCount(), 2001u);
+    const auto found = whole.findEntryBySerial(ByteView(odd));
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->extensions.size(), 1u);
+    EXPECT_EQ(found->extensions[0].oid, "1.2.3.4.5");
+    EXPECT_TRUE(whole.findEntryBySerial(ByteView(listed)).has_value());
+    EXPECT_FALSE(whole.findEntryBySerial(ByteView(absent)).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CrlEntryThatDoesNotReadInALongList,
+    ::testing::Values(OddEntryCase{"firstNeverEnds", 0x100, {0x06, 0x04, 0x2A, 0x03, 0x04, 0x85}},
+                      OddEntryCase{"middleNeverEnds", 0x10000 + 1000 * 7919 + 1, {0x06, 0x04, 0x2A, 0x03, 0x04, 0x85}},
+                      OddEntryCase{"lastNeverEnds", 0xFFFFFF00, {0x06, 0x04, 0x2A, 0x03, 0x04, 0x85}},
+                      OddEntryCase{"firstPaddedArc", 0x100, {0x06, 0x04, 0x2A, 0x80, 0x04, 0x05}},
+                      OddEntryCase{"middlePaddedArc", 0x10000 + 1000 * 7919 + 1, {0x06, 0x04, 0x2A, 0x80, 0x04, 0x05}},
+                      OddEntryCase{"lastPaddedArc", 0xFFFFFF00, {0x06, 0x04, 0x2A, 0x80, 0x04, 0x05}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(CrlEntryThatDoesNotRead, NoStoreTakesItIn) {
     orv::testing::TempStateTree tree;
