@@ -208,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& w) {
                      achar<QCheckBox>(w, "chkProxy")->setChecked(true);
                      achar<QLineEdit>(w, "edServidorProxy")->setText(QStringLiteral("p.br"));
+                     // The shipped file's port is shown: the person empties it.
+                     achar<QLineEdit>(w, "edPortaProxy")->clear();
                  },
                  "Você colocou uma porta de proxy vazia, mesmo assim deseja continuar?",
                  [](auto& w) { return achar<QCheckBox>(w, "chkProxy")->isChecked(); }},
