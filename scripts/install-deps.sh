@@ -19,6 +19,9 @@ packages=(
   qt6-base-dev libpoppler-qt6-dev libgl-dev fonts-dejavu-core
   qt6-image-formats-plugins qt6-translations-l10n
   xvfb xauth
+  # Documents, the help file and the web site open through xdg-open, mail
+  # through xdg-email.
+  xdg-utils
   # The imaging viewer's converters: PCX through netpbm's pcxtoppm, WMF
   # through libwmf's wmf2gd (which draws text with the URW base fonts).
   # LibreOffice (Office documents, EMF) stays optional and is not installed here.

@@ -44,6 +44,11 @@ int TUpdater::checkForUpdates() {
     }
 }
 
+bool TUpdater::isInstalado() const {
+    std::error_code ec;
+    return fs::exists(opcoes_.pastaPrograma / kArquivoUpdater, ec);
+}
+
 void TUpdater::runUpdate() {
     std::vector<std::string> argv{(opcoes_.pastaPrograma / kArquivoUpdater).string(), "-settingsfile",
                                   iniUpdater_.string()};

@@ -37,6 +37,8 @@ public:
     TUpdater(OpcoesUpdater opcoes, ArquivoPerfil& perfil);
 
     int getUpdateType() const { return tipo_; }
+    // The updater is in the program folder.
+    bool isInstalado() const;
     const std::filesystem::path& getIniPrograma() const { return iniPrograma_; }
     const std::filesystem::path& getIniUpdater() const { return iniUpdater_; }
 

@@ -10,6 +10,10 @@
 
 namespace orv::configuracao {
 
+// The time-stamp digest chosen in the configuration window: "1" SHA1,
+// "256" SHA256, "512" SHA512 (the numbers the time-stamp server takes).
+inline constexpr char kChaveAlgoritmoHash[] = "AlgoritmoHash";
+
 struct ChaveConfiguracao {
     std::string_view secao;
     std::string_view chave;
@@ -19,7 +23,7 @@ struct ChaveConfiguracao {
 // For test output: "[Geral] Idioma".
 inline void PrintTo(const ChaveConfiguracao& c, std::ostream* os) { *os << '[' << c.secao << "] " << c.chave; }
 
-inline constexpr std::array<ChaveConfiguracao, 31> kChavesOrvSigner{{
+inline constexpr std::array<ChaveConfiguracao, 32> kChavesOrvSigner{{
     {"Geral", "DeixarDocAssinadoDirCorrente", "0"},
     {"Geral", "DirDocumentoAssinado", ""},
     {"Geral", "Idioma", "1"},
@@ -45,6 +49,7 @@ inline constexpr std::array<ChaveConfiguracao, 31> kChavesOrvSigner{{
     {"ServidorTSPK", "Servidor", ""},
     {"ServidorTSPK", "Host", ""},
     {"ServidorTSPK", "Porta", ""},
+    {"ServidorTSPK", "AlgoritmoHash", "1"},
     {"TSPK", "Name", ""},
     {"TSPK", "HostName", ""},
     {"TSPK", "PortNumber", ""},

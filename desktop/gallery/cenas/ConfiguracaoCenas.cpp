@@ -10,6 +10,7 @@
 
 #include "desktop/core/startup/ConfiguracaoInicial.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/configuracao/IconesCertificado.h"
 #include "desktop/ui/configuracao/TUConfiguracao.h"
 #include "desktop/ui/configuracao/TfOpenDiretorio.h"
@@ -140,6 +141,14 @@ std::unique_ptr<QWidget> seletor(int modo) {
 
 ORV_CENA_GALERIA(seletorAssinatura, "seletor-certificado-assinatura", [](const ContextoCena&) { return seletor(1); });
 ORV_CENA_GALERIA(seletorVisualizar, "seletor-certificado-visualizar", [](const ContextoCena&) { return seletor(0); });
+
+// The notice every showing of the chooser gives while it reads the store.
+ORV_CENA_GALERIA(seletorCarregando, "seletor-certificado-carregando", [](const ContextoCena&) {
+    auto w = std::make_unique<orv::desktop::ui::TfrmCarregando>();
+    w->setTexto(QString::fromUtf8(orv::idioma::texto(orv::idioma::txtCarregandoCertificados)));
+    w->adjustSize();
+    return w;
+});
 
 ORV_CENA_GALERIA(finalidades, "seletor-certificado-finalidades", [](const ContextoCena&) {
     auto w = std::make_unique<TfrmFinalidades>(

@@ -208,6 +208,16 @@ ORV_CENA_GALERIA(principal_reparo_detalhes, "principal-reparo-detalhes",
                      return d;
                  });
 
+// Details opened and closed again: the window is back to its first height.
+ORV_CENA_GALERIA(principal_reparo_detalhes_fechados, "principal-reparo-detalhes-fechados",
+                 [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
+                     auto d = reparo(c);
+                     d->show();
+                     d->alternarDetalhes();
+                     d->alternarDetalhes();
+                     return d;
+                 });
+
 ORV_CENA_GALERIA(principal_reparo_processo, "principal-reparo-processo",
                  [](const ContextoCena& c) -> std::unique_ptr<QWidget> {
                      auto d = reparo(c);

@@ -66,6 +66,8 @@ public:
     bool isServidorPadrao() const override;
     QString getHostServidorPadrao() const override;
     int getPortaServidorPadrao() const override;
+    // 1, 256 or 512 by the digest chosen; saved with the time-stamp
+    // settings as [ServidorTSPK] AlgoritmoHash in the same numbers.
     int getAlgoritmoHash() const override;
 
     // Activation: texts, and both settings files read into the controls.
@@ -108,6 +110,8 @@ private:
     void lerAutenticacao(const orv::ini::ProfileFile& ini);
     void lerProxy(const orv::ini::ProfileFile& ini);
     void lerServidorPadrao(const orv::ini::ProfileFile& ini);
+    // The digest list's index for a saved value; SHA1 for anything unknown.
+    static int indiceAlgoritmoHash(const std::string& valor);
     void lerAssinatura();
     void colorirEdits();
     void mostrarAdvertencia(const QString& mensagem, int pagina);

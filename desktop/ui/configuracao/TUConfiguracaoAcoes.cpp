@@ -3,6 +3,7 @@
 #include "desktop/ui/configuracao/TUConfiguracao.h"
 
 #include "desktop/core/settings/ArquivosConfiguracao.h"
+#include "desktop/core/settings/ChavesConfiguracao.h"
 #include "desktop/core/settings/IniManipulador.h"
 #include "desktop/core/startup/ConfiguracaoInicial.h"
 #include "desktop/core/texts/Textos.h"
@@ -303,6 +304,7 @@ void TUConfiguracao::gravar() {
     } else {
         ini.writeString("ServidorTSPK", "OpcaoSelecao", "0");
     }
+    ini.writeString("ServidorTSPK", conf::kChaveAlgoritmoHash, std::to_string(getAlgoritmoHash()));
 
     // The rest of the program sees the new settings at once.
     auto& inicial = orv::inicio::ConfiguracaoInicial;

@@ -3,6 +3,7 @@
 #include "desktop/ui/configuracao/TUConfiguracao.h"
 
 #include "desktop/core/settings/ArquivosConfiguracao.h"
+#include "desktop/core/settings/ChavesConfiguracao.h"
 #include "desktop/core/settings/IniManipulador.h"
 #include "desktop/core/settings/TOrvConfiguracaoGeral.h"
 #include "desktop/core/startup/ConfiguracaoInicial.h"
@@ -157,6 +158,7 @@ void TUConfiguracao::lerServidorPadrao(const orv::ini::ProfileFile& ini) {
     } else {
         chkEscolherservidorCarimbo->setChecked(true);
     }
+    cmbHash->setCurrentIndex(indiceAlgoritmoHash(ini.readString("ServidorTSPK", conf::kChaveAlgoritmoHash, "1")));
 }
 
 // The folder and signing-certificate choices, from the start-up values.
@@ -229,6 +231,13 @@ int TUConfiguracao::getAlgoritmoHash() const {
         case 2: return 512;
         default: return 1;
     }
+}
+
+int TUConfiguracao::indiceAlgoritmoHash(const std::string& valor) {
+    const std::string v = orv::ini::trim(valor);
+    if (v == "256") return 1;
+    if (v == "512") return 2;
+    return 0;  // "1", empty, missing or anything else: SHA1
 }
 
 int TUConfiguracao::paginaAtual() const { return pcConfig->currentIndex(); }

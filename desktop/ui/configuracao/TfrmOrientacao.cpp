@@ -250,8 +250,9 @@ QWidget* TfrmOrientacao::montarServidor() {
     auto* l = new QVBoxLayout(p);
     l->addWidget(explicacao(p, lblExplicaServidor, "lblExplicaServidor"));
     servidores_.montar(true, p, l, {"lstServidorCarimbo", "lblURL", "edtURL", "btnAddServidorSCT", "btnRemoverServidorSCT"}, {150, 90});
-    servidores_.edtNome->setText(t(txt::txtApelido));
-    servidores_.edtHost->setText(QString::fromLatin1(kHostExemplo));
+    // The name and host are examples shown greyed, never values that could
+    // be added as a server.
+    servidores_.edtHost->setPlaceholderText(QString::fromLatin1(kHostExemplo));
     servidores_.edtPorta->setText(QStringLiteral("318"));
     connect(servidores_.adicionar, &QPushButton::clicked, this, &TfrmOrientacao::adicionarServidor);
     connect(servidores_.remover, &QPushButton::clicked, this, &TfrmOrientacao::removerServidor);
@@ -340,6 +341,7 @@ void TfrmOrientacao::mudaIdioma() {
 
     lblExplicaServidor->setText(t(txt::txtParaCarimbarAssinatura) + QLatin1Char('\n') + t(txt::txtSelecionarOuAdicionarACT));
     servidores_.mudaIdioma(txt::txtNumeroPorta);
+    servidores_.edtNome->setPlaceholderText(t(txt::txtApelido));
 
     lblExplicaHorario->setText(t(txt::txtSincronizarHoraComputador) + QLatin1Char('\n') + t(txt::txtServidorTempoInternet));
     sincronismo_.mudaIdioma();

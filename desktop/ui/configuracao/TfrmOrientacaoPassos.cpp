@@ -43,17 +43,20 @@ void TfrmOrientacao::carregar() {
         const conf::IniManipulador sinc(cfg::caminhoExecutavel());
         const int modo = orv::ini::strToInt(sinc.getTipoSincronismo());
         sincronismo_.setModo(modo);
-        if (modo == 4) sincronismo_.edtPeriodo->setValue(std::clamp(orv::ini::strToInt(sinc.getPeriodo()), 0, 99));
+        // The saved period whatever the mode, so that the page shows what is
+        // in force and saving writes it back unchanged.
+        sincronismo_.edtPeriodo->setValue(
+            std::clamp(orv::ini::strToIntDef(sinc.getPeriodo(), sincronismo_.edtPeriodo->value()), 0, 99));
         if (ini.readString("Geral", "DeixarDocAssinadoDirCorrente", "0") != "0") {
             pasta_.usarPasta->setChecked(true);
             pasta_.edtRepositorio->setText(q(ini.readString("Geral", "DirDocumentoAssinado", "")));
         } else {
             pasta_.pastaCorrente->setChecked(true);
         }
-        if (orv::ini::strToInt(ini.readString("ConfigProxy", "AtivarProxy", "0")) != 0) {
-            proxy_.chkProxy->setChecked(true);
-            proxy_.lerCampos(ini);
-        }
+        // The saved server, port and user also while the proxy is off: the
+        // page shows them and saving keeps them.
+        proxy_.chkProxy->setChecked(orv::ini::strToInt(ini.readString("ConfigProxy", "AtivarProxy", "0")) != 0);
+        proxy_.lerCampos(ini);
     } catch (const std::exception&) {
         // The first value that does not read ends the loading; the pages
         // keep what was read.
@@ -204,8 +207,9 @@ void TfrmOrientacao::cancelar() {
     if (!perguntar(t(txt::txtFecharAssistente))) return;
     try {
         orv::ini::ProfileFile ini(cfg::iniGravavel(conf::localizarOrvSignerIni()));
+        // The language is written only when the person picks one in the
+        // main window's menu.
         ini.writeString("Geral", "Config", "1");
-        ini.writeString("Geral", "Idioma", std::to_string(orv::idioma::IdiomaAtual));
     } catch (const std::exception&) {
     }
     done(2);
@@ -281,8 +285,9 @@ void TfrmOrientacao::selecionarPasta() {
 void TfrmOrientacao::salvar() {
     try {
         orv::ini::ProfileFile ini(cfg::iniGravavel(conf::localizarOrvSignerIni()));
+        // The language is written only when the person picks one in the
+        // main window's menu.
         ini.writeString("Geral", "Config", "1");
-        ini.writeString("Geral", "Idioma", std::to_string(orv::idioma::IdiomaAtual));
         if (assinatura_.preSelecionar->isChecked() && certAssinatura_) {
             ini.writeString("Seguranca", "EscolherCertificado", "0");
             ini.writeString("Seguranca", "HashCertificado", certAssinatura_->getIdCertificado());

@@ -306,10 +306,14 @@ void TfrmSelCertificado::carregarCertificados() {
 
 int TfrmSelCertificado::exibir(int modo) {
     setModo(modo);
+    // Every showing, the first one included, says it is loading while the
+    // store is read and the list built; the list's rebuilding hides it.
+    mostrarCarregando();
     // A token linked since the last showing is in the store now.
     try {
         reabrirRepositorio();
     } catch (const std::exception& e) {
+        carregando_->hide();
         caixa().MessageDlg(QString::fromUtf8(e.what()), orv::ui::mtError, {orv::ui::mbOK});
         return 2;
     }
@@ -353,10 +357,14 @@ bool TfrmSelCertificado::isICPBrasil(TOrvCertificado& c) {
     return cadeia == 0 || cadeia == 1 || cadeia == 4;
 }
 
-void TfrmSelCertificado::reconstruirLista(int filtro) {
+void TfrmSelCertificado::mostrarCarregando() {
     if (carregando_ == nullptr) carregando_ = new TfrmCarregando(this);
     carregando_->setTexto(t(txt::txtCarregandoCertificados));
-    if (isVisible()) carregando_->mostrar();
+    carregando_->mostrar();
+}
+
+void TfrmSelCertificado::reconstruirLista(int filtro) {
+    mostrarCarregando();
     const bool ampulheta = filtro == ftICPBrasil;
     if (ampulheta) QApplication::setOverrideCursor(Qt::WaitCursor);
 

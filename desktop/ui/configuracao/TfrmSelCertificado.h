@@ -125,6 +125,8 @@ private:
     void carregarCertificados();
     void reabrirRepositorio();
     void reconstruirLista(int filtro);
+    // The loading window with "Carregando Certificados", shown and painted.
+    void mostrarCarregando();
     bool isICPBrasil(TOrvCertificado& c);
     void preencherCaminho();
     void mostrarStatusNo(QTreeWidgetItem* no);

@@ -13,6 +13,7 @@
 
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
+#include "desktop/ui/comum/DataTexto.h"
 #include "desktop/ui/comum/ComandoAssinatura.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -67,7 +68,7 @@ private:
 };
 
 QString TfDocumento::dataHoraAtual() const {
-    return servicos_.agora().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return textoDataHora(servicos_.agora());
 }
 
 void TfDocumento::relatarExcecao(const std::exception& e) {

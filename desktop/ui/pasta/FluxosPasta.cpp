@@ -10,13 +10,14 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "desktop/ui/comum/DataTexto.h"
 #include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
 
 namespace {
 
-QString agoraCurto() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
+QString agoraCurto() { return textoDataHora(QDateTime::currentDateTime()); }
 
 // The folder tab signs with the main window's objects: its servers, its
 // kept dialogs and its kept certificate.

@@ -147,7 +147,8 @@ QByteArray montarMensagemEmail(const MensagemEmail& m) {
 }
 
 std::optional<QString> enviarPorEmail(const QStringList& arquivos, const QString& assunto,
-                                      const EntregaEmail& entrega) {
+                                      const EntregaEmail& entrega, bool* entregueA) {
+    if (entregueA != nullptr) *entregueA = false;
     try {
         MensagemEmail m;
         m.assunto = assunto;
@@ -195,8 +196,9 @@ std::optional<QString> enviarPorEmail(const QStringList& arquivos, const QString
         if (!entregue) {
             const AbridorArquivo abrir =
                 entrega.abrir ? entrega.abrir : [](const std::string& c) { return orv::os::openDocument(c); };
-            abrir(caminho.toStdString());
+            entregue = abrir(caminho.toStdString());
         }
+        if (entregueA != nullptr) *entregueA = entregue;
         return caminho;
     } catch (...) {
         return std::nullopt;

@@ -49,8 +49,10 @@ struct EntregaEmail {
 // when none is) as <private temporary folder>/<last file's name>.eml, mode
 // 0600, and hands it to the mail program: xdg-email with the same subject,
 // recipients, body and attachments when present, else the .eml opened as a
-// file. Gives the .eml path, or nothing when no message was written. Never
-// raises (the command shows nothing on failure).
-std::optional<QString> enviarPorEmail(const QStringList& arquivos, const QString& assunto, const EntregaEmail& entrega);
+// file. Gives the .eml path, or nothing when no message was written; when
+// `entregue` is given it tells whether a program took the message (false:
+// neither xdg-email nor the file's opener started). Never raises.
+std::optional<QString> enviarPorEmail(const QStringList& arquivos, const QString& assunto, const EntregaEmail& entrega,
+                                      bool* entregue = nullptr);
 
 }  // namespace orv::desktop::ui

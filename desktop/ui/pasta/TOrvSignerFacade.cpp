@@ -15,6 +15,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
+#include "desktop/ui/comum/DataTexto.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/ComandoAssinatura.h"
 #include "platform/ini/Conversions.h"
@@ -36,7 +37,7 @@ std::string mensagemErroCarimboFacade(int codigo) {
 
 TOrvSignerFacade::TOrvSignerFacade(DialogosFacade dialogos, orv::ui::CaixaMensagem& caixa, std::filesystem::path ini,
                                    std::shared_ptr<const ContextoCom> contexto)
-    : agora([] { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }),
+    : agora([] { return textoDataHora(QDateTime::currentDateTime()); }),
       dialogos_(std::move(dialogos)),
       caixa_(caixa),
       caminhoIni_(std::move(ini)),

@@ -29,6 +29,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/DataTexto.h"
 #include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
@@ -73,6 +74,10 @@ public:
             const QString tipo = tipoNoIdioma(fileInfo(indice));
             if (!tipo.isEmpty()) return tipo;
         }
+        // The modified time in the program's one date form, not the
+        // system locale's.
+        if (indice.column() == kColunaModificado && papel == Qt::DisplayRole)
+            return textoDataHora(lastModified(indice));
         if (indice.column() == 0 && papel == Qt::DecorationRole) {
             // A desktop without an icon theme gives empty icons: Qt's own
             // folder, drive and file pictures stand in, so no row is bare.
@@ -101,6 +106,7 @@ public:
 
 private:
     static constexpr int kColunaTipo = 2;
+    static constexpr int kColunaModificado = 3;
     static QString tipoNoIdioma(const QFileInfo& info) {
         if (info.isDir()) return info.isRoot() ? QString() : t(idioma::txtTipoPasta);
         const QString extensao = info.suffix().toLower();
@@ -346,7 +352,7 @@ void TfDiretorio::mudeIdioma() {
 }
 
 void TfDiretorio::setDataAtual(const QDate& data) {
-    edtDataHora->setText(QLocale::system().toString(data, QLocale::ShortFormat));
+    edtDataHora->setText(textoData(data));
 }
 
 QAbstractItemView* TfDiretorio::listaAtiva() const {
@@ -504,7 +510,11 @@ void TfDiretorio::aplicarSelecaoPendente() {
 }
 
 std::optional<QString> TfDiretorio::enviarParaCorreio() {
-    return enviarPorEmail(arquivosSelecionados(), t(idioma::txtAssunto), entregaEmail_);
+    bool entregue = false;
+    auto eml = enviarPorEmail(arquivosSelecionados(), t(idioma::txtAssunto), entregaEmail_, &entregue);
+    // A message no program took would vanish without a word.
+    if (eml && !entregue) caixa_.MessageDlg(t(idioma::txtSemProgramaCorreio), orv::ui::mtInformation, {orv::ui::mbOK});
+    return eml;
 }
 
 void TfDiretorio::mostrarPropriedades() {
@@ -525,7 +535,7 @@ void TfDiretorio::mostrarPropriedades() {
     if (info.isFile())
         texto += t(idioma::txtTamanho) + QStringLiteral(": ") + local.formattedDataSize(info.size()) + QLatin1Char('\n');
     texto += t(idioma::txtPropModificado) + QStringLiteral(": ") +
-             local.toString(info.lastModified(), QLocale::ShortFormat) + QLatin1Char('\n');
+             textoDataHora(info.lastModified()) + QLatin1Char('\n');
     const auto p = info.permissions();
     QString rwx;
     for (auto [bit, c] : {std::pair{QFile::ReadOwner, 'r'}, {QFile::WriteOwner, 'w'}, {QFile::ExeOwner, 'x'},

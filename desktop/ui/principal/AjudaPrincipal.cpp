@@ -35,19 +35,25 @@ void AjudaPrincipal::mostrarSobre() {
     executorModal().executar(sobre);
 }
 
+void AjudaPrincipal::abrir(const QUrl& url) {
+    if (dep_.abrirUrl && dep_.abrirUrl(url)) return;
+    informar(t(txt::txtNenhumProgramaAbriu) + QLatin1Char('\n') + url.toDisplayString(QUrl::PreferLocalFile),
+             mtInformation);
+}
+
 void AjudaPrincipal::abrirAjuda() {
     const QString arquivo = QString::fromStdString((dep_.pastaPrograma / kArquivoAjuda).string());
     if (!QFileInfo(arquivo).isFile()) {
-        informar(t(txt::txtArquivoInexistente) + QStringLiteral("\n\r") + arquivo, mtInformation);
+        informar(t(txt::txtAjudaNaoInstalada) + QLatin1Char('\n') + arquivo, mtInformation);
         return;
     }
-    if (dep_.abrirUrl) dep_.abrirUrl(QUrl::fromLocalFile(arquivo));
+    abrir(QUrl::fromLocalFile(arquivo));
 }
 
 void AjudaPrincipal::abrirSite() {
     const QString pergunta = t(txt::txtNavegadorSeraAberto) + QStringLiteral("\n\n\t\t") + t(txt::txtDesejaContinuar);
-    if (dep_.caixa->MessageDlg(pergunta, mtConfirmation, {mbYes, mbNo}) == mrYes && dep_.abrirUrl)
-        dep_.abrirUrl(QUrl(QString::fromLatin1(kSiteFabricante)));
+    if (dep_.caixa->MessageDlg(pergunta, mtConfirmation, {mbYes, mbNo}) == mrYes)
+        abrir(QUrl(QString::fromLatin1(kSiteFabricante)));
 }
 
 void AjudaPrincipal::instalarRaiz(bool icpBrasil) {
@@ -97,6 +103,10 @@ void AjudaPrincipal::executarAtualizacao() {
     try {
         std::unique_ptr<AtualizadorPrograma> atualizador = dep_.criarAtualizador();
         if (!atualizador) return;
+        if (!atualizador->isInstalado()) {
+            informar(t(txt::txtAtualizadorNaoInstalado), mtInformation);
+            return;
+        }
         atualizador->setLanguage(txt::IdiomaAtual);
         atualizador->setUpdateMode(1);
         atualizador->runUpdate();

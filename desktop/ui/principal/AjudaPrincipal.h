@@ -4,7 +4,8 @@
 // web site (after a confirmation), the about box, the root-certificate
 // installs, and the external updater (a check by its configured type at the
 // first activation; a run without a check from the menu). Every message goes
-// through the window's message box.
+// through the window's message box; a help file, updater or program to open
+// an address that is missing is said, never passed over in silence.
 
 #include <QObject>
 
@@ -34,6 +35,8 @@ public:
     virtual int getUpdateType() const = 0;
     // 1 or 2: an update exists.
     virtual int checkForUpdates() = 0;
+    // False when the updater program is not in the program folder.
+    virtual bool isInstalado() const { return true; }
     virtual void setLanguage(int idioma) = 0;
     virtual void setUpdateMode(int modo) = 0;
     virtual void runUpdate() = 0;
@@ -63,7 +66,8 @@ public:
     void abrirSite();
     void mostrarSobre();
     void instalarRaiz(bool icpBrasil);
-    // The menu's update run: no check first.
+    // The menu's update run: no check first; without an updater in the
+    // program folder, a message says so.
     void executarAtualizacao();
     // The first activation's check, until one has run: type 1 asks before
     // updating, type 0 updates without asking, type 2 does nothing. A
@@ -73,6 +77,8 @@ public:
 
 private:
     void informar(const QString& texto, int tipo);
+    // Opens `url`; says so when no program on the machine took it.
+    void abrir(const QUrl& url);
 
     Dependencias dep_;
     QWidget& dono_;

@@ -116,11 +116,13 @@ void IdiomaPrincipal::selecionar(int idioma) {
     txt::IdiomaAtual = idioma;
     orv::ui::aplicarTraducoesQt(idioma);  // Qt's own dialogs follow too
     Q_EMIT idiomaEscolhido(idioma);
+    // Only the person's choice is written: a start or a relabelling leaves
+    // the settings file as it is.
+    gravar();
 }
 
 void IdiomaPrincipal::mudeIdioma() {
     for (int i = 0; i < 3; ++i) itens_[i]->setText(t(*kItens[i].texto));
-    gravar();
     for (int i = 0; i < 3; ++i)
         if (kItens[i].idioma == txt::IdiomaAtual) itens_[i]->setChecked(true);
     // Any other value shows Portuguese ticked, as the program starts in it.

@@ -25,10 +25,10 @@ public:
     IdiomaPrincipal(QMenu& menu, orv::ui::CaixaMensagem& caixa, QObject* parent = nullptr);
 
     // Language 1, 2 or 3, as the items do: sets IdiomaAtual and Qt's
-    // translations, then `idiomaEscolhido`.
+    // translations, then `idiomaEscolhido`, then writes it to the settings.
     void selecionar(int idioma);
-    // The items' captions in IdiomaAtual, its item ticked with the flags
-    // redrawn, and IdiomaAtual written to the settings file.
+    // The items' captions in IdiomaAtual and its item ticked with the flags
+    // redrawn.
     void mudeIdioma();
 
 Q_SIGNALS:

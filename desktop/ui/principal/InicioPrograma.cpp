@@ -1,9 +1,26 @@
 #include "desktop/ui/principal/InicioPrograma.h"
 
+#include <cstdlib>
 #include <exception>
 #include <ostream>
 
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/Texto.h"
+#include "platform/os/StateLocations.h"
+
 namespace orv::desktop::ui {
+
+QString problemaPastaTemporaria() {
+    try {
+        os::privateTempDir();
+        return {};
+    } catch (const std::exception&) {
+        const char* base = std::getenv("TMPDIR");
+        const QString pasta = QString::fromLocal8Bit(base != nullptr ? base : "/tmp");
+        return t(idioma::txtPastaTemporariaIndisponivel) + QLatin1Char('\n') + pasta + QStringLiteral("\n\n") +
+               t(idioma::txtPastaTemporariaCorrija);
+    }
+}
 
 bool isExecucaoSemJanela(const QStringList& argumentos) {
     return argumentos.size() >= 2 && argumentos[1] != QLatin1String("0");

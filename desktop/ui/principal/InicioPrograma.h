@@ -9,6 +9,7 @@
 // The steps come in PassosInicio so that the order is tested with fakes; the
 // program's real steps are in ProgramaOrvSigner.cpp.
 
+#include <QString>
 #include <QStringList>
 
 #include <functional>
@@ -44,6 +45,11 @@ bool isExecucaoSemJanela(const QStringList& argumentos);
 // start with a status other than 0 and the reason on `erro`, so that a script
 // or the desktop's launcher can tell a failed start from a finished run.
 int executarInicio(const QStringList& argumentos, const PassosInicio& passos, std::ostream& erro);
+
+// Empty when the private temporary folder can be made under TMPDIR (or
+// /tmp); otherwise the message, in the language in force, naming the folder
+// and what it keeps from working.
+QString problemaPastaTemporaria();
 
 // The status of a start that failed before any window existed, and of a
 // command the build cannot run.

@@ -56,6 +56,7 @@ public:
     AtualizadorReal() : updater_(OpcoesUpdater{os::programDir(), os::settingsDir()}, perfil_) {}
     int getUpdateType() const override { return updater_.getUpdateType(); }
     int checkForUpdates() override { return updater_.checkForUpdates(); }
+    bool isInstalado() const override { return updater_.isInstalado(); }
     void setLanguage(int idioma) override { updater_.setLanguage(idioma); }
     void setUpdateMode(int modo) override { updater_.setUpdateMode(modo); }
     void runUpdate() override { updater_.runUpdate(); }
@@ -82,7 +83,7 @@ void prepararAplicacao(QApplication& app) {
     app.setApplicationName(QStringLiteral("OrvSigner"));
     app.setApplicationDisplayName(QStringLiteral("Orv Signer"));
     app.setDesktopFileName(QStringLiteral("orvsigner"));
-    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("orvsigner"), QIcon(QStringLiteral(":/principal/orvsigner.svg"))));
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("orvsigner"), QIcon(QStringLiteral(":/principal/orvsigner.png"))));
 }
 
 // The picture's message box: nobody is there to answer, so every message
@@ -149,10 +150,16 @@ int executarOrvSigner(int argc, char** argv) {
     PassosInicio passos;
     passos.primeiraInstancia = [&](const QStringList& args) { return unica.isPrimeiraInstancia(paraVetor(args)); };
     passos.criarSkins = [&] { skins = std::make_unique<orv::ui::TdmSkins>(); };
-    passos.prepararConfiguracao = [](std::ostream& erro) {
+    passos.prepararConfiguracao = [&skins](std::ostream& erro) {
         const int r = inicio::prepararConfiguracao(erro);
         // Qt's own dialogs (files, printing) in the language just read.
         orv::ui::aplicarTraducoesQt(orv::idioma::IdiomaAtual);
+        // Without a temporary folder no signed document opens: said now,
+        // not later as a document that looks damaged.
+        if (const QString problema = problemaPastaTemporaria(); !problema.isEmpty()) {
+            std::cerr << "OrvSigner: " << problema.toStdString() << '\n';
+            skins->bsSkinMessage->MessageDlg(problema, orv::ui::mtError, {orv::ui::mbOK});
+        }
         return r;
     };
     passos.verificarInstalacao = [&] {

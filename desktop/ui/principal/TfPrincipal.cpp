@@ -37,7 +37,7 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
     setObjectName(QStringLiteral("fPrincipal"));
     setProperty("skin", QStringLiteral("main"));
     setWindowTitle(QStringLiteral("Orv Signer"));
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("orvsigner"), QIcon(QStringLiteral(":/principal/orvsigner.svg"))));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("orvsigner"), QIcon(QStringLiteral(":/principal/orvsigner.png"))));
     setMinimumSize(760, 480);
 
     abas_ = new AbasPrincipal(*this, *this, dep_.fabricas, *dep_.caixa);

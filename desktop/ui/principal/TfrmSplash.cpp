@@ -72,7 +72,7 @@ void TfrmSplash::paintEvent(QPaintEvent*) {
     fundo.setColorAt(0.0, QColor(0x12, 0x2b, 0x52));
     fundo.setColorAt(1.0, QColor(0x1f, 0x5a, 0x96));
     p.fillRect(rect(), fundo);
-    const QPixmap icone = QIcon(QStringLiteral(":/principal/orvsigner.svg")).pixmap(72, 72);
+    const QPixmap icone = imagemProduto(72, devicePixelRatioF());
     p.drawPixmap(width() - 72 - 28, 24, icone);
     QFont titulo = font();
     titulo.setPixelSize(40);

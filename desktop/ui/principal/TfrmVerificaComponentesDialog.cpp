@@ -241,10 +241,19 @@ void TfrmVerificaComponentesDialog::mudeIdioma() {
 }
 
 void TfrmVerificaComponentesDialog::alternarDetalhes() {
-    bsSkinPanel1->setVisible(!bsSkinPanel1->isVisible());
+    // Grows by the details' height when they show and gives that height
+    // back when they hide: the window never keeps the room of a hidden list.
+    const bool mostrar = bsSkinPanel1->isHidden();
+    if (mostrar) alturaSemDetalhes_ = height();
+    bsSkinPanel1->setVisible(mostrar);
     pnDialogo->updateGeometry();
+    paineis->updateGeometry();
     layout()->activate();
-    adjustSize();
+    if (mostrar) {
+        adjustSize();
+    } else {
+        resize(width(), alturaSemDetalhes_ > 0 ? alturaSemDetalhes_ : height());
+    }
 }
 
 void TfrmVerificaComponentesDialog::solucionar() {

@@ -56,6 +56,8 @@ private:
     TVerificaComponentes& verificador_;
     orv::ui::CaixaMensagem& caixa_;
     bool todosSolucionados_ = true;
+    // The height before the details were shown, given back when they hide.
+    int alturaSemDetalhes_ = 0;
 
     QStackedWidget* paineis;
     QWidget* pnDialogo;

@@ -43,7 +43,7 @@ Tfsobre::Tfsobre(std::filesystem::path pastaPrograma, QWidget* dono, std::filesy
     grade->setHorizontalSpacing(16);
     Image1 = new QLabel(this);
     ORV_SET_OBJECT_NAME(Image1);
-    Image1->setPixmap(QIcon(QStringLiteral(":/principal/orvsigner.svg")).pixmap(96, 96));
+    Image1->setPixmap(imagemProduto(96, devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     grade->addWidget(Image1, 0, 0, 3, 1);
 

@@ -92,4 +92,81 @@ QIcon iconeImpressora() {
     return icone;
 }
 
+namespace {
+
+// One picture of the time-stamp fields list, in a 16-unit square.
+void desenharCampoCarimbo(QPainter& p, ImagemCampoCarimbo imagem) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor contorno(0x2f, 0x4f, 0x7f);
+    switch (imagem) {
+        case ImagemCampoCarimbo::Politica: {
+            p.setPen(QPen(contorno, 1));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2.5, 1.5, 10, 13));
+            p.setPen(QPen(QColor(0x8f, 0xa4, 0xbf), 1));
+            for (qreal y : {4.5, 7.0, 9.5}) p.drawLine(QPointF(4.5, y), QPointF(10.5, y));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0xc8, 0x3a, 0x2e));
+            p.drawEllipse(QPointF(11.5, 12), 3, 3);
+            break;
+        }
+        case ImagemCampoCarimbo::TipoResumo: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x5a, 0x6b, 0x7d));
+            p.translate(8, 8);
+            for (int i = 0; i < 8; ++i) {
+                p.drawRect(QRectF(-1.5, -7.5, 3, 4));
+                p.rotate(45);
+            }
+            p.drawEllipse(QPointF(0, 0), 5, 5);
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(0, 0), 2, 2);
+            break;
+        }
+        case ImagemCampoCarimbo::Resumo: {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0x2e, 0x7d, 0x4f));
+            p.drawRoundedRect(QRectF(1, 1, 14, 14), 3, 3);
+            p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(6.5, 3.5), QPointF(5.5, 12.5));
+            p.drawLine(QPointF(10.5, 3.5), QPointF(9.5, 12.5));
+            p.drawLine(QPointF(3.5, 6.5), QPointF(12.5, 6.5));
+            p.drawLine(QPointF(3.5, 9.5), QPointF(12.5, 9.5));
+            break;
+        }
+        case ImagemCampoCarimbo::NumeroSerial: {
+            QPainterPath etiqueta;
+            etiqueta.moveTo(1.5, 4.5);
+            etiqueta.lineTo(11, 4.5);
+            etiqueta.lineTo(14.5, 8);
+            etiqueta.lineTo(11, 11.5);
+            etiqueta.lineTo(1.5, 11.5);
+            etiqueta.closeSubpath();
+            p.setPen(QPen(QColor(0x8a, 0x5a, 0x00), 1));
+            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.drawPath(etiqueta);
+            p.setPen(QPen(QColor(0x5a, 0x3a, 0x00), 1));
+            for (qreal x : {4.0, 6.5, 9.0}) p.drawLine(QPointF(x, 6.5), QPointF(x, 9.5));
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+QIcon iconeCampoCarimbo(int imagem) {
+    if (imagem < 1 || imagem > 4) return {};
+    QIcon icone;
+    for (int lado : {16, 32}) {
+        QPixmap px(lado, lado);
+        px.fill(Qt::transparent);
+        QPainter p(&px);
+        p.scale(lado / 16.0, lado / 16.0);
+        desenharCampoCarimbo(p, static_cast<ImagemCampoCarimbo>(imagem));
+        p.end();
+        icone.addPixmap(px);
+    }
+    return icone;
+}
+
 }  // namespace orv::desktop::ui

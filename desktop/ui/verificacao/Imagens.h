@@ -24,4 +24,11 @@ QIcon iconeSinal(Sinal sinal);
 // A small printer: the report's shortcut button.
 QIcon iconeImpressora();
 
+// The pictures of the time-stamp fields list: 1 the stamping policy (a
+// page with a seal), 2 the digest type (a gear), 3 the digest (a "#"
+// tile), 4 the serial number (a numbered tag). A null icon for any other
+// number.
+enum class ImagemCampoCarimbo { Politica = 1, TipoResumo = 2, Resumo = 3, NumeroSerial = 4 };
+QIcon iconeCampoCarimbo(int imagem);
+
 }  // namespace orv::desktop::ui

@@ -227,7 +227,8 @@ void TfVerificaDetalhesTSPK::preencher() {
     tvStatusAssinatura->expandAll();
 
     ListView->clear();
-    for (const CampoCarimbo& c : modelo_.campos) new QTreeWidgetItem(ListView, {c.legenda, c.valor});
+    for (const CampoCarimbo& c : modelo_.campos)
+        (new QTreeWidgetItem(ListView, {c.legenda, c.valor}))->setIcon(0, iconeCampoCarimbo(c.imagem));
     edNumRecibo->setText(modelo_.numeroSerial);
     edDataHoraLocal->setText(modelo_.dataLocal);
     edDataHora->setText(modelo_.dataUTC);

@@ -22,6 +22,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/configuracao/TUConfiguracao.h"
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
+#include "platform/ini/ProfileFile.h"
 #include "platform/os/StateLocations.h"
 
 namespace orv::desktop::ui::testes {
@@ -151,8 +152,8 @@ TEST_F(Configuracao, EveryFieldIsWrittenAndReadBack) {
     EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "Servidor"), "ACT Teste");
     EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "Host"), "act.teste.br");
     EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "Porta"), "3318");
-    // The digest choice is never stored.
-    EXPECT_EQ(conteudo(iniUsuario()).find("SHA512"), std::string::npos);
+    // The digest in the time-stamp server's numbering.
+    EXPECT_EQ(ler(iniUsuario(), "ServidorTSPK", "AlgoritmoHash"), "512");
     EXPECT_EQ(ler(sincUsuario(), "GERAL", "Tipo Sincronismo"), "4");
     EXPECT_EQ(ler(sincUsuario(), "GERAL", "Periodo"), "7");
     EXPECT_EQ(ler(sincUsuario(), "GERAL", "Tentativa"), "3");
@@ -189,7 +190,7 @@ TEST_F(Configuracao, EveryFieldIsWrittenAndReadBack) {
     EXPECT_TRUE(r.isServidorPadrao());
     EXPECT_EQ(r.getHostServidorPadrao(), QStringLiteral("act.teste.br"));
     EXPECT_EQ(r.getPortaServidorPadrao(), 3318);
-    EXPECT_EQ(r.getAlgoritmoHash(), 1) << "the digest returns to SHA1";
+    EXPECT_EQ(r.getAlgoritmoHash(), 512) << "the saved digest, not SHA1";
     EXPECT_TRUE(achar<QCheckBox>(r, "chkProxy")->isChecked());
     EXPECT_EQ(achar<QLineEdit>(r, "edServidorProxy")->text(), QStringLiteral("proxy.empresa.br"));
     EXPECT_EQ(achar<QLineEdit>(r, "edPortaProxy")->text(), QStringLiteral("3128"));
@@ -349,6 +350,38 @@ TEST_F(Configuracao, ProxyOffSwitchesTheMainWindowsProxyOff) {
     EXPECT_TRUE(principal.proxy.senha.empty());
     EXPECT_EQ(principal.comentario.recargas, 0) << "no clock setting changed";
 }
+
+struct DigestoSalvo {
+    const char* valor;  // nullptr: no key
+    int algoritmo;
+};
+
+class DigestoCarimbo : public Configuracao, public ::testing::WithParamInterface<DigestoSalvo> {};
+
+// The digest saved with the time-stamp settings is the one in force after a
+// restart; a value the window does not know reads as SHA1.
+TEST_P(DigestoCarimbo, TheSavedDigestIsInForceAtTheNextStart) {
+    if (GetParam().valor != nullptr) {
+        fs::create_directories(iniUsuario().parent_path());
+        fs::copy_file(programa.iniPrograma(), iniUsuario(), fs::copy_options::overwrite_existing);
+        orv::ini::ProfileFile(iniUsuario()).writeString("ServidorTSPK", "AlgoritmoHash", GetParam().valor);
+    }
+    TUConfiguracao w(deps());
+    EXPECT_EQ(w.getAlgoritmoHash(), GetParam().algoritmo);
+    // A cancelled showing after another choice leaves the saved one.
+    executor.depois([](QDialog& d) {
+        achar<QComboBox>(d, "cmbHash")->setCurrentIndex(1);
+        d.done(2);
+    });
+    w.exibir(2);
+    EXPECT_EQ(w.getAlgoritmoHash(), GetParam().algoritmo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Valores, DigestoCarimbo,
+                         ::testing::Values(DigestoSalvo{nullptr, 1}, DigestoSalvo{"1", 1}, DigestoSalvo{"256", 256},
+                                           DigestoSalvo{"512", 512}, DigestoSalvo{" 512 ", 512},
+                                           DigestoSalvo{"", 1}, DigestoSalvo{"SHA256", 1},
+                                           DigestoSalvo{"224", 1}));
 
 TEST_F(Configuracao, PeriodZeroBecomesOne) {
     TUConfiguracao w(deps());

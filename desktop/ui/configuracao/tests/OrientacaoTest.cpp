@@ -12,6 +12,9 @@
 #include <QTreeView>
 
 #include "ApoioTestes.h"
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "platform/ini/ProfileFile.h"
 #include "desktop/ui/configuracao/TfrmOrientacao.h"
 #include "platform/os/StateLocations.h"
 
@@ -119,7 +122,9 @@ TEST_F(Orientacao, CancelledOnTheFirstPageStillMarksItDone) {
     ASSERT_EQ(caixa.chamadas.size(), 2u);
     EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtConfirmation);
     EXPECT_EQ(ler(iniUsuario(), "Geral", "Config"), "1");
-    EXPECT_EQ(ler(iniUsuario(), "Geral", "Idioma"), "3");
+    // The language in force is not the person's choice of one: the key keeps
+    // the value it had.
+    EXPECT_EQ(ler(iniUsuario(), "Geral", "Idioma"), "1");
 }
 
 TEST_F(Orientacao, AProxyWithoutPasswordIsAskedAboutAndYesKeepsItOn) {
@@ -203,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](auto& w) {
                      achar<QCheckBox>(w, "chkProxy")->setChecked(true);
                      achar<QLineEdit>(w, "edServidorProxy")->setText(QStringLiteral("p.br"));
+                     // The shipped file's port is shown: the person empties it.
+                     achar<QLineEdit>(w, "edPortaProxy")->clear();
                  },
                  "Você colocou uma porta de proxy vazia, mesmo assim deseja continuar?",
                  [](auto& w) { return achar<QCheckBox>(w, "chkProxy")->isChecked(); }},
@@ -243,7 +250,6 @@ TEST_F(Orientacao, ProxyPortAbove65535IsRefused) {
 
 TEST_F(Orientacao, ServerPageChecksItsEntries) {
     TfrmOrientacao w(deps());
-    EXPECT_EQ(achar<QLineEdit>(w, "edtNome")->text(), QStringLiteral("Apelido"));
     EXPECT_EQ(achar<QLineEdit>(w, "edtPorta")->text(), QStringLiteral("318"));
     caixa.padrao = orv::ui::mrOk;
     servidor(w, QString(), QStringLiteral("a.br"), QStringLiteral("318"));
@@ -262,6 +268,80 @@ TEST_F(Orientacao, ServerPageChecksItsEntries) {
     w.removerServidor();
     EXPECT_EQ(caixa.chamadas.back().mensagem, QStringLiteral("Selecione o registro a ser removido"));
 }
+
+class ExemplosServidor : public Orientacao, public ::testing::WithParamInterface<int> {};
+
+// The name and host examples are greyed hints in each language: "Adicionar"
+// pressed at once, and again, adds no server.
+TEST_P(ExemplosServidor, AreHintsThatAreNeverAdded) {
+    orv::idioma::IdiomaAtual = GetParam();
+    TfrmOrientacao w(deps());
+    auto* nome = achar<QLineEdit>(w, "edtNome");
+    auto* url = achar<QLineEdit>(w, "edtURL");
+    EXPECT_TRUE(nome->text().isEmpty());
+    EXPECT_TRUE(url->text().isEmpty());
+    EXPECT_EQ(nome->placeholderText(), QString::fromUtf8(orv::idioma::texto(orv::idioma::txtApelido)));
+    EXPECT_EQ(url->placeholderText(), QStringLiteral("act.exemplo.com.br"));
+    caixa.padrao = orv::ui::mrOk;
+    w.adicionarServidor();
+    w.adicionarServidor();
+    EXPECT_EQ(servidores(w).quantidade(), 0);
+    ASSERT_EQ(caixa.chamadas.size(), 2u);
+    EXPECT_EQ(caixa.chamadas[0].mensagem, QString::fromUtf8(orv::idioma::texto(orv::idioma::txtParametroInvalido)) +
+                                              QStringLiteral(": ") +
+                                              QString::fromUtf8(orv::idioma::texto(orv::idioma::txtNome)));
+    orv::idioma::IdiomaAtual = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, ExemplosServidor, ::testing::Values(1, 2, 3));
+
+struct Salvos {
+    const char* nome;
+    const char* tipoSincronismo;
+    const char* ativarProxy;
+};
+
+class ConfiguracaoSalva : public Orientacao, public ::testing::WithParamInterface<Salvos> {};
+
+// The wizard opens on what is saved: the period whatever the mode, and the
+// proxy's server, port and user also while the proxy is off; finishing
+// without a change writes them back as they were.
+TEST_P(ConfiguracaoSalva, IsShownAndKept) {
+    fs::create_directories(iniUsuario().parent_path());
+    fs::copy_file(programa.iniPrograma(), iniUsuario());
+    {
+        orv::ini::ProfileFile ini(iniUsuario());
+        ini.writeString("ConfigProxy", "AtivarProxy", GetParam().ativarProxy);
+        ini.writeString("ConfigProxy", "URLProxy", "proxy.salvo.br");
+        ini.writeString("ConfigProxy", "Porta", "3128");
+        ini.writeString("ConfigProxy", "Usuario", "ana");
+        ini.writeString("ConfigProxy", "Senha", "pw");
+        orv::ini::ProfileFile sinc(sincUsuario());
+        sinc.writeString("GERAL", "Tipo Sincronismo", GetParam().tipoSincronismo);
+        sinc.writeString("GERAL", "Periodo", "33");
+    }
+    TfrmOrientacao w(deps());
+    EXPECT_EQ(achar<QSpinBox>(w, "edtPeriodo")->value(), 33);
+    EXPECT_EQ(achar<QCheckBox>(w, "chkProxy")->isChecked(), std::string(GetParam().ativarProxy) != "0");
+    EXPECT_EQ(achar<QLineEdit>(w, "edServidorProxy")->text(), QStringLiteral("proxy.salvo.br"));
+    EXPECT_EQ(achar<QLineEdit>(w, "edPortaProxy")->text(), QStringLiteral("3128"));
+    EXPECT_EQ(achar<QLineEdit>(w, "edUsuarioProxy")->text(), QStringLiteral("ana"));
+    caixa.padrao = orv::ui::mrYes;
+    while (w.paginaAtual() < TfrmOrientacao::tbConcluir) w.avancar();
+    w.avancar();
+    EXPECT_EQ(w.result(), 1);
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "AtivarProxy"), GetParam().ativarProxy);
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "URLProxy"), "proxy.salvo.br");
+    EXPECT_EQ(ler(iniUsuario(), "ConfigProxy", "Porta"), "3128");
+    EXPECT_EQ(ler(sincUsuario(), "GERAL", "Periodo"), "33");
+    EXPECT_EQ(ler(sincUsuario(), "GERAL", "Tipo Sincronismo"), GetParam().tipoSincronismo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, ConfiguracaoSalva,
+                         ::testing::Values(Salvos{"PeriodicoProxyLigado", "4", "-1"},
+                                           Salvos{"AoIniciarProxyDesligado", "2", "0"},
+                                           Salvos{"NuncaProxyDesligado", "1", "0"}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Orientacao, TenServersTwoRemovedEmptiesSectionsNineAndTen) {
     TfrmOrientacao w(deps());

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEvent>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +37,8 @@
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/comum/Texto.h"
+#include "desktop/ui/comum/TfrmCarregando.h"
+#include "desktop/core/texts/TextoIdioma.h"
 
 #include "ApoioTestes.h"
 
@@ -350,6 +355,46 @@ TEST_F(Seletor, AMissingCrlIsDownloadedAndStillMissingIsSaid) {
     EXPECT_TRUE(caixa.chamadas[0].mensagem.startsWith(QStringLiteral("Não foi possível instalar todas as LCRs:\r\n")))
         << caixa.chamadas[0].mensagem.toStdString();
 }
+
+// Records each showing of the loading window with the text it carried.
+class VigiaCarregando final : public QObject {
+public:
+    std::vector<QString> mostrados;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("frmCarregando"))
+            mostrados.push_back(static_cast<TfrmCarregando*>(o)->texto());
+        return false;
+    }
+};
+
+class CarregandoPorIdioma : public Seletor, public ::testing::WithParamInterface<int> {};
+
+// Every showing, the first one included, says it is loading the
+// certificates, in the language in force, and the notice is gone before the
+// person gets the chooser.
+TEST_P(CarregandoPorIdioma, EveryShowingSaysItIsLoading) {
+    orv::idioma::IdiomaAtual = GetParam();
+    VigiaCarregando vigia;
+    qApp->installEventFilter(&vigia);
+    TfrmSelCertificado s(deps());
+    for (int vez = 1; vez <= 2; ++vez) {
+        bool escondido = false;
+        executor.depois([&](QDialog& d) {
+            auto* aviso = d.findChild<TfrmCarregando*>();
+            escondido = aviso != nullptr && aviso->isHidden();
+            d.findChild<QPushButton*>("btCancelar")->click();
+        });
+        EXPECT_EQ(s.exibir(vez % 2), 2);
+        EXPECT_TRUE(escondido) << vez;
+        ASSERT_GE(vigia.mostrados.size(), static_cast<std::size_t>(vez)) << vez;
+        EXPECT_EQ(vigia.mostrados.back(),
+                  QString::fromUtf8(orv::idioma::texto(orv::idioma::txtCarregandoCertificados)));
+    }
+    qApp->removeEventFilter(&vigia);
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, CarregandoPorIdioma, ::testing::Values(1, 2, 3));
 
 TEST_F(Seletor, ATokenLinkedAfterTheChooserWasMadeAppearsAtTheNextShowing) {
     orv::inicio::ConfiguracaoInicial.Filtro = 0;

@@ -36,7 +36,7 @@ struct Registro {
     std::vector<std::string> abertos;
 };
 
-EntregaEmail entrega(Registro& r, bool comXdgEmail, bool lancamentoFunciona = true) {
+EntregaEmail entrega(Registro& r, bool comXdgEmail, bool lancamentoFunciona = true, bool aberturaFunciona = true) {
     EntregaEmail e;
     e.localizarXdgEmail = [comXdgEmail]() -> std::optional<std::string> {
         if (!comXdgEmail) return std::nullopt;
@@ -46,9 +46,9 @@ EntregaEmail entrega(Registro& r, bool comXdgEmail, bool lancamentoFunciona = tr
         r.lancados.push_back(argv);
         return lancamentoFunciona;
     };
-    e.abrir = [&r](const std::string& c) {
+    e.abrir = [&r, aberturaFunciona](const std::string& c) {
         r.abertos.push_back(c);
-        return true;
+        return aberturaFunciona;
     };
     return e;
 }
@@ -124,6 +124,32 @@ TEST_F(Email, AMailProgramThatDoesNotStartFallsBackToOpeningTheFile) {
     EXPECT_EQ(r.lancados.size(), 1u);
     EXPECT_EQ(r.abertos.size(), 1u);
 }
+
+struct CasoEntrega {
+    const char* nome;
+    bool comXdgEmail, lancamentoFunciona, aberturaFunciona;
+    bool entregue;
+};
+
+class EntregaDaMensagem : public Email, public ::testing::WithParamInterface<CasoEntrega> {};
+
+// Whether a program took the message: the folder tab says so when none did.
+TEST_P(EntregaDaMensagem, SaysWhetherAProgramTookIt) {
+    Registro r;
+    const CasoEntrega& c = GetParam();
+    bool entregue = !c.entregue;
+    const auto eml = enviarPorEmail(arquivos, QStringLiteral("Assunto"),
+                                    entrega(r, c.comXdgEmail, c.lancamentoFunciona, c.aberturaFunciona), &entregue);
+    ASSERT_TRUE(eml.has_value());
+    EXPECT_EQ(entregue, c.entregue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, EntregaDaMensagem,
+                         ::testing::Values(CasoEntrega{"XdgEmail", true, true, true, true},
+                                           CasoEntrega{"SemXdgEmailAbertoComoArquivo", false, true, true, true},
+                                           CasoEntrega{"SemXdgEmailNemQuemAbra", false, true, false, false},
+                                           CasoEntrega{"XdgEmailFalhaNemQuemAbra", true, false, false, false}),
+                         [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Email, FoldersAndMissingFilesAreLeftOutAndNothingLeavesNoMessage) {
     Registro r;

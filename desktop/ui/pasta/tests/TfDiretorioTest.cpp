@@ -16,6 +16,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QListView>
 #include <QMenu>
 #include <QStackedWidget>
@@ -23,6 +25,8 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/DataTexto.h"
+#include "desktop/ui/pasta/FluxosPasta.h"
 #include "desktop/ui/pasta/TfDiretorio.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
@@ -238,6 +242,43 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTipo{2, "PDF document", "Digital signature", "Text document", "File folder", "Modified"},
         CasoTipo{3, "Documento PDF", "Firma digital", "Documento de texto", "Carpeta de archivos", "Modificado"}));
 
+struct CasoData {
+    const char* local;
+    int idioma;
+};
+
+class AbaData : public Aba, public ::testing::WithParamInterface<CasoData> {};
+
+// The status bar's date and the signing messages' date and time have one
+// form, the program's, whatever the language and the locale in force.
+TEST_P(AbaData, DayMonthYearInEveryLanguageAndLocale) {
+    const QLocale antes;
+    QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().local)));
+    idioma::IdiomaAtual = GetParam().idioma;
+    aba->setDataAtual(QDate(2026, 12, 14));
+    EXPECT_EQ(achar<QLabel>("edtDataHora")->text(), QStringLiteral("14/12/2026"));
+    FluxosPasta fluxos(principal, caixa);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(fluxos.agora())
+                    .hasMatch())
+        << fluxos.agora().toStdString();
+    EXPECT_EQ(textoDataHora(QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7))), QStringLiteral("14/12/2026 09:05:07"));
+    // The list's modified column in the same form.
+    auto* lista = achar<QTreeView>("lvDetalhes");
+    const QString modificado = lista->model()->index(0, 3, lista->rootIndex()).data().toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(modificado)
+                    .hasMatch())
+        << modificado.toStdString();
+    QLocale::setDefault(antes);
+    idioma::IdiomaAtual = idioma::Portugues;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locais, AbaData,
+                         ::testing::Values(CasoData{"C", 1}, CasoData{"en_US", 2}, CasoData{"en_GB", 2},
+                                           CasoData{"de_DE", 3}, CasoData{"pt_BR", 1}, CasoData{"es_ES", 3},
+                                           CasoData{"ja_JP", 2}));
+
 TEST_F(Aba, PopupItemsRunTheMainWindowsCommands) {
     aba->selecionar({"b.p7s"});
     achar<QAction>("mn_assinar2")->trigger();
@@ -268,6 +309,28 @@ TEST_F(Aba, PopupItemsRunTheMainWindowsCommands) {
     ASSERT_EQ(caixa.chamadas.size(), 1u);
     EXPECT_TRUE(caixa.chamadas[0].mensagem.contains(QStringLiteral("b.p7s")));
 }
+
+class AbaCorreio : public Aba, public ::testing::WithParamInterface<int> {};
+
+// Without xdg-email and with nothing that opens the message, the mail
+// recipient item says why nothing opened, in the language in force.
+TEST_P(AbaCorreio, WithoutAMailProgramSaysWhy) {
+    idioma::IdiomaAtual = GetParam();
+    EntregaEmail entrega;
+    entrega.localizarXdgEmail = [] { return std::optional<std::string>(); };
+    entrega.abrir = [](const std::string&) { return false; };
+    aba->setEntregaEmail(entrega);
+    aba->selecionar({"a.pdf"});
+    caixa.padrao = orv::ui::mrOk;
+    achar<QAction>("mn_correio1")->trigger();
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    EXPECT_EQ(caixa.chamadas[0].mensagem, QString::fromUtf8(idioma::texto(idioma::txtSemProgramaCorreio)));
+    EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtInformation);
+    EXPECT_TRUE(caixa.chamadas[0].mensagem.contains(QStringLiteral("xdg-email")));
+    idioma::IdiomaAtual = idioma::Portugues;
+}
+
+INSTANTIATE_TEST_SUITE_P(Idiomas, AbaCorreio, ::testing::Values(1, 2, 3));
 
 TEST_F(Aba, EnterOpensAFileAndEntersAFolder) {
     auto* lista = achar<QTreeView>("lvDetalhes");

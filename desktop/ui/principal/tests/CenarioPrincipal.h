@@ -153,8 +153,10 @@ private:
 
 class AtualizadorFalso final : public AtualizadorPrograma {
 public:
-    AtualizadorFalso(Eventos& e, int tipo, int resultado) : e_(e), tipo_(tipo), resultado_(resultado) {}
+    AtualizadorFalso(Eventos& e, int tipo, int resultado, bool instalado = true)
+        : e_(e), tipo_(tipo), resultado_(resultado), instalado_(instalado) {}
     int getUpdateType() const override { return tipo_; }
+    bool isInstalado() const override { return instalado_; }
     int checkForUpdates() override {
         e_.push_back("update:check");
         return resultado_;
@@ -166,6 +168,7 @@ public:
 private:
     Eventos& e_;
     int tipo_, resultado_;
+    bool instalado_;
 };
 
 // Records every modal dialog instead of showing it.
@@ -225,7 +228,7 @@ struct Cenario {
                 eventos.push_back("operacao:" + std::to_string(static_cast<int>(op)));
             };
             d.fabricas.verificar = [this](IJanelaPrincipal&) { eventos.push_back("verificar"); };
-            d.criarAtualizador = [this] { return std::make_unique<AtualizadorFalso>(eventos, tipoAtualizacao, 0); };
+            d.criarAtualizador = [this] { return std::make_unique<AtualizadorFalso>(eventos, tipoAtualizacao, 0, updaterInstalado); };
             d.instalarRaiz = [this](bool icp) {
                 eventos.push_back(icp ? "raiz:icp" : "raiz:orv");
                 return inicio::InstalacaoRaiz{inicio::ResultadoInstalacao::Concluida, "ok", 2};
@@ -233,7 +236,7 @@ struct Cenario {
         }
         d.abrirUrl = [this](const QUrl& u) {
             eventos.push_back("url:" + u.toString().toStdString());
-            return true;
+            return urlAbre;
         };
         auto contexto = mundo.contexto();
         d.criarAssinadora = [contexto] { return std::make_unique<TOrvAssinadora>(contexto); };
@@ -266,6 +269,8 @@ struct Cenario {
     orv::testing::TempStateTree arvore;
     testes::MundoFake mundo;
     Eventos eventos;
+    bool updaterInstalado = true;
+    bool urlAbre = true;  // false: no program on the machine opens an address
     CaixaMensagemRoteirizada caixa;
     ExecutorGravador executor{eventos};
     QStringList argumentos;

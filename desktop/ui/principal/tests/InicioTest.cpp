@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
 #include "desktop/ui/principal/InicioPrograma.h"
+#include "platform/os/testing/TempStateTree.h"
 
 namespace orv::desktop::ui {
 namespace {
@@ -157,6 +162,42 @@ TEST(Inicio, SemExecucaoDeLinhaDeComandoDizQueNaoHa) {
                                                   "fecharSplash"}));
     EXPECT_NE(erro.str().find("command line"), std::string::npos);
 }
+
+
+enum class Temporaria { Existe, Ausente, Arquivo };
+
+class PastaTemporaria : public ::testing::TestWithParam<std::tuple<Temporaria, int>> {};
+
+// A TMPDIR that is missing or is not a folder is said at start, naming it,
+// in the language in force; a usable one says nothing.
+TEST_P(PastaTemporaria, IsSaidAtStartWhenItCannotBeUsed) {
+    const Temporaria caso = std::get<0>(GetParam());
+    const int idioma = std::get<1>(GetParam());
+    orv::testing::TempStateTree arvore;
+    std::filesystem::path pasta = arvore.root() / "tmp";
+    if (caso == Temporaria::Ausente) pasta = arvore.root() / "nao-existe";
+    if (caso == Temporaria::Arquivo) {
+        pasta = arvore.root() / "arquivo";
+        std::ofstream(pasta) << "x";
+    }
+    arvore.set("TMPDIR", pasta);
+    orv::idioma::IdiomaAtual = idioma;
+    const QString problema = problemaPastaTemporaria();
+    orv::idioma::IdiomaAtual = 1;
+    if (caso == Temporaria::Existe) {
+        EXPECT_TRUE(problema.isEmpty()) << problema.toStdString();
+        return;
+    }
+    const auto texto = [&](const orv::idioma::TTextoIdioma& e) { return QString::fromUtf8(e[idioma]); };
+    EXPECT_TRUE(problema.startsWith(texto(orv::idioma::txtPastaTemporariaIndisponivel))) << problema.toStdString();
+    EXPECT_TRUE(problema.contains(QString::fromStdString(pasta.string()))) << problema.toStdString();
+    EXPECT_TRUE(problema.endsWith(texto(orv::idioma::txtPastaTemporariaCorrija))) << problema.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, PastaTemporaria,
+                         ::testing::Combine(::testing::Values(Temporaria::Existe, Temporaria::Ausente,
+                                                              Temporaria::Arquivo),
+                                            ::testing::Values(1, 2, 3)));
 
 }  // namespace
 }  // namespace orv::desktop::ui

@@ -164,5 +164,27 @@ TEST(IdiomaPrincipalTextos, OMenuArquivoEmInglesTemOAceleradorFIle) {
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaPrincipal, ::testing::Values(1, 2, 3));
 
+// The start and a relabelling leave the settings file alone (a file the
+// person cannot write gives no message at start); only picking a language
+// in the menu writes it.
+TEST(IdiomaPrincipalGravacao, SoAEscolhaDaPessoaEscreveOIdioma) {
+    Cenario c;
+    const std::string antes = "[Geral]\nIdioma=7\n";
+    std::ofstream(inicio::CaminhoIniPrograma) << antes;
+    txt::IdiomaAtual = 1;
+    auto conteudo = [] {
+        std::ifstream in(inicio::CaminhoIniPrograma);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    TfPrincipal& j = c.abrir();
+    j.mudeIdioma();
+    EXPECT_EQ(conteudo(), antes);
+    EXPECT_TRUE(c.caixa.chamadas.empty());
+    c.acao("mn_espanhol1")->trigger();
+    EXPECT_NE(conteudo().find("Idioma=3"), std::string::npos) << conteudo();
+    c.acao("mn_portugues1")->trigger();
+    EXPECT_NE(conteudo().find("Idioma=1"), std::string::npos) << conteudo();
+}
+
 }  // namespace
 }  // namespace orv::desktop::ui

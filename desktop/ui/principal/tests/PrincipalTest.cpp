@@ -80,7 +80,7 @@ TEST(Principal, AjudaAbreOArquivoDaPastaDoProgramaOuDizQueFalta) {
     c.caixa.padrao = orv::ui::mrOk;
     c.acao("mn_ajuda2")->trigger();
     ASSERT_EQ(c.caixa.chamadas.size(), 1u);
-    EXPECT_TRUE(c.caixa.chamadas[0].mensagem.startsWith(t(txt::txtArquivoInexistente)));
+    EXPECT_TRUE(c.caixa.chamadas[0].mensagem.startsWith(t(txt::txtAjudaNaoInstalada)));
     std::ofstream(c.arvore.root() / "programa" / kArquivoAjuda) << "help";
     c.acao("mn_ajuda2")->trigger();
     ASSERT_EQ(c.eventos.size(), 1u);
@@ -96,6 +96,62 @@ TEST(Principal, SiteSoComConfirmacao) {
     ASSERT_EQ(c.caixa.chamadas.size(), 1u);
     EXPECT_EQ(c.caixa.chamadas[0].mensagem, t(txt::txtNavegadorSeraAberto) + "\n\n\t\t" + t(txt::txtDesejaContinuar));
     EXPECT_EQ(c.caixa.chamadas[0].tipo, orv::ui::mtConfirmation);
+}
+
+struct CasoNadaAbre {
+    const char* nome;
+    const char* acao;
+    bool comAjuda;      // the help file in the program folder
+    bool updater;       // the updater installed
+    bool urlAbre;       // a program on the machine opens addresses
+    const txt::TTextoIdioma* texto;
+    const char* detalhe;  // in the message after the text
+};
+
+class NadaAbre : public ::testing::TestWithParam<std::tuple<CasoNadaAbre, int>> {};
+
+// A help command that cannot open anything says why, in the language in
+// force, through the message box.
+TEST_P(NadaAbre, DizPorque) {
+    const CasoNadaAbre& caso = std::get<0>(GetParam());
+    const int idioma = std::get<1>(GetParam());
+    Cenario c;
+    c.updaterInstalado = caso.updater;
+    c.urlAbre = caso.urlAbre;
+    c.abrir();
+    txt::IdiomaAtual = idioma;
+    if (caso.comAjuda) std::ofstream(c.arvore.root() / "programa" / kArquivoAjuda) << "help";
+    c.caixa.responder({orv::ui::mrYes});  // the web site's confirmation
+    c.caixa.padrao = orv::ui::mrOk;
+    c.acao(caso.acao)->trigger();
+    ASSERT_FALSE(c.caixa.chamadas.empty());
+    const auto& ultima = c.caixa.chamadas.back();
+    EXPECT_TRUE(ultima.mensagem.startsWith(QString::fromUtf8(txt::texto(*caso.texto)))) << ultima.mensagem.toStdString();
+    EXPECT_TRUE(ultima.mensagem.contains(QString::fromLatin1(caso.detalhe))) << ultima.mensagem.toStdString();
+    EXPECT_EQ(ultima.tipo, orv::ui::mtInformation);
+    for (const std::string& e : c.eventos) EXPECT_NE(e, "update:run");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, NadaAbre,
+    ::testing::Combine(
+        ::testing::Values(CasoNadaAbre{"SemAjuda", "mn_ajuda2", false, true, true, &txt::txtAjudaNaoInstalada,
+                                       "OrvSigner.chm"},
+                          CasoNadaAbre{"AjudaSemQuemAbra", "mn_ajuda2", true, true, false, &txt::txtNenhumProgramaAbriu,
+                                       "OrvSigner.chm"},
+                          CasoNadaAbre{"SiteSemNavegador", "mn_site_orv1", false, true, false,
+                                       &txt::txtNenhumProgramaAbriu, kSiteFabricante},
+                          CasoNadaAbre{"SemUpdater", "mnAtualizacao", false, false, true,
+                                       &txt::txtAtualizadorNaoInstalado, ""}),
+        ::testing::Values(1, 2, 3)),
+    [](const auto& i) { return std::string(std::get<0>(i.param).nome) + "_" + std::to_string(std::get<1>(i.param)); });
+
+TEST(Principal, AtualizacaoDoMenuComUpdaterInstalado) {
+    Cenario c;
+    c.abrir();
+    c.acao("mnAtualizacao")->trigger();
+    EXPECT_EQ(c.eventos, (Eventos{"update:idioma:1", "update:modo:1", "update:run"}));
+    EXPECT_TRUE(c.caixa.chamadas.empty());
 }
 
 // ---- shortcuts --------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // user's registry.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -151,6 +153,28 @@ TEST(Reparo, NaoAvisaEFecha) {
     EXPECT_EQ(m.caixa.chamadas[0].mensagem, QString::fromUtf8(txt::texto(txt::txtPodeNaoFuncionar)));
     EXPECT_EQ(m.caixa.chamadas[0].tipo, orv::ui::mtWarning);
     EXPECT_EQ(m.dialogo->result(), orv::ui::mrNo);
+}
+
+// Opening and closing the details, again and again, gives the window its
+// height back each time.
+TEST(Reparo, DetalhesFechadosDevolvemAAltura) {
+    Montagem m({kArquivoVisualizadorImagem}, {}, true);
+    m.dialogo->show();
+    QApplication::processEvents();
+    const int fechado = m.dialogo->height();
+    int aberto = 0;
+    for (int vez = 0; vez < 3; ++vez) {
+        m.dialogo->alternarDetalhes();
+        QApplication::processEvents();
+        if (vez == 0) aberto = m.dialogo->height();
+        EXPECT_NEAR(m.dialogo->height(), aberto, 1) << vez;
+        m.dialogo->alternarDetalhes();
+        QApplication::processEvents();
+        EXPECT_FALSE(m.widget("bsSkinPanel1")->isVisible());
+        EXPECT_NEAR(m.dialogo->height(), fechado, 1) << vez;
+        // Closed, the window gives back at least the details' height.
+        EXPECT_LE(fechado, aberto - m.widget("bsSkinMemo1")->height()) << vez;
+    }
 }
 
 TEST(Reparo, DetalhesAbremEFecham) {

@@ -3,6 +3,7 @@
 // carry one), four zeros without it; the labels in each language.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -11,6 +12,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/principal/TfrmSplash.h"
 #include "desktop/ui/principal/Tfsobre.h"
 #include "desktop/ui/principal/VersaoArquivo.h"
 #include "platform/os/testing/TempStateTree.h"
@@ -99,6 +101,46 @@ TEST_P(IdiomaSobre, Rotulos) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, IdiomaSobre, ::testing::Values(1, 2, 3));
+
+
+// The product picture as drawn on screen: the white page and the green seal
+// of the icon both appear inside `area` of the window's own rendering (no
+// image plugin is needed for it).
+void esperarImagemProduto(QWidget& janela, const QRect& area) {
+    const QImage tela = janela.grab().toImage();
+    ASSERT_FALSE(tela.isNull());
+    const qreal escala = tela.devicePixelRatio();
+    int brancos = 0, verdes = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = tela.pixelColor(qRound(x * escala), qRound(y * escala));
+            if (c.red() > 240 && c.green() > 240 && c.blue() > 240) ++brancos;
+            if (qAbs(c.red() - 0x2e) < 24 && qAbs(c.green() - 0x9d) < 24 && qAbs(c.blue() - 0x5b) < 24) ++verdes;
+        }
+    const int total = area.width() * area.height();
+    EXPECT_GT(brancos, total / 8) << "the page of the picture";
+    EXPECT_GT(verdes, total / 40) << "the seal of the picture";
+}
+
+TEST(ImagemProduto, SobreMostraAImagem) {
+    orv::testing::TempStateTree arvore;
+    Tfsobre sobre(arvore.root(), nullptr, esteExecutavel());
+    sobre.show();
+    auto* imagem = sobre.findChild<QLabel*>(QStringLiteral("Image1"));
+    ASSERT_NE(imagem, nullptr);
+    ASSERT_FALSE(imagem->pixmap().isNull());
+    EXPECT_EQ(imagem->pixmap().deviceIndependentSize().toSize(), QSize(96, 96));
+    const QRect r = imagem->geometry();
+    // The label keeps the picture at its top, centred across.
+    esperarImagemProduto(sobre, QRect(r.center().x() - 48, r.top(), 96, 96) & sobre.rect());
+}
+
+TEST(ImagemProduto, SplashMostraAImagem) {
+    TfrmSplash splash;
+    splash.resize(560, 249);
+    splash.show();
+    esperarImagemProduto(splash, QRect(splash.width() - 72 - 28, 24, 72, 72));
+}
 
 }  // namespace
 }  // namespace orv::desktop::ui

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -264,6 +266,33 @@ TEST(CarimboJanela, EscapeOnAnyControlCloses) {
     janela.show();
     QTest::keyClick(janela.findChild<QTreeWidget*>(QStringLiteral("ListView")), Qt::Key_Escape);
     ASSERT_EQ(fim.count(), 1);
+}
+
+// The four pictures of the fields list are drawn, each its own; fields
+// without a picture have none.
+TEST(CarimboJanela, FieldsShowTheirFourPictures) {
+    ModeloCarimbo m;
+    m.campos = {{QStringLiteral("Versão : "), QStringLiteral("1"), -1},
+                {QStringLiteral("Política de datação: "), QStringLiteral("1.2.3"), 1},
+                {QStringLiteral("Tipo Resumo criptográfico: "), QStringLiteral("SHA256"), 2},
+                {QStringLiteral("Resumo criptográfico: "), QStringLiteral("AB"), 3},
+                {QStringLiteral("Número serial: : "), QStringLiteral("42"), 4}};
+    TfVerificaDetalhesTSPK janela(m);
+    auto* lista = janela.findChild<QTreeWidget*>(QStringLiteral("ListView"));
+    ASSERT_EQ(lista->topLevelItemCount(), 5);
+    EXPECT_TRUE(lista->topLevelItem(0)->icon(0).isNull());
+    std::vector<QImage> imagens;
+    for (int i = 1; i <= 4; ++i) {
+        const QIcon icone = lista->topLevelItem(i)->icon(0);
+        ASSERT_FALSE(icone.isNull()) << i;
+        const QImage img = icone.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        int pintados = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) pintados += qAlpha(img.pixel(x, y)) > 128;
+        EXPECT_GT(pintados, 40) << "picture " << i << " is drawn";
+        for (const QImage& outra : imagens) EXPECT_NE(img, outra) << "picture " << i << " is its own";
+        imagens.push_back(img);
+    }
 }
 
 // ---- the seams ----------------------------------------------------------
