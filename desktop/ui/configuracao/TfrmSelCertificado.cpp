@@ -55,13 +55,7 @@ QString legendaCaminho(const TOrvCertificado& c) {
     return q(c.getAssuntoOU());
 }
 
-int iconeNivel(TNivelConformidade n) {
-    switch (n) {
-        case ncErro: return cfg::icErro;
-        case ncAlerta: return cfg::icAlerta;
-        default: return cfg::icCertificado;
-    }
-}
+int iconeNivel(TNivelConformidade n) { return porNivel<int>(n, cfg::icCertificado, cfg::icErro, cfg::icAlerta); }
 
 QString html(const QString& s) { return s.toHtmlEscaped(); }
 
@@ -459,7 +453,9 @@ void TfrmSelCertificado::preencherCaminho() {
         no->setText(0, legendaCaminho(*c));
         no->setData(0, Qt::UserRole, static_cast<int>(i));
         const TCertificadoStatus* st = verificador_.getStatusCertificado(*c);
-        no->setIcon(0, cfg::iconeCertificado(iconeNivel(st ? st->getNivel() : ncConforme)));
+        // A certificate the checker could not judge is not shown as conforming
+        // (the details window draws it the same way).
+        no->setIcon(0, cfg::iconeCertificado(iconeNivel(st ? st->getNivel() : ncErro)));
         pai = no;
         ultimo = no;
     }
