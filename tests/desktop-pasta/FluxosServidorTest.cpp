@@ -358,6 +358,8 @@ TEST_F(Fluxos, AnAuthorityThatIsDownGivesEachFileItsStampErrorLine) {
     fluxos->assinarECarimbarSelecionados();
     const QString resumo2 = unicaCaixa(orv::ui::mtInformation).mensagem;
     EXPECT_FALSE(resumo2.contains(t(idioma::txtArquivosCarimbados))) << resumo2.toStdString();
+    EXPECT_TRUE(resumo2.endsWith(QStringLiteral(": ") + q(outro) + "\n" + t(idioma::txtNaoAssinadoNemCarimbado) + "\n"))
+        << resumo2.toStdString();
     EXPECT_FALSE(fs::exists(outro.string() + ".p7s"));
 }
 

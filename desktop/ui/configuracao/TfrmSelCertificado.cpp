@@ -23,6 +23,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/TOrvRepositorio.h"
+#include "desktop/ui/comum/AtualizacaoLCR.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
@@ -43,7 +44,6 @@ namespace {
 
 using Coluna = ModeloCertificados::Columns;
 
-bool lcrAusente(int codigo) { return precisaBaixarLCR(codigo); }
 
 // The caption of a path certificate: the person in charge and the CN for a
 // legal entity, else the CN, else the OU.
@@ -589,34 +589,18 @@ void TfrmSelCertificado::instalarLCR() {
         caixa().MessageDlg(t(txt::txtCertificadoNaoSelecionado), orv::ui::mtInformation, {orv::ui::mbOK});
         return;
     }
-    int restante = 0;
-    for (TOrvCertificado* c : std::vector<TOrvCertificado*>(caminho_)) {
-        try {
-            int codigo = c->existeCRL();
-            if (!lcrAusente(codigo)) continue;
-            if (deps_.baixarLCR) {
-                deps_.baixarLCR(*c);
-            } else {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                try {
-                    c->baixarCRL();
-                } catch (...) {
-                    QApplication::restoreOverrideCursor();
-                    throw;
-                }
-                QApplication::restoreOverrideCursor();
-            }
-            codigo = c->existeCRL();
-            if (lcrAusente(codigo)) restante = codigo;
-        } catch (const std::exception&) {
-            restante = codigos::LCR_NAO_INSTALADA;
+    const BalancoLCR balanco = atualizarLCRsCaminho(caminho_, [this](TOrvCertificado& c) {
+        if (deps_.baixarLCR) {
+            deps_.baixarLCR(c);
+            return;
         }
-    }
-    if (restante != 0)
-        caixa().MessageDlg(t(txt::txtNaoInstalouTodasLCRs) + QStringLiteral(":\r\n") + QString::fromStdString(getMensagemErroCertificado(restante)),
-                           orv::ui::mtInformation, {orv::ui::mbOK});
-    else
-        caixa().MessageDlg(t(txt::txtTodasLCRsInstaladas), orv::ui::mtInformation, {orv::ui::mbOK});
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restaurar {
+            ~Restaurar() { QApplication::restoreOverrideCursor(); }
+        } restaurar;
+        c.baixarCRL();
+    });
+    caixa().MessageDlg(textoBalancoLCR(balanco), orv::ui::mtInformation, {orv::ui::mbOK});
     try {
         preencherCaminho();
     } catch (const std::exception&) {
