@@ -14,8 +14,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "ConferirSaidas.h"
 #include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/Texto.h"
 #include "desktop/ui/comum/ComandoAssinatura.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
@@ -190,11 +194,22 @@ TEST_P(Comando, EveryStepOnceForEveryCaller) {
             // The final file is as it was: missing, or the earlier signature.
             if (antes[static_cast<std::size_t>(i)].empty()) EXPECT_FALSE(fs::exists(saidas[static_cast<std::size_t>(i)]));
             else EXPECT_EQ(lerTudo(saidas[static_cast<std::size_t>(i)]), antes[static_cast<std::size_t>(i)]);
-            EXPECT_TRUE(textoFalha(a).endsWith(QStringLiteral(": ") + lista[i]));
+            // The step's text and the file; after sign-then-stamp, that
+            // the file was neither signed nor stamped.
+            const QStringList linhas = textoFalha(a).split(QLatin1Char('\n'));
+            EXPECT_TRUE(linhas.value(0).endsWith(QStringLiteral(": ") + lista[i])) << linhas.value(0).toStdString();
+            if (c.operacao == OperacaoArquivo::AssinarECarimbar) {
+                EXPECT_EQ(linhas, (QStringList{linhas.value(0), t(idioma::txtNaoAssinadoNemCarimbado)}));
+            } else {
+                EXPECT_EQ(linhas.size(), 1);
+            }
             continue;
         }
         const fs::path saida = saidas[static_cast<std::size_t>(i)];
         EXPECT_EQ(a.saida, q(saida));
+        EXPECT_FALSE(a.jaCarimbado);
+        if (c.operacao == OperacaoArquivo::Carimbar)
+            EXPECT_EQ(textoCarimbado(a), t(idioma::txtArquivosCarimbados) + q(saida));
         EXPECT_TRUE(assinaturaValida(saida, documentos[static_cast<std::size_t>(i)], trabalho));
         const std::size_t assinantes = c.coAssinar ? 2u : 1u;
         EXPECT_EQ(contarAssinantes(saida), assinantes);
@@ -257,6 +272,49 @@ TEST_F(Comando, StampingRefusesADocument) {
     EXPECT_TRUE(r.arquivos[1].ok());
     EXPECT_TRUE(carimbosValidos(p7s, trabalho));
     EXPECT_EQ(tsa->requestCount(), 1u);
+}
+
+// Stamping a signature whose every signer carries a token already: the
+// server asks no authority and says success; the run says that nothing was
+// stamped and leaves the file as it was (the same bytes, never rewritten).
+// A signature with one signer stamped and one not gets the missing token and
+// is reported stamped.
+TEST_F(Comando, StampingWhatIsStampedSaysSoAndTouchesNothing) {
+    const fs::path doc = arvore.pasta() / "ata.txt";
+    gravarTudo(doc, "ata\n");
+    const fs::path p7s = doc.string() + ".p7s";
+    ASSERT_EQ(contexto.assinadora()->assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
+    ComandoAssinatura primeiro(contexto, caixa, opcoes);
+    ASSERT_TRUE(primeiro.executar(OperacaoArquivo::Carimbar, {q(p7s)}).arquivos.at(0).ok());
+    ASSERT_EQ(tsa->requestCount(), 1u);
+
+    const std::string antes = lerTudo(p7s);
+    struct stat st{};
+    ASSERT_EQ(::stat(p7s.c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    ComandoAssinatura segundo(contexto, caixa, opcoes);
+    const ResultadoComando r = segundo.executar(OperacaoArquivo::Carimbar, {q(p7s)});
+    ASSERT_EQ(r.arquivos.size(), 1u);
+    const ResultadoArquivo& a = r.arquivos[0];
+    EXPECT_TRUE(a.ok()) << textoFalha(a).toStdString();
+    EXPECT_TRUE(a.jaCarimbado);
+    EXPECT_EQ(textoCarimbado(a), t(idioma::txtNadaACarimbar) + q(p7s));
+    EXPECT_EQ(tsa->requestCount(), 1u);
+    EXPECT_EQ(lerTudo(p7s), antes);
+    ASSERT_EQ(::stat(p7s.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode) << "the file was replaced";
+    EXPECT_TRUE(semIntermediarios());
+
+    // A second signer without a token: only it is stamped.
+    ASSERT_EQ(contexto.assinadora()->coAssineArquivo(p7s.string(), "", "", certificado.get()), 1);
+    ComandoAssinatura terceiro(contexto, caixa, opcoes);
+    const ResultadoComando r3 = terceiro.executar(OperacaoArquivo::Carimbar, {q(p7s)});
+    ASSERT_EQ(r3.arquivos.size(), 1u);
+    EXPECT_TRUE(r3.arquivos[0].ok());
+    EXPECT_FALSE(r3.arquivos[0].jaCarimbado);
+    EXPECT_EQ(tsa->requestCount(), 2u);
+    EXPECT_EQ(contarAssinantes(p7s), 2u);
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
 }
 
 // A co-signature into the output folder over a file already there asks

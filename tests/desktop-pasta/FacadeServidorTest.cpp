@@ -189,8 +189,11 @@ TEST_F(Facade, AnAuthorityThatIsDownLeavesNoOutput) {
     EXPECT_EQ(executar(doc, "3"), 1);
     ASSERT_EQ(caixa.chamadas.size(), 1u);
     EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtError);
-    EXPECT_TRUE(caixa.chamadas[0].mensagem.endsWith(QStringLiteral(": ") + q(doc)))
-        << caixa.chamadas[0].mensagem.toStdString();
+    // The stamp's error with the file, then that nothing was signed either.
+    const QStringList linhas = caixa.chamadas[0].mensagem.split(QLatin1Char('\n'));
+    ASSERT_EQ(linhas.size(), 2) << caixa.chamadas[0].mensagem.toStdString();
+    EXPECT_TRUE(linhas[0].endsWith(QStringLiteral(": ") + q(doc))) << linhas[0].toStdString();
+    EXPECT_EQ(linhas[1], t(idioma::txtNaoAssinadoNemCarimbado));
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
 }
 

@@ -305,9 +305,12 @@ TEST_F(Fluxos, AnOutputFolderThatCannotBeWrittenLosesNothing) {
     fluxos->assinarSelecionados();
     EXPECT_EQ(unicaCaixa(orv::ui::mtInformation).mensagem, falha);
 
+    // Sign then stamp: the same line, and that the file was neither signed
+    // nor stamped.
     caixa.chamadas.clear();
     fluxos->assinarECarimbarSelecionados();
-    EXPECT_EQ(unicaCaixa(orv::ui::mtInformation).mensagem, falha);
+    EXPECT_EQ(unicaCaixa(orv::ui::mtInformation).mensagem,
+              falha.chopped(1) + "\n" + t(idioma::txtNaoAssinadoNemCarimbado) + "\n");
     EXPECT_TRUE(semIntermediarios());
     EXPECT_EQ(lerTudo(doc), original);
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
@@ -358,6 +361,8 @@ TEST_F(Fluxos, AnAuthorityThatIsDownGivesEachFileItsStampErrorLine) {
     fluxos->assinarECarimbarSelecionados();
     const QString resumo2 = unicaCaixa(orv::ui::mtInformation).mensagem;
     EXPECT_FALSE(resumo2.contains(t(idioma::txtArquivosCarimbados))) << resumo2.toStdString();
+    EXPECT_TRUE(resumo2.endsWith(QStringLiteral(": ") + q(outro) + "\n" + t(idioma::txtNaoAssinadoNemCarimbado) + "\n"))
+        << resumo2.toStdString();
     EXPECT_FALSE(fs::exists(outro.string() + ".p7s"));
 }
 

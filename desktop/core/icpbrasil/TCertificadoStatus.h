@@ -13,6 +13,19 @@ class TOrvCertificado;
 // 0 conforming, 1 error, 2 warning.
 enum TNivelConformidade : std::uint8_t { ncConforme = 0, ncErro = 1, ncAlerta = 2 };
 
+// What stands for `nivel` among three: its picture, text or grade in a
+// window or the report. Every window goes through this one choice, so a
+// warning is drawn as a warning everywhere; a value that is no level is an
+// error, never a pass.
+template <class T>
+constexpr T porNivel(TNivelConformidade nivel, T conforme, T erro, T alerta) {
+    switch (nivel) {
+        case ncConforme: return conforme;
+        case ncAlerta: return alerta;
+        default: return erro;
+    }
+}
+
 class TCertificadoStatus {
 public:
     void setCertificado(TOrvCertificado* c) { certificado_ = c; }

@@ -39,4 +39,20 @@ VeredictoAssinatura::VeredictoAssinatura(TOrvCertificado* signatario, std::int32
     }
 }
 
+std::vector<std::string> VeredictoAssinatura::motivosCertificado() const {
+    if (nivelCertificado_ == ncConforme) return {};
+    if (const TCertificadoStatus* s = checador_->getStatusAssinante(); s && s->getNivel() != ncConforme)
+        return s->getMensagensErro();
+    return {};
+}
+
+std::vector<std::string> VeredictoAssinatura::motivosCaminho() const {
+    if (nivelCaminho_ == ncConforme) return {};
+    if (const TCertificadoStatus* s = checador_->getStatusAssinante(); s && s->getNivel() != ncConforme)
+        return s->getMensagensErro();
+    for (const auto& s : checador_->getStatusCaminho())
+        if (s->getNivel() != ncConforme) return s->getMensagensErro();
+    return {};
+}
+
 }  // namespace orv::desktop

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
 #include "desktop/core/wrappers/TOrvCRL.h"
@@ -68,6 +69,12 @@ public:
     // An ICP-Brasil signature: an ICP-Brasil root and a conforming path.
     bool icpBrasil() const { return raizICPBrasil_ && nivelCaminho_ == ncConforme; }
     EstadoCarimbo carimbo() const { return carimbo_; }
+    // Why a level is not conforming, in the checker's words: the signer's
+    // findings for nivelCertificado(); for nivelCaminho() the findings of the
+    // certificate that gave the overall level (the signer's when it has any,
+    // else the first path element's that has). Empty when conforming.
+    std::vector<std::string> motivosCertificado() const;
+    std::vector<std::string> motivosCaminho() const;
     // The checker's statuses per certificate (messages, path levels); they
     // name certificates of the verified result and live no longer than it.
     const TVerificaICPBrasil& checador() const { return *checador_; }

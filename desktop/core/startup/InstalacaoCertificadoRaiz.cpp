@@ -1,5 +1,6 @@
 #include "desktop/core/startup/InstalacaoCertificadoRaiz.h"
 
+#include <exception>
 #include <system_error>
 
 #include "desktop/core/texts/Textos.h"
@@ -26,6 +27,22 @@ struct Variante {
     bool distribuido;  // the installation ships this bundle
 };
 
+// The store's number of certificates; -1 when it cannot be told.
+int contar(RepositorioRaiz& repositorio, const std::string& loja) {
+    try {
+        return repositorio.contarCertificados(loja);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// `modelo` with its "%1" replaced by `n`.
+std::string substituirNumero(std::string modelo, int n) {
+    const auto p = modelo.find("%1");
+    if (p != std::string::npos) modelo.replace(p, 2, std::to_string(n));
+    return modelo;
+}
+
 InstalacaoRaiz instalar(RepositorioRaiz& repositorio, const std::filesystem::path& pastaPrograma, const Variante& v) {
     using namespace idioma;
     const std::filesystem::path caminho = pastaPrograma / v.arquivo;
@@ -42,11 +59,20 @@ InstalacaoRaiz instalar(RepositorioRaiz& repositorio, const std::filesystem::pat
                 kInformacao};
 
     // A refusal by the store (a root the user declined, a damaged record)
-    // is a failure even when the expected root was already installed.
-    const int adicionado = repositorio.adicionarDoArquivo(std::string(v.loja), caminho);
-    if (adicionado != kStatusAdicionado)
-        return {ResultadoInstalacao::Recusada,
-                std::string(texto(txtInstalacaoRecusada)) + " (" + std::to_string(adicionado) + ")", kErro};
+    // is a failure even when the expected root was already installed; the
+    // store goes on with the other records, and the message says how many
+    // of them went in.
+    const std::string loja(v.loja);
+    const int antes = contar(repositorio, loja);
+    const int adicionado = repositorio.adicionarDoArquivo(loja, caminho);
+    if (adicionado != kStatusAdicionado) {
+        const int depois = antes < 0 ? -1 : contar(repositorio, loja);
+        const std::string codigo = " (" + std::to_string(adicionado) + ")";
+        if (depois > antes)
+            return {ResultadoInstalacao::Parcial,
+                    substituirNumero(texto(txtInstalacaoParcial), depois - antes) + codigo, kErro};
+        return {ResultadoInstalacao::Recusada, std::string(texto(txtInstalacaoRecusada)) + codigo, kErro};
+    }
 
     if (!v.thumbprint.empty() && repositorio.verificarValidade(std::string(v.thumbprint)) == kStatusSemCertificado)
         return {ResultadoInstalacao::NaoCarregada, texto(txtErroInstalarCertificado), kInformacao};

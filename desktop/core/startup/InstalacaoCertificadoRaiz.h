@@ -25,7 +25,8 @@ enum class ResultadoInstalacao {
     Concluida,          // the store took the bundle and the expected root loads
     ArquivoInexistente, // the bundle is not in the program folder; nothing added
     NaoDistribuido,     // the maker's root: none ships with this suite, and no file was placed; nothing added
-    Recusada,           // the store refused the bundle (or the user refused a root)
+    Recusada,           // the store refused the bundle (or the user refused a root); nothing was added
+    Parcial,            // some roots went in, at least one was refused (the message says how many went in)
     NaoCarregada,       // the expected root could not be loaded afterwards
 };
 

@@ -16,6 +16,9 @@ public:
     // status of IRepositorio.adicionarDoArquivo (1 when every record went in).
     // A failed call into the server raises.
     virtual int adicionarDoArquivo(const std::string& loja, const std::filesystem::path& arquivo) = 0;
+    // The number of certificates store `loja` of the current user shows
+    // (IRepositorio.getCountCertificados). Raises likewise.
+    virtual int contarCertificados(const std::string& loja) = 0;
     // Loads the certificate of that SHA-1 thumbprint from the stores and
     // checks its validity: the status of ICertificado.verificarValidade
     // (-202 when no such certificate could be loaded). Raises likewise.

@@ -41,6 +41,19 @@ int RepositorioRaizCom::adicionarDoArquivo(const std::string& loja, const std::f
     return status;
 }
 
+int RepositorioRaizCom::contarCertificados(const std::string& loja) {
+    ApartamentoCom apartamento;
+    com::ComPtr<signing::IRepositorio> repositorio;
+    exigir(com::createInstance(signing::CLSID_Repositorio, repositorio), "Repositorio");
+    com::Bstr nome(loja);
+    exigir(repositorio->inicialize(nome.get(), 0), "IRepositorio.inicialize");
+    int quantidade = 0;
+    const com::HRESULT hr = repositorio->getCountCertificados(&quantidade);
+    repositorio->finalize();
+    exigir(hr, "IRepositorio.getCountCertificados");
+    return quantidade;
+}
+
 int RepositorioRaizCom::verificarValidade(const std::string& thumbprint) {
     ApartamentoCom apartamento;
     com::ComPtr<signing::ICertificado> certificado;

@@ -11,6 +11,7 @@ class RepositorioRaizCom final : public RepositorioRaiz {
 public:
     int adicionarDoArquivo(const std::string& loja, const std::filesystem::path& arquivo) override;
     int verificarValidade(const std::string& thumbprint) override;
+    int contarCertificados(const std::string& loja) override;
 };
 
 }  // namespace orv::inicio

@@ -70,4 +70,12 @@ void TOrvCarimbadora::setAlgoritmo(int algoritmo) {
     detalhe::chamar(tspk_.get(), &ITSPK::setAlgoritmo, "ITSPK.setAlgoritmo", algoritmo);
 }
 
+int TOrvCarimbadora::getCountAssinaturas() {
+    return detalhe::numero(tspk_.get(), &ITSPK::getCountAssinaturas, "ITSPK.getCountAssinaturas");
+}
+
+int TOrvCarimbadora::getStatusCarimbo(int indice) {
+    return detalhe::numero(tspk_.get(), &ITSPK::getStatusCarimbo, "ITSPK.getStatusCarimbo", indice);
+}
+
 }  // namespace orv::desktop

@@ -37,6 +37,13 @@ public:
     // 1, 224, 256 or 512, passed unchanged.
     void setAlgoritmo(int algoritmo);
 
+    // The server's list of per-signer stamp results, which grows by one entry
+    // for every signer each CarimbarArquivoPkcs7 visits (50001 stamped, -50123
+    // already carried a token, or the code that stopped the run) and is never
+    // emptied: its length, and entry `indice`.
+    int getCountAssinaturas();
+    int getStatusCarimbo(int indice);
+
 private:
     orv::com::ComPtr<orv::tspk::ITSPK> tspk_;
 };

@@ -214,6 +214,10 @@ ResumoAssinatura empresa() {
     r.integra = true;
     r.nivelCertificado = orv::desktop::ncConforme;
     r.nivelCaminho = orv::desktop::ncAlerta;
+    // The issuer's CRL is not installed: the checker's words.
+    r.motivosCaminho = {"A identificação digital não foi revogada ou não foi\r\n possível determinar as informações de "
+                        "revogação\r\n deste certificado.",
+                        "A LCR não está instalada no computador"};
     r.dataAssinatura = "14/03/2026 09:12:45";
     return r;
 }
@@ -234,6 +238,22 @@ std::unique_ptr<QWidget> aba(const char* documento, std::vector<ResumoAssinatura
 
 ORV_CENA_GALERIA(documentoPdf, "documento-pdf-assinado-valido",
                  [](const ContextoCena&) { return aba("contrato.pdf", {pessoa()}); });
+
+// The demo signature of the run command: intact, its root no ICP-Brasil
+// root; a warning with its reason under the certificate and path verdicts.
+ORV_CENA_GALERIA(documentoDemo, "documento-pdf-assinatura-demo", [](const ContextoCena&) {
+    ResumoAssinatura r;
+    r.nome = "OrvSigner Demo Signer";
+    r.dadosTitular = {{&txt::txtRotuloNome, r.nome}, {&txt::txtRotuloDataNascimento, "01/01/2000"},
+                      {&txt::txtRotuloCPF, "11144477735"}};
+    r.integra = true;
+    r.nivelCertificado = orv::desktop::ncAlerta;
+    r.nivelCaminho = orv::desktop::ncAlerta;
+    r.motivosCertificado = {"Certificado não é emitido por uma AC ICP-Brasil"};
+    r.motivosCaminho = r.motivosCertificado;
+    r.dataAssinatura = "15/03/2026 11:30:00";
+    return aba("contrato.pdf", {r});
+});
 
 ORV_CENA_GALERIA(documentoImagem, "documento-imagem-assinada-restricoes",
                  [](const ContextoCena&) { return aba("nota.png", {empresa()}); });

@@ -5,6 +5,7 @@
 
 #include "RegistroCenas.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/AtualizacaoLCR.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
@@ -62,6 +63,37 @@ ORV_CENA_GALERIA(statusServidor, "mensagem-status-servidor-inacessivel", [](cons
                       QString::fromStdString(getMensagemErroAssinatura(-1)) +
                       QStringLiteral(": /home/maria/contratos/orcamento.txt");
     return caixa(c, s, mtInformation, {mbOK});
+});
+
+// What a CRL update of a path did, as the details window and the chooser
+// say it: nothing needed, all installed, one without a distribution point.
+ORV_CENA_GALERIA(lcrNadaNecessario, "mensagem-lcr-nenhuma-necessaria", [](const ContextoCena& c) {
+    return caixa(c, orv::desktop::ui::textoBalancoLCR({}), mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(lcrInstaladas, "mensagem-lcr-instaladas", [](const ContextoCena& c) {
+    return caixa(c, orv::desktop::ui::textoBalancoLCR({2, 2, 0, false}), mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(lcrSemDistribuicao, "mensagem-lcr-sem-ponto-distribuicao", [](const ContextoCena& c) {
+    return caixa(c, orv::desktop::ui::textoBalancoLCR({2, 1, -705, true}), mtInformation, {mbOK});
+});
+
+// A CRL file opened from the details window: applied, or unreadable.
+ORV_CENA_GALERIA(lcrArquivo, "mensagem-lcr-arquivo-aplicada", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtLCRArquivoAplicada).arg(2), mtInformation, {mbOK});
+});
+
+ORV_CENA_GALERIA(lcrArquivoIlegivel, "mensagem-lcr-arquivo-ilegivel", [](const ContextoCena& c) {
+    return caixa(c,
+                 QString::fromStdString(orv::desktop::ui::getMensagemErroCertificado(-707)) +
+                     QStringLiteral(": /home/maria/Downloads/ac-raiz.crl"),
+                 mtError, {mbOK});
+});
+
+// The ICP-Brasil roots with one of nine declined.
+ORV_CENA_GALERIA(raizesParcial, "mensagem-raizes-icp-parcial", [](const ContextoCena& c) {
+    return caixa(c, t(orv::idioma::txtInstalacaoParcial).arg(8) + QStringLiteral(" (-1001)"), mtError, {mbOK});
 });
 
 }  // namespace

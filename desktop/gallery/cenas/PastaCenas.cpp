@@ -14,6 +14,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/comum/JanelaPrincipalVazia.h"
+#include "desktop/ui/comum/ComandoAssinatura.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/pasta/FluxosPasta.h"
 #include "desktop/ui/pasta/TOrvSignerFacade.h"
@@ -139,6 +140,33 @@ ORV_CENA_GALERIA(resumoCarimbo, "pasta-resumo-carimbar", [](const ContextoCena& 
                 QString::fromStdString(orv::desktop::ui::getMensagemErroCarimbo(-50203)) + QStringLiteral(": ") + p +
                 QStringLiteral("/procuracao.docx.p7s\n");
     return caixa(c, s, mtInformation, {mbOK});
+});
+
+// Stamping a signature already stamped (nothing asked, nothing written) beside
+// one stamped now, as the command words them.
+ORV_CENA_GALERIA(resumoCarimboJaFeito, "pasta-resumo-carimbar-ja-carimbado", [](const ContextoCena& c) {
+    using namespace orv::desktop::ui;
+    const QString p = pastaDemo();
+    ResultadoArquivo feito;
+    feito.operacao = OperacaoArquivo::Carimbar;
+    feito.saida = p + QStringLiteral("/contrato-locacao.pdf.p7s");
+    ResultadoArquivo jaFeito = feito;
+    jaFeito.saida = p + QStringLiteral("/procuracao.docx.p7s");
+    jaFeito.jaCarimbado = true;
+    return caixa(c, textoCarimbado(feito) + QLatin1Char('\n') + textoCarimbado(jaFeito) + QLatin1Char('\n'),
+                 mtInformation, {mbOK});
+});
+
+// Sign then stamp with the authority down: the stamp's error, and that the
+// file was neither signed nor stamped.
+ORV_CENA_GALERIA(resumoAssinarCarimbarFalha, "pasta-resumo-assinar-carimbar-falha", [](const ContextoCena& c) {
+    using namespace orv::desktop::ui;
+    ResultadoArquivo r;
+    r.operacao = OperacaoArquivo::AssinarECarimbar;
+    r.arquivo = pastaDemo() + QStringLiteral("/peticao-inicial.pdf");
+    r.falha = EtapaFalha::Carimbo;
+    r.status = -50201;
+    return caixa(c, textoFalha(r) + QLatin1Char('\n'), mtInformation, {mbOK});
 });
 
 ORV_CENA_GALERIA(resumoAssinarCarimbar, "pasta-resumo-assinar-carimbar", [](const ContextoCena& c) {

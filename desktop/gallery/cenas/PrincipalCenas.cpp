@@ -63,6 +63,8 @@ public:
     }
     void atualizarPaginas() override {}
     void esconderIconeAssinado() override {}
+    // The demo signature's verdict: a warning (its root is no ICP-Brasil root).
+    int getEstado() const override { return 2; }
     void mudeIdioma() override {}
     void recarregarSincronizacao() override {}
     // As a signing run from the tab ends: the signature beside the

@@ -96,6 +96,30 @@ QString saidaFinal(OperacaoArquivo operacao, const QString& arquivo, const Pasta
     return saidaAssinarECarimbar(arquivo, pasta);
 }
 
+// The length of the server's per-signer stamp results; -1 when it cannot be read.
+int entradasCarimbo(TOrvCarimbadora& carimbadora) {
+    try {
+        return carimbadora.getCountAssinaturas();
+    } catch (const ErroDesktop&) {
+        return -1;
+    }
+}
+
+// The run that grew the list past `antes` stamped no signer: no entry of its
+// own says stamped. A list that cannot be read says nothing, and the file is
+// taken for stamped as the server answered.
+bool nenhumCarimboNovo(TOrvCarimbadora& carimbadora, int antes) {
+    if (antes < 0) return false;
+    try {
+        const int depois = carimbadora.getCountAssinaturas();
+        for (int k = antes; k < depois; ++k)
+            if (isCarimboConcluido(carimbadora.getStatusCarimbo(k))) return false;
+        return true;
+    } catch (const ErroDesktop&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<QProgressDialog> criarDialogoProgresso(QWidget* dono, int total) {
@@ -156,7 +180,15 @@ QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(in
             break;
         case EtapaFalha::Gravacao: texto = t(idioma::txtProblemaSalvarArquivoPasta); break;
     }
-    return texto + QStringLiteral(": ") + r.arquivo;
+    texto += QStringLiteral(": ") + r.arquivo;
+    // The signature made on the way is discarded with the failed stamp: the
+    // user must not take the file for signed.
+    if (r.operacao == OperacaoArquivo::AssinarECarimbar) texto += QLatin1Char('\n') + t(idioma::txtNaoAssinadoNemCarimbado);
+    return texto;
+}
+
+QString textoCarimbado(const ResultadoArquivo& r) {
+    return t(r.jaCarimbado ? idioma::txtNadaACarimbar : idioma::txtArquivosCarimbados) + r.saida;
 }
 
 std::shared_ptr<TOrvCertificado> ContextoAssinatura::certificadoAssinaturaConfigurado() {
@@ -290,6 +322,7 @@ void ComandoAssinatura::configurarCarimbadora(bool perguntarCertificado) {
 ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
                                               const TOrvCertificado* certificado, const std::string& comentario) {
     ResultadoArquivo r;
+    r.operacao = operacao;
     r.arquivo = arquivo;
     r.saida = saida;
     const bool p7s = isAssinaturaP7s(arquivo);
@@ -340,9 +373,17 @@ ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QS
     if (isStampOperation(operacao)) {
         TOrvCarimbadora& carimbadora = *contexto_.carimbadora();
         carimbadora.setCaminhoArqSaida(intermediario.toStdString());
+        const int entradasAntes = entradasCarimbo(carimbadora);
         r.status = carimbadora.CarimbarArquivoPkcs7(intermediario.toStdString());
         if (desfechoCarimbo(r.status) != Desfecho::Sucesso) {
             r.falha = EtapaFalha::Carimbo;
+            return r;
+        }
+        // The server answers success also when every signer carried a token
+        // already; then it asked no authority and changed nothing, and the
+        // file stays untouched.
+        if (operacao == OperacaoArquivo::Carimbar && nenhumCarimboNovo(carimbadora, entradasAntes)) {
+            r.jaCarimbado = true;
             return r;
         }
     }

@@ -114,10 +114,14 @@ enum class EtapaFalha {
 };
 
 struct ResultadoArquivo {
+    OperacaoArquivo operacao = OperacaoArquivo::Assinar;
     QString arquivo;  // the file the run was given
-    QString saida;    // the final file (written when ok())
+    QString saida;    // the final file (written when ok() and not jaCarimbado)
     EtapaFalha falha = EtapaFalha::Nenhuma;
     int status = 0;   // the last server status (of the failing step)
+    // A stamp run whose every signer carried a token already: the server
+    // asked no authority, and the file was left as it was.
+    bool jaCarimbado = false;
     bool ok() const { return falha == EtapaFalha::Nenhuma; }
 };
 
@@ -135,9 +139,14 @@ struct ResultadoComando {
     bool canceladoNoCarimbo = false;
 };
 
-// The failure line of a file: the step's status text, ": " and the file.
-// `tabelaCarimbo` turns a stamp result into its text.
+// The failure line of a file: the step's status text, ": " and the file;
+// after a sign-then-stamp run, a second line saying that the file was
+// neither signed nor stamped (nothing of the run is kept). `tabelaCarimbo`
+// turns a stamp result into its text.
 QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(int)>& tabelaCarimbo = {});
+// The line of a file a stamp run finished: "Arquivos Carimbados: " and the
+// file, or, when every signature was stamped already, that nothing was.
+QString textoCarimbado(const ResultadoArquivo& r);
 
 class ComandoAssinatura {
 public:

@@ -141,6 +141,9 @@ public:
     virtual void atualizarPaginas() = 0;
     // Unsigned documents hide the signed-document icon.
     virtual void esconderIconeAssinado() = 0;
+    // The signatures' state (EstadoAssinatura: 0 none, 1 valid, 2 with
+    // restrictions, 3 invalid), which the main window's tab shows too.
+    virtual int getEstado() const = 0;
     virtual void mudeIdioma() = 0;
     virtual void recarregarSincronizacao() = 0;
     virtual void assinar() = 0;

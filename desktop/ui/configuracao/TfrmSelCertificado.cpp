@@ -23,6 +23,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/TOrvRepositorio.h"
+#include "desktop/ui/comum/AtualizacaoLCR.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
@@ -43,7 +44,6 @@ namespace {
 
 using Coluna = ModeloCertificados::Columns;
 
-bool lcrAusente(int codigo) { return precisaBaixarLCR(codigo); }
 
 // The caption of a path certificate: the person in charge and the CN for a
 // legal entity, else the CN, else the OU.
@@ -55,13 +55,7 @@ QString legendaCaminho(const TOrvCertificado& c) {
     return q(c.getAssuntoOU());
 }
 
-int iconeNivel(TNivelConformidade n) {
-    switch (n) {
-        case ncErro: return cfg::icErro;
-        case ncAlerta: return cfg::icAlerta;
-        default: return cfg::icCertificado;
-    }
-}
+int iconeNivel(TNivelConformidade n) { return porNivel<int>(n, cfg::icCertificado, cfg::icErro, cfg::icAlerta); }
 
 QString html(const QString& s) { return s.toHtmlEscaped(); }
 
@@ -467,7 +461,9 @@ void TfrmSelCertificado::preencherCaminho() {
         no->setText(0, legendaCaminho(*c));
         no->setData(0, Qt::UserRole, static_cast<int>(i));
         const TCertificadoStatus* st = verificador_.getStatusCertificado(*c);
-        no->setIcon(0, cfg::iconeCertificado(iconeNivel(st ? st->getNivel() : ncConforme)));
+        // A certificate the checker could not judge is not shown as conforming
+        // (the details window draws it the same way).
+        no->setIcon(0, cfg::iconeCertificado(iconeNivel(st ? st->getNivel() : ncErro)));
         pai = no;
         ultimo = no;
     }
@@ -601,34 +597,18 @@ void TfrmSelCertificado::instalarLCR() {
         caixa().MessageDlg(t(txt::txtCertificadoNaoSelecionado), orv::ui::mtInformation, {orv::ui::mbOK});
         return;
     }
-    int restante = 0;
-    for (TOrvCertificado* c : std::vector<TOrvCertificado*>(caminho_)) {
-        try {
-            int codigo = c->existeCRL();
-            if (!lcrAusente(codigo)) continue;
-            if (deps_.baixarLCR) {
-                deps_.baixarLCR(*c);
-            } else {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                try {
-                    c->baixarCRL();
-                } catch (...) {
-                    QApplication::restoreOverrideCursor();
-                    throw;
-                }
-                QApplication::restoreOverrideCursor();
-            }
-            codigo = c->existeCRL();
-            if (lcrAusente(codigo)) restante = codigo;
-        } catch (const std::exception&) {
-            restante = codigos::LCR_NAO_INSTALADA;
+    const BalancoLCR balanco = atualizarLCRsCaminho(caminho_, [this](TOrvCertificado& c) {
+        if (deps_.baixarLCR) {
+            deps_.baixarLCR(c);
+            return;
         }
-    }
-    if (restante != 0)
-        caixa().MessageDlg(t(txt::txtNaoInstalouTodasLCRs) + QStringLiteral(":\r\n") + QString::fromStdString(getMensagemErroCertificado(restante)),
-                           orv::ui::mtInformation, {orv::ui::mbOK});
-    else
-        caixa().MessageDlg(t(txt::txtTodasLCRsInstaladas), orv::ui::mtInformation, {orv::ui::mbOK});
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restaurar {
+            ~Restaurar() { QApplication::restoreOverrideCursor(); }
+        } restaurar;
+        c.baixarCRL();
+    });
+    caixa().MessageDlg(textoBalancoLCR(balanco), orv::ui::mtInformation, {orv::ui::mbOK});
     try {
         preencherCaminho();
     } catch (const std::exception&) {

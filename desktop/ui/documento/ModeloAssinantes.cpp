@@ -42,13 +42,16 @@ void imagem(QStandardItem* i, int img) {
 }
 
 int imagemDoNivel(TNivelConformidade n) {
-    return n == ncConforme ? ModeloAssinantes::ImgAprovado
-           : n == ncErro   ? ModeloAssinantes::ImgReprovado
-                           : ModeloAssinantes::ImgRestricao;
+    return porNivel<int>(n, ModeloAssinantes::ImgAprovado, ModeloAssinantes::ImgReprovado,
+                         ModeloAssinantes::ImgRestricao);
 }
 
-int estadoDoNivel(TNivelConformidade n) {
-    return n == ncConforme ? EstadoValido : n == ncErro ? EstadoInvalido : EstadoRestricoes;
+// A finding as one line of the tree: the checker writes some over several lines.
+QString umaLinha(const std::string& s) { return u(s).simplified(); }
+
+void motivos(QStandardItem* pai, const std::vector<std::string>& linhas) {
+    for (const std::string& l : linhas)
+        if (!umaLinha(l).isEmpty()) no(pai, ModeloAssinantes::TipoMotivo, umaLinha(l));
 }
 
 void dados(QStandardItem* pai, const std::vector<ResumoAssinatura::LinhaDados>& linhas) {
@@ -109,22 +112,26 @@ void ModeloAssinantes::preencher() {
             imagem(no(veredito, TipoIntegridade, t(txtDocumentoAlterado)), ImgReprovado);
             estado = elevarEstado(estado, EstadoInvalido);
         }
-        const TTextoIdioma& txtCert = r.nivelCertificado == ncConforme ? txtCertificadoSignatarioValido
-                                      : r.nivelCertificado == ncErro   ? txtCertificadoSignatarioInvalido
-                                                                       : txtStatusCertificadoIndeterminado;
-        imagem(no(veredito, TipoCertificado, t(txtCert)), imagemDoNivel(r.nivelCertificado));
+        // Each verdict names its level and, below it, the checker's reasons.
+        const TTextoIdioma& txtCert = porNivel<const TTextoIdioma&>(
+            r.nivelCertificado, txtCertificadoSignatarioValido, txtCertificadoSignatarioInvalido,
+            txtCertificadoSignatarioRestricoes);
+        QStandardItem* certificado = no(veredito, TipoCertificado, t(txtCert));
+        imagem(certificado, imagemDoNivel(r.nivelCertificado));
+        motivos(certificado, r.motivosCertificado);
         veredito->setText(t(txtCert));
         estado = elevarEstado(estado, estadoDoNivel(r.nivelCertificado));
-        const TTextoIdioma& txtCaminho = r.nivelCaminho == ncConforme ? txtCaminhoCertificacaoValido
-                                         : r.nivelCaminho == ncErro   ? txtCaminhoCertificacaoInvalido
-                                                                      : txtCaminhoCertificacaoDesconhecido;
+        const TTextoIdioma& txtCaminho = porNivel<const TTextoIdioma&>(
+            r.nivelCaminho, txtCaminhoCertificacaoValido, txtCaminhoCertificacaoInvalido,
+            txtCaminhoCertificacaoRestricoes);
         QStandardItem* caminho = no(veredito, TipoCaminho, t(txtCaminho));
         imagem(caminho, imagemDoNivel(r.nivelCaminho));
+        motivos(caminho, r.motivosCaminho);
         veredito->setText(t(txtCaminho));
         estado = elevarEstado(estado, estadoDoNivel(r.nivelCaminho));
         if (r.raizICPBrasil && r.nivelCaminho == ncErro)
             imagem(no(caminho, TipoICPBrasil, t(txtCertificadoICPBrasil)), ImgIcpBrasil);
-        const int img = estado == EstadoValido ? ImgAprovado : estado == EstadoInvalido ? ImgReprovado : ImgRestricao;
+        const int img = estado == EstadoValido ? ImgAprovado : estado == EstadoRestricoes ? ImgRestricao : ImgReprovado;
         imagem(veredito, img);
         imagem(assinatura, img);
 

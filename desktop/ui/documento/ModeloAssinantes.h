@@ -4,7 +4,8 @@
 // One column; under the root "Assinaturas" one node per signature ("Assinado
 // por ..."), and under it, in this order, the holder data, the verdict node
 // (integrity, signer's certificate, certification path) and the time node
-// (the signer's clock or a valid time stamp). A signature that could not be
+// (the signer's clock or a valid time stamp). Under the certificate and path
+// verdicts that are not conforming, the checker's findings, one per line. A signature that could not be
 // read has no children and an error node after it, under the root.
 //
 // Every text is read from the translated table when the model is filled, so
@@ -47,6 +48,7 @@ public:
         TipoICPBrasil,
         TipoTempo,
         TipoDetalheTempo,
+        TipoMotivo,  // a finding of the checker under the certificate or path verdict
     };
 
     explicit ModeloAssinantes(QObject* pai = nullptr);

@@ -15,11 +15,8 @@ int ResumoAssinatura::estado() const {
     if (erro) return EstadoRestricoes;
     int e = EstadoValido;
     if (!integra) e = elevarEstado(e, EstadoInvalido);
-    auto porNivel = [](TNivelConformidade n) {
-        return n == ncConforme ? EstadoValido : n == ncErro ? EstadoInvalido : EstadoRestricoes;
-    };
-    e = elevarEstado(e, porNivel(nivelCertificado));
-    e = elevarEstado(e, porNivel(nivelCaminho));
+    e = elevarEstado(e, estadoDoNivel(nivelCertificado));
+    e = elevarEstado(e, estadoDoNivel(nivelCaminho));
     return e;
 }
 
@@ -63,6 +60,8 @@ ResumoAssinatura resumir(const TOrvAssinaturaDigital& assinatura, const OpcoesIC
     r.integra = v.integra();
     r.nivelCertificado = v.nivelCertificado();
     r.nivelCaminho = v.nivelCaminho();
+    r.motivosCertificado = v.motivosCertificado();
+    r.motivosCaminho = v.motivosCaminho();
     r.raizICPBrasil = v.raizICPBrasil();
 
     r.dataAssinatura = assinatura.getDataCalculada();

@@ -11,6 +11,7 @@
 
 #include "desktop/core/icpbrasil/TCertificadoStatus.h"
 #include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/ui/comum/EstadoAssinatura.h"
 
 namespace orv::desktop {
 class TOrvAssinaturaDigital;
@@ -18,16 +19,6 @@ struct OpcoesICPBrasil;
 }  // namespace orv::desktop
 
 namespace orv::desktop::ui {
-
-// 0 none, 1 valid, 2 with restrictions, 3 invalid.
-enum EstadoAssinatura : int { EstadoNenhum = 0, EstadoValido = 1, EstadoRestricoes = 2, EstadoInvalido = 3 };
-
-// A raise never lowers: invalid stays invalid, restrictions give way only to invalid.
-constexpr int elevarEstado(int atual, int novo) {
-    if (atual == EstadoInvalido || novo == EstadoInvalido) return EstadoInvalido;
-    if (atual == EstadoRestricoes || novo == EstadoRestricoes) return EstadoRestricoes;
-    return novo;
-}
 
 struct ResumoAssinatura {
     std::string nome;  // the signer's common name
@@ -41,6 +32,10 @@ struct ResumoAssinatura {
     bool integra = false;
     orv::desktop::TNivelConformidade nivelCertificado = orv::desktop::ncErro;
     orv::desktop::TNivelConformidade nivelCaminho = orv::desktop::ncErro;
+    // Why the signer's certificate and the path are not conforming (the
+    // checker's findings); empty when they are.
+    std::vector<std::string> motivosCertificado;
+    std::vector<std::string> motivosCaminho;
     bool raizICPBrasil = false;
     bool carimboValido = false;
     std::string act;           // the authority's unit (or its common name)

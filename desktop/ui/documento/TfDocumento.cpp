@@ -27,6 +27,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
+#include "desktop/ui/comum/EstadoAssinatura.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/documento/AbrirComPrograma.h"
 #include "desktop/ui/documento/TTFrmDocTxt.h"
@@ -426,15 +427,10 @@ void TfDocumento::recarregarSincronizacao() {
 // ---- Labels -----------------------------------------------------------
 
 void TfDocumento::rotularStatus() {
-    static const TTextoIdioma* kTextos[] = {&txtNaoAssinado, &txtAssinaturasValidas, &txtAssinaturasComRestricoes,
-                                            &txtAssinaturasInvalidas};
-    static const QStyle::StandardPixmap kIcones[] = {QStyle::SP_FileIcon, QStyle::SP_DialogApplyButton,
-                                                     QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical};
-    const int e = (estado_ >= 0 && estado_ <= 3) ? estado_ : 3;
-    btnStatus->setToolTip(t(*kTextos[e]));
-    btnStatus->setIcon(style()->standardIcon(kIcones[e]));
-    btnStatus->setAccessibleName(t(*kTextos[e]));
-    if (e == 0) btnStatus->show();
+    btnStatus->setToolTip(t(textoEstado(estado_)));
+    btnStatus->setIcon(iconeEstado(*style(), estado_));
+    btnStatus->setAccessibleName(t(textoEstado(estado_)));
+    if (estado_ == EstadoNenhum) btnStatus->show();
 }
 
 void TfDocumento::mudeIdioma() {
@@ -588,8 +584,12 @@ void TfDocumento::alternarPainel() {
 void TfDocumento::verDetalhes() {
     if (!assinante_) return;
     assinante_->verDetalhes();
+    const int antes = estado_;
     estado_ = assinante_->getEstado();
     rotularStatus();
+    // A CRL installed from the details can change the verdict: the main
+    // window's tab shows the new one.
+    if (estado_ != antes && !assinatura_.isEmpty()) janela_.documentoAssinado(*this, assinatura_);
 }
 
 void TfDocumento::recarregar(const QString& caminho) {

@@ -75,7 +75,7 @@ public:
     // Reopens the tab on a signature written by a flow.
     void recarregar(const QString& caminho);
 
-    int getEstado() const { return estado_; }
+    int getEstado() const override { return estado_; }
     int getTipoVisualizador() const { return tipo_; }
     const QString& getCaminhoDocumento() const { return documento_; }
     const QString& getCaminhoAssinatura() const { return assinatura_; }

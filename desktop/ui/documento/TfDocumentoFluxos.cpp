@@ -124,8 +124,9 @@ void TfDocumento::carimbar() {
     ResultadoComando resultado;
     const ResultadoArquivo* r = executarComando(OperacaoArquivo::Carimbar, arquivo, resultado);
     if (r == nullptr) return;
-    mensagem(t(txtArquivosCarimbados) + r->saida, mu::mtInformation, {mu::mbOK});
-    recarregar(r->saida);
+    mensagem(textoCarimbado(*r), mu::mtInformation, {mu::mbOK});
+    // Nothing changed when every signature was stamped already.
+    if (!r->jaCarimbado) recarregar(r->saida);
 }
 
 void TfDocumento::assinarECarimbar() {

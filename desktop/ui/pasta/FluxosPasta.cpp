@@ -78,7 +78,7 @@ QString FluxosPasta::resumo(OperacaoArquivo operacao, const ResultadoComando& re
             texto += t(idioma::txtDocumentoAssinadoCorretamente) + QStringLiteral(": ") + r.arquivo + QLatin1Char('\n') +
                      t(idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + agora() + QLatin1Char('\n');
         } else if (operacao == OperacaoArquivo::Carimbar) {
-            texto += t(idioma::txtArquivosCarimbados) + r.saida + QLatin1Char('\n');
+            texto += textoCarimbado(r) + QLatin1Char('\n');
         } else {
             texto += t(idioma::txtArquivosCarimbados) + r.saida + QLatin1Char('\n') +
                      t(idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + agora() + QLatin1Char('\n');

@@ -151,7 +151,7 @@ int TOrvSignerFacade::executar(const QStringList& argumentos) {
         QString texto;
         switch (operacao) {
             case OperacaoArquivo::Assinar: texto = t(idioma::txtDocumentoAssinadoCorretamente) + dataHora; break;
-            case OperacaoArquivo::Carimbar: texto = t(idioma::txtArquivosCarimbados) + r.saida; break;
+            case OperacaoArquivo::Carimbar: texto = textoCarimbado(r); break;
             case OperacaoArquivo::AssinarECarimbar: texto = t(idioma::txtArquivosCarimbados) + r.saida + dataHora; break;
         }
         caixa_.MessageDlg(texto, orv::ui::mtInformation, {orv::ui::mbOK});

@@ -9,6 +9,7 @@
 
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
+#include "desktop/ui/comum/EstadoAssinatura.h"
 #include "desktop/ui/comum/Texto.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -157,8 +158,9 @@ void AbasPrincipal::abrirAba(const QString& legenda, const QString& caminho, Tip
     aba->documento->atualizarPaginas();
     Aba* bruta = aba.get();
     abas_.push_back(std::move(aba));
-    const QIcon icone = dono_.style()->standardIcon(tipo == TipoAba::Assinado ? QStyle::SP_DialogApplyButton
-                                                                               : QStyle::SP_FileIcon);
+    // A signature's tab shows its verdict, as the document's status button does.
+    const QIcon icone = tipo == TipoAba::Assinado ? iconeEstado(*dono_.style(), bruta->documento->getEstado())
+                                                  : dono_.style()->standardIcon(QStyle::SP_FileIcon);
     const int i = pagecontrolPrincipal->addTab(bruta->pagina, icone, semMnemonico(legendaAba(*bruta)));
     pagecontrolPrincipal->setCurrentIndex(i);
 }
@@ -174,7 +176,7 @@ bool AbasPrincipal::documentoAssinado(IDocumento& documento, const QString& assi
         const int i = pagecontrolPrincipal->indexOf(a->pagina);
         if (i >= 0) {
             pagecontrolPrincipal->setTabText(i, semMnemonico(legendaAba(*a)));
-            pagecontrolPrincipal->setTabIcon(i, dono_.style()->standardIcon(QStyle::SP_DialogApplyButton));
+            pagecontrolPrincipal->setTabIcon(i, iconeEstado(*dono_.style(), documento.getEstado()));
         }
         return true;
     }

@@ -20,20 +20,10 @@ namespace txt = orv::idioma;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
-int imagemNivel(TNivelConformidade n) {
-    switch (n) {
-        case ncConforme: return imgPassou;
-        case ncErro: return imgFalhou;
-        default: return imgAlerta;
-    }
-}
+int imagemNivel(TNivelConformidade n) { return porNivel<int>(n, imgPassou, imgFalhou, imgAlerta); }
 
 int imagemCaminho(TNivelConformidade n) {
-    switch (n) {
-        case ncConforme: return imgCaminhoConforme;
-        case ncErro: return imgCaminhoErro;
-        default: return imgCaminhoAlerta;
-    }
+    return porNivel<int>(n, imgCaminhoConforme, imgCaminhoErro, imgCaminhoAlerta);
 }
 
 int imagemCarimbo(EstadoCarimbo e) {
@@ -181,7 +171,7 @@ TRelatorio montarRelatorio(const TOrvVerificadora::ListaAssinaturas& lista, cons
     std::vector<TStatusRelatorio> registros;
     std::vector<const TOrvAssinaturaDigital*> assinaturas;
     // The report's verdicts: 1 pass, 2 error, 3 warning or absent.
-    auto veredicto = [](TNivelConformidade n) { return n == ncConforme ? 1 : n == ncErro ? 2 : 3; };
+    auto veredicto = [](TNivelConformidade n) { return porNivel<std::int32_t>(n, 1, 2, 3); };
     for (const auto& r : lista) {
         TStatusRelatorio s;
         s.integridade.veredicto = s.certificadoICP.veredicto = s.caminhoICP.veredicto = s.cadeiaICP.veredicto =

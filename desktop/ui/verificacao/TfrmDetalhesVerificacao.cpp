@@ -28,6 +28,7 @@
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/NomeObjeto.h"
+#include "desktop/ui/comum/AtualizacaoLCR.h"
 #include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
@@ -44,7 +45,6 @@ void marcar(QTreeWidgetItem* item, int imagem, bool caminho) {
     item->setIcon(0, iconeSinal(caminho ? sinalCaminho(imagem) : sinalEstado(imagem)));
 }
 
-bool precisaLCR(int codigo) { return precisaBaixarLCR(codigo); }
 }  // namespace
 
 TfrmDetalhesVerificacao::TfrmDetalhesVerificacao(const TOrvVerificadora::ListaAssinaturas* lista, QWidget* dono,
@@ -383,13 +383,27 @@ void TfrmDetalhesVerificacao::abrirLCR() {
     pedido.filtro = QStringLiteral("Arquivos LCR (*.crl)");
     const auto arquivo = servicos_.dialogos->abrirArquivo(this, pedido);
     if (!arquivo) return;
+    // The person learns what the file did: read or not, and for how many
+    // certificates of the path it counts.
+    QString mensagem;
+    orv::ui::TMsgDlgType tipo = orv::ui::mtInformation;
     try {
         const TOrvCRL crl(arquivo->toStdString(), r->getCertificado()->getContexto());
-        for (const auto& e : r->getCertificado()->getCadeia())
-            if (e->setCRL(crl) == 1) e->status();
+        int aplicada = 0;
+        for (const auto& e : r->getCertificado()->getCadeia()) {
+            if (e->setCRL(crl) != 1) continue;
+            ++aplicada;
+            e->status();
+        }
+        mensagem = aplicada > 0 ? t(txt::txtLCRArquivoAplicada).arg(aplicada) : t(txt::txtLCRArquivoNaoAplicavel);
     } catch (const std::exception&) {
+        // The certificate table's "could not read the CRL file".
+        mensagem = QString::fromStdString(getMensagemErroCertificado(codigos::ERRO_TAMANHO_LCR_CACHE)) + QStringLiteral(": ") +
+                   *arquivo;
+        tipo = orv::ui::mtError;
     }
     preencherAssinaturas();
+    servicos_.caixa->MessageDlg(mensagem, tipo, {orv::ui::mbOK});
 }
 
 void TfrmDetalhesVerificacao::baixarLCRs() {
@@ -400,23 +414,15 @@ void TfrmDetalhesVerificacao::baixarLCRs() {
         return;
     }
     try {
-        int lembrado = 0;
-        for (const auto& e : r->getCertificado()->getCadeia()) {
-            if (!precisaLCR(e->existeCRL())) continue;
-            servicos_.baixarLCR(this, *e);
-            if (const int depois = e->existeCRL(); precisaLCR(depois)) lembrado = depois;
-        }
-        if (lembrado != 0) {
-            servicos_.caixa->MessageDlg(t(txt::txtNaoInstalouTodasLCRs) + QStringLiteral(":\r\n") +
-                                            QString::fromStdString(getMensagemErroCertificado(lembrado)),
-                                        orv::ui::mtInformation, {orv::ui::mbOK});
-        } else {
-            servicos_.caixa->MessageDlg(t(txt::txtTodasLCRsInstaladas), orv::ui::mtInformation, {orv::ui::mbOK});
-        }
+        std::vector<TOrvCertificado*> caminho;
+        for (const auto& e : r->getCertificado()->getCadeia()) caminho.push_back(e.get());
+        const BalancoLCR balanco =
+            atualizarLCRsCaminho(caminho, [this](TOrvCertificado& c) { servicos_.baixarLCR(this, c); });
+        servicos_.caixa->MessageDlg(textoBalancoLCR(balanco), orv::ui::mtInformation, {orv::ui::mbOK});
         preencherAssinaturas();
         // Set after the refill, which clears the flag: the caller must learn
         // that the stores changed and verify again.
-        if (lembrado == 0) alterado_ = true;
+        if (balanco.instaladas > 0) alterado_ = true;
     } catch (const std::exception&) {
     }
 }

@@ -9,6 +9,7 @@
 
 #include "ArvoreIcp.h"
 #include "desktop/core/icpbrasil/TVerificaICPBrasil.h"
+#include "desktop/core/icpbrasil/VeredictoAssinatura.h"
 #include "desktop/core/texts/TextoIdioma.h"
 
 namespace orv::desktop::testes {
@@ -62,6 +63,21 @@ TEST_F(DemoCertificado, OnlyFindingIsThatTheDemoRootIsNotIcpBrasil) {
     EXPECT_EQ(v.getResultado(), ncAlerta);
 }
 
+// The verdict every window shows of an intact demo signature: a warning for
+// the signer and for the path (never a pass, never "unknown"), with the one
+// finding as the reason of both, and no ICP-Brasil signature.
+TEST_F(DemoCertificado, VerdictIsAWarningWhoseReasonIsTheRoot) {
+    TOrvCertificado cert(id);
+    const VeredictoAssinatura v(&cert, 1, std::nullopt, {});
+    EXPECT_TRUE(v.integra());
+    EXPECT_EQ(v.nivelCertificado(), ncAlerta);
+    EXPECT_EQ(v.nivelCaminho(), ncAlerta);
+    EXPECT_FALSE(v.icpBrasil());
+    const std::vector<std::string> motivo{"Certificado não é emitido por uma AC ICP-Brasil"};
+    EXPECT_EQ(v.motivosCertificado(), motivo);
+    EXPECT_EQ(v.motivosCaminho(), motivo);
+}
+
 TEST_F(DemoCertificado, EveryOtherRuleIsMetUnderACatalogueNamingTheDemoRoot) {
     TOrvCertificado cert(id, ContextoCom::comCatalogo(CatalogoRaizes({raizDemo}, "")));
     TVerificaICPBrasil v;
@@ -71,6 +87,11 @@ TEST_F(DemoCertificado, EveryOtherRuleIsMetUnderACatalogueNamingTheDemoRoot) {
     EXPECT_EQ(v.getStatusAssinante()->getMensagensInformacao(), std::vector<std::string>{"Este certificado é válido."});
     for (const auto& s : v.getStatusCaminho()) EXPECT_EQ(s->getMensagensErro(), std::vector<std::string>{});
     EXPECT_EQ(v.getResultado(), ncConforme);
+    // A conforming verdict has no reasons to give.
+    const VeredictoAssinatura veredicto(&cert, 1, std::nullopt, {});
+    EXPECT_EQ(veredicto.nivelCaminho(), ncConforme);
+    EXPECT_TRUE(veredicto.motivosCertificado().empty());
+    EXPECT_TRUE(veredicto.motivosCaminho().empty());
 }
 
 }  // namespace

@@ -24,8 +24,12 @@ public:
     int adicionarDoArquivo(const std::string& loja, const fs::path& arquivo) override {
         lojaPedida = loja;
         arquivoPedido = arquivo;
+        quantidade += novos;
         return statusAdicionar;
     }
+    int contarCertificados(const std::string&) override { return quantidade; }
+    int novos = 0;        // the certificates the add puts into the store
+    int quantidade = 40;  // what the store shows
     int verificarValidade(const std::string& thumbprint) override {
         thumbprintPedido = thumbprint;
         return statusValidade;
@@ -40,6 +44,7 @@ struct Caso {
     int statusValidade;
     ResultadoInstalacao esperado;
     const idioma::TTextoIdioma* texto;  // the message starts with it, or null for the missing-file text
+    int novos = 0;                      // certificates the store gained from the file
 };
 
 class InstalacaoRaizTest : public ::testing::TestWithParam<Caso> {
@@ -57,11 +62,17 @@ TEST_P(InstalacaoRaizTest, ReportsWhatTheStoreDid) {
     RepositorioFalso repositorio;
     repositorio.statusAdicionar = c.statusAdicionar;
     repositorio.statusValidade = c.statusValidade;
+    repositorio.novos = c.novos;
 
     const InstalacaoRaiz r = c.icpBrasil ? instalarCertificadoRaizICPBrasil(repositorio, programa)
                                          : instalarCertificadoRaiz(repositorio, programa);
     EXPECT_EQ(r.resultado, c.esperado);
-    if (c.texto) {
+    if (c.esperado == ResultadoInstalacao::Parcial) {
+        // How many went in, and the store's code.
+        std::string esperado = (*c.texto)[idioma::Ingles];
+        esperado.replace(esperado.find("%1"), 2, std::to_string(c.novos));
+        EXPECT_EQ(r.mensagem, esperado + " (" + std::to_string(c.statusAdicionar) + ")");
+    } else if (c.texto) {
         EXPECT_EQ(r.mensagem.rfind((*c.texto)[idioma::Ingles], 0), 0u) << r.mensagem;
     } else {
         // Fixed Portuguese text whatever the language, naming the path.
@@ -71,7 +82,8 @@ TEST_P(InstalacaoRaizTest, ReportsWhatTheStoreDid) {
         EXPECT_EQ(r.mensagem, esperado);
         EXPECT_FALSE(repositorio.arquivoPedido) << "nothing is added without the file";
     }
-    EXPECT_EQ(r.tipoMensagem, c.esperado == ResultadoInstalacao::Recusada ? 1 : 2);
+    EXPECT_EQ(r.tipoMensagem,
+              c.esperado == ResultadoInstalacao::Recusada || c.esperado == ResultadoInstalacao::Parcial ? 1 : 2);
     if (!c.arquivoPresente) EXPECT_FALSE(repositorio.arquivoPedido) << "nothing is added without the file";
     if (c.arquivoPresente) {
         EXPECT_EQ(repositorio.arquivoPedido, arquivo);
@@ -91,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"IcpRootNotLoaded", true, true, 1, -202, R::NaoCarregada, &idioma::txtErroInstalarCertificado},
         Caso{"IcpRefusedByTheStore", true, true, -1001, 1, R::Recusada, &idioma::txtInstalacaoRecusada},
         Caso{"IcpBadRecord", true, true, -1101, 1, R::Recusada, &idioma::txtInstalacaoRecusada},
+        // One root of nine declined: the eight that went in are counted.
+        Caso{"IcpOneRootDeclined", true, true, -1001, 1, R::Parcial, &idioma::txtInstalacaoParcial, 8},
         Caso{"IcpMissingFile", true, false, 1, 1, R::ArquivoInexistente, nullptr},
         // No maker's root ships with the suite: said plainly, not as a missing file.
         Caso{"OrvNotShipped", false, false, 1, 1, R::NaoDistribuido, &idioma::txtRaizOrvNaoDistribuida},

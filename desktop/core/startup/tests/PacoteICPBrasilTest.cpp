@@ -117,6 +117,21 @@ TEST_F(InstalacaoPeloServidor, ARefusedRootIsAFailureNotASuccess) {
     EXPECT_EQ(raizesInstaladas(), 0u);
 }
 
+// Declining the last root of nine: the eight before it are installed, and
+// the message says so beside the store's refusal (the count is the store's
+// own: the store stops at a declined root).
+TEST_F(InstalacaoPeloServidor, OneDeclinedRootIsReportedWithTheNumberInstalled) {
+    int perguntas = 0;
+    crypt::TrustGate::Scoped umNao([&](const crypt::CertificateContext&, crypt::StoreScope) { return ++perguntas != 9; });
+    RepositorioRaizCom repositorio;
+    const InstalacaoRaiz r = instalarCertificadoRaizICPBrasil(repositorio, programa);
+    EXPECT_EQ(r.resultado, ResultadoInstalacao::Parcial) << r.mensagem;
+    EXPECT_EQ(r.tipoMensagem, 1);
+    EXPECT_EQ(raizesInstaladas(), 8u);
+    EXPECT_EQ(r.mensagem, "Instala\xC3\xA7\xC3\xA3o incompleta: 8 certificado(s) instalado(s), mas o reposit\xC3\xB3rio "
+                          "recusou ao menos um certificado do arquivo (-1001)");
+}
+
 TEST_F(InstalacaoPeloServidor, TheMakersBundleIsNotShippedAndOnlyItsAbsenceIsReported) {
     EXPECT_FALSE(fs::exists(fs::path(ORV_PROGRAM_FILES) / "certificados.cer"));
     crypt::TrustGate::Scoped sim([](const crypt::CertificateContext&, crypt::StoreScope) { return true; });

@@ -339,7 +339,8 @@ TEST_F(Seletor, InstallingCrlsWhenEveryOneIsPresentDownloadsNothing) {
     instalarLCR(s, true);
     ASSERT_EQ(caixa.chamadas.size(), 2u);
     EXPECT_EQ(caixa.chamadas[0].mensagem, QStringLiteral("Você não está conectado a internet!"));
-    EXPECT_EQ(caixa.chamadas[1].mensagem, QStringLiteral("Todas as LCRs foram instaladas com sucesso"));
+    EXPECT_EQ(caixa.chamadas[1].mensagem,
+              QStringLiteral("Nenhuma LCR foi baixada: nenhum certificado do caminho precisava de uma LCR nova."));
     EXPECT_EQ(downloads, 0);
 }
 
@@ -353,6 +354,9 @@ TEST_F(Seletor, AMissingCrlIsDownloadedAndStillMissingIsSaid) {
     EXPECT_GE(downloads, 1);
     ASSERT_EQ(caixa.chamadas.size(), 1u);
     EXPECT_TRUE(caixa.chamadas[0].mensagem.startsWith(QStringLiteral("Não foi possível instalar todas as LCRs:\r\n")))
+        << caixa.chamadas[0].mensagem.toStdString();
+    // And how many of those needed went in: none.
+    EXPECT_TRUE(caixa.chamadas[0].mensagem.endsWith(QStringLiteral("\r\nLCRs instaladas: 0 de %1").arg(downloads)))
         << caixa.chamadas[0].mensagem.toStdString();
 }
 

@@ -264,6 +264,68 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEstado{"NenhumaAssinatura", {}, 3}),
     [](const auto& i) { return std::string(i.param.nome); });
 
+// Each level of the checker names itself in the panel and, below the
+// certificate and path verdicts, gives the checker's reasons; a warning is a
+// restriction (never "could not be determined"). In every language.
+struct CasoNivel {
+    const char* nome;
+    TNivelConformidade nivel;
+    const TTextoIdioma* certificado;
+    const TTextoIdioma* caminho;
+    int imagem;
+    int estado;
+};
+
+void PrintTo(const CasoNivel& c, std::ostream* os) { *os << c.nome; }
+
+class NivelPainel : public ::testing::TestWithParam<std::tuple<CasoNivel, int>> {};
+
+TEST_P(NivelPainel, LevelAndReasonInTheTree) {
+    const auto& [c, idioma] = GetParam();
+    IdiomaAtual = idioma;
+    orv::testing::TempStateTree arvore;
+    ServicosTeste s;
+    TfAssinante painel(s.servicos, {});
+    ResumoAssinatura r = resumo(true, c.nivel, c.nivel);
+    const std::vector<std::string> motivos =
+        c.nivel == ncConforme ? std::vector<std::string>{}
+                              : std::vector<std::string>{"Certificado n\xC3\xA3o \xC3\xA9 emitido por uma AC ICP-Brasil",
+                                                         "A LCR instalada est\xC3\xA1 expirada e\r\nn\xC3\xA3o \xC3\xA9 adequada"};
+    r.motivosCertificado = motivos;
+    r.motivosCaminho = motivos;
+    painel.exibirResumos({r}, QStringLiteral("/x.p7s"));
+    EXPECT_EQ(painel.getEstado(), c.estado);
+
+    const ModeloAssinantes& m = painel.modelo();
+    const QModelIndex veredito = m.filho(m.assinatura(0), ModeloAssinantes::TipoVeredito);
+    const QModelIndex certificado = m.filho(veredito, ModeloAssinantes::TipoCertificado);
+    const QModelIndex caminho = m.filho(veredito, ModeloAssinantes::TipoCaminho);
+    EXPECT_EQ(certificado.data().toString(), t(*c.certificado));
+    EXPECT_EQ(caminho.data().toString(), t(*c.caminho));
+    EXPECT_EQ(certificado.data(ModeloAssinantes::PapelImagem).toInt(), c.imagem);
+    EXPECT_EQ(caminho.data(ModeloAssinantes::PapelImagem).toInt(), c.imagem);
+    EXPECT_EQ(veredito.data(ModeloAssinantes::PapelImagem).toInt(), c.imagem);
+    // The reasons, each on one line of its own.
+    QStringList esperados;
+    for (const std::string& l : motivos) esperados << QString::fromStdString(l).simplified();
+    EXPECT_EQ(m.textosFilhos(certificado), esperados);
+    EXPECT_EQ(m.textosFilhos(caminho), esperados);
+    IdiomaAtual = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Niveis, NivelPainel,
+    ::testing::Combine(
+        ::testing::Values(
+            CasoNivel{"Conforme", ncConforme, &txtCertificadoSignatarioValido, &txtCaminhoCertificacaoValido,
+                      ModeloAssinantes::ImgAprovado, 1},
+            CasoNivel{"Erro", ncErro, &txtCertificadoSignatarioInvalido, &txtCaminhoCertificacaoInvalido,
+                      ModeloAssinantes::ImgReprovado, 3},
+            CasoNivel{"Alerta", ncAlerta, &txtCertificadoSignatarioRestricoes, &txtCaminhoCertificacaoRestricoes,
+                      ModeloAssinantes::ImgRestricao, 2}),
+        ::testing::Values(Portugues, Ingles, Espanhol)),
+    [](const auto& i) { return std::string(std::get<0>(i.param).nome) + "_" + std::to_string(std::get<1>(i.param)); });
+
 class Fluxos : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -44,6 +45,7 @@
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
+#include "desktop/ui/comum/EstadoAssinatura.h"
 #include "desktop/ui/comum/Texto.h"
 
 namespace orv::desktop::ui {
@@ -94,6 +96,7 @@ private:
 
 class DocumentoFalso final : public IDocumento {
 public:
+    int estado = 1;  // the signatures' state it reports
     DocumentoFalso(Eventos& e, int resultado) : e_(e), resultado_(resultado), w_(std::make_unique<QWidget>()) {}
     QWidget* widget() override { return w_.get(); }
     int abrirArquivo(const QString& c) override {
@@ -102,6 +105,7 @@ public:
     }
     void atualizarPaginas() override {}
     void esconderIconeAssinado() override { e_.push_back("doc:semIcone"); }
+    int getEstado() const override { return estado; }
     void mudeIdioma() override { e_.push_back("doc:idioma"); }
     void recarregarSincronizacao() override { e_.push_back("doc:sincronizacao"); }
     void assinar() override { e_.push_back("doc:assinar"); }
@@ -215,7 +219,9 @@ struct Cenario {
             };
         if (comDocumento)
             d.fabricas.documento = [this](IJanelaPrincipal&, QWidget*) {
-                return std::make_unique<DocumentoFalso>(eventos, resultadoDocumento);
+                auto doc = std::make_unique<DocumentoFalso>(eventos, resultadoDocumento);
+                doc->estado = estadoDocumento;
+                return doc;
             };
         if (comJanelas) {
             d.fabricas.seletorCertificado = [this](IJanelaPrincipal&) { return std::make_unique<SeletorFalso>(eventos); };
@@ -276,6 +282,7 @@ struct Cenario {
     QStringList argumentos;
     bool comPasta = true, comDocumento = true, comJanelas = true;
     int resultadoDocumento = 1;
+    int estadoDocumento = 1;  // the signatures' state the documents report
     int tipoAtualizacao = 2;
     TUnicaInstancia* unica = nullptr;
     AbaPastaFalsa* pasta = nullptr;

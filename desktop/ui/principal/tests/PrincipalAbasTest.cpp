@@ -63,6 +63,23 @@ TEST(Principal, AbaAssinadaPassaASerDaAssinatura) {
     EXPECT_EQ(j.paginas()->tabText(2), QStringLiteral("contrato.pdf (Não assinado)"));
 }
 
+// A signature's tab shows the document's verdict, as its status button does:
+// a warning is never drawn as a pass.
+TEST(Principal, AbaDeAssinaturaMostraOEstadoDoDocumento) {
+    for (int estado : {1, 2, 3}) {
+        Cenario c;
+        c.estadoDocumento = estado;
+        TfPrincipal& j = c.abrir();
+        j.abrirArquivo(c.arquivo(QStringLiteral("contrato.pdf.p7s")));
+        ASSERT_EQ(j.paginas()->count(), 2);
+        const QImage mostrada = j.paginas()->tabIcon(1).pixmap(16).toImage();
+        EXPECT_EQ(mostrada, iconeEstado(*j.style(), estado).pixmap(16).toImage()) << estado;
+        for (int outro : {1, 2, 3})
+            if (outro != estado)
+                EXPECT_NE(mostrada, iconeEstado(*j.style(), outro).pixmap(16).toImage()) << estado << " " << outro;
+    }
+}
+
 TEST(Principal, MuitasAbasNuncaRepetemONome) {
     Cenario c;
     TfPrincipal& j = c.abrir();

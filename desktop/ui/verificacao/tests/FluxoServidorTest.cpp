@@ -511,8 +511,11 @@ TEST(FluxoReentrada, ASecondCommandWhileTheWindowIsOpenIsIgnored) {
     EXPECT_FALSE(fluxo.emExecucao());
     EXPECT_EQ(downloads, 0);
     ASSERT_EQ(caixa->chamadas.size(), 1u);
-    EXPECT_EQ(caixa->chamadas[0].mensagem, QStringLiteral("Todas as LCRs foram instaladas com sucesso"));
-    EXPECT_TRUE(alterado);
+    // Every CRL of the path is there: nothing was downloaded, and nothing is
+    // claimed installed; the stores did not change.
+    EXPECT_EQ(caixa->chamadas[0].mensagem,
+              QStringLiteral("Nenhuma LCR foi baixada: nenhum certificado do caminho precisava de uma LCR nova."));
+    EXPECT_FALSE(alterado);
 }
 
 }  // namespace
