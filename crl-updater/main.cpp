@@ -11,6 +11,8 @@
 #include "crl-updater/TAtualizador.h"
 #include "crl-updater/TextosHospedeiroLCR.h"
 #include "platform/com/Runtime.h"
+#include "platform/os/StateLocations.h"
+#include "platform/ui/EncerramentoPorSinal.h"
 #include "platform/ui/RoteiroUI.h"
 #include "platform/ui/TdmSkins.h"
 #include "platform/ui/hospedeiro/ChamadasHospedeiro.h"
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("OrvServicoLCR"));
     // The tray menu is the only thing ever shown; closing it must not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A log-out ends it as its own menu does, so its clean-up runs.
+    orv::ui::EncerramentoPorSinal encerramento;
     const auto roteiro = orv::ui::instalarRoteiroDoAmbiente(QStringLiteral("OrvServicoLCR"));
 
     orv::com::CoInitialize(nullptr);
@@ -45,5 +49,7 @@ int main(int argc, char** argv) {
         resultado = QApplication::exec();
     }
     orv::com::CoUninitialize();
+    // CRL downloads go through the process's private temporary folder.
+    orv::os::removePrivateTempDirs();
     return resultado;
 }

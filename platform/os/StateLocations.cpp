@@ -1,14 +1,20 @@
 #include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +113,32 @@ void ensureDirectory(const fs::path& dir, unsigned mode) {
 namespace {
 std::mutex privateTempMutex;
 std::map<std::string, fs::path> privateTempMade;  // by TMPDIR value
+
+// Every copy of this code in the process (the program's and each in-process
+// server's, which keep their own state) shares one private folder: the
+// first to make it names it here, with the process id, so that the folder
+// the program removes at its end is the one the servers worked in. A child
+// process (another id) makes its own.
+constexpr char kPastaDoProcesso[] = "ORVSIGNER_PRIVATE_TMP";
+
+std::string prefixoDoProcesso() { return std::to_string(::getpid()) + ":"; }
+
+// The folder another copy in this process made under `base`, when it is
+// still this user's own private folder.
+std::optional<fs::path> pastaDoProcesso(const std::string& base) {
+    const char* v = std::getenv(kPastaDoProcesso);
+    if (!v) return std::nullopt;
+    const std::string valor = v;
+    const std::string prefixo = prefixoDoProcesso();
+    if (valor.rfind(prefixo, 0) != 0) return std::nullopt;
+    const fs::path dir = valor.substr(prefixo.size());
+    if (dir.parent_path() != fs::path(base)) return std::nullopt;
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0)
+        return std::nullopt;
+    return dir;
+}
 }  // namespace
 
 fs::path privateTempDir() {
@@ -123,12 +155,17 @@ fs::path privateTempDir() {
         if (fs::is_directory(it->second, ec)) return it->second;
         made.erase(it);
     }
+    if (auto dir = pastaDoProcesso(base)) {
+        made.emplace(base, *dir);
+        return *dir;
+    }
     std::string tmpl = (fs::path(base) / "orvsigner-XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         throw std::system_error(errno, std::generic_category(), "cannot create a private folder under " + base);
     // mkdtemp already gives 0700.
     fs::path dir = tmpl;
     made.emplace(base, dir);
+    ::setenv(kPastaDoProcesso, (prefixoDoProcesso() + dir.string()).c_str(), 1);
     return dir;
 }
 
@@ -140,13 +177,129 @@ fs::path newPrivateSubfolder(const std::string& prefix) {
     return fs::path(tmpl);
 }
 
+namespace {
+constexpr char kPrefixoEntregues[] = "orvsigner-entregues-";
+constexpr char kTravaEntregues[] = ".em-uso";
+std::mutex entreguesMutex;
+std::map<std::string, fs::path> entreguesFeitas;  // by TMPDIR value; each locked by this process
+}  // namespace
+
+fs::path handedOverTempDir() {
+    const char* t = envValue("TMPDIR");
+    const std::string base = t ? t : "/tmp";
+    std::lock_guard lock(entreguesMutex);
+    if (auto it = entreguesFeitas.find(base); it != entreguesFeitas.end()) {
+        std::error_code ec;
+        if (fs::is_directory(it->second, ec)) return it->second;
+        entreguesFeitas.erase(it);
+    }
+    std::string tmpl = (fs::path(base) / (std::string(kPrefixoEntregues) + "XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data()))
+        throw std::system_error(errno, std::generic_category(), "cannot create a folder under " + base);
+    const fs::path dir = tmpl;
+    // Held until the process ends (the descriptor is never closed, and not
+    // passed to the programs it starts): a later start leaves the folder be.
+    const int fd = ::open((dir / kTravaEntregues).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        if (fd >= 0) ::close(fd);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        throw std::system_error(e, std::generic_category(), "cannot lock " + dir.string());
+    }
+    entreguesFeitas.emplace(base, dir);
+    return dir;
+}
+
+void removeOldHandedOverDirs(std::chrono::seconds idade) {
+    try {
+        const char* t = envValue("TMPDIR");
+        const fs::path base = t ? t : "/tmp";
+        const auto agora = std::chrono::system_clock::now();
+        std::error_code ec;
+        for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec)) {
+            const fs::path dir = it->path();
+            if (dir.filename().string().rfind(kPrefixoEntregues, 0) != 0) continue;
+            // Only the user's own folder, never a link another user put there.
+            struct stat st {};
+            if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+            const auto mudou = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+            if (agora - mudou < idade) continue;
+            const int pasta = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (pasta < 0) continue;
+            const int fd = ::openat(pasta, kTravaEntregues, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+            ::close(pasta);
+            // No lock file: not a folder this code made, or one being made.
+            if (fd < 0) continue;
+            // Held while its process runs; ours while we remove it.
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                std::error_code e;
+                fs::remove_all(dir, e);
+            }
+            ::close(fd);
+        }
+    } catch (const std::exception&) {
+    }
+}
+
 void removePrivateTempDirs() {
     std::lock_guard lock(privateTempMutex);
+    // The folder the process shares, whichever copy made it, and any this
+    // copy made under an earlier TMPDIR.
+    if (const char* t = envValue("TMPDIR"); auto dir = pastaDoProcesso(t ? t : "/tmp")) {
+        std::error_code ec;
+        fs::remove_all(*dir, ec);
+    }
+    if (const char* v = std::getenv(kPastaDoProcesso); v && std::string(v).rfind(prefixoDoProcesso(), 0) == 0)
+        ::unsetenv(kPastaDoProcesso);
     for (const auto& [base, dir] : privateTempMade) {
         std::error_code ec;
         fs::remove_all(dir, ec);  // best effort: a clean close must not fail here
     }
     privateTempMade.clear();
+}
+
+namespace {
+volatile sig_atomic_t limpezaEscrita = -1;
+
+extern "C" void limpezaAoSinal(int sinal) {
+    const int erroSalvo = errno;
+    const unsigned char byte = static_cast<unsigned char>(sinal);
+    if (limpezaEscrita >= 0) {
+        [[maybe_unused]] const ssize_t n = ::write(limpezaEscrita, &byte, 1);
+    }
+    errno = erroSalvo;
+}
+}  // namespace
+
+void removePrivateTempDirsAtExit() {
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        std::atexit([] { removePrivateTempDirs(); });
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;  // the exit's clean-up still runs
+        limpezaEscrita = fds[1];
+        std::thread([leitura = fds[0]] {
+            unsigned char sinal = 0;
+            for (;;) {
+                const ssize_t n = ::read(leitura, &sinal, 1);
+                if (n == 1) break;
+                if (n < 0 && errno == EINTR) continue;
+                return;
+            }
+            removePrivateTempDirs();
+            ::_exit(128 + sinal);
+        }).detach();
+        struct sigaction acao {};
+        acao.sa_handler = limpezaAoSinal;
+        sigemptyset(&acao.sa_mask);
+        acao.sa_flags = SA_RESTART | SA_RESETHAND;
+        for (const int s : {SIGTERM, SIGHUP, SIGINT}) {
+            struct sigaction anterior {};
+            ::sigaction(s, nullptr, &anterior);
+            if (anterior.sa_handler != SIG_IGN) ::sigaction(s, &acao, nullptr);
+        }
+    });
 }
 
 }  // namespace orv::os

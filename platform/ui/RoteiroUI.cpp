@@ -26,6 +26,8 @@
 #include <QTextEdit>
 #include <QTextStream>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -371,6 +373,14 @@ int ExecutorModalRoteirizado::executar(QDialog& dialogo) {
     // A repeated step whose run of dialogs has ended gives way to the next.
     while (dialogoNaFrente() && passos_.front().repetir && passos_.front().alvo != dialogo.objectName())
         passos_.pop_front();
+    // "wait" before this dialog's step: the dialog stays open that long
+    // before it is answered.
+    int esperaResposta = kEsperaMostrarMs;
+    if (passos_.size() >= 2 && passos_.front().tipo == PassoRoteiro::Tipo::Esperar &&
+        passos_[1].tipo == PassoRoteiro::Tipo::Dialogo && passos_[1].alvo == dialogo.objectName()) {
+        esperaResposta = std::max(esperaResposta, passos_.front().esperaMs);
+        passos_.pop_front();
+    }
     std::optional<PassoRoteiro> passo;
     if (dialogoNaFrente() && passos_.front().alvo == dialogo.objectName()) {
         passo = passos_.front();
@@ -398,7 +408,9 @@ int ExecutorModalRoteirizado::executar(QDialog& dialogo) {
         responder(*guarda, *passo);
         if (guarda && guarda->isVisible()) prazo.start(kLimiteDialogoMs);
     });
-    responderTimer.start(kEsperaMostrarMs);
+    if (esperaResposta > kEsperaMostrarMs)
+        registrar(QStringLiteral("open %1, answered in %2 ms").arg(dialogo.objectName()).arg(esperaResposta));
+    responderTimer.start(esperaResposta);
     const int resultado = dialogo.exec();
     registrar(QStringLiteral("result %1 %2").arg(dialogo.objectName()).arg(resultado));
     --profundidade_;

@@ -22,7 +22,8 @@
 //       into <file.png> with what it shows written to <file.png>.txt, or the
 //       window is closed
 //   wait <ms>
-//       the next window step waits that long after the previous one
+//       the next window step waits that long after the previous one; before
+//       a dialog step, that dialog stays open that long before its answer
 //
 // A dialog step whose name ends in '*' answers every dialog of that name
 // that comes next, none included (one per certificate of a bundle, say); it

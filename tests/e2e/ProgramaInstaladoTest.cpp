@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <future>
@@ -247,6 +248,101 @@ TEST_F(Inicio, ALaterStartHandsItsSignatureToTheRunningWindow) {
     const std::string tela = ler(png.string() + ".txt");
     EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: contrato.txt.p7s [current]")) << tela;
     EXPECT_TRUE(contem(tela, "item treeAssinaturas:   Assinado por " + nomeComumIcp("icp-a1-valido"))) << tela;
+}
+
+// ---------------------------------------------------------------------------
+// A running window and later starts, on the real X server only (the suite's
+// run under Xvfb), where a person's desktop hands files over.
+
+class SegundoInicio : public ProgramaInstalado {
+protected:
+    void SetUp() override {
+        const char* tela = std::getenv("ORV_E2E_DISPLAY");
+        if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
+    }
+    // The first program's process id, from the script's log.
+    pid_t primeiroPid() const {
+        std::smatch m;
+        const std::string l = log();
+        return std::regex_search(l, m, std::regex("start OrvSigner pid (\\d+)")) ? std::stoi(m[1]) : -1;
+    }
+    // Nothing of the program's own left in TMPDIR (the copies handed to other
+    // programs have a folder of their own, kept on purpose).
+    std::vector<std::string> deixadosEmTmp() const {
+        std::vector<std::string> v;
+        for (const auto& e : fs::directory_iterator(temporaria())) {
+            const std::string nome = e.path().filename().string();
+            if (nome.rfind("orvsigner-", 0) == 0 && nome.rfind("orvsigner-entregues-", 0) != 0) v.push_back(nome);
+        }
+        return v;
+    }
+};
+
+// A later start hands over a file whose opening shows a dialog (a damaged
+// signature's message), which stays open past the later start's wait for an
+// answer. The later start has its answer at once and ends without a window
+// of its own; a file handed over while the dialog is open opens in a tab
+// once it is answered; the running window lives on, and nothing of either
+// process is left in TMPDIR.
+TEST_F(SegundoInicio, AFileWhoseDialogOutlastsTheSendersWaitLeavesTheWindowWhole) {
+    gravar(casa() / "contrato.txt", "Contrato de teste assinado.\n");
+    assinarComOpenssl(casa() / "contrato.txt", raiz() / "bom.p7s");
+    const std::string bom = ler(raiz() / "bom.p7s");
+    ASSERT_GT(bom.size(), 2000u);
+    const fs::path danificado = casa() / "danificado.p7s";
+    gravar(danificado, bom.substr(0, 2000));
+    const fs::path pdf = casa() / "relatorio.pdf";
+    gravarPdf(pdf, "Relatorio entregue depois do dialogo");
+    const fs::path antes = raiz() / "antes.png";
+    const fs::path png = raiz() / "principal.png";
+    roteiro("window fPrincipal capture:\"" + antes.string() + "\"\n"
+            "wait 11000\n"
+            "bsMessageForm click:OK\n"
+            "wait 1500\n" +
+            passosCapturaEFim(png));
+    auto primeira = std::async(std::launch::async, [this] { return orvSigner({}); });
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "captured fPrincipal"); }, 60s)) << log();
+
+    const auto inicio = std::chrono::steady_clock::now();
+    const Execucao segunda = orvSigner({danificado.string()}, 30s);
+    EXPECT_EQ(segunda.codigo, 0) << segunda.saida;
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "open bsMessageForm"); }, 10s)) << log();
+    const Execucao terceira = orvSigner({pdf.string(), "0"}, 30s);
+    EXPECT_EQ(terceira.codigo, 0) << terceira.saida;
+    // Both answered while the dialog was open, well before it closed.
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, 9s);
+    EXPECT_FALSE(contem(log(), "result bsMessageForm")) << log();
+
+    const Execucao r = primeira.get();
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    EXPECT_TRUE(contem(l, "result bsMessageForm")) << l;
+    const std::string tela = ler(png.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: relatorio.pdf (N\xC3\xA3o assinado) [current]")) << tela;
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+}
+
+// A log-out ends the program with a signal: it closes as from its menu and
+// leaves nothing in TMPDIR.
+TEST_F(SegundoInicio, ASignalClosesTheProgramAndLeavesNothingBehind) {
+    // A signature: its document is extracted into the private folder.
+    gravar(casa() / "contrato.txt", "Contrato de teste assinado.\n");
+    assinarComOpenssl(casa() / "contrato.txt", casa() / "contrato.txt.p7s");
+    const fs::path antes = raiz() / "antes.png";
+    roteiro("window fPrincipal capture:\"" + antes.string() + "\"\n");
+    for (const int sinal : {SIGTERM, SIGHUP}) {
+        gravar(raiz() / "roteiro.log", "");
+        auto primeira = std::async(std::launch::async, [this] { return orvSigner({(casa() / "contrato.txt.p7s").string()}); });
+        ASSERT_TRUE(aguardar([this] { return contem(log(), "captured fPrincipal"); }, 60s)) << log();
+        const pid_t pid = primeiroPid();
+        ASSERT_GT(pid, 0) << log();
+        ASSERT_FALSE(deixadosEmTmp().empty()) << "the opened signature made no private folder";
+        ASSERT_EQ(::kill(pid, sinal), 0);
+        const Execucao r = primeira.get();
+        EXPECT_EQ(r.codigo, 128 + sinal) << r.saida;
+        EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{}) << sinal;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -46,6 +46,20 @@ TEST_F(TspkScript, ProtocolaArquivoPeloHostDeScript) {
     EXPECT_NE(v.texto.find("Verification: OK"), std::string::npos) << v.texto;
 }
 
+// A run that opens a package works in the process's private temporary
+// folder; the folder goes with the run.
+TEST_F(TspkScript, APackageRunLeavesNothingInTmp) {
+    const fs::path pacote = pasta / "danificado.tspk";
+    gravarTexto(pacote, "PK nao e um pacote\n");
+    int codigo = 0;
+    const Linhas linhas = script({"OrvTSPKCom.TSPK", "inicialize", "--", "verificaTSPK", pacote.string()}, &codigo);
+    EXPECT_EQ(codigo, 0);
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_NE(linhas[0].second, "10");  // not a valid package
+    for (const auto& e : fs::directory_iterator(arvore.root() / "tmp"))
+        EXPECT_NE(e.path().filename().string().rfind("orvsigner-", 0), 0u) << e.path() << " left behind";
+}
+
 // verificaTST has no direction attributes and no return value in the type
 // library: the host passes all three arguments by reference and prints them
 // back; the status comes back through the third.

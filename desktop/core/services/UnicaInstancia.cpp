@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include "desktop/core/services/QuadroUnicaInstancia.h"
 #include "platform/os/StateLocations.h"
@@ -65,16 +66,18 @@ bool escrever(QLocalSocket& socket, const std::string& bytes) {
     return true;
 }
 
-// Sends one frame and gives the answer, or 0 when none came.
-std::int32_t pedir(QLocalSocket& socket, const std::string& quadro) {
-    if (!escrever(socket, quadro)) return 0;
+// Sends one frame and gives the answer; nullopt when none came.
+std::optional<std::int32_t> pedir(QLocalSocket& socket, const std::string& quadro) {
+    if (!escrever(socket, quadro)) return std::nullopt;
     char resposta[4];
-    if (!lerExato(socket, resposta, 4, TUnicaInstancia::kEsperaRespostaMs)) return 0;
+    if (!lerExato(socket, resposta, 4, TUnicaInstancia::kEsperaRespostaMs)) return std::nullopt;
     return lerResposta(reinterpret_cast<const unsigned char*>(resposta));
 }
 
 // One connection of a later start: frames are read as they arrive, each
-// answered at once.
+// answered at once. `tratar` only records what came; it never runs the
+// program's handlers, which may show dialogs: the connection may end (and this
+// object go with its socket) while they run.
 class Conexao : public QObject {
 public:
     Conexao(QLocalSocket* socket, std::function<std::int32_t(const CabecalhoQuadro&, const QByteArray&)> tratar)
@@ -113,7 +116,10 @@ private:
 
 }  // namespace
 
-TUnicaInstancia::TUnicaInstancia(QObject* parent) : QObject(parent) {}
+TUnicaInstancia::TUnicaInstancia(QObject* parent) : QObject(parent) {
+    entrega_.setSingleShot(true);
+    connect(&entrega_, &QTimer::timeout, this, &TUnicaInstancia::entregarPendentes);
+}
 
 TUnicaInstancia::~TUnicaInstancia() = default;
 
@@ -139,11 +145,17 @@ fs::path TUnicaInstancia::caminhoSocket() const { return diretorioSocket() / get
 bool TUnicaInstancia::isEscutando() const { return servidor_ && servidor_->isListening(); }
 
 bool TUnicaInstancia::isPrimeiraInstancia(const std::vector<std::string>& argumentos) {
+    const Resultado r = verificarInstancia(argumentos);
+    return r == Resultado::Primeira || r == Resultado::Recusada;
+}
+
+TUnicaInstancia::Resultado TUnicaInstancia::verificarInstancia(const std::vector<std::string>& argumentos) {
+    constexpr Resultado kSozinha = Resultado::Primeira;
     fs::path caminho;
     try {
         caminho = caminhoSocket();
     } catch (const std::exception&) {
-        return true;  // no safe place for the socket: run alone
+        return kSozinha;  // no safe place for the socket: run alone
     }
     const QString nome = QString::fromStdString(caminho.string());
     try {
@@ -153,56 +165,88 @@ bool TUnicaInstancia::isPrimeiraInstancia(const std::vector<std::string>& argume
         if (socket.waitForConnected(kEsperaConexaoMs)) {
             // Another instance is running. The lock is held until it has
             // answered, so that a start at the same moment waits its turn.
-            return !ativarInstancia(socket, argumentos);
+            return ativarInstancia(socket, argumentos);
         }
         const auto erro = socket.error();
         if (erro != QLocalSocket::ServerNotFoundError && erro != QLocalSocket::ConnectionRefusedError)
-            return true;  // something holds the name but does not answer: leave it be
+            return kSozinha;  // something holds the name but does not answer: leave it be
         // Nothing answers on the name: a socket file left by a killed instance.
         QLocalServer::removeServer(nome);
         auto* servidor = new QLocalServer(this);
         servidor->setSocketOptions(QLocalServer::UserAccessOption);
         if (!servidor->listen(nome)) {
             delete servidor;
-            return true;
+            return kSozinha;
         }
         servidor_ = servidor;
         connect(servidor_, &QLocalServer::newConnection, this, &TUnicaInstancia::novaConexao);
     } catch (const std::exception&) {
-        return true;
+        return kSozinha;
     }
-    return true;
+    return Resultado::Primeira;
 }
 
-bool TUnicaInstancia::ativarInstancia(QLocalSocket& socket, const std::vector<std::string>& argumentos) {
-    const bool aceito = argumentos.empty() ? true : enviarParametros(socket, argumentos);
-    if (aceito) pedir(socket, montarQuadro(kMensagemRestaurar, getIdentificador(), std::string()));
-    return aceito;
+TUnicaInstancia::Resultado TUnicaInstancia::ativarInstancia(QLocalSocket& socket,
+                                                            const std::vector<std::string>& argumentos) {
+    if (!argumentos.empty()) {
+        const auto resposta = enviarParametros(socket, argumentos);
+        // No answer is no refusal: the running instance exists and may still
+        // read the arguments; a second window on the same state is never the
+        // way out.
+        if (!resposta) return Resultado::SemResposta;
+        if (*resposta != 1) return Resultado::Recusada;
+    }
+    // The arguments were taken; whether the window came forward or not, they
+    // are the running instance's now.
+    pedir(socket, montarQuadro(kMensagemRestaurar, getIdentificador(), std::string()));
+    return Resultado::Entregue;
 }
 
-bool TUnicaInstancia::enviarParametros(QLocalSocket& socket, const std::vector<std::string>& argumentos) {
-    return pedir(socket, montarQuadro(kMensagemCopiaDados, getIdentificador(), montarDados(argumentos))) == 1;
+std::optional<std::int32_t> TUnicaInstancia::enviarParametros(QLocalSocket& socket,
+                                                              const std::vector<std::string>& argumentos) {
+    return pedir(socket, montarQuadro(kMensagemCopiaDados, getIdentificador(), montarDados(argumentos)));
 }
 
 void TUnicaInstancia::novaConexao() {
     while (QLocalSocket* socket = servidor_->nextPendingConnection()) {
         new Conexao(socket, [this](const CabecalhoQuadro& c, const QByteArray& dados) -> std::int32_t {
             if (c.mensagem == kMensagemRestaurar) {
-                emit restauracaoPedida();
-                return 1;
+                pendentes_.emplace_back(std::nullopt);
+            } else {
+                if (c.mensagem != kMensagemCopiaDados || c.identificador != getIdentificador()) return 0;
+                auto argumentos = lerArgumentos(dados.constData(), static_cast<std::size_t>(dados.size()));
+                if (!argumentos) return 0;
+                pendentes_.emplace_back(std::move(*argumentos));
             }
-            if (c.mensagem != kMensagemCopiaDados || c.identificador != getIdentificador()) return 0;
-            const auto argumentos = lerArgumentos(dados.constData(), static_cast<std::size_t>(dados.size()));
-            if (!argumentos) return 0;
-            QStringList lista;
-            for (const std::string& a : *argumentos) {
-                if (OnParametro) OnParametro(a);
-                lista << QString::fromStdString(a);
-            }
-            emit parametrosRecebidos(lista);
+            if (!entrega_.isActive()) entrega_.start(0);
             return 1;
         });
     }
+}
+
+void TUnicaInstancia::entregarPendentes() {
+    // A dialog's nested loop is running: what the program does with a file
+    // (open a tab, show a dialog of its own) waits until it has ended.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (!pendentes_.empty()) entrega_.start(kIntervaloEntregaMs);
+        return;
+    }
+    // One at a time: a handler may itself run a nested loop, in which a
+    // later hand-over is only recorded.
+    if (pendentes_.empty()) return;
+    const auto item = std::move(pendentes_.front());
+    pendentes_.pop_front();
+    if (!pendentes_.empty()) entrega_.start(0);
+    if (!item) {
+        emit restauracaoPedida();
+        return;
+    }
+    QStringList lista;
+    for (const std::string& a : *item) {
+        if (OnParametro) OnParametro(a);
+        lista << QString::fromStdString(a);
+    }
+    emit parametrosRecebidos(lista);
 }
 
 }  // namespace orv::desktop

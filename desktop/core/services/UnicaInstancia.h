@@ -10,6 +10,13 @@
 // two programs started at once cannot both become the first instance, and a
 // socket file left by a killed instance (nothing answers on it) is removed.
 //
+// The running instance answers a hand-over as soon as it has read it, and
+// delivers the arguments (OnParametro, parametrosRecebidos) and the restore
+// request afterwards, in the order they came, from the program's own event
+// loop: never inside the connection's handler, and never inside a dialog's
+// nested loop (they wait until it has ended), so what the program does with
+// a file cannot hold the sender up nor outlive the connection.
+//
 // TUnicaInstancia's getNomeClasse and getIdentificador are virtual, so a
 // program specialises them (TOrvSignerUnicaInstancia). The program's main
 // block owns one object; no process-wide singleton.
@@ -23,6 +30,10 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -41,11 +52,15 @@ public:
     static std::filesystem::path diretorioSocket();
     std::filesystem::path caminhoSocket() const;
 
+    enum class Resultado {
+        Primeira,     // no other instance: this one listens for later starts
+        Entregue,     // the running instance took the arguments: end
+        Recusada,     // the running instance refused them: carry on, not listening
+        SemResposta,  // the running instance did not answer in time: end, start nothing
+    };
     // `argumentos` are the command-line arguments after the program name.
-    // False when another instance runs and accepted the hand-over (this
-    // process should end); true otherwise, and then this object listens for
-    // later starts (unless another instance holds the socket and refused the
-    // data: the new process then carries on without listening).
+    Resultado verificarInstancia(const std::vector<std::string>& argumentos);
+    // True for Primeira and Recusada: this process carries on as the first.
     bool isPrimeiraInstancia(const std::vector<std::string>& argumentos);
     bool isEscutando() const;
 
@@ -54,7 +69,13 @@ public:
     std::function<void(const std::string&)> OnParametro;
 
     // How long a second start waits for the running instance to answer.
+    // The answer comes as soon as the running instance's event loop reads
+    // the hand-over (even while it shows a dialog); only a main thread blocked
+    // for that long leaves the sender without one.
     static constexpr int kEsperaRespostaMs = 10000;
+    // While a nested loop (a dialog) runs, deliveries are looked at again
+    // this often.
+    static constexpr int kIntervaloEntregaMs = 100;
 
 signals:
     // A later start handed over arguments that were accepted.
@@ -65,11 +86,18 @@ signals:
 private:
     // The hand-over on a connected socket: true when the running instance
     // accepted it (then the restore request has been sent).
-    bool ativarInstancia(QLocalSocket& socket, const std::vector<std::string>& argumentos);
-    bool enviarParametros(QLocalSocket& socket, const std::vector<std::string>& argumentos);
+    Resultado ativarInstancia(QLocalSocket& socket, const std::vector<std::string>& argumentos);
+    // The running instance's answer (1 accepted); nullopt when none came.
+    std::optional<std::int32_t> enviarParametros(QLocalSocket& socket, const std::vector<std::string>& argumentos);
     void novaConexao();
+    // Runs the deliveries waiting, from the outermost event loop only.
+    void entregarPendentes();
 
     QLocalServer* servidor_ = nullptr;
+    // Received and answered, not yet delivered: the arguments of one
+    // hand-over, or nothing for a restore request.
+    std::deque<std::optional<std::vector<std::string>>> pendentes_;
+    QTimer entrega_;
 };
 
 class TOrvSignerUnicaInstancia : public TUnicaInstancia {

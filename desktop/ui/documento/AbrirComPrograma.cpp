@@ -34,7 +34,8 @@ orv::ui::TextosEscolhaPrograma textosEscolha() {
 }  // namespace
 
 DesfechoAbertura abrirEmOutroPrograma(const ServicosDocumento& servicos, QWidget* pai, const QString& documento) {
-    const auto copia = criarCopiaPrivada(documento);
+    // The program may read it after OrvSigner has closed: it is kept.
+    const auto copia = criarCopiaEntregue(documento);
     if (!copia) return DesfechoAbertura::Falhou;
     const std::string caminho = copia->toStdString();
     // Refused before any program is asked, the chosen one included.

@@ -16,12 +16,15 @@
 
 #include "platform/os/RegularFile.h"
 #include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 
 namespace orv::desktop::ui {
 
 namespace fs = std::filesystem;
 
-std::optional<QString> criarCopiaPrivada(const QString& origem) {
+namespace {
+
+std::optional<QString> copiar(const QString& origem, bool entregue) {
     try {
         const fs::path fonte = origem.toStdString();
         std::error_code ec;
@@ -31,7 +34,15 @@ std::optional<QString> criarCopiaPrivada(const QString& origem) {
         std::string nome = fonte.filename().string();
         if (nome.empty() || nome == "." || nome == "..") return std::nullopt;
 
-        const fs::path destino = orv::os::newPrivateSubfolder(".") / nome;
+        fs::path pasta;
+        if (entregue) {
+            std::string tmpl = (orv::os::handedOverTempDir() / ".XXXXXX").string();
+            if (!::mkdtemp(tmpl.data())) return std::nullopt;
+            pasta = tmpl;
+        } else {
+            pasta = orv::os::newPrivateSubfolder(".");
+        }
+        const fs::path destino = pasta / nome;
 
         // Only a regular file, read exactly as it was when opened.
         const orv::os::OpenedFile in = orv::os::openRegularFile(fonte.string(), std::numeric_limits<std::uint64_t>::max());
@@ -57,5 +68,11 @@ std::optional<QString> criarCopiaPrivada(const QString& origem) {
         return std::nullopt;
     }
 }
+
+}  // namespace
+
+std::optional<QString> criarCopiaPrivada(const QString& origem) { return copiar(origem, false); }
+
+std::optional<QString> criarCopiaEntregue(const QString& origem) { return copiar(origem, true); }
 
 }  // namespace orv::desktop::ui

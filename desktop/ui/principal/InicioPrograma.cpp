@@ -33,7 +33,10 @@ int executarInicio(const QStringList& argumentos, const PassosInicio& passos, st
         splashAberto = false;
     };
     try {
-        if (passos.primeiraInstancia && !passos.primeiraInstancia(argumentos)) return 0;
+        // A command runs in this process whether or not a window is open:
+        // handed to the window it would be lost, as the window runs none.
+        if (!isExecucaoSemJanela(argumentos) && passos.primeiraInstancia && !passos.primeiraInstancia(argumentos))
+            return 0;
         if (passos.criarSkins) passos.criarSkins();
         if (passos.prepararConfiguracao) {
             if (const int status = passos.prepararConfiguracao(erro); status != 0) return status;

@@ -1,7 +1,8 @@
 #pragma once
 // The start of OrvSigner, step by step and always in this order: the
-// single-instance test (a later start hands its arguments to the running
-// window and ends), the skins, the settings folder and the settings, the
+// single-instance test (a later start with a file to show, or with no
+// argument, hands its arguments to the running window and ends; a command
+// for the windowless run never takes part in it), the skins, the settings folder and the settings, the
 // installation check (with the repair dialog), the splash, and then either
 // the windowless run of a command given on the command line or the main
 // window and its message loop.
@@ -19,7 +20,9 @@ namespace orv::desktop::ui {
 
 struct PassosInicio {
     // False: another instance runs and took the arguments (or came to the
-    // front); this process ends at once with status 0.
+    // front); this process ends at once with status 0. Raises when another
+    // instance runs but gave no answer (the reason goes to the error stream).
+    // Not run for a command of the windowless run.
     std::function<bool(const QStringList& argumentos)> primeiraInstancia;
     std::function<void()> criarSkins;
     // 0, or a failure status with the reason written to the stream.

@@ -14,6 +14,7 @@
 
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@
 #include "desktop/ui/principal/TfrmVerificaComponentesDialog.h"
 #include "platform/com/Runtime.h"
 #include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 #include "platform/ui/TraducoesQt.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/EncerramentoPorSinal.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/RoteiroUI.h"
 #include "platform/ui/TbsSkinMessage.h"
@@ -134,6 +137,9 @@ DependenciasPrincipal dependenciasDoPrograma(orv::ui::CaixaMensagem& caixa, cons
 int executarOrvSigner(int argc, char** argv) {
     QApplication app(argc, argv);
     prepararAplicacao(app);
+    // A log-out's SIGHUP or SIGTERM, or Ctrl+C, closes the program as its menu
+    // does, so that the clean-up below runs.
+    orv::ui::EncerramentoPorSinal encerramento;
     const auto roteiro = orv::ui::instalarRoteiroDoAmbiente(QStringLiteral("OrvSigner"));
     const QStringList argumentos = QApplication::arguments().mid(1);
     com::CoInitialize(nullptr);
@@ -148,7 +154,17 @@ int executarOrvSigner(int argc, char** argv) {
     std::unique_ptr<TfPrincipal> principal;
 
     PassosInicio passos;
-    passos.primeiraInstancia = [&](const QStringList& args) { return unica.isPrimeiraInstancia(paraVetor(args)); };
+    passos.primeiraInstancia = [&](const QStringList& args) {
+        switch (unica.verificarInstancia(paraVetor(args))) {
+            case TUnicaInstancia::Resultado::Entregue: return false;
+            case TUnicaInstancia::Resultado::SemResposta:
+                // Never a second window on the same state beside a busy one.
+                throw std::runtime_error("the running OrvSigner has not answered within " +
+                                         std::to_string(TUnicaInstancia::kEsperaRespostaMs / 1000) +
+                                         " s; the file was sent to it and no second window is opened");
+            default: return true;
+        }
+    };
     passos.criarSkins = [&] { skins = std::make_unique<orv::ui::TdmSkins>(); };
     passos.prepararConfiguracao = [&skins](std::ostream& erro) {
         const int r = inicio::prepararConfiguracao(erro);
@@ -183,11 +199,16 @@ int executarOrvSigner(int argc, char** argv) {
     };
     const FabricasJanelas& fabricas = fabricasDoPrograma();
     if (fabricas.execucaoSemJanela)
-        passos.executarSemJanela = [&app, &skins, executar = fabricas.execucaoSemJanela](const QStringList& a) {
+        passos.executarSemJanela = [&app, &skins, &encerramento,
+                                    executar = fabricas.execucaoSemJanela](const QStringList& a) {
             EstiloSemJanela estilo(app, *skins->bsMain);
-            return executar(a);
+            const int status = executar(a);
+            return encerramento.status(status);
         };
     passos.criarJanelaPrincipal = [&](const QStringList& args) {
+        // Copies an earlier run handed to other programs: kept a day after
+        // the run that made them ended, never while it runs.
+        os::removeOldHandedOverDirs(std::chrono::hours(24));
         principal = std::make_unique<TfPrincipal>(dependenciasDoPrograma(*skins->bsSkinMessage, args, &unica));
         skins->bsMain->aplicar(*principal);
         principal->showMaximized();

@@ -31,6 +31,15 @@ namespace orv::desktop::ui {
 using namespace orv::ui;
 namespace txt = orv::idioma;
 
+namespace {
+
+// A file and no command: one argument, or argument 2 exactly "0".
+bool arquivoSemComando(const QStringList& args) {
+    return args.size() == 1 || (args.size() >= 2 && args[1] == QLatin1String("0"));
+}
+
+}  // namespace
+
 TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
     : QMainWindow(parent), dep_(std::move(dependencias)) {
     iniciarRecursosPrincipal();
@@ -77,17 +86,16 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
 
     // A file on the command line: argument 2 "0", or one argument alone.
     const QStringList& args = dep_.argumentos;
-    const bool abrir = (args.size() >= 2 && args[1] == QLatin1String("0")) || args.size() == 1;
-    if (abrir && QFileInfo(args[0]).isFile()) {
+    if (arquivoSemComando(args) && QFileInfo(args[0]).isFile()) {
         show();
         abrirArquivo(args[0]);
     }
 
     unica_ = dep_.unicaInstancia;
     if (unica_) {
-        unica_->OnParametro = [janela = QPointer<TfPrincipal>(this)](const std::string& p) {
-            if (janela) janela->receberParametro(QString::fromStdString(p));
-        };
+        // Delivered from the event loop after the later start has had its
+        // answer (TUnicaInstancia), so opening may show dialogs.
+        connect(unica_, &TUnicaInstancia::parametrosRecebidos, this, &TfPrincipal::receberParametros);
         connect(unica_, &TUnicaInstancia::restauracaoPedida, this, [this] {
             if (isMinimized()) showNormal();
             show();
@@ -98,7 +106,6 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
 }
 
 TfPrincipal::~TfPrincipal() {
-    if (unica_) unica_->OnParametro = nullptr;
     // The documents first: each one's window may refer to the main window.
     abas_->fecharTodas();
     // A clock query still under way ends before the window's parts go.
@@ -245,10 +252,9 @@ IAbaPasta* TfPrincipal::abaPasta() { return abas_->abaPasta(); }
 
 void TfPrincipal::abrirArquivo(const QString& caminho) { abas_->abrirArquivo(caminho); }
 
-void TfPrincipal::receberParametro(const QString& caminho) {
-    const QFileInfo info(caminho);
-    if (info.isFile() && info.suffix().toUpper() == QLatin1String("P7S") && dep_.fabricas.documento)
-        abrirArquivo(caminho);
+void TfPrincipal::receberParametros(const QStringList& argumentos) {
+    if (arquivoSemComando(argumentos) && QFileInfo(argumentos[0]).isFile() && dep_.fabricas.documento)
+        abrirArquivo(argumentos[0]);
 }
 
 void TfPrincipal::abrirSelecionado() {

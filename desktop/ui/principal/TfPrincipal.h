@@ -118,8 +118,12 @@ public:
     void selecaoPastaMudou(bool soAssinaturas) override;
     void documentoAssinado(IDocumento& documento, const QString& assinatura) override;
 
-    // A file handed over by a later start: only an existing ".p7s" opens.
-    void receberParametro(const QString& caminho);
+    // The command line of a later start, handed over: a file with no command
+    // (one argument, or argument 2 "0") opens in a tab when it exists, of any
+    // kind, as at the program's own start. A command (argument 2 anything
+    // else) is no business of the window: its start runs it in its own
+    // process and never hands it over.
+    void receberParametros(const QStringList& argumentos);
     // Relabels every menu, button, hint and tab in IdiomaAtual and writes the
     // language to the settings file.
     void mudeIdioma();

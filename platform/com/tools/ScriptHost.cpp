@@ -20,6 +20,8 @@
 #include "platform/com/Runtime.h"
 #include "platform/com/TypeInfo.h"
 #include "platform/com/Variant.h"
+#include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 
 using namespace orv::com;
 
@@ -303,6 +305,9 @@ int run(const std::string& target, const std::vector<Call>& calls) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The servers it drives work in the process's private temporary folder:
+    // it goes with the process, however the process ends.
+    orv::os::removePrivateTempDirsAtExit();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         usage(stderr);

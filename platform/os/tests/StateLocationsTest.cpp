@@ -1,4 +1,5 @@
 #include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 
 #include <fstream>
 #include <set>
@@ -6,7 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -180,6 +187,133 @@ TEST(PlatformOsStateLocations, PrivateTempDirIsThreadSafe) {
     std::size_t entries = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator(tree.root() / "tmp")) ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+// The program and each in-process server keep their own copy of this code:
+// the first copy names the folder for the others, which take it only when it
+// is this process's and still the user's private folder.
+struct CasoPastaDoProcesso {
+    const char* nome;
+    bool outroProcesso;
+    unsigned modo;
+    bool link;
+    bool partilhada;
+};
+
+class PastaDoProcesso : public ::testing::TestWithParam<CasoPastaDoProcesso> {};
+
+TEST_P(PastaDoProcesso, OutraCopiaNoProcesso) {
+    const CasoPastaDoProcesso& c = GetParam();
+    TempStateTree tree;
+    orv::os::removePrivateTempDirs();
+    fs::path dir = tree.root() / "tmp" / "orvsigner-outra";
+    fs::create_directories(dir);
+    ::chmod(dir.c_str(), c.modo);
+    if (c.link) {
+        fs::create_directory_symlink(dir, tree.root() / "tmp" / "orvsigner-link");
+        dir = tree.root() / "tmp" / "orvsigner-link";
+    }
+    const pid_t pid = c.outroProcesso ? ::getpid() + 1 : ::getpid();
+    tree.set("ORVSIGNER_PRIVATE_TMP", std::to_string(pid) + ":" + dir.string());
+    const fs::path usada = orv::os::privateTempDir();
+    EXPECT_EQ(usada == dir, c.partilhada) << usada;
+    orv::os::removePrivateTempDirs();
+    EXPECT_FALSE(fs::exists(usada));
+    EXPECT_EQ(fs::exists(dir), !c.partilhada);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabela, PastaDoProcesso,
+                         ::testing::Values(CasoPastaDoProcesso{"Partilhada", false, 0700, false, true},
+                                           CasoPastaDoProcesso{"OutroProcesso", true, 0700, false, false},
+                                           CasoPastaDoProcesso{"AbertaAOutros", false, 0755, false, false},
+                                           CasoPastaDoProcesso{"Link", false, 0700, true, false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST(PlatformOsStateLocations, TheFirstCopyNamesItsFolderForTheOthers) {
+    TempStateTree tree;
+    tree.set("ORVSIGNER_PRIVATE_TMP", "");
+    orv::os::removePrivateTempDirs();
+    const fs::path dir = orv::os::privateTempDir();
+    const char* v = std::getenv("ORVSIGNER_PRIVATE_TMP");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(std::string(v), std::to_string(::getpid()) + ":" + dir.string());
+    orv::os::removePrivateTempDirs();
+    EXPECT_EQ(std::getenv("ORVSIGNER_PRIVATE_TMP"), nullptr);
+}
+
+// Copies handed to other programs outlive the process; a later start removes
+// them once their process has ended and they are old, never while it runs.
+TEST(PlatformOsStateLocations, HandedOverCopiesStayUntilALaterStartFindsThemOld) {
+    TempStateTree tree;
+    const fs::path tmp = tree.root() / "tmp";
+    const fs::path nossa = orv::os::handedOverTempDir();
+    EXPECT_EQ(nossa.parent_path(), tmp);
+    EXPECT_EQ(modeOf(nossa), 0700u);
+    EXPECT_EQ(orv::os::handedOverTempDir(), nossa);
+    std::ofstream(nossa / "copia.pdf") << "x";
+    orv::os::removePrivateTempDirs();
+    EXPECT_TRUE(fs::exists(nossa / "copia.pdf"));
+
+    auto feita = [&](const std::string& nome, bool comTrava) {
+        const fs::path d = tmp / nome;
+        fs::create_directories(d / ".abc");
+        std::ofstream(d / ".abc" / "doc.pdf") << "x";
+        if (comTrava) std::ofstream(d / ".em-uso") << "";
+        return d;
+    };
+    const fs::path velha = feita("orvsigner-entregues-velha", true);
+    const fs::path nova = feita("orvsigner-entregues-nova", true);
+    const fs::path semTrava = feita("orvsigner-entregues-semtrava", true);
+    fs::remove(semTrava / ".em-uso");
+    const fs::path outroNome = feita("orvsigner-outra", true);
+    // A running process's folder, old as it may be.
+    const fs::path emUso = feita("orvsigner-entregues-emuso", true);
+    const int trava = ::open((emUso / ".em-uso").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(trava, 0);
+    ASSERT_EQ(::flock(trava, LOCK_EX), 0);
+    const fs::path alvoLink = feita("alvo", true);
+    fs::create_directory_symlink(alvoLink, tmp / "orvsigner-entregues-link");
+    const auto antiga = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    for (const fs::path& d : {velha, semTrava, outroNome, emUso, alvoLink, nossa}) fs::last_write_time(d, antiga);
+
+    orv::os::removeOldHandedOverDirs(std::chrono::hours(24));
+    EXPECT_FALSE(fs::exists(velha));
+    EXPECT_TRUE(fs::exists(nova / ".abc" / "doc.pdf"));
+    EXPECT_TRUE(fs::exists(semTrava / ".abc" / "doc.pdf"));
+    EXPECT_TRUE(fs::exists(outroNome / ".abc" / "doc.pdf"));
+    EXPECT_TRUE(fs::exists(emUso / ".abc" / "doc.pdf"));
+    EXPECT_TRUE(fs::exists(alvoLink / ".abc" / "doc.pdf"));
+    EXPECT_TRUE(fs::exists(nossa / "copia.pdf"));
+    ::close(trava);
+}
+
+// A tool ended by a signal removes its private folder and ends with 128 + the
+// signal. Runs in a child process of its own.
+TEST(PlatformOsStateLocations, ASignalRemovesTheToolsPrivateFolder) {
+    TempStateTree tree;
+    int canal[2];
+    ASSERT_EQ(::pipe(canal), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::close(canal[0]);
+        orv::os::removePrivateTempDirsAtExit();
+        const std::string dir = orv::os::privateTempDir().string() + "\n";
+        if (::write(canal[1], dir.data(), dir.size()) != static_cast<ssize_t>(dir.size())) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(canal[1]);
+    std::string dir;
+    char ch = 0;
+    while (::read(canal[0], &ch, 1) == 1 && ch != '\n') dir.push_back(ch);
+    ::close(canal[0]);
+    ASSERT_TRUE(fs::is_directory(dir)) << dir;
+    ASSERT_EQ(::kill(filho, SIGTERM), 0);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 128 + SIGTERM);
+    EXPECT_FALSE(fs::exists(dir));
 }
 
 TEST(PlatformOsStateLocations, ProgramDirIsTheExecutablesFolder) {

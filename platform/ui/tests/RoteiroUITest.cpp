@@ -120,6 +120,16 @@ TEST_F(RoteiroUI, AnUnexpectedDialogIsRejectedAndTheScriptKeepsItsStep) {
     EXPECT_EQ(vazio->executar(sem), QDialog::Rejected);
 }
 
+TEST_F(RoteiroUI, AWaitBeforeADialogStepKeepsTheDialogOpenThatLong) {
+    auto e = executor("wait 400\ndlg click:btnSim\n");
+    DialogoTeste d(QStringLiteral("dlg"));
+    QElapsedTimer relogio;
+    relogio.start();
+    EXPECT_EQ(e->executar(d), 6);
+    EXPECT_GE(relogio.elapsed(), 400);
+    EXPECT_EQ(e->passosRestantes(), 0u);
+}
+
 TEST_F(RoteiroUI, ARepeatedStepAnswersEachDialogOfItsNameThenGivesWay) {
     auto e = executor("dlg* click:btnSim\nfim accept\n");
     for (int i = 0; i < 3; ++i) {

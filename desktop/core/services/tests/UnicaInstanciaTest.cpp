@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -19,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 #include "desktop/core/services/QuadroUnicaInstancia.h"
@@ -136,6 +139,9 @@ TEST_P(UnicaInstanciaQuadros, RespostaDoReceptor) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                 15000));
     EXPECT_EQ(resposta.get(), c.resposta);
+    // Delivered from the event loop after the answer.
+    QTest::qWaitFor([&] { return static_cast<int>(recebidos.size()) >= c.parametros; }, 2000);
+    QTest::qWait(50);
     EXPECT_EQ(static_cast<int>(recebidos.size()), c.parametros);
 }
 
@@ -166,6 +172,56 @@ TEST_F(UnicaInstanciaTest, PedidoDeRestauracaoEmiteSinal) {
     });
     ASSERT_TRUE(espiao.wait(10000));
     EXPECT_EQ(resposta.get(), 1);
+}
+
+// Runs a loop (the program's main loop) until `pronto` holds; false past `limiteMs`.
+bool rodarLacoAte(const std::function<bool()>& pronto, int limiteMs) {
+    QEventLoop laco;
+    QTimer espia;
+    QObject::connect(&espia, &QTimer::timeout, &laco, [&] {
+        if (pronto()) laco.quit();
+    });
+    espia.start(10);
+    QTimer::singleShot(limiteMs, &laco, [&laco] { laco.exit(1); });
+    return laco.exec() == 0;
+}
+
+template <typename T>
+bool pronto(const std::future<T>& f) {
+    return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// What the program does with a file may show a dialog (a nested loop). The
+// sender has had its answer before that, and its connection ends while the
+// dialog is open; a hand-over that comes meanwhile is answered at once and
+// delivered only once the dialog is gone.
+TEST_F(UnicaInstanciaTest, EntregaDepoisDaRespostaEForaDoDialogo) {
+    TOrvSignerUnicaInstancia instancia;
+    ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
+    const fs::path socket = instancia.caminhoSocket();
+    auto quadro = [](const std::string& arquivo) {
+        return montarQuadro(kMensagemCopiaDados, 666, montarDados({arquivo}));
+    };
+    std::vector<std::string> recebidos;
+    std::future<std::int32_t> primeira, segunda;
+    bool primeiraRespondidaAntes = false;
+    std::vector<std::string> durante;
+    instancia.OnParametro = [&](const std::string& p) {
+        recebidos.push_back(p);
+        if (p != "a.p7s") return;
+        primeiraRespondidaAntes = rodarLacoAte([&] { return pronto(primeira); }, 15000) && primeira.get() == 1;
+        // The dialog: open until a second start has come, had its answer and gone.
+        segunda = std::async(std::launch::async, [&] { return enviarCru(socket, quadro("b.p7s")); });
+        rodarLacoAte([&] { return pronto(segunda); }, 15000);
+        rodarLacoAte([] { return false; }, 200);  // the closed connections are dealt with in here
+        durante = recebidos;
+    };
+    primeira = std::async(std::launch::async, [&] { return enviarCru(socket, quadro("a.p7s")); });
+    ASSERT_TRUE(rodarLacoAte([&] { return recebidos.size() == 2; }, 30000));
+    EXPECT_TRUE(primeiraRespondidaAntes);
+    EXPECT_EQ(durante, std::vector<std::string>{"a.p7s"});
+    EXPECT_EQ(recebidos, (std::vector<std::string>{"a.p7s", "b.p7s"}));
+    EXPECT_EQ(segunda.get(), 1);
 }
 
 // ---- two real processes ----

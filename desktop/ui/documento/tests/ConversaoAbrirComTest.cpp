@@ -21,6 +21,7 @@
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 #include "platform/ui/Tarefa.h"
 
 namespace orv::desktop::ui::testes {
@@ -223,7 +224,8 @@ TEST_F(AbrirCom, NoProgramForTheTypeOffersTheChooserAndRunsTheProgramFilePicked)
     EXPECT_EQ(s.iniciados[0][0], "/usr/bin/visualizador de pdf");
     const fs::path copia = s.iniciados[0][1];
     EXPECT_EQ(copia.filename(), "contrato.pdf");
-    EXPECT_EQ(copia.parent_path().parent_path(), orv::os::privateTempDir());
+    // Handed to another program: kept after the program ends.
+    EXPECT_EQ(copia.parent_path().parent_path(), orv::os::handedOverTempDir());
     // Only the question was shown: no error.
     EXPECT_EQ(s.caixa.chamadas.size(), 1u);
 }

@@ -21,6 +21,7 @@
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
 #include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 #include "platform/crypt/testing/PkiDeTeste.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 #include "desktop/ui/comum/Texto.h"
@@ -583,7 +584,8 @@ TEST_F(Fluxos, OpenCopyGoesToAPrivateFolder) {
     ASSERT_EQ(s.abertos.size(), 1u);
     const fs::path copia = s.abertos[0];
     EXPECT_EQ(copia.filename(), "contrato.pdf");
-    EXPECT_EQ(copia.parent_path().parent_path(), orv::os::privateTempDir());
+    // Handed to another program: kept after the program ends.
+    EXPECT_EQ(copia.parent_path().parent_path(), orv::os::handedOverTempDir());
     EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtAbrirDocumentoProgramaAssociado) + "?");
 }
 

@@ -23,6 +23,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Runtime.h"
 #include "platform/os/StateLocations.h"
+#include "platform/os/TempFolders.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
@@ -124,12 +125,15 @@ TEST(CopiaPrivada, EachCopyInANewFolderOnlyTheUserReads) {
     escreverBytes(doc, "%PDF-1.4 conteudo");
     const auto a = criarCopiaPrivada(QString::fromStdString(doc.string()));
     const auto b = criarCopiaPrivada(QString::fromStdString(doc.string()));
-    ASSERT_TRUE(a && b);
+    const auto entregue = criarCopiaEntregue(QString::fromStdString(doc.string()));
+    ASSERT_TRUE(a && b && entregue);
     EXPECT_NE(*a, *b);
-    for (const QString& c : {*a, *b}) {
+    for (const QString& c : {*a, *b, *entregue}) {
         const fs::path p = c.toStdString();
         EXPECT_EQ(p.filename(), "contrato.pdf");
-        EXPECT_EQ(p.parent_path().parent_path(), orv::os::privateTempDir());
+        // The program's own copies go with it; the handed-over one stays.
+        EXPECT_EQ(p.parent_path().parent_path(),
+                  c == *entregue ? orv::os::handedOverTempDir() : orv::os::privateTempDir());
         struct stat st {};
         ASSERT_EQ(::stat(p.parent_path().c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -140,6 +144,10 @@ TEST(CopiaPrivada, EachCopyInANewFolderOnlyTheUserReads) {
     // Only regular files are copied.
     EXPECT_FALSE(criarCopiaPrivada(QString::fromStdString(arvore.root().string())));
     EXPECT_FALSE(criarCopiaPrivada(QStringLiteral("/nao/existe.pdf")));
+    EXPECT_FALSE(criarCopiaEntregue(QStringLiteral("/nao/existe.pdf")));
+    orv::os::removePrivateTempDirs();
+    EXPECT_FALSE(fs::exists(a->toStdString()));
+    EXPECT_TRUE(fs::exists(entregue->toStdString()));
 }
 
 // A stand-in for soffice: records its arguments and writes the PDF where

@@ -68,8 +68,10 @@ struct Gravador {
 
 const std::vector<std::string> kJanela = {"unica",     "skins",     "configuracao", "instalacao", "splash",
                                           "principal", "fecharSplash", "laco",      "liberar"};
-const std::vector<std::string> kSemJanela = {"unica",  "skins",        "configuracao", "instalacao",
-                                             "splash", "fecharSplash", "semJanela"};
+// A command runs in its own process, whether or not a window is open: it
+// never asks for the running instance.
+const std::vector<std::string> kSemJanela = {"skins", "configuracao", "instalacao", "splash", "fecharSplash",
+                                             "semJanela"};
 
 struct CasoOrdem {
     const char* nome;
@@ -100,11 +102,26 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Inicio, SegundaInstanciaTerminaAntesDeLerConfiguracao) {
-    Gravador g;
-    g.primeira = false;
-    std::ostringstream erro;
-    EXPECT_EQ(executarInicio({"/tmp/a.p7s", "1"}, g.montar(), erro), 0);
-    EXPECT_EQ(g.passos, std::vector<std::string>{"unica"});
+    for (const QStringList& args : {QStringList{}, QStringList{"/tmp/a.pdf"}, QStringList{"/tmp/a.p7s", "0"}}) {
+        Gravador g;
+        g.primeira = false;
+        std::ostringstream erro;
+        EXPECT_EQ(executarInicio(args, g.montar(), erro), 0);
+        EXPECT_EQ(g.passos, std::vector<std::string>{"unica"}) << args.join(' ').toStdString();
+    }
+}
+
+// With a window already open, a command still runs here: handed over, it
+// would be lost.
+TEST(Inicio, ComandoComJanelaAbertaExecutaAqui) {
+    for (const char* comando : {"1", "2", "3"}) {
+        Gravador g;
+        g.primeira = false;
+        std::ostringstream erro;
+        EXPECT_EQ(executarInicio({"/tmp/a.pdf", comando}, g.montar(), erro), 0);
+        EXPECT_EQ(g.passos, kSemJanela) << comando;
+        EXPECT_EQ(g.argumentosSemJanela, (QStringList{"/tmp/a.pdf", comando}));
+    }
 }
 
 TEST(Inicio, ArgumentosChegamAoModoEscolhido) {
@@ -145,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoFalha{"ConfiguracaoFalha", "", 1, {}, {"unica", "skins", "configuracao"}, "cannot make the settings folder"},
         CasoFalha{"ConfiguracaoLanca", "configuracao", 0, {}, {"unica", "skins", "configuracao"}, "not a whole number"},
+        // Another instance that gives no answer: no second window beside it.
+        CasoFalha{"InstanciaSemResposta", "unica", 0, {"/tmp/a.p7s"}, {"unica"}, "could not start"},
         CasoFalha{"JanelaLanca",
                   "principal",
                   0,
@@ -158,7 +177,7 @@ TEST(Inicio, SemExecucaoDeLinhaDeComandoDizQueNaoHa) {
     g.comSemJanela = false;
     std::ostringstream erro;
     EXPECT_EQ(executarInicio({"/tmp/a.pdf", "1"}, g.montar(), erro), kStatusSemExecucaoLinhaComando);
-    EXPECT_EQ(g.passos, (std::vector<std::string>{"unica", "skins", "configuracao", "instalacao", "splash",
+    EXPECT_EQ(g.passos, (std::vector<std::string>{"skins", "configuracao", "instalacao", "splash",
                                                   "fecharSplash"}));
     EXPECT_NE(erro.str().find("command line"), std::string::npos);
 }

@@ -55,15 +55,36 @@ TEST(Principal, LinhaDeComandoAbreOArquivo) {
     EXPECT_EQ(d.abrir().paginas()->count(), 1);
 }
 
-TEST(Principal, ParametroSoAbreAssinaturaExistente) {
+// What a later start hands over: a file with no command opens, of any kind
+// the window shows; a command or a missing file opens nothing.
+struct CasoParametros {
+    const char* nome;
+    QStringList argumentos;  // "@" stands for the scenario's folder
+    int abas;
+};
+
+class ParametrosRecebidos : public ::testing::TestWithParam<CasoParametros> {};
+
+TEST_P(ParametrosRecebidos, AbreSoArquivoSemComando) {
     Cenario c;
     TfPrincipal& j = c.abrir();
-    j.receberParametro(c.arquivo(QStringLiteral("contrato.pdf")));
-    j.receberParametro(QStringLiteral("/nao/existe.p7s"));
-    EXPECT_EQ(j.paginas()->count(), 1);
-    j.receberParametro(c.arquivo(QStringLiteral("contrato.pdf.P7S")));
-    EXPECT_EQ(j.paginas()->count(), 2);
+    c.arquivo(QStringLiteral("contrato.pdf"));
+    c.arquivo(QStringLiteral("contrato.pdf.P7S"));
+    QStringList args = GetParam().argumentos;
+    if (!args.isEmpty()) args[0].replace(QLatin1Char('@'), QString::fromStdString((c.arvore.root() / "docs").string()));
+    j.receberParametros(args);
+    EXPECT_EQ(j.paginas()->count(), GetParam().abas);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, ParametrosRecebidos,
+    ::testing::Values(CasoParametros{"Pdf", {"@/contrato.pdf"}, 2},
+                      CasoParametros{"AssinaturaComandoZero", {"@/contrato.pdf.P7S", "0"}, 2},
+                      CasoParametros{"ZeroEMais", {"@/contrato.pdf", "0", "x"}, 2},
+                      CasoParametros{"Comando", {"@/contrato.pdf", "1"}, 1},
+                      CasoParametros{"Inexistente", {"/nao/existe.p7s"}, 1},
+                      CasoParametros{"Nada", {}, 1}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Principal, SegundaExecucaoEntregaOsArgumentos) {
     Cenario c;
@@ -76,9 +97,9 @@ TEST(Principal, SegundaExecucaoEntregaOsArgumentos) {
     const QString p7s = c.arquivo(QStringLiteral("recebido.p7s"));
     const QString pdf = c.arquivo(QStringLiteral("recebido.pdf"));
 
-    for (const QString& arquivo : {pdf, p7s}) {
+    for (const QStringList& args : {QStringList{p7s, QStringLiteral("1")}, QStringList{pdf}}) {
         QProcess segunda;
-        segunda.start(QStringLiteral(ORV_AUXILIAR_UNICA_INSTANCIA), {arquivo, QStringLiteral("1")});
+        segunda.start(QStringLiteral(ORV_AUXILIAR_UNICA_INSTANCIA), args);
         QElapsedTimer relogio;
         relogio.start();
         while (segunda.state() != QProcess::NotRunning && relogio.elapsed() < 20000) {
@@ -89,9 +110,9 @@ TEST(Principal, SegundaExecucaoEntregaOsArgumentos) {
         EXPECT_EQ(segunda.readAllStandardOutput().trimmed(), QByteArray("SEGUNDA"));
         for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    // The .pdf was handed over but not opened; the .p7s opened in a new tab.
+    // The command was not the window's to run; the PDF opened in a new tab.
     ASSERT_EQ(j.paginas()->count(), 2);
-    EXPECT_EQ(j.paginas()->tabText(1), QStringLiteral("recebido.p7s"));
+    EXPECT_EQ(j.paginas()->tabText(1).left(12), QStringLiteral("recebido.pdf"));
     EXPECT_TRUE(restaurada);
 }
 

@@ -1,0 +1,43 @@
+#pragma once
+// A Qt program ended by SIGTERM, SIGHUP or SIGINT (a log-out, kill, Ctrl+C)
+// closes as from its own menu: the handler only writes the signal's number
+// to a pipe (async-signal-safe); the event loop reads it and asks every
+// running loop to end (QCoreApplication::exit with 128 + the signal), so
+// the program's windows are freed and its clean-up runs as on a normal close.
+// A dialog open at that moment is rejected, and later ones end at once.
+//
+// The handler is installed for one signal at a time (SA_RESETHAND): a second
+// signal, while the program cannot reach its loop, ends it the default way.
+// One object per process, made after the QCoreApplication; its destructor
+// gives the signals their previous handling back.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace orv::ui {
+
+class EncerramentoPorSinal final : public QObject {
+    Q_OBJECT
+public:
+    explicit EncerramentoPorSinal(QObject* pai = nullptr);
+    ~EncerramentoPorSinal() override;
+    EncerramentoPorSinal(const EncerramentoPorSinal&) = delete;
+    EncerramentoPorSinal& operator=(const EncerramentoPorSinal&) = delete;
+
+    // The signal that ended the program, 0 while none came.
+    int sinal() const { return sinal_; }
+    // 128 + the signal once one came, else `status`.
+    int status(int status) const { return sinal_ ? 128 + sinal_ : status; }
+
+signals:
+    void encerrando(int sinal);
+
+private:
+    void ler();
+
+    QSocketNotifier* notificador_ = nullptr;
+    int sinal_ = 0;
+};
+
+}  // namespace orv::ui
