@@ -182,6 +182,10 @@ TEST_F(TspOutPkcs7, TspOutMemoriaCarimbada) {
     const std::string hex = emHex(lerBytes(p7s));
     EXPECT_EQ(motor->carimbarMemoriaPkcs7("", 0), CodigosTSPK::ENTRADA_VAZIA);
     EXPECT_EQ(motor->carimbarMemoriaPkcs7("30ZZ", 4), CodigosTSPK::NAO_HEXADECIMAL);
+    // A valid signature with a stray tail that the length covers.
+    EXPECT_EQ(motor->carimbarMemoriaPkcs7(hex + "Z", static_cast<std::int32_t>(hex.size() + 1)),
+              CodigosTSPK::NAO_HEXADECIMAL);
+    EXPECT_EQ(tsa->requestCount(), 0u);
     EXPECT_EQ(motor->carimbarMemoriaPkcs7("3000", 4), CodigosTSPK::CMS_NAO_DECODIFICA);
     EXPECT_EQ(motor->getMemCarimbada(), "");
     ASSERT_EQ(motor->carimbarMemoriaPkcs7(hex, static_cast<std::int32_t>(hex.size())), CodigosTSPK::SUCESSO);
