@@ -158,7 +158,9 @@ void SignedDataMessage::encodeToFile(const std::filesystem::path& path, const st
                              certificates_, crlsPresent_, crls_, signers_);
     Bytes buffer;
     constexpr std::size_t kFlushAt = 1 << 18;
-    // 0666 less the umask, like any file the user creates.
+    // 0666 less the umask, like any file the user creates; a file replaced
+    // keeps its mode, and through a link the file the link leads to is
+    // rewritten.
     const orv::os::ReplaceResult r = orv::os::replaceFileWith(
         path.string(),
         [&](const orv::os::ChunkWriter& write) {
@@ -179,7 +181,7 @@ void SignedDataMessage::encodeToFile(const std::filesystem::path& path, const st
             writeAll(ByteView(buffer));
             return true;
         },
-        {.mode = 0666, .applyUmask = true});
+        {.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true});
     if (!r.ok()) throw CmsError(CmsErrc::Io, r.describe(path.string()));
 }
 

@@ -164,7 +164,10 @@ private:
 };
 
 void saveAtomically(const std::filesystem::path& path, const std::string& content) {
-    const auto r = orv::os::replaceFile(path.string(), std::string_view(content), {.mode = 0600});
+    // Always 0600: settings may hold personal data. A settings file that is
+    // a link (kept with the user's other settings, say) stays one: the file
+    // it leads to is rewritten, as it is the one read.
+    const auto r = orv::os::replaceFile(path.string(), std::string_view(content), {.mode = 0600, .followLink = true});
     if (!r.ok()) throw ProfileWriteError("cannot write " + path.string() + ": " + std::strerror(r.systemError));
 }
 

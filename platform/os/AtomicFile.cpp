@@ -60,7 +60,8 @@ public:
                const ReplaceOptions& options) {
         std::optional<unsigned> exact;
         struct stat st {};
-        if (options.keepMode && ::stat(target.c_str(), &st) == 0) exact = st.st_mode & 07777;
+        const bool keep = options.keepMode && ::stat(target.c_str(), &st) == 0;
+        if (keep) exact = st.st_mode & 07777;
         else if (!options.applyUmask) exact = options.mode & 07777;
         const unsigned createMode = exact ? 0600 : options.mode;
         // A long name is shortened so that the temporary one still fits a
@@ -73,6 +74,7 @@ public:
                          createMode);
             if (fd_ >= 0) {
                 name_ = std::move(candidate);
+                if (keep) exact = takeOwner(st, *exact);
                 // Exactly the mode asked for: created at 0600 or less, so the
                 // file is never more open than wanted, then widened.
                 if (exact && ::fchmod(fd_, *exact) != 0) return errno;
@@ -111,9 +113,68 @@ public:
     }
 
 private:
+    // Gives the new file the owner and group of the file it replaces, as far
+    // as this process may, and the permission bits that are safe with what
+    // passed. Before fchmod: a change of owner clears the set-ID bits.
+    unsigned takeOwner(const struct stat& old, unsigned bits) {
+        struct stat mine {};
+        if (::fstat(fd_, &mine) != 0) return bits & 0777;
+        if (mine.st_uid == old.st_uid && mine.st_gid == old.st_gid) return bits;
+        if (::fchown(fd_, old.st_uid, old.st_gid) == 0) return bits;
+        // Not root: the owner stays this user; the group still passes when
+        // the user belongs to it.
+        if (mine.st_uid != old.st_uid) bits &= ~static_cast<unsigned>(S_ISUID);
+        if (mine.st_gid != old.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0)
+            bits = (bits & ~static_cast<unsigned>(S_ISGID | 0070)) | ((bits & 07) << 3);
+        return bits;
+    }
+
     int fd_ = -1;
     std::string name_;
 };
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path walk
+
+// The target of the link at `link`, or an errno.
+int readLink(const std::string& link, std::string& target) {
+    std::string buffer(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), buffer.data(), buffer.size());
+        if (n < 0) return errno;
+        if (static_cast<std::size_t>(n) < buffer.size()) {
+            buffer.resize(static_cast<std::size_t>(n));
+            target = std::move(buffer);
+            return 0;
+        }
+        if (buffer.size() >= 1 << 16) return ENAMETOOLONG;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Follows the chain of links at `path` to the file it ends in (which may not
+// exist yet); `path` is left alone when it is no link. A link is followed
+// only as the kernel's protected-symlinks rule would let this user follow it:
+// in a sticky folder open to everyone (/tmp) only a link of this user or of
+// the folder's owner, never one planted there by someone else.
+int resolveLinks(std::string& path) {
+    for (int hop = 0;; ++hop) {
+        struct stat link {};
+        // Whatever makes the name unreadable here makes the replacement fail
+        // too, with its own error.
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return 0;
+        if (hop == kMaxLinks) return ELOOP;
+        const auto [folder, name] = splitPath(path);
+        struct stat holder {};
+        if (::stat(folder.c_str(), &holder) != 0) return errno;
+        if ((holder.st_mode & S_ISVTX) && (holder.st_mode & S_IWOTH) && link.st_uid != ::geteuid() &&
+            link.st_uid != holder.st_uid)
+            return EACCES;
+        std::string target;
+        if (const int e = readLink(path, target)) return e;
+        if (target.empty()) return ENOENT;
+        path = target.front() == '/' ? target : (folder == "/" ? "/" : folder + "/") + target;
+    }
+}
 
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -150,9 +211,14 @@ ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(
                               const ReplaceOptions& options) {
     if (path.empty() || path.back() == '/' || path.find('\0') != std::string::npos)
         return failed(ReplaceStep::CreateTemporary, EINVAL);
-    const auto [folder, name] = splitPath(path);
+    std::string target = path;
+    if (options.followLink && !options.mustNotExist) {
+        if (const int e = resolveLinks(target)) return failed(ReplaceStep::CreateTemporary, e);
+        if (target.back() == '/') return failed(ReplaceStep::CreateTemporary, EISDIR);
+    }
+    const auto [folder, name] = splitPath(target);
     Temporary temp;
-    if (const int e = temp.create(folder, name, path, options)) return failed(ReplaceStep::CreateTemporary, e);
+    if (const int e = temp.create(folder, name, target, options)) return failed(ReplaceStep::CreateTemporary, e);
     int writeError = 0;
     const ChunkWriter writer = [&](std::span<const std::uint8_t> bytes) {
         if (writeError) return false;
@@ -164,7 +230,7 @@ ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(
     if (writeError) return failed(ReplaceStep::Write, writeError);
     if (!produced) return failed(ReplaceStep::Abandoned, 0);
     if (const int e = temp.finish(options.sync)) return failed(ReplaceStep::Sync, e);
-    if (const int e = temp.renameOnto(path, options.mustNotExist)) return failed(ReplaceStep::Rename, e);
+    if (const int e = temp.renameOnto(target, options.mustNotExist)) return failed(ReplaceStep::Rename, e);
     if (options.sync) syncFolder(folder);
     return {};
 }

@@ -26,8 +26,22 @@ struct ReplaceOptions {
     // creates (documents and signatures written for the user).
     bool applyUmask = false;
     // An existing target's permission bits pass to the new file; `mode` is
-    // then only for a file that did not exist.
+    // then only for a file that did not exist. Its owner and group pass too
+    // where the process may give them (as root; a group only to one the
+    // user belongs to); a group that cannot pass gets no more than others
+    // get, and a set-user-ID or set-group-ID bit whose owner or group did
+    // not pass is dropped.
     bool keepMode = false;
+    // A target that is a symbolic link (or a chain of them): the file it
+    // leads to is replaced, by a temporary file in that file's own folder,
+    // and the link stays as it was; a link that leads to no file yet gets
+    // it created there. A link is followed only where the kernel would
+    // follow it for this user: not one another user owns in a sticky folder
+    // open to everyone (EACCES at CreateTemporary). Off, the link itself is
+    // replaced by the new file: for files whose links are never followed
+    // (keys, stores). Ignored with mustNotExist, for which a link is a name
+    // that exists.
+    bool followLink = false;
     // Only a target that does not exist yet is created: one that appeared
     // meanwhile is kept, and the replacement fails at Rename with EEXIST.
     bool mustNotExist = false;

@@ -1,5 +1,6 @@
 #include "signing-server/engine/CaminhoCertificacao.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/crypt/CertificateStore.h"
@@ -29,8 +30,10 @@ CaminhoCertificacao CaminhoCertificacao::doSignatario(const CertificateContext& 
         // The list that is complete proof for this element (not merely the
         // first list of its issuer: that could be a delta or a partition).
         const std::optional<orv::crypt::CrlContext> crl = ca.findCrlFor(elemento.certificate, *emissor, agora);
-        if (crl && crl->compareTimeValidity(agora) == 0 && caminho.crls.size() < MAXIMO_ENTRADAS)
-            caminho.crls.push_back(*crl);
+        if (!crl || crl->compareTimeValidity(agora) != 0 || caminho.crls.size() >= MAXIMO_ENTRADAS) continue;
+        const bool listada = std::any_of(caminho.crls.begin(), caminho.crls.end(),
+                                         [&](const orv::crypt::CrlContext& c) { return c.der() == crl->der(); });
+        if (!listada) caminho.crls.push_back(*crl);
     }
     return caminho;
 }

@@ -2,10 +2,10 @@
 // What the path option puts into a signature: every certificate of the
 // signer's certification path, from the signer's own to the root, and for
 // each element the current CRL of its issuer found in "CA" (a CRL is taken
-// only when its signature verifies with the issuer's key). A self-signed root
-// is its own issuer, so the root's CRL comes once for the element it issued
-// and once more for the root itself, as the signatures this system has always
-// written carry it.
+// only when its signature verifies with the issuer's key). Each CRL is listed
+// once: a self-signed root is its own issuer, so the root's CRL serves both
+// the element the root issued and the root itself, and a second copy would
+// only make the signature carry it twice.
 //
 // Both lists hold at most ten entries; a longer path is cut there.
 

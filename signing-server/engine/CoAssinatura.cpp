@@ -50,7 +50,7 @@ std::string nomeDocumentoCoAssinado(const std::string& assinatura) {
 }
 
 // Adds the signer and, when the message lacks them, its certificate and (with
-// the path option) the certificates of its path; the path's CRLs are added.
+// the path option) the certificates and CRLs of its path.
 void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerParams& signerParams,
                          const ContentSource* conteudoSeparado, const CertificateContext& certificado,
                          const std::vector<CertificateContext>& caminho,
@@ -65,7 +65,7 @@ void adicionarSignatario(SignedDataMessage& mensagem, const orv::cms::SignerPara
         mensagem.addCertificate(orv::cms::ByteView(c.der()));
         presentes.push_back(c);
     }
-    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(orv::cms::ByteView(c.der()));
+    passos::adicionarCrlsAusentes(mensagem, crls);
 }
 
 // A detached co-signature needs a signature without content, an attached

@@ -12,7 +12,9 @@ void gravarArquivoAtomico(const std::string& caminho, std::span<const std::uint8
 }
 
 void gravarArquivoAtomico(const std::string& caminho, const std::function<void(const EscritorPartes&)>& produzir) {
-    // A signature is the user's document: 0666 less the umask, like any file the user creates.
+    // The user's document: 0666 less the umask, like any file the user
+    // creates; a file replaced keeps its mode, and through a link the file
+    // the link leads to is rewritten.
     const orv::os::ReplaceResult r = orv::os::replaceFileWith(
         caminho,
         [&](const orv::os::ChunkWriter& gravar) {
@@ -22,7 +24,7 @@ void gravarArquivoAtomico(const std::string& caminho, const std::function<void(c
             produzir(escrever);
             return true;
         },
-        {.mode = 0666, .applyUmask = true});
+        {.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true});
     if (!r.ok()) throw std::system_error(r.systemError, std::generic_category(), r.describe(caminho));
 }
 

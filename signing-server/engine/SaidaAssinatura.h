@@ -14,10 +14,12 @@
 //
 // Both "/" and "\" separate folders (paths also come from Windows-made
 // settings). An existing file of the resulting name is replaced (by writing a
-// temporary file and renaming it), except that an output never replaces one
-// of the operation's inputs: the document signed, or the document a detached
-// co-signature covers. When the name resolves to such an input (signing
-// x.p7d detached beside itself, say), the extension is appended once more.
+// temporary file and renaming it) and keeps its mode; when the name is a
+// symbolic link, the file the link leads to is the one replaced, and the link
+// stays. An output never replaces one of the operation's inputs: the
+// document signed, or the document a detached co-signature covers. When the
+// name resolves to such an input (signing x.p7d detached beside itself, or a
+// link to the document, say), the extension is appended once more.
 
 #include <string>
 #include <string_view>

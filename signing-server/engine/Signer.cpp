@@ -1,5 +1,6 @@
 #include "signing-server/engine/Signer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -81,6 +82,16 @@ std::vector<CertificateContext> certificadosDoCaminho(const CertificateContext& 
     CaminhoCertificacao caminho = CaminhoCertificacao::doSignatario(certificado);
     crls = std::move(caminho.crls);
     return std::move(caminho.certificados);
+}
+
+void adicionarCrlsAusentes(SignedDataMessage& mensagem, const std::vector<orv::crypt::CrlContext>& crls) {
+    for (const orv::crypt::CrlContext& crl : crls) {
+        const orv::cms::ByteView der(crl.der());
+        bool presente = false;
+        for (std::size_t i = 0; i < mensagem.crlCount() && !presente; ++i)
+            presente = std::ranges::equal(mensagem.crl(i), der);
+        if (!presente) mensagem.addCrl(der);
+    }
 }
 
 orv::cms::SignerParams parametrosAssinante(const orv::crypt::PrivateKey& chave, const CertificateContext& certificado,
@@ -310,7 +321,7 @@ SignedDataMessage Signer::novaMensagem(const CertificateContext& certificado, co
     SignedDataMessage mensagem =
         separada ? SignedDataMessage::createDetached() : SignedDataMessage::createAttached(conteudo);
     for (const CertificateContext& c : certificados) mensagem.addCertificate(orv::cms::ByteView(c.der()));
-    for (const orv::crypt::CrlContext& c : crls) mensagem.addCrl(orv::cms::ByteView(c.der()));
+    passos::adicionarCrlsAusentes(mensagem, crls);
     const orv::cms::SignerParams signerParams = passos::parametrosAssinante(*chave, certificado, horario, std::move(atributos));
     if (separada) mensagem.addSigner(signerParams, conteudo);
     else mensagem.addSigner(signerParams);

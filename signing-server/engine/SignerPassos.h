@@ -32,6 +32,11 @@ orv::cms::Attribute atributo(orv::cms::Attribute (*fazer)(std::string_view), std
 std::vector<orv::crypt::CertificateContext> certificadosDoCaminho(const orv::crypt::CertificateContext& certificado,
                                                                   int opcaoCaminho,
                                                                   std::vector<orv::crypt::CrlContext>& crls);
+// Appends to the message's CRL set each CRL it does not hold yet (compared by
+// encoded bytes); the ones already there stay as they are. A verifier needs
+// each list once, and a co-signer's path usually shares its CRLs with the
+// signers before it.
+void adicionarCrlsAusentes(orv::cms::SignedDataMessage& mensagem, const std::vector<orv::crypt::CrlContext>& crls);
 orv::cms::SignerParams parametrosAssinante(const orv::crypt::PrivateKey& chave,
                                    const orv::crypt::CertificateContext& certificado,
                                    std::chrono::sys_seconds horario, std::vector<orv::cms::Attribute> atributos);

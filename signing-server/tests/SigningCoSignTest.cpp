@@ -81,7 +81,7 @@ TEST_P(SigningCoSignOpenssl, KeepsEveryExistingSignerAndVerifies) {
     // Each certificate once: openssl's signer's, ours, and with the path
     // option the intermediate and the root (the path's CRLs come along).
     EXPECT_EQ(ocorrencias(impressao, "d.certificate:"), c.caminho ? 4 : 2);
-    EXPECT_EQ(ocorrencias(impressao, "d.crl:"), c.caminho ? 3 : 0);
+    EXPECT_EQ(ocorrencias(impressao, "d.crl:"), c.caminho ? 2 : 0);
     // Our signer's name attribute: the signature's name without a signature extension.
     EXPECT_EQ(atributoOctetos(impressao, "1.3.6.1.4.1.311.88.2.1"),
               utf16le(c.desanexada ? u"documento.pdf.p7d" : u"documento.pdf"));

@@ -100,8 +100,8 @@ TEST_P(SigningCrlEmbutida, CarriesOnlyAListThatCoversTheSigner) {
         if (crl == raiz) ++daRaiz;
         else daIntermediaria.push_back(crl);
     }
-    // The root's list for the intermediate and for the root itself, as always.
-    EXPECT_EQ(daRaiz, 2);
+    // The root's list, once, for the intermediate and for the root itself.
+    EXPECT_EQ(daRaiz, 1);
     if (c.embutida) {
         ASSERT_EQ(daIntermediaria.size(), 1u);
         EXPECT_TRUE(daIntermediaria[0] == lerArquivo(pki(std::string(c.embutida) + ".crl")))
@@ -111,7 +111,7 @@ TEST_P(SigningCrlEmbutida, CarriesOnlyAListThatCoversTheSigner) {
     }
     // The certificates of the path are there either way.
     EXPECT_EQ(m.certificateCount(), 3u);
-    EXPECT_EQ(ocorrencias(opensslImprime(saida), "d.crl:"), c.embutida ? 3 : 2);
+    EXPECT_EQ(ocorrencias(opensslImprime(saida), "d.crl:"), c.embutida ? 2 : 1);
 
     // openssl, judging the signer by the embedded lists alone, finds one for it
     // exactly when we embedded one.

@@ -67,11 +67,12 @@ TEST_P(SigningEngineFile, WritesWhatOpensslVerifiesAndReads) {
     EXPECT_EQ(orv::cms::SignedDataMessage::decodeFile(saida).signer(0).signatureAlgorithm().oid,
               "1.2.840.113549.1.1.11");
     EXPECT_EQ(ocorrencias(impressao, "algorithm: sha1 (1.3.14.3.2.26)"), 0);
-    // Path option: signer, intermediate and root, the intermediate's CRL once
-    // and the root's twice (for the intermediate and for the root itself).
+    // Path option: signer, intermediate and root, and each CRL once: the
+    // intermediate's, and the root's (which serves the intermediate and the
+    // root itself).
     EXPECT_EQ(ocorrencias(impressao, "d.certificate:"), c.caminho ? 3 : 1);
-    EXPECT_EQ(ocorrencias(impressao, "d.crl:"), c.caminho ? 3 : 0);
-    EXPECT_EQ(ocorrencias(impressao, "CN=AC Raiz Teste Orv\n          lastUpdate"), c.caminho ? 2 : 0);
+    EXPECT_EQ(ocorrencias(impressao, "d.crl:"), c.caminho ? 2 : 0);
+    EXPECT_EQ(ocorrencias(impressao, "CN=AC Raiz Teste Orv\n          lastUpdate"), c.caminho ? 1 : 0);
 
     // The object's text is the file, in the memory format (hexadecimal).
     EXPECT_EQ(signer.textoAssinatura(), orv::certlib::binarioParaHex(lerArquivo(saida)));

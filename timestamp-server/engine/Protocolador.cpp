@@ -23,6 +23,7 @@
 #include "timestamp-server/engine/ConstantesTSPK.h"
 #include "timestamp-server/engine/RequisicaoCarimbo.h"
 #include "timestamp-server/engine/ServicoHash.h"
+#include "timestamp-server/engine/TextoHexadecimal.h"
 
 namespace orv::tspk {
 
@@ -263,7 +264,7 @@ int Protocolador::protocolaHash(const std::string& hashHex) {
     const std::string nome = pastaSaida_ + hashHex + std::string(tipoSaida_ == 2 ? EXTENSAO_P7D : EXTENSAO_TSR);
     const int codigoExiste = tipoSaida_ == 2 ? CodigosTSPK::P7D_EXISTE : CodigosTSPK::TSR_EXISTE;
     Bytes hash;
-    if (orv::certlib::hexParaBinario(hashHex, hash) < 0) return CodigosTSPK::NAO_HEXADECIMAL;
+    if (const int r = decodificarTextoHex(hashHex, hash); r != CodigosTSPK::SUCESSO) return r;
     // The request carries exactly the algorithm's digest length; anything else
     // would stamp bytes the caller never meant.
     if (hash.size() != ServicoHash::tamanhoHash(algoritmo_)) return CodigosTSPK::REQUISICAO_NAO_GERADA;
@@ -368,8 +369,12 @@ int Protocolador::verificaProtocolacaoMemoria(const std::string& respostaHex, st
     const std::size_t caracteres = std::min<std::size_t>(tamanhoHex > 0 ? static_cast<std::size_t>(tamanhoHex) : 0,
                                                          respostaHex.size());
     Bytes resposta;
-    // A text that is not hexadecimal leaves bytes that the check then refuses.
-    orv::certlib::hexParaBinario(std::string_view(respostaHex).substr(0, caracteres), resposta);
+    // Every character the length covers must be part of the hexadecimal
+    // text: bytes decoded before a stray character are not the response the
+    // caller gave, however well they read.
+    if (const int r = decodificarTextoHex(std::string_view(respostaHex).substr(0, caracteres), resposta);
+        r != CodigosTSPK::SUCESSO)
+        return r;
     if (resposta.size() > caracteres / 2) resposta.resize(caracteres / 2);
 
     Vista documentoBloco;
@@ -496,8 +501,9 @@ int Protocolador::carimbarMemoriaPkcs7(const std::string& blocoHex, std::int32_t
         std::min<std::size_t>(tamanho > 0 ? static_cast<std::size_t>(tamanho) : 0, blocoHex.size());
     if (caracteres == 0) return CodigosTSPK::ENTRADA_VAZIA;
     Bytes mensagem;
-    if (orv::certlib::hexParaBinario(std::string_view(blocoHex).substr(0, caracteres), mensagem) < 0)
-        return CodigosTSPK::NAO_HEXADECIMAL;
+    if (const int r = decodificarTextoHex(std::string_view(blocoHex).substr(0, caracteres), mensagem);
+        r != CodigosTSPK::SUCESSO)
+        return r;
     bool alterada = false;
     const int r = carimbarMensagemPkcs7(mensagem, alterada);
     if (r != CodigosTSPK::SUCESSO) return r;

@@ -108,7 +108,8 @@ public:
     int protocolaHash(const std::string& hashHex);
     int verificaTSR(const std::string& arquivoResposta, const std::string& documento);
     // `tamanhoHex` characters of `respostaHex` and `tamanhoDocumento` bytes of
-    // `documento` (-50113 when the block holds fewer).
+    // `documento` (-50113 when the block holds fewer). -50115 when one of
+    // those characters is neither a hexadecimal digit nor a blank.
     int verificaProtocolacaoMemoria(const std::string& respostaHex, std::int32_t tamanhoHex,
                                     const std::string& documento, std::int32_t tamanhoDocumento);
     // Extracts the package into a private temporary folder (removed on every

@@ -12,8 +12,9 @@ namespace orv::tspk {
 
 int SaidaTspk::substituir(const std::string& caminho, std::span<const std::uint8_t> bytes) {
     if (caminho.empty()) return CodigosTSPK::ARQUIVO_NAO_ABRE;
-    // Keep the mode the file had; a new file gets the usual one.
-    const auto r = orv::os::replaceFile(caminho, bytes, {.mode = 0644, .keepMode = true});
+    // Keep the mode the file had (a new file gets the usual one); through a
+    // link, the signature the link leads to is the one stamped.
+    const auto r = orv::os::replaceFile(caminho, bytes, {.mode = 0644, .keepMode = true, .followLink = true});
     return r.ok() ? CodigosTSPK::SUCESSO : CodigosTSPK::ARQUIVO_NAO_ABRE;
 }
 
@@ -29,7 +30,10 @@ int SaidaTspk::copiarArquivo(const std::string& origem, const std::string& desti
     // read whole, as it was when opened. A new target is created
     // exclusively: a file that appeared meanwhile is kept.
     const auto r = orv::os::replaceFileWithCopy(destino, origem, std::numeric_limits<std::uint64_t>::max(),
-                                                {.mode = 0644, .keepMode = existia, .mustNotExist = !existia});
+                                                {.mode = 0644,
+                                                 .keepMode = existia,
+                                                 .followLink = existia,
+                                                 .mustNotExist = !existia});
     if (!r.ok()) {
         if (!existia && r.failedAt == orv::os::ReplaceStep::Rename && r.systemError == EEXIST) return codigoExiste;
         return CodigosTSPK::ARQUIVO_NAO_ABRE;

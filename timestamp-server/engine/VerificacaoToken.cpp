@@ -10,6 +10,7 @@
 #include "platform/os/FileTime.h"
 #include "timestamp-server/engine/CodigosTSPK.h"
 #include "timestamp-server/engine/Recibo.h"
+#include "timestamp-server/engine/TextoHexadecimal.h"
 
 namespace orv::tspk {
 
@@ -63,7 +64,8 @@ int VerificacaoToken::verificarInterno(const std::string& tokenHex, const std::s
     conteudo_.reset();
     if (tokenHex.empty() || hashHex.empty()) return CodigosTSPK::ENTRADA_VAZIA;
     std::vector<std::uint8_t> token, hash;
-    if (orv::certlib::hexParaBinario(tokenHex, token) < 0 || orv::certlib::hexParaBinario(hashHex, hash) < 0)
+    if (decodificarTextoHex(tokenHex, token) != CodigosTSPK::SUCESSO ||
+        decodificarTextoHex(hashHex, hash) != CodigosTSPK::SUCESSO)
         return CodigosTSPK::NAO_HEXADECIMAL;
 
     std::optional<orv::cms::SignedDataMessage> mensagem;

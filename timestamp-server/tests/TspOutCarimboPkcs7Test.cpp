@@ -3,7 +3,10 @@
 // openssl ts -verify each token against `openssl dgst` of the signature value;
 // existing signers and certificates keep their bytes.
 
+#include <sys/stat.h>
+
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/os/AtomicFile.h"
 #include "timestamp-server/engine/CarimboPkcs7.h"
 #include "timestamp-server/tests/TspMotorSupport.h"
 
@@ -177,11 +180,67 @@ TEST_F(TspOutPkcs7, TspOutEntradasRecusadas) {
     EXPECT_EQ(tsa->requestCount(), 1u);
 }
 
+// Stamping in place keeps what the file was: its mode, and through a link the
+// link itself, the signature it leads to being the one stamped (rewritten in
+// its own folder). A link that leads nowhere has nothing to stamp.
+TEST_F(TspOutPkcs7, TspOutNoLugarMantemModoELigacao) {
+    const fs::path outra = pasta / "arquivo";
+    fs::create_directories(outra);
+    const struct {
+        const char* nome;
+        unsigned modo;
+        const char* ligacao;  // what the link assinada.p7s holds; nullptr: a plain file
+        bool alvoExiste;
+        int esperado;
+    } casos[] = {
+        {"modo_0600", 0600, nullptr, true, CodigosTSPK::SUCESSO},
+        {"modo_0640", 0640, nullptr, true, CodigosTSPK::SUCESSO},
+        {"modo_0644", 0644, nullptr, true, CodigosTSPK::SUCESSO},
+        {"ligacao_ao_lado", 0600, "real.p7s", true, CodigosTSPK::SUCESSO},
+        {"ligacao_noutra_pasta", 0640, "arquivo/real.p7s", true, CodigosTSPK::SUCESSO},
+        {"ligacao_pendente", 0600, "arquivo/nenhum.p7s", false, CodigosTSPK::ARQUIVO_INEXISTENTE},
+    };
+    for (const auto& c : casos) {
+        const fs::path nome = pasta / "assinada.p7s";
+        fs::remove(nome);
+        const fs::path alvo = c.ligacao ? pasta / c.ligacao : nome;
+        fs::remove(alvo);
+        if (c.alvoExiste) {
+            const fs::path feita = assinar("feita.p7s", {"ee-person"});
+            fs::rename(feita, alvo);
+            ASSERT_EQ(::chmod(alvo.c_str(), c.modo), 0) << c.nome;
+        }
+        if (c.ligacao) fs::create_symlink(c.ligacao, nome);
+
+        EXPECT_EQ(motor->carimbarArquivoPkcs7(nome.string()), c.esperado) << c.nome;
+        if (c.ligacao) {
+            EXPECT_TRUE(fs::is_symlink(nome)) << c.nome;
+            EXPECT_EQ(fs::read_symlink(nome), fs::path(c.ligacao)) << c.nome;
+        }
+        if (!c.alvoExiste) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(alvo))) << c.nome;
+            continue;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(alvo.c_str(), &st), 0) << c.nome;
+        EXPECT_EQ(st.st_mode & 07777, c.modo) << c.nome;
+        verificarCms(alvo);
+        verificarTokens(alvo);
+        for (const fs::path& p : {pasta, outra})
+            for (const auto& e : fs::directory_iterator(p))
+                EXPECT_FALSE(orv::os::isReplacementTemporary(e.path().filename().string())) << c.nome << e.path();
+    }
+}
+
 TEST_F(TspOutPkcs7, TspOutMemoriaCarimbada) {
     const fs::path p7s = assinar("memoria.p7s", {"ee-person"});
     const std::string hex = emHex(lerBytes(p7s));
     EXPECT_EQ(motor->carimbarMemoriaPkcs7("", 0), CodigosTSPK::ENTRADA_VAZIA);
     EXPECT_EQ(motor->carimbarMemoriaPkcs7("30ZZ", 4), CodigosTSPK::NAO_HEXADECIMAL);
+    // A valid signature with a stray tail that the length covers.
+    EXPECT_EQ(motor->carimbarMemoriaPkcs7(hex + "Z", static_cast<std::int32_t>(hex.size() + 1)),
+              CodigosTSPK::NAO_HEXADECIMAL);
+    EXPECT_EQ(tsa->requestCount(), 0u);
     EXPECT_EQ(motor->carimbarMemoriaPkcs7("3000", 4), CodigosTSPK::CMS_NAO_DECODIFICA);
     EXPECT_EQ(motor->getMemCarimbada(), "");
     ASSERT_EQ(motor->carimbarMemoriaPkcs7(hex, static_cast<std::int32_t>(hex.size())), CodigosTSPK::SUCESSO);

@@ -65,6 +65,8 @@ TEST_F(TspOutToken, TspOutTokenContraODigest) {
         {"outro_digest", hex, std::string(64, 'A'), CodigosTSPK::TOKEN_IMPRINT_DIFERENTE},
         {"separador_virgula", comVirgula, digest, CodigosTSPK::NAO_HEXADECIMAL},
         {"digest_nao_hex", hex, "XY", CodigosTSPK::NAO_HEXADECIMAL},
+        {"token_com_cauda", hex + "Z", digest, CodigosTSPK::NAO_HEXADECIMAL},
+        {"digest_com_cauda", hex, digest + "\n", CodigosTSPK::NAO_HEXADECIMAL},
         {"token_vazio", "", digest, CodigosTSPK::ENTRADA_VAZIA},
         {"digest_vazio", hex, "", CodigosTSPK::ENTRADA_VAZIA},
         {"nao_e_token", "3000", digest, CodigosTSPK::TOKEN_NAO_VERIFICA},

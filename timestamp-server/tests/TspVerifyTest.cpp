@@ -2,6 +2,8 @@
 // from files and from memory, and the time-stamping usage check on every
 // path of the engine.
 
+#include <cctype>
+
 #include "timestamp-server/tests/TspMotorSupport.h"
 
 namespace orv::tspk::test {
@@ -73,7 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         RecusaHash{"sha256_com_algoritmo_sha1", 1, 1, "<256>", "", CodigosTSPK::REQUISICAO_NAO_GERADA},
         RecusaHash{"vazio", 1, 1, "", "", CodigosTSPK::REQUISICAO_NAO_GERADA},
         RecusaHash{"nao_hexadecimal", 1, 1, "0102GG", "", CodigosTSPK::NAO_HEXADECIMAL},
-        RecusaHash{"barra_no_texto", 1, 1, "../../etc/x", "", CodigosTSPK::NAO_HEXADECIMAL}),
+        RecusaHash{"barra_no_texto", 1, 1, "../../etc/x", "", CodigosTSPK::NAO_HEXADECIMAL},
+        RecusaHash{"cauda_nao_hexadecimal", 1, 1, "0102030405060708090A0B0C0D0E0F1011121314Z", "",
+                   CodigosTSPK::NAO_HEXADECIMAL}),
     [](const auto& i) { return std::string(i.param.nome); });
 
 // Output kind 2 writes the authority's answer only when it is a detached CMS
@@ -187,10 +191,50 @@ TEST_F(TspMotor, TspVerificaMemoria) {
     EXPECT_EQ(motor->verificaProtocolacaoMemoria(hex, h, bloco, n + 1), CodigosTSPK::MEMORIA_VAZIA);
     EXPECT_EQ(motor->verificaProtocolacaoMemoria(hex, h - 2, bloco, n), CodigosTSPK::RESPOSTA_MALFORMADA);
     EXPECT_EQ(motor->verificaProtocolacaoMemoria(hex, h + 1000, bloco, n), CodigosTSPK::VALIDO_CONFERE);
-    EXPECT_EQ(motor->verificaProtocolacaoMemoria("ZZ" + hex.substr(2), h, bloco, n), CodigosTSPK::RESPOSTA_MALFORMADA);
+    EXPECT_EQ(motor->verificaProtocolacaoMemoria("ZZ" + hex.substr(2), h, bloco, n), CodigosTSPK::NAO_HEXADECIMAL);
     EXPECT_EQ(motor->verificaProtocolacaoMemoria("", 0, bloco, n), CodigosTSPK::RESPOSTA_MALFORMADA);
     // A failed check leaves an empty current response.
     EXPECT_EQ(motor->getVersaoRecibo(), "-1");
+}
+
+// Every character the given length covers belongs to the hexadecimal text:
+// a valid response followed by something else is refused as a text that is
+// not hexadecimal, however well its first bytes read; what lies beyond the
+// length is never looked at.
+TEST_F(TspMotor, TspVerificaMemoriaSoHexadecimal) {
+    const std::string bloco = "bloco a carimbar";
+    const auto n = static_cast<std::int32_t>(bloco.size());
+    ASSERT_EQ(motor->protocolaMemoria(bloco, n), CodigosTSPK::CONCEDIDO);
+    const std::string hex = motor->getMemoriaProtocolada();
+    std::string minusculas = hex;
+    for (char& c : minusculas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string comBrancos;
+    for (std::size_t i = 0; i < hex.size(); i += 2) comBrancos += (i ? " " : "") + hex.substr(i, 2);
+    const struct {
+        const char* nome;
+        std::string texto;
+        std::size_t alcance;  // characters the length covers
+        int esperado;
+    } casos[] = {
+        {"exato", hex, hex.size(), CodigosTSPK::VALIDO_CONFERE},
+        {"minusculas", minusculas, hex.size(), CodigosTSPK::VALIDO_CONFERE},
+        {"com_brancos", comBrancos, comBrancos.size(), CodigosTSPK::VALIDO_CONFERE},
+        {"cauda_fora_do_tamanho", hex + "XYZ", hex.size(), CodigosTSPK::VALIDO_CONFERE},
+        {"cauda_coberta", hex + "XYZ", hex.size() + 3, CodigosTSPK::NAO_HEXADECIMAL},
+        {"um_caractere_coberto", hex + "G", hex.size() + 1, CodigosTSPK::NAO_HEXADECIMAL},
+        {"quebra_de_linha_coberta", hex + "\r\n", hex.size() + 2, CodigosTSPK::NAO_HEXADECIMAL},
+        {"nulo_coberto", hex + std::string(1, '\0') + "00", hex.size() + 3, CodigosTSPK::NAO_HEXADECIMAL},
+        {"prefixo_0x", "0x" + hex, hex.size() + 2, CodigosTSPK::NAO_HEXADECIMAL},
+        {"no_meio", hex.substr(0, 10) + "-" + hex.substr(10), hex.size() + 1, CodigosTSPK::NAO_HEXADECIMAL},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(motor->verificaProtocolacaoMemoria(c.texto, static_cast<std::int32_t>(c.alcance), bloco, n),
+                  c.esperado)
+            << c.nome;
+        // A refused text leaves the new, empty current response.
+        if (c.esperado == CodigosTSPK::NAO_HEXADECIMAL) EXPECT_EQ(motor->getVersaoRecibo(), "-1") << c.nome;
+    }
+    EXPECT_EQ(tsa->requestCount(), 1u);
 }
 
 // ---- the time-stamping usage check, on every path --------------------------------------------

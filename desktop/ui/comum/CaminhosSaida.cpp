@@ -64,10 +64,11 @@ bool substituirPorCopia(const QString& origem, const QString& destino) {
     // and a read-only folder fails here, never by writing the file in place:
     // a crash or a failure leaves the old file or the whole new one, never
     // an empty or half-written signature. The signature is the user's file:
-    // it keeps the old one's mode, else 0666 less the umask.
+    // it keeps the old one's mode, else 0666 less the umask, and through a
+    // link the file the link leads to is the one replaced.
     return orv::os::replaceFileWithCopy(destino.toStdString(), origem.toStdString(),
                                         std::numeric_limits<std::uint64_t>::max(),
-                                        {.mode = 0666, .applyUmask = true, .keepMode = true})
+                                        {.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true})
         .ok();
 }
 

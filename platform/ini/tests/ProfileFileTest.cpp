@@ -88,6 +88,55 @@ TEST_F(ProfileFileTest, MissingFileGivesDefaultsAndIsCreatedOnFirstWrite) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// A settings file that is a link stays one: the file it leads to is the one
+// read, and the one rewritten (in its own folder), always 0600 since settings
+// may hold personal data.
+struct LinkedSettingsCase {
+    const char* name;
+    const char* target;  // what the link holds, relative to its folder
+    bool exists;         // the file the link leads to exists beforehand
+    unsigned before;     // its mode then
+};
+
+void PrintTo(const LinkedSettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class ProfileFileLinkTest : public ::testing::TestWithParam<LinkedSettingsCase> {
+protected:
+    orv::testing::TempStateTree tree;
+};
+
+TEST_P(ProfileFileLinkTest, RewritesTheFileTheLinkLeadsTo) {
+    const auto& c = GetParam();
+    const fs::path config = tree.root() / "config";
+    fs::create_directories(config);
+    fs::create_directories(tree.root() / "dotfiles");
+    const fs::path link = config / "OrvSigner.ini";
+    const fs::path real = (config / c.target).lexically_normal();
+    if (c.exists) {
+        writeFile(real, "[Geral]\nIdioma=1\nFiltro=3\n");
+        ::chmod(real.c_str(), c.before);
+    }
+    fs::create_symlink(c.target, link);
+
+    ProfileFile(link).writeString("Geral", "Idioma", "2");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(real), c.exists ? "[Geral]\nIdioma=2\nFiltro=3\n" : "[Geral]\nIdioma=2\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    for (const auto& e : fs::directory_iterator(real.parent_path()))
+        EXPECT_TRUE(e.path() == real || e.path().filename() == "OrvSigner.ini" || e.path().extension() == ".lock")
+            << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ProfileFileLinkTest,
+    ::testing::Values(LinkedSettingsCase{"besideIt", "settings.ini", true, 0600},
+                      LinkedSettingsCase{"inAnotherFolder", "../dotfiles/orvsigner.ini", true, 0600},
+                      LinkedSettingsCase{"wideFileNarrowed", "../dotfiles/orvsigner.ini", true, 0644},
+                      LinkedSettingsCase{"dangling", "../dotfiles/orvsigner.ini", false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ProfileFileTest, WritingOneKeyKeepsEveryOtherByte) {
     const std::string before =
         "; settings\r\n[Geral]\r\nidioma = 1 \r\nFiltro=3\r\n\r\n[ConfigProxy]\r\nSenha=segredo\r\n";

@@ -265,6 +265,192 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{"withoutSync", {.mode = 0600, .sync = false}, 022, 0600}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Replacing a file keeps what it was: its mode, and through a link the link
+// itself, the file it leads to being the one rewritten in its own folder. A
+// file that did not exist gets the mode asked for.
+struct KeepCase {
+    const char* name;
+    // Lays out `dir` (the output folder) and `other` (a folder beside it);
+    // gives the path handed to the replacement.
+    std::function<fs::path(const fs::path& dir, const fs::path& other)> layout;
+    ReplaceOptions options;
+    ReplaceStep expected;
+    // The file that must hold the new bytes (relative to the tree's root),
+    // none when nothing must be written, and its mode.
+    std::optional<std::string> written;
+    unsigned mode;
+    // A link that must still be a link afterwards (relative to the root).
+    std::optional<std::string> link;
+};
+
+std::ostream& operator<<(std::ostream& os, const KeepCase& c) { return os << c.name; }
+
+constexpr ReplaceOptions kUserFile{.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true};
+
+std::function<fs::path(const fs::path&, const fs::path&)> fileWithMode(unsigned mode) {
+    return [mode](const fs::path& d, const fs::path&) {
+        write(d / "doc.p7s", "old signature");
+        ::chmod((d / "doc.p7s").c_str(), mode);
+        return d / "doc.p7s";
+    };
+}
+
+// doc.p7s in the output folder is a link to `target` (as the link holds it).
+std::function<fs::path(const fs::path&, const fs::path&)> linkTo(std::string target, bool create, unsigned mode = 0600) {
+    return [target, create, mode](const fs::path& d, const fs::path&) {
+        const fs::path real = (d / target).lexically_normal();
+        if (create) {
+            write(real, "old signature");
+            ::chmod(real.c_str(), mode);
+        }
+        fs::create_symlink(target, d / "doc.p7s");
+        return d / "doc.p7s";
+    };
+}
+
+class AtomicReplaceKeeps : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(AtomicReplaceKeeps, WhatTheFileWas) {
+    const auto& c = GetParam();
+    orv::testing::TempStateTree tree;
+    const fs::path dir = tree.root() / "out";
+    const fs::path other = tree.root() / "archive";
+    fs::create_directories(dir);
+    fs::create_directories(other);
+    const fs::path target = c.layout(dir, other);
+    const mode_t old = ::umask(022);
+    const ReplaceResult r = replaceFile(target.string(), std::string_view("new signature"), c.options);
+    ::umask(old);
+    EXPECT_EQ(r.failedAt, c.expected) << r.describe(target.string());
+    if (c.written) {
+        const fs::path written = tree.root() / *c.written;
+        EXPECT_FALSE(fs::is_symlink(written));
+        EXPECT_EQ(contents(written), "new signature");
+        struct stat st {};
+        ASSERT_EQ(::stat(written.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    if (c.link) EXPECT_TRUE(fs::is_symlink(tree.root() / *c.link));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    EXPECT_EQ(leftovers(other), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtomicReplaceKeeps,
+    ::testing::Values(
+        KeepCase{"mode0600", fileWithMode(0600), kUserFile, ReplaceStep::None, "out/doc.p7s", 0600, {}},
+        KeepCase{"mode0640", fileWithMode(0640), kUserFile, ReplaceStep::None, "out/doc.p7s", 0640, {}},
+        KeepCase{"mode0644", fileWithMode(0644), kUserFile, ReplaceStep::None, "out/doc.p7s", 0644, {}},
+        KeepCase{"mode0600UnderAnExactMode", fileWithMode(0600), {.mode = 0644, .keepMode = true}, ReplaceStep::None,
+                 "out/doc.p7s", 0600, {}},
+        KeepCase{"newFileLessTheUmask", [](const fs::path& d, const fs::path&) { return d / "doc.p7s"; }, kUserFile,
+                 ReplaceStep::None, "out/doc.p7s", 0644, {}},
+        KeepCase{"linkToAFileBesideIt", linkTo("real.p7s", true), kUserFile, ReplaceStep::None, "out/real.p7s", 0600,
+                 "out/doc.p7s"},
+        KeepCase{"linkToAFileInAnotherFolder", linkTo("../archive/real.p7s", true, 0640), kUserFile, ReplaceStep::None,
+                 "archive/real.p7s", 0640, "out/doc.p7s"},
+        KeepCase{"absoluteLinkToAnotherFolder",
+                 [](const fs::path& d, const fs::path& o) {
+                     write(o / "real.p7s", "old signature");
+                     ::chmod((o / "real.p7s").c_str(), 0600);
+                     fs::create_symlink(o / "real.p7s", d / "doc.p7s");
+                     return d / "doc.p7s";
+                 },
+                 kUserFile, ReplaceStep::None, "archive/real.p7s", 0600, "out/doc.p7s"},
+        KeepCase{"chainOfLinks",
+                 [](const fs::path& d, const fs::path& o) {
+                     write(o / "real.p7s", "old signature");
+                     ::chmod((o / "real.p7s").c_str(), 0600);
+                     fs::create_symlink("real.p7s", o / "hop.p7s");
+                     fs::create_symlink("../archive/hop.p7s", d / "doc.p7s");
+                     return d / "doc.p7s";
+                 },
+                 kUserFile, ReplaceStep::None, "archive/real.p7s", 0600, "archive/hop.p7s"},
+        // A link to no file yet: the file is made where the link leads, as a new one.
+        KeepCase{"danglingLink", linkTo("../archive/new.p7s", false), kUserFile, ReplaceStep::None,
+                 "archive/new.p7s", 0644, "out/doc.p7s"},
+        KeepCase{"danglingLinkIntoAMissingFolder", linkTo("../none/new.p7s", false), kUserFile,
+                 ReplaceStep::CreateTemporary, std::nullopt, 0, "out/doc.p7s"},
+        KeepCase{"linkLoop",
+                 [](const fs::path& d, const fs::path&) {
+                     fs::create_symlink("b.p7s", d / "doc.p7s");
+                     fs::create_symlink("doc.p7s", d / "b.p7s");
+                     return d / "doc.p7s";
+                 },
+                 kUserFile, ReplaceStep::CreateTemporary, std::nullopt, 0, "out/doc.p7s"},
+        // Files whose links are never followed: the link gives way to the new file.
+        KeepCase{"linkNotFollowed", linkTo("../archive/real.p7s", true), {.mode = 0600}, ReplaceStep::None,
+                 "out/doc.p7s", 0600, std::nullopt},
+        // For a name that must not exist, a link is one that does.
+        KeepCase{"linkWhereNothingMayExist", linkTo("../archive/new.p7s", false),
+                 {.mode = 0600, .followLink = true, .mustNotExist = true}, ReplaceStep::Rename, std::nullopt, 0,
+                 "out/doc.p7s"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AtomicReplace, TheLinksTargetElsewhereIsUntouchedWhenLinksAreNotFollowed) {
+    orv::testing::TempStateTree tree;
+    write(tree.root() / "key.pem", "the key");
+    fs::create_symlink(tree.root() / "key.pem", tree.root() / "link.pem");
+    ASSERT_TRUE(replaceFile((tree.root() / "link.pem").string(), std::string_view("new"), {.mode = 0600}).ok());
+    EXPECT_EQ(contents(tree.root() / "key.pem"), "the key");
+    EXPECT_FALSE(fs::is_symlink(tree.root() / "link.pem"));
+}
+
+// Where another user could have planted the link (a sticky folder open to
+// everyone, as /tmp), it is not followed, as the kernel would not follow it.
+TEST(AtomicReplace, AForeignLinkInAStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a link owned by another user";
+    orv::testing::TempStateTree tree;
+    ::chmod(tree.root().c_str(), 0755);
+    const fs::path shared = tree.root() / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    write(tree.root() / "victim", "precious");
+    fs::create_symlink(tree.root() / "victim", shared / "doc.p7s");
+    ASSERT_EQ(::lchown((shared / "doc.p7s").c_str(), 65534, 65534), 0);
+    const ReplaceResult r = replaceFile((shared / "doc.p7s").string(), std::string_view("new"), kUserFile);
+    EXPECT_EQ(r.failedAt, ReplaceStep::CreateTemporary);
+    EXPECT_EQ(r.systemError, EACCES);
+    EXPECT_EQ(contents(tree.root() / "victim"), "precious");
+    EXPECT_EQ(leftovers(shared), std::vector<std::string>{});
+}
+
+// Owner and group pass where the process may give them: as root always; as
+// another user the file becomes that user's, and a group it could not keep
+// gets no more than others.
+TEST(AtomicReplace, OwnerAndGroupPassWherePermitted) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+    orv::testing::TempStateTree tree;
+    ::chmod(tree.root().c_str(), 0755);
+    const fs::path dir = tree.root() / "out";
+    fs::create_directory(dir);
+    ::chmod(dir.c_str(), 0777);
+
+    const fs::path theirs = dir / "theirs.p7s";
+    write(theirs, "old");
+    ASSERT_EQ(::chown(theirs.c_str(), 12345, 23456), 0);
+    ::chmod(theirs.c_str(), 0640);
+    ASSERT_TRUE(replaceFile(theirs.string(), std::string_view("new"), kUserFile).ok());
+    struct stat st {};
+    ASSERT_EQ(::stat(theirs.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 23456u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // Root's file rewritten by an ordinary user (65534) who may write the folder.
+    const fs::path roots = dir / "roots.p7s";
+    write(roots, "old");
+    ::chmod(roots.c_str(), 0664);
+    const ReplaceResult r = runIn(Run::Unprivileged, [&] {
+        return replaceFile(roots.string(), std::string_view("new"), kUserFile);
+    });
+    ASSERT_TRUE(r.ok()) << r.describe(roots.string());
+    ASSERT_EQ(::stat(roots.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_NE(st.st_gid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
 TEST(AtomicReplace, ABareNameIsReplacedInTheWorkingFolder) {
     orv::testing::TempStateTree tree;
     const fs::path before = fs::current_path();

@@ -6,6 +6,10 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "desktop/ui/comum/CaminhosSaida.h"
 #include "platform/os/testing/TempStateTree.h"
 
@@ -102,6 +106,47 @@ TEST(CaminhosSaida, ReplacingKeepsTheOldFileWhenTheFolderRefuses) {
     // A folder that cannot exist (its parent is a file), for any user.
     EXPECT_FALSE(substituirPorCopia(QString::fromStdString(origem.string()),
                                     QString::fromStdString((origem / "dentro.p7s").string())));
+}
+
+// The signed and stamped copy over an existing signature keeps that file's
+// mode, and through a link replaces the file the link leads to.
+TEST(CaminhosSaida, ReplacingKeepsTheModeAndTheLink) {
+    namespace fs = std::filesystem;
+    orv::testing::TempStateTree arvore;
+    const fs::path origem = arvore.root() / "origem.p7s";
+    {
+        QFile f(QString::fromStdString(origem.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("novo");
+    }
+    fs::create_directories(arvore.root() / "docs");
+    fs::create_directories(arvore.root() / "arquivo");
+    const struct {
+        const char* nome;
+        const char* ligacao;  // nullptr: a plain file
+        unsigned modo;
+    } casos[] = {{"modo_0600", nullptr, 0600},
+                 {"modo_0640", nullptr, 0640},
+                 {"ligacao_ao_lado", "real.p7s", 0600},
+                 {"ligacao_noutra_pasta", "../arquivo/real.p7s", 0640}};
+    for (const auto& c : casos) {
+        const fs::path destino = arvore.root() / "docs" / (std::string(c.nome) + ".p7s");
+        const fs::path alvo = c.ligacao ? (destino.parent_path() / c.ligacao).lexically_normal() : destino;
+        {
+            QFile f(QString::fromStdString(alvo.string()));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("antigo");
+        }
+        ASSERT_EQ(::chmod(alvo.c_str(), c.modo), 0);
+        if (c.ligacao) fs::create_symlink(c.ligacao, destino);
+        EXPECT_TRUE(substituirPorCopia(QString::fromStdString(origem.string()), QString::fromStdString(destino.string())))
+            << c.nome;
+        if (c.ligacao) EXPECT_TRUE(fs::is_symlink(destino)) << c.nome;
+        QFile lido(QString::fromStdString(alvo.string()));
+        ASSERT_TRUE(lido.open(QIODevice::ReadOnly)) << c.nome;
+        EXPECT_EQ(lido.readAll(), QByteArray("novo")) << c.nome;
+        EXPECT_EQ(static_cast<unsigned>(fs::status(alvo).permissions() & fs::perms::all), c.modo) << c.nome;
+    }
 }
 
 }  // namespace
