@@ -20,6 +20,7 @@
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/StateLocations.h"
 #include "platform/crypt/testing/PkiDeTeste.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
@@ -495,20 +496,82 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSobrescrita{"CoAssinarNaPropriaPastaNaoPergunta", false, true, 1, false, true}),
     [](const auto& i) { return std::string(i.param.nome); });
 
-TEST_F(Fluxos, SaveNeverOverwrites) {
+// No temporary file of a replacement is left in `pasta`.
+::testing::AssertionResult semTemporarios(const fs::path& pasta) {
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (orv::os::isReplacementTemporary(e.path().filename().string()))
+            return ::testing::AssertionFailure() << "left behind: " << e.path();
+    return ::testing::AssertionSuccess();
+}
+
+// Saving starts in the document's own folder with its name; a file the
+// chooser gives back after the user confirmed replacing it is replaced
+// whole, keeping its permissions; a new name is written; the document itself
+// is left alone.
+TEST_F(Fluxos, SaveStartsBesideTheDocumentAndReplacesAConfirmedFile) {
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     aba.abrirArquivo(caminho("contrato.pdf"));
-    escreverBytes(ambiente.pasta() / "existe.pdf", "antigo");
+    const fs::path existe = ambiente.pasta() / "existe.pdf";
+    escreverBytes(existe, "antigo");
+    fs::permissions(existe, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string original = ler(ambiente.pasta() / "contrato.pdf");
     s.dialogos.respostas.push_back(QStringList{caminho("existe.pdf")});
     s.dialogos.respostas.push_back(QStringList{caminho("copia.pdf")});
-    s.caixa.responder({1, 1});
+    s.dialogos.respostas.push_back(QStringList{caminho("contrato.pdf")});
+    s.caixa.responder({1, 1, 1});
     aba.salvar();
     aba.salvar();
-    ASSERT_EQ(s.caixa.chamadas.size(), 2u);
-    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtDocumentoJaExisteNaoSalvo));
-    EXPECT_EQ(ler(ambiente.pasta() / "existe.pdf"), "antigo");
-    EXPECT_EQ(s.caixa.chamadas[1].mensagem, t(txtArquivoSalvoSucesso));
-    EXPECT_EQ(ler(ambiente.pasta() / "copia.pdf"), ler(ambiente.pasta() / "contrato.pdf"));
+    aba.salvar();
+    ASSERT_EQ(s.dialogos.pedidos.size(), 3u);
+    EXPECT_EQ(s.dialogos.pedidos[0].pasta, caminho("contrato.pdf"));
+    ASSERT_EQ(s.caixa.chamadas.size(), 3u);
+    for (const auto& c : s.caixa.chamadas) {
+        EXPECT_EQ(c.mensagem, t(txtArquivoSalvoSucesso));
+        EXPECT_EQ(c.tipo, mtInformation);
+    }
+    EXPECT_EQ(ler(existe), original);
+    EXPECT_EQ(fs::status(existe).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ler(ambiente.pasta() / "copia.pdf"), original);
+    EXPECT_EQ(ler(ambiente.pasta() / "contrato.pdf"), original);
+    EXPECT_TRUE(semTemporarios(ambiente.pasta()));
+}
+
+// A document extracted from a signature lies in the private temporary
+// folder: the chooser starts in the signature's folder instead, under the
+// document's name.
+TEST_F(Fluxos, SavingAnExtractedDocumentStartsInTheSignaturesFolder) {
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo((ambiente.pasta() / "contrato.pdf").string(), p7s.string(), "", &conforme), 1);
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(p7s.string()));
+    s.caixa.chamadas.clear();
+    aba.salvar();  // cancelled
+    ASSERT_EQ(s.dialogos.pedidos.size(), 1u);
+    EXPECT_EQ(s.dialogos.pedidos[0].pasta, caminho("contrato.pdf"));
+    EXPECT_TRUE(s.caixa.chamadas.empty());
+}
+
+// A copy that fails leaves the file it was to replace as it was.
+TEST_F(Fluxos, AFailedSaveKeepsTheExistingFile) {
+    const fs::path doc = ambiente.pasta() / "rascunho.txt";
+    escreverBytes(doc, "rascunho");
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(doc.string()));
+    const fs::path existe = ambiente.pasta() / "existe.txt";
+    escreverBytes(existe, "antigo");
+    fs::remove(doc);  // the document is gone before it could be copied
+    s.dialogos.respostas.push_back(QStringList{caminho("existe.txt")});
+    s.caixa.chamadas.clear();
+    s.caixa.responder({1});
+    aba.salvar();
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    EXPECT_EQ(s.caixa.chamadas[0].tipo, mtError);
+    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtProblemaSalvarArquivoPasta));
+    EXPECT_EQ(ler(existe), "antigo");
+    EXPECT_TRUE(semTemporarios(ambiente.pasta()));
 }
 
 TEST_F(Fluxos, OpenCopyGoesToAPrivateFolder) {
