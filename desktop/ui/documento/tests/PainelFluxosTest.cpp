@@ -17,6 +17,7 @@
 #include "DocumentosTeste.h"
 #include "ServicosTeste.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
@@ -227,6 +228,93 @@ TEST_F(Painel, NotASignatureClosesThePanelAndShowsTheFile) {
     EXPECT_EQ(aba.getTipoVisualizador(), TfDocumento::Texto);
     EXPECT_EQ(aba.getCaminhoDocumento().toStdString(), falso.string());
 }
+
+// The chooser of the signed document, answering from a script and noting
+// whether a loading window was on screen when it opened.
+class DialogosObservados final : public orv::ui::DialogosArquivo {
+public:
+    std::optional<QString> resposta;
+    std::vector<orv::ui::PedidoArquivo> pedidos;
+    std::vector<bool> carregandoVisivel;
+    const TfrmCarregando* carregando = nullptr;
+
+    std::optional<QString> abrirArquivo(QWidget*, const orv::ui::PedidoArquivo& p) override {
+        pedidos.push_back(p);
+        carregandoVisivel.push_back(carregando != nullptr && carregando->isVisible());
+        return resposta;
+    }
+    std::optional<QStringList> abrirArquivos(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+    std::optional<QString> salvarArquivo(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+    std::optional<QString> escolherPasta(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+};
+
+struct CasoDestacada {
+    const char* nome;
+    bool documentoAoLado;   // contrato.txt lies beside contrato.txt.p7s
+    bool alterado;          // ...changed after signing
+    bool escolher;          // without it, the user picks the document
+    int perguntas;          // choosers opened
+    int status;             // the panel's verification status
+    int estado;             // the tab's state (0 none)
+};
+
+void PrintTo(const CasoDestacada& c, std::ostream* os) { *os << c.nome; }
+
+class Destacada : public Painel, public ::testing::WithParamInterface<CasoDestacada> {};
+
+// A detached signature: the document beside it is verified without a
+// question, its verdict shown also when it is not the document signed; only
+// without it is the user asked, in the signature's folder, with the loading
+// window out of the way.
+TEST_P(Destacada, TheDocumentBesideItIsUsedElseAskedForInItsFolder) {
+    const CasoDestacada& c = GetParam();
+    const fs::path outra = ambiente.pasta() / "outra";
+    fs::create_directories(outra);
+    const fs::path original = outra / "original.txt";
+    escreverBytes(original, "contrato de locacao\n");
+    const fs::path doc = ambiente.pasta() / "contrato.txt";
+    const fs::path p7s = ambiente.pasta() / "contrato.txt.p7s";
+    const auto r = orv::desktop::testes::executar(
+        {"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-in", original.string(), "-out", p7s.string(),
+         "-signer", orv::desktop::testes::icp("icp-a1-valido.pem").string(), "-inkey",
+         orv::desktop::testes::icp("icp-a1-valido.key").string()});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    if (c.documentoAoLado) escreverBytes(doc, c.alterado ? "contrato de locacao alterado\n" : "contrato de locacao\n");
+
+    DialogosObservados dialogos;
+    if (c.escolher) dialogos.resposta = QString::fromStdString(original.string());
+    s.servicos.dialogos = &dialogos;
+    QWidget janela;
+    janela.resize(400, 300);
+    janela.show();
+    TfrmCarregando carregando(&janela);
+    dialogos.carregando = &carregando;
+    carregando.mostrar();  // as the main window shows it while a tab opens
+    TfAssinante painel(s.servicos, {}, nullptr, verificadoraIcp());
+    s.caixa.padrao = orv::ui::mrOk;
+    EXPECT_EQ(painel.verificar(QString::fromStdString(p7s.string())), c.status);
+    EXPECT_EQ(painel.getEstado(), c.estado);
+    ASSERT_EQ(static_cast<int>(dialogos.pedidos.size()), c.perguntas);
+    if (c.perguntas > 0) {
+        EXPECT_EQ(dialogos.pedidos[0].pasta.toStdString(), ambiente.pasta().string());
+        EXPECT_FALSE(dialogos.carregandoVisivel[0]) << "the loading window covered the chooser";
+    }
+    EXPECT_TRUE(carregando.isVisible()) << "the loading window is back once the chooser closed";
+    if (c.estado != 0) {
+        ASSERT_EQ(painel.resumos().size(), 1u);
+        EXPECT_EQ(painel.resumos()[0].integra, !c.alterado);
+        const QString usado = QString::fromStdString((c.documentoAoLado ? doc : original).string());
+        EXPECT_EQ(painel.getArquivoExtraido(), usado);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Destacada,
+    ::testing::Values(CasoDestacada{"Beside", true, false, false, 0, 1, 3},
+                      CasoDestacada{"BesideButChanged", true, true, false, 0, 1, 3},
+                      CasoDestacada{"NoneBesideChosen", false, false, true, 1, 1, 3},
+                      CasoDestacada{"NoneBesideCancelled", false, false, false, 1, 0, 0}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 struct CasoEstado {
     const char* nome;
