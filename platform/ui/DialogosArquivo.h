@@ -26,6 +26,8 @@ public:
     virtual ~DialogosArquivo() = default;
     virtual std::optional<QString> abrirArquivo(QWidget* pai, const PedidoArquivo& pedido) = 0;
     virtual std::optional<QStringList> abrirArquivos(QWidget* pai, const PedidoArquivo& pedido) = 0;
+    // A name that comes back naming an existing file was confirmed for
+    // replacing (the chooser asks before it accepts one).
     virtual std::optional<QString> salvarArquivo(QWidget* pai, const PedidoArquivo& pedido) = 0;
     virtual std::optional<QString> escolherPasta(QWidget* pai, const PedidoArquivo& pedido) = 0;
 };

@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +27,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/pasta/FluxosPasta.h"
+#include "platform/ui/Tarefa.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 
@@ -377,6 +383,109 @@ TEST_F(Fluxos, ALongRunStopsBetweenFilesWhenCancelled) {
     EXPECT_TRUE(resumo.endsWith(t(idioma::txtProcessoAssinaturaCancelado) + "\n")) << resumo.toStdString();
     for (int i = 0; i < lista.size(); ++i)
         EXPECT_EQ(fs::exists(lista[i].toStdString() + ".p7s"), i < 3) << i;
+}
+
+// An authority that takes the request and never answers: the wait runs off
+// the screen thread behind the progress dialog, whose Cancel ends it at once;
+// the file is not listed as stamped and its signature stays as it was, in
+// the run with the stamp alone and in the one that signs first.
+struct CasoSilencio {
+    const char* nome;
+    OperacaoArquivo operacao;
+};
+
+class FluxosSilencio : public Fluxos, public ::testing::WithParamInterface<CasoSilencio> {};
+
+TEST_P(FluxosSilencio, TheWindowKeepsWorkingAndCancelEndsTheWaitAtOnce) {
+    const CasoSilencio& c = GetParam();
+    const fs::path doc = documento("contrato.pdf");
+    const fs::path p7s = assinarAntes(doc);
+    const std::string antes = lerTudo(p7s);
+    tsa->setResponder([](const orv::tspk::testing::TsaRequest&) { return orv::tspk::testing::TsaAnswer::silent(); });
+    principal.aba.selecionados = {q(c.operacao == OperacaoArquivo::Carimbar ? p7s : doc)};
+    caixa.padrao = orv::ui::mrYes;  // the existing signature may be replaced
+    FluxosPasta comProgresso(principal, caixa, [] { return criarProgressoLoteQt(nullptr); });
+
+    // A timer of the screen thread keeps firing while the authority is
+    // awaited; once the request has arrived and the timer has fired a few
+    // times, Cancel is clicked on the progress dialog.
+    int tiques = 0;
+    QTimer relogio;
+    relogio.setInterval(10);
+    QObject::connect(&relogio, &QTimer::timeout, [&] { ++tiques; });
+    QElapsedTimer decorrido;
+    qint64 canceladoEm = -1;
+    int tiquesAntesDoPedido = -1;
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (tsa->requestCount() == 0 || canceladoEm >= 0) return;
+        if (tiquesAntesDoPedido < 0) tiquesAntesDoPedido = tiques;
+        if (tiques < tiquesAntesDoPedido + 10) return;
+        auto* dialogo = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (dialogo == nullptr) return;
+        auto* cancelar = dialogo->findChild<QPushButton*>();
+        ASSERT_NE(cancelar, nullptr);
+        canceladoEm = decorrido.elapsed();
+        cancelar->click();
+    });
+    relogio.start();
+    vigia.start();
+    decorrido.start();
+    if (c.operacao == OperacaoArquivo::Carimbar) comProgresso.carimbarSelecionados();
+    else comProgresso.assinarECarimbarSelecionados();
+    const qint64 fim = decorrido.elapsed();
+    vigia.stop();
+    relogio.stop();
+
+    ASSERT_GE(canceladoEm, 0) << "the progress dialog never waited for the authority";
+    EXPECT_GE(tiques, tiquesAntesDoPedido + 10);
+    EXPECT_LT(fim - canceladoEm, 2000) << "cancel did not end the wait";
+    // Sign-then-stamp first asked to replace the existing signature.
+    ASSERT_EQ(caixa.chamadas.size(), c.operacao == OperacaoArquivo::Carimbar ? 1u : 2u);
+    EXPECT_EQ(caixa.chamadas.back().tipo, orv::ui::mtInformation);
+    const QString resumo = caixa.chamadas.back().mensagem;
+    const auto& cancelado = c.operacao == OperacaoArquivo::Carimbar ? idioma::txtProcessoCarimboCancelado
+                                                                     : idioma::txtProcessoAssinaturaCancelado;
+    EXPECT_EQ(resumo, t(cancelado) + QLatin1Char('\n'));
+    EXPECT_FALSE(resumo.contains(t(idioma::txtArquivosCarimbados)));
+
+    // The authority goes, and with it the connection still awaited: the
+    // dropped work returns, and nothing it did reaches the signature.
+    tsa->stop();
+    orv::ui::aguardarTarefasPendentes();
+    EXPECT_EQ(lerTudo(p7s), antes);
+    EXPECT_FALSE(temCarimbo(p7s));
+    EXPECT_TRUE(semIntermediarios());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FluxosSilencio,
+                         ::testing::Values(CasoSilencio{"Stamp", OperacaoArquivo::Carimbar},
+                                           CasoSilencio{"SignThenStamp", OperacaoArquivo::AssinarECarimbar}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// The same runs with the progress dialog and an authority that answers: the
+// stamp made on the worker's own stamper carries the run's options.
+TEST_F(Fluxos, StampingBehindTheProgressDialogStampsWithTheRunsOptions) {
+    const fs::path doc = documento("contrato.pdf");
+    const fs::path p7s = assinarAntes(doc);
+    principal.aba.selecionados = {q(p7s)};
+    principal.configuracao.modoAutenticacao = 1;
+    principal.setCertificadoAssinatura(certificado);
+    principal.configuracao.algoritmo = 256;
+    FluxosPasta comProgresso(principal, caixa, [] { return criarProgressoLoteQt(nullptr); });
+    comProgresso.carimbarSelecionados();
+    const QString resumo = unicaCaixa(orv::ui::mtInformation).mensagem;
+    EXPECT_EQ(resumo, t(idioma::txtArquivosCarimbados) + q(p7s) + QLatin1Char('\n'));
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+    const auto pedidos = tsa->requests();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_TRUE(pedidos[0].authenticated);
+    const std::string consulta(pedidos[0].query.begin(), pedidos[0].query.end());
+    const std::string sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
+    EXPECT_NE(consulta.find(sha256), std::string::npos);
+    orv::ui::aguardarTarefasPendentes();
+    EXPECT_TRUE(semIntermediarios());
 }
 
 TEST_F(Fluxos, AMissingPreSelectedCertificateAsksInPortugueseWhateverTheLanguage) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "desktop/core/wrappers/ChamadaCom.h"
 #include "platform/com/Bstr.h"
@@ -13,7 +14,7 @@ namespace orv::desktop {
 using orv::tspk::ITSPK;
 
 TOrvCarimbadora::TOrvCarimbadora(std::shared_ptr<const ContextoCom> contexto)
-    : tspk_(contexto->criar<ITSPK>(orv::tspk::CLSID_TSPK, "CoTSPK")) {
+    : contexto_(std::move(contexto)), tspk_(contexto_->criar<ITSPK>(orv::tspk::CLSID_TSPK, "CoTSPK")) {
     detalhe::chamar(tspk_.get(), &ITSPK::inicialize, "ITSPK.inicialize");
 }
 
@@ -57,7 +58,13 @@ void TOrvCarimbadora::setReqAutenticada(bool autenticada) {
 
 void TOrvCarimbadora::setCertificadoAutenticacao(const TOrvCertificado* certificado) {
     if (!certificado) throw ErroDesktop("ITSPK.setCertificadoAutenticacao: no certificate", orv::com::E_POINTER);
-    const orv::com::Bstr h(certificado->getIdCertificado());
+    setCertificadoAutenticacao(certificado->getIdCertificado());
+}
+
+void TOrvCarimbadora::setCertificadoAutenticacao(const std::string& idCertificado) {
+    if (idCertificado.empty())
+        throw ErroDesktop("ITSPK.setCertificadoAutenticacao: no certificate", orv::com::E_POINTER);
+    const orv::com::Bstr h(idCertificado);
     detalhe::chamar(tspk_.get(), &ITSPK::setCertificadoAutenticacao, "ITSPK.setCertificadoAutenticacao", h.get());
 }
 

@@ -31,6 +31,9 @@ public:
     void setReqAutenticada(bool autenticada);
     // The certificate that signs the requests; raises ErroDesktop without one.
     void setCertificadoAutenticacao(const TOrvCertificado* certificado);
+    // The same by the certificate's thumbprint (40 hexadecimal digits): a
+    // stamper made on another thread gets it as a value.
+    void setCertificadoAutenticacao(const std::string& idCertificado);
     // No authentication certificate: the server otherwise names the last one
     // set in every later request (its identity extension), authenticated or not.
     void limparCertificadoAutenticacao();
@@ -43,8 +46,12 @@ public:
     // emptied: its length, and entry `indice`.
     int getCountAssinaturas();
     int getStatusCarimbo(int indice);
+    // How this stamper's server object was made: another stamper for a
+    // worker thread is made the same way.
+    const std::shared_ptr<const ContextoCom>& getContexto() const { return contexto_; }
 
 private:
+    std::shared_ptr<const ContextoCom> contexto_;
     orv::com::ComPtr<orv::tspk::ITSPK> tspk_;
 };
 

@@ -113,6 +113,15 @@ ORV_CENA_GALERIA(pastaProgresso, "pasta-progresso-lote", [](const ContextoCena&)
     return d;
 });
 
+// A file's stamp awaited from the authority: busy, and Cancel.
+ORV_CENA_GALERIA(pastaAguardandoCarimbo, "pasta-progresso-carimbo", [](const ContextoCena&) -> std::unique_ptr<QWidget> {
+    auto d = orv::desktop::ui::criarDialogoProgresso(nullptr, 1);
+    orv::desktop::ui::mostrarProgresso(*d, 0, 1, pastaDemo() + QStringLiteral("/contrato-locacao.pdf.p7s"));
+    orv::desktop::ui::mostrarAguardando(*d);
+    d->adjustSize();
+    return d;
+});
+
 // The boxes keep the program's one box look: titles and buttons in
 // Portuguese, the message in the user's language.
 std::unique_ptr<QWidget> caixa(const ContextoCena& c, const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoes) {

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 
@@ -20,7 +21,9 @@
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/Texto.h"
+#include "platform/com/Runtime.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/ui/Tarefa.h"
 #include "platform/ui/CaixaMensagem.h"
 
 namespace orv::desktop::ui {
@@ -50,10 +53,48 @@ public:
     bool antesDoArquivo(int indice, const QString& caminho) override {
         if (!dialogo_) return true;
         if (dialogo_->wasCanceled()) return false;
+        // Shown again after a wait that ended (done() hides it).
+        if (!dialogo_->isVisible()) dialogo_->show();
         // setValue lets the dialog paint and take the Cancel click; the
         // dialog is application-modal, so no other window can act meanwhile.
         mostrarProgresso(*dialogo_, indice, total_, caminho);
         return !dialogo_->wasCanceled();
+    }
+
+    std::optional<int> aguardar(std::function<int()> trabalho) override {
+        if (!dialogo_) return trabalho();
+        if (dialogo_->wasCanceled()) return std::nullopt;
+        orv::ui::Tarefa tarefa([trabalho = std::move(trabalho)](orv::ui::ControleTarefa&) {
+            return orv::ui::ResultadoTarefa{orv::ui::DesfechoTarefa::Sucesso, trabalho(), {}};
+        });
+        std::optional<int> resultado;
+        QProgressDialog* dialogo = dialogo_.get();
+        const QMetaObject::Connection ligacao =
+            QObject::connect(&tarefa, &orv::ui::Tarefa::finished, dialogo,
+                             [dialogo, &resultado](const orv::ui::ResultadoTarefa& r) {
+                                 // A work that raised gives -1, as the wrapper does.
+                                 resultado = r.desfecho == orv::ui::DesfechoTarefa::Falha ? -1 : r.codigo;
+                                 dialogo->done(QDialog::Accepted);
+                             });
+        const int valor = dialogo->value();
+        mostrarAguardando(*dialogo);
+        tarefa.start();
+        // This wait is no question: it ends by itself when the work returns,
+        // or at once by Cancel (which hides the dialog), Escape or the
+        // window's close button. So it runs the dialog's own loop rather
+        // than the modal runner, which answers questions (and, scripted,
+        // would answer this one before the work is done). The timers and
+        // the painting of every window go on meanwhile.
+        dialogo->exec();
+        // Not delivered when the loop ended: the user ended the wait, and a
+        // result that comes after that counts for nothing. The task is
+        // dropped with this scope and never waited for.
+        const bool entregue = resultado.has_value();
+        QObject::disconnect(ligacao);
+        if (!entregue) tarefa.cancel();
+        dialogo->setRange(0, total_);
+        dialogo->setValue(valor);
+        return entregue ? resultado : std::nullopt;
     }
 
     void concluir() override {
@@ -139,6 +180,11 @@ void mostrarProgresso(QProgressDialog& dialogo, int indice, int total, const QSt
     dialogo.setLabelText(t(idioma::txtPastaProcessandoArquivo).arg(indice + 1).arg(total) + QLatin1Char('\n') +
                          QFileInfo(caminho).fileName());
     dialogo.setValue(indice);
+}
+
+void mostrarAguardando(QProgressDialog& dialogo) {
+    // Nothing tells how far the authority has got.
+    dialogo.setRange(0, 0);
 }
 
 std::unique_ptr<ProgressoLote> criarProgressoLoteQt(QWidget* dono) { return std::make_unique<ProgressoLoteQt>(dono); }
@@ -260,13 +306,22 @@ void ComandoAssinatura::confirmarSobrescrita(const QString& arquivo, const QStri
     if (r != orv::ui::mrYes) throw ProcessoCancelado::assinatura();
 }
 
+void AjustesCarimbo::aplicar(TOrvCarimbadora& carimbadora) const {
+    if (certificadoAutenticacao.empty()) carimbadora.limparCertificadoAutenticacao();
+    else carimbadora.setCertificadoAutenticacao(certificadoAutenticacao);
+    carimbadora.setReqAutenticada(autenticada);
+    carimbadora.setServidor(servidor);
+    carimbadora.setPorta(porta);
+    if (algoritmo != 0) carimbadora.setAlgoritmo(algoritmo);
+}
+
 void ComandoAssinatura::configurarCarimbadora(bool perguntarCertificado) {
-    TOrvCarimbadora& carimbadora = *contexto_.carimbadora();
+    AjustesCarimbo ajustes;
     ISelecaoCarimbo* selecao = contexto_.selecao();
     auto autenticarCom = [&](const std::shared_ptr<TOrvCertificado>& c) {
-        carimbadora.setCertificadoAutenticacao(c.get());
+        ajustes.certificadoAutenticacao = c->getIdCertificado();
         if (selecao != nullptr) selecao->setCertificadoAutenticacao(c);
-        carimbadora.setReqAutenticada(true);
+        ajustes.autenticada = true;
     };
     switch (opcoes_.modoAutenticacao) {
         case 1: {
@@ -280,7 +335,7 @@ void ComandoAssinatura::configurarCarimbadora(bool perguntarCertificado) {
                 contexto_.setCertificado(c);
             }
             if (c) autenticarCom(c);
-            else carimbadora.setReqAutenticada(true);
+            else ajustes.autenticada = true;
             break;
         }
         case 2: {
@@ -290,37 +345,80 @@ void ComandoAssinatura::configurarCarimbadora(bool perguntarCertificado) {
             break;
         }
         default:
-            // "Não se autenticar": nothing of an earlier stamp's certificate goes out.
-            carimbadora.limparCertificadoAutenticacao();
-            carimbadora.setReqAutenticada(false);
+            // "Não se autenticar": nothing of an earlier stamp's certificate
+            // goes out (the certificate is left empty).
+            ajustes.autenticada = false;
             break;
     }
 
     if (opcoes_.servidorPadrao && !opcoes_.hostPadrao.trimmed().isEmpty()) {
-        carimbadora.setServidor(opcoes_.hostPadrao.toStdString());
+        ajustes.servidor = opcoes_.hostPadrao.toStdString();
         if (opcoes_.portaPadrao < 1)
             throw ErroDesktop(ts(idioma::txtConfigurePortaServidor) + opcoes_.hostPadrao.toStdString());
-        carimbadora.setPorta(opcoes_.portaPadrao);
+        ajustes.porta = opcoes_.portaPadrao;
     } else {
         if (selecao == nullptr) throw ErroDesktop(ts(idioma::txtNaoExisteACTHabilitada));
         if (selecao->exibir() != orv::ui::mrOk) throw ProcessoCancelado::carimbo();
         const QString host = selecao->getHost();
         if (host.trimmed().isEmpty()) throw ErroDesktop(ts(idioma::txtNaoExisteACTHabilitada));
-        carimbadora.setServidor(host.toStdString());
+        ajustes.servidor = host.toStdString();
         if (selecao->getPorta() < 1) throw ErroDesktop(ts(idioma::txtConfigurePortaServidor) + host.toStdString());
-        carimbadora.setPorta(selecao->getPorta());
+        ajustes.porta = selecao->getPorta();
         if (selecao->isRequisicaoAutenticada()) {
             if (auto c = selecao->getCertificadoAutenticacao()) {
-                carimbadora.setCertificadoAutenticacao(c.get());
-                carimbadora.setReqAutenticada(true);
+                ajustes.certificadoAutenticacao = c->getIdCertificado();
+                ajustes.autenticada = true;
             }
         }
     }
-    if (opcoes_.algoritmo != 0) carimbadora.setAlgoritmo(opcoes_.algoritmo);
+    ajustes.algoritmo = opcoes_.algoritmo;
+    // The run's stamper keeps them, as it always did between runs.
+    ajustes.aplicar(*contexto_.carimbadora());
+    ajustes_ = std::move(ajustes);
 }
 
-ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
-                                              const TOrvCertificado* certificado, const std::string& comentario) {
+std::optional<int> ComandoAssinatura::carimbar(const QString& arquivo, std::shared_ptr<const void> dono,
+                                              ProgressoLote* progresso, bool& nenhumNovo) {
+    nenhumNovo = false;
+    // One stamp on `carimbadora`, and whether it stamped no signer (the
+    // server answers success also when every signer carried a token already).
+    auto carimbarCom = [](TOrvCarimbadora& carimbadora, const std::string& caminho, bool& nada) -> int {
+        carimbadora.setCaminhoArqSaida(caminho);
+        const int antes = entradasCarimbo(carimbadora);
+        const int r = carimbadora.CarimbarArquivoPkcs7(caminho);
+        nada = desfechoCarimbo(r) == Desfecho::Sucesso && nenhumCarimboNovo(carimbadora, antes);
+        return r;
+    };
+    if (progresso == nullptr) return carimbarCom(*contexto_.carimbadora(), arquivo.toStdString(), nenhumNovo);
+    // The server's objects belong to the thread that made them: the work
+    // makes a stamper of its own, with the run's options, and gets only
+    // values. It keeps the intermediate folder (`dono`) until it returns.
+    auto nada = std::make_shared<std::atomic<bool>>(false);
+    const std::optional<int> r =
+        progresso->aguardar([contexto = contexto_.carimbadora()->getContexto(), ajustes = ajustes_,
+                             caminho = arquivo.toStdString(), dono = std::move(dono), nada, carimbarCom]() -> int {
+            orv::com::CoInitialize(nullptr);
+            int status = -1;
+            try {
+                TOrvCarimbadora carimbadora(contexto);
+                ajustes.aplicar(carimbadora);
+                bool semNovo = false;
+                status = carimbarCom(carimbadora, caminho, semNovo);
+                nada->store(semNovo);
+            } catch (const std::exception&) {
+                status = -1;
+            }
+            orv::com::CoUninitialize();
+            return status;
+        });
+    // A wait that returned a value saw the work end.
+    if (r) nenhumNovo = nada->load();
+    return r;
+}
+
+std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QString& arquivo,
+                                                             const QString& saida, const TOrvCertificado* certificado,
+                                                             const std::string& comentario, ProgressoLote* progresso) {
     ResultadoArquivo r;
     r.operacao = operacao;
     r.arquivo = arquivo;
@@ -346,10 +444,19 @@ ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QS
         r.falha = EtapaFalha::Gravacao;
         return r;
     }
-    struct Limpeza {
-        QString arquivo;
-        ~Limpeza() { removerIntermediario(arquivo); }
-    } limpeza{intermediario};
+    // Shared with a stamp that runs on another thread: the folder goes when
+    // both are done with it.
+    class Limpeza {
+    public:
+        explicit Limpeza(QString arquivo) : arquivo_(std::move(arquivo)) {}
+        ~Limpeza() { removerIntermediario(arquivo_); }
+        Limpeza(const Limpeza&) = delete;
+        Limpeza& operator=(const Limpeza&) = delete;
+
+    private:
+        QString arquivo_;
+    };
+    auto limpeza = std::make_shared<const Limpeza>(intermediario);
 
     if (isSignatureOperation(operacao)) {
         if (opcoes_.atualizarLCR) atualizarLCRs(const_cast<TOrvCertificado&>(*certificado));
@@ -371,10 +478,11 @@ ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QS
     }
 
     if (isStampOperation(operacao)) {
-        TOrvCarimbadora& carimbadora = *contexto_.carimbadora();
-        carimbadora.setCaminhoArqSaida(intermediario.toStdString());
-        const int entradasAntes = entradasCarimbo(carimbadora);
-        r.status = carimbadora.CarimbarArquivoPkcs7(intermediario.toStdString());
+        bool nenhumNovo = false;
+        const std::optional<int> status = carimbar(intermediario, limpeza, progresso, nenhumNovo);
+        // Cancelled while waiting: the final file stays as it was.
+        if (!status) return std::nullopt;
+        r.status = *status;
         if (desfechoCarimbo(r.status) != Desfecho::Sucesso) {
             r.falha = EtapaFalha::Carimbo;
             return r;
@@ -382,7 +490,7 @@ ResultadoArquivo ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QS
         // The server answers success also when every signer carried a token
         // already; then it asked no authority and changed nothing, and the
         // file stays untouched.
-        if (operacao == OperacaoArquivo::Carimbar && nenhumCarimboNovo(carimbadora, entradasAntes)) {
+        if (operacao == OperacaoArquivo::Carimbar && nenhumNovo) {
             r.jaCarimbado = true;
             return r;
         }
@@ -423,7 +531,13 @@ ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QSt
                 resultado.interrompido = true;
                 break;
             }
-            resultado.arquivos.push_back(trabalhar(operacao, arquivos[i], saidas[i], certificado.get(), comentario));
+            std::optional<ResultadoArquivo> r =
+                trabalhar(operacao, arquivos[i], saidas[i], certificado.get(), comentario, progresso.get());
+            if (!r) {
+                resultado.interrompido = true;
+                break;
+            }
+            resultado.arquivos.push_back(std::move(*r));
         }
         if (progresso) progresso->concluir();
     } catch (const ProcessoCancelado& e) {

@@ -16,12 +16,21 @@
 // file, flushed to disk and then renamed over it; the intermediate file and
 // its folder are removed whatever happens. A file that fails leaves the final
 // file as it was.
+//
+// The time-stamping authority may take long to answer, or never answer until
+// the transport's deadline: with a progress (the windows' runs) the stamp
+// request runs on a thread of its own, on a stamper made there with the same
+// options, while the progress dialog shows that it is busy and offers Cancel.
+// Cancel stops the wait at once: the file's result is dropped when it comes
+// (its intermediate file is removed then), the final file is not touched, and
+// the run ends as interrupted before that file.
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +55,10 @@ public:
     // Before file `indice` (0 based) of the run: false when the user asked to
     // stop.
     virtual bool antesDoArquivo(int indice, const QString& caminho) = 0;
+    // Runs `trabalho` (which must not touch the caller's objects: it may run
+    // on another thread) and gives its result; nothing when the user
+    // cancelled while waiting for it. By default it runs at once, here.
+    virtual std::optional<int> aguardar(std::function<int()> trabalho) { return trabalho(); }
     virtual void concluir() = 0;
 };
 
@@ -53,12 +66,15 @@ public:
 // and value before file `indice` (0 based).
 std::unique_ptr<QProgressDialog> criarDialogoProgresso(QWidget* dono, int total);
 void mostrarProgresso(QProgressDialog& dialogo, int indice, int total, const QString& caminho);
+// The dialog while a step is awaited: the bar says "busy", Cancel stays.
+void mostrarAguardando(QProgressDialog& dialogo);
 
 // A progress dialog on `dono` (null: a top-level one), application-modal so
 // that nothing else can be clicked (nor the main window closed) while the
 // files are worked on. It shows once the questions are answered and the work
 // starts, one file or many, and keeps the window painted between the
-// servers' calls.
+// servers' calls. While a step waits (aguardar) the step runs on a thread of
+// its own, the bar says "busy" and Cancel ends the wait at once.
 std::unique_ptr<ProgressoLote> criarProgressoLoteQt(QWidget* dono);
 
 // The options a run reads.
@@ -102,6 +118,21 @@ public:
     // mode 1).
     virtual std::shared_ptr<TOrvCertificado> getCertificado() const = 0;
     virtual void setCertificado(std::shared_ptr<TOrvCertificado> certificado) = 0;
+};
+
+// The stamper's options for a run, as values: set on the run's stamper and
+// on one made for a worker thread alike.
+struct AjustesCarimbo {
+    std::string servidor;
+    int porta = 0;
+    bool autenticada = false;
+    // The thumbprint of the certificate that signs the requests; empty: none
+    // goes out (not even one an earlier run set on the same stamper).
+    std::string certificadoAutenticacao;
+    // 0 leaves the time-stamp server's default.
+    int algoritmo = 0;
+
+    void aplicar(TOrvCarimbadora& carimbadora) const;
 };
 
 // The step where a file's work stopped.
@@ -163,13 +194,21 @@ private:
     std::string pedirComentario();
     void confirmarSobrescrita(const QString& arquivo, const QString& saida);
     void configurarCarimbadora(bool perguntarCertificado);
-    ResultadoArquivo trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
-                               const TOrvCertificado* certificado, const std::string& comentario);
+    // Nothing when the user cancelled while the file's stamp was awaited.
+    std::optional<ResultadoArquivo> trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
+                                              const TOrvCertificado* certificado, const std::string& comentario,
+                                              ProgressoLote* progresso);
+    // The stamp of the intermediate file `arquivo`; `dono` keeps its folder
+    // until the stamp has returned, also when the wait was cancelled.
+    // `nenhumNovo`: the server answered success but stamped no signer.
+    std::optional<int> carimbar(const QString& arquivo, std::shared_ptr<const void> dono, ProgressoLote* progresso,
+                                bool& nenhumNovo);
 
     ContextoAssinatura& contexto_;
     orv::ui::CaixaMensagem& caixa_;
     OpcoesAssinatura opcoes_;
     FabricaProgresso progresso_;
+    AjustesCarimbo ajustes_;
 };
 
 // For each certificate of the path of `certificado` whose issuer's CRL is

@@ -51,4 +51,18 @@ void TfrmCarregando::mostrar() {
     repaint();
 }
 
+TfrmCarregando::Afastadas::Afastadas() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* c = qobject_cast<TfrmCarregando*>(w);
+        if (c == nullptr || !c->isVisible()) continue;
+        c->hide();
+        ocultas_.emplace_back(c);
+    }
+}
+
+TfrmCarregando::Afastadas::~Afastadas() {
+    for (const QPointer<TfrmCarregando>& c : ocultas_)
+        if (c) c->show();
+}
+
 }  // namespace orv::desktop::ui

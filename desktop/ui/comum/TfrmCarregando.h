@@ -3,7 +3,10 @@
 // label, shown centred on its owner while a long step runs on the main thread
 // (a document opening, the chooser loading the store). `mostrar` paints it at
 // once so that it is on screen before the work starts.
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
 
 class QLabel;
 
@@ -19,6 +22,21 @@ public:
     // Shows the window centred on its owner (on the screen without one) and
     // paints it before returning.
     void mostrar();
+
+    // While a question opens in the middle of a step (a chooser, a message
+    // box), the loading windows on screen step aside: they stay on top of
+    // everything and would cover it. Hidden for this object's life, shown
+    // again afterwards (those not closed meanwhile).
+    class Afastadas {
+    public:
+        Afastadas();
+        ~Afastadas();
+        Afastadas(const Afastadas&) = delete;
+        Afastadas& operator=(const Afastadas&) = delete;
+
+    private:
+        std::vector<QPointer<TfrmCarregando>> ocultas_;
+    };
 
 private:
     QLabel* lblTexto;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -16,7 +17,9 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
+#include "desktop/ui/comum/DocumentoAoLado.h"
 #include "desktop/ui/comum/MensagensStatus.h"
+#include "desktop/ui/comum/TfrmCarregando.h"
 #include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/DialogosArquivo.h"
 #include "platform/ui/NomeObjeto.h"
@@ -126,13 +129,23 @@ int TfAssinante::verificar(const QString& caminho) {
         const std::string arquivo = caminho.toStdString();
         detached_ = verificadora_->isArquivoAssinadoDetached(arquivo) == 1;
         if (detached_) {
-            orv::ui::PedidoArquivo pedido;
-            pedido.titulo = t(txtAbrirArquivoOriginal);
-            pedido.filtro = QStringLiteral("All files (*)");
-            const auto escolhido = servicos_.dialogos ? servicos_.dialogos->abrirArquivo(this, pedido) : std::nullopt;
-            if (!escolhido) return 0;
+            // The document signed lies beside its signature as a rule: that
+            // one is verified, and its verdict shown whatever it is. Only
+            // without it is the user asked, in the signature's folder.
+            QString documento = documentoAoLado(caminho);
+            if (documento.isEmpty()) {
+                orv::ui::PedidoArquivo pedido;
+                pedido.titulo = t(txtAbrirArquivoOriginal);
+                pedido.pasta = QFileInfo(caminho).absolutePath();
+                pedido.filtro = QStringLiteral("All files (*)");
+                const TfrmCarregando::Afastadas afastadas;
+                const auto escolhido =
+                    servicos_.dialogos ? servicos_.dialogos->abrirArquivo(this, pedido) : std::nullopt;
+                if (!escolhido) return 0;
+                documento = *escolhido;
+            }
             carregando.emplace(*this);
-            status = verificadora_->verifiqueAssinaturaDetached(arquivo, escolhido->toStdString());
+            status = verificadora_->verifiqueAssinaturaDetached(arquivo, documento.toStdString());
             const auto* lista = verificadora_->getAssinaturas();
             aceito = isAssinaturaConcluida(status) || (lista && !lista->empty());
         } else {
@@ -162,10 +175,12 @@ int TfAssinante::verificar(const QString& caminho) {
             exibirResumos(std::move(resumos), caminho);
             // The verdicts stand; the document beside them could not be had,
             // and the person is told why rather than shown nothing.
-            if (!detached_ && verificadora_->getStatusExtracao() != 1 && servicos_.caixa)
+            if (!detached_ && verificadora_->getStatusExtracao() != 1 && servicos_.caixa) {
+                const TfrmCarregando::Afastadas afastadas;
                 servicos_.caixa->MessageDlg(
                     QString::fromStdString(getMensagemErroAssinatura(verificadora_->getStatusExtracao())),
                     orv::ui::mtError, {orv::ui::mbOK});
+            }
         }
     } catch (const std::exception&) {
         aceito = false;
@@ -174,8 +189,10 @@ int TfAssinante::verificar(const QString& caminho) {
     if (!aceito) {
         modelo_->limpar();
         estado_ = EstadoNenhum;
-        if (servicos_.caixa)
+        if (servicos_.caixa) {
+            const TfrmCarregando::Afastadas afastadas;
             servicos_.caixa->MessageDlg(t(txtStatusAssinatura30018), orv::ui::mtError, {orv::ui::mbOK});
+        }
     }
     return status;
 }

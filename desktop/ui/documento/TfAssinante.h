@@ -1,6 +1,7 @@
 #pragma once
 // TfAssinante: the signatures panel at the left of a document tab. Verifies
-// a .p7s (attached, or detached with the document the user picks) through
+// a .p7s (attached, or detached with the document beside it, else the one
+// the user picks in the signature's folder) through
 // its own TOrvVerificadora, judges every signature at once (integrity, the
 // ICP-Brasil checker on the signer and its path, the time stamp) and builds
 // its tree in the same call: when `verificar` returns, the state the tab

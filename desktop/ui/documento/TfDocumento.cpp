@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -532,20 +533,31 @@ void TfDocumento::imprimir() {
 
 void TfDocumento::salvar() {
     if (documento_.isEmpty() || !servicos_.dialogos) return;
+    const QFileInfo documento(documento_);
     mu::PedidoArquivo pedido;
     pedido.titulo = t(txtSalvarDocumentoOriginal);
-    pedido.pasta = documento_;
-    pedido.filtro = QStringLiteral("*.%1 (*.%1);;* (*)").arg(QFileInfo(documento_).suffix());
+    // The chooser starts where the user keeps the file: the document's own
+    // folder, or for a document extracted from a signature (which lies in
+    // the private temporary folder) the signature's folder; the document's
+    // name is proposed.
+    const QString pasta = assinatura_.isEmpty() ? documento.absolutePath() : QFileInfo(assinatura_).absolutePath();
+    pedido.pasta = QDir(pasta).filePath(documento.fileName());
+    pedido.filtro = QStringLiteral("*.%1 (*.%1);;* (*)").arg(documento.suffix());
+    // The chooser itself asks before it gives back a file that exists: one
+    // that comes back was confirmed for replacing.
     const auto destino = servicos_.dialogos->salvarArquivo(this, pedido);
     if (!destino) return;
-    // Never over an existing file.
-    if (QFileInfo::exists(*destino)) {
-        mensagem(t(txtDocumentoJaExisteNaoSalvo), mu::mtError, {mu::mbOK});
+    const QFileInfo alvo(*destino);
+    // The document itself chosen: it already is there, nothing to copy.
+    if (alvo.exists() && alvo.canonicalFilePath() == documento.canonicalFilePath()) {
+        mensagem(t(txtArquivoSalvoSucesso), mu::mtInformation, {mu::mbOK});
         return;
     }
+    // A whole copy takes the chosen name in one rename: a failure at any
+    // step leaves a file that was there as it was.
     if (orv::os::replaceFileWithCopy(destino->toStdString(), documento_.toStdString(),
                                      std::numeric_limits<std::uint64_t>::max(),
-                                     {.mode = 0666, .applyUmask = true, .mustNotExist = true})
+                                     {.mode = 0666, .applyUmask = true, .keepMode = true})
             .ok())
         mensagem(t(txtArquivoSalvoSucesso), mu::mtInformation, {mu::mbOK});
     else

@@ -6,7 +6,8 @@
 // one summary box with a line per file.
 //
 // A run over several files shows its progress and stops between two files
-// when the user cancels: the lines of the files done are shown with the
+// when the user cancels, or at once while a file's stamp is awaited (that
+// file is not stamped): the lines of the files done are shown with the
 // cancellation text after them. The user's cancellation of a dialog ends the
 // run silently; any other error is shown in an error box and nothing of the
 // partly built summary.

@@ -10,6 +10,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/verification/TOrvVerificadora.h"
+#include "desktop/ui/comum/DocumentoAoLado.h"
 #include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -74,15 +75,21 @@ void FluxoVerificacao::verificar(IJanelaPrincipal& janela) {
         int resultado = 0;
         bool aceito = false;
         if (v->isArquivoAssinadoDetached(arquivo) == 1) {
-            orv::ui::PedidoArquivo pedido;
-            pedido.titulo = t(txt::txtAbrirArquivoOriginal);
-            pedido.pasta = QFileInfo(caminho).absolutePath();
-            pedido.filtro = QStringLiteral("All files (*)");
-            const auto documento = servicos_.dialogos->abrirArquivo(janela.janela(), pedido);
-            if (!documento || !QFileInfo(*documento).isFile()) return;
+            // The document beside the signature first (its verdict is shown
+            // whatever it is); the user is asked only without one.
+            QString documento = documentoAoLado(caminho);
+            if (documento.isEmpty()) {
+                orv::ui::PedidoArquivo pedido;
+                pedido.titulo = t(txt::txtAbrirArquivoOriginal);
+                pedido.pasta = QFileInfo(caminho).absolutePath();
+                pedido.filtro = QStringLiteral("All files (*)");
+                const auto escolhido = servicos_.dialogos->abrirArquivo(janela.janela(), pedido);
+                if (!escolhido || !QFileInfo(*escolhido).isFile()) return;
+                documento = *escolhido;
+            }
             {
                 Ocupado ocupado(janela.janela());
-                resultado = v->verifiqueAssinaturaDetached(arquivo, documento->toStdString());
+                resultado = v->verifiqueAssinaturaDetached(arquivo, documento.toStdString());
             }
             aceito = isVeredictoAceito(resultado);
         } else {

@@ -1,7 +1,7 @@
 #pragma once
 // The verification command of the main window and of the folder tab: takes
-// the folder tab's selected file, asks for the signed document when the
-// signature is detached, runs the verification driver and opens the details
+// the folder tab's selected file, takes the document beside a detached
+// signature (or asks for it when there is none), runs the verification driver and opens the details
 // window for the results that carry signatures. Main thread only.
 //
 // The verification runs on the main thread (the servers' objects belong to

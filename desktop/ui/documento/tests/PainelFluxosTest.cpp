@@ -17,9 +17,11 @@
 #include "DocumentosTeste.h"
 #include "ServicosTeste.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/TfrmCarregando.h"
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/StateLocations.h"
 #include "platform/os/TempFolders.h"
 #include "platform/crypt/testing/PkiDeTeste.h"
@@ -227,6 +229,93 @@ TEST_F(Painel, NotASignatureClosesThePanelAndShowsTheFile) {
     EXPECT_EQ(aba.getTipoVisualizador(), TfDocumento::Texto);
     EXPECT_EQ(aba.getCaminhoDocumento().toStdString(), falso.string());
 }
+
+// The chooser of the signed document, answering from a script and noting
+// whether a loading window was on screen when it opened.
+class DialogosObservados final : public orv::ui::DialogosArquivo {
+public:
+    std::optional<QString> resposta;
+    std::vector<orv::ui::PedidoArquivo> pedidos;
+    std::vector<bool> carregandoVisivel;
+    const TfrmCarregando* carregando = nullptr;
+
+    std::optional<QString> abrirArquivo(QWidget*, const orv::ui::PedidoArquivo& p) override {
+        pedidos.push_back(p);
+        carregandoVisivel.push_back(carregando != nullptr && carregando->isVisible());
+        return resposta;
+    }
+    std::optional<QStringList> abrirArquivos(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+    std::optional<QString> salvarArquivo(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+    std::optional<QString> escolherPasta(QWidget*, const orv::ui::PedidoArquivo&) override { return {}; }
+};
+
+struct CasoDestacada {
+    const char* nome;
+    bool documentoAoLado;   // contrato.txt lies beside contrato.txt.p7s
+    bool alterado;          // ...changed after signing
+    bool escolher;          // without it, the user picks the document
+    int perguntas;          // choosers opened
+    int status;             // the panel's verification status
+    int estado;             // the tab's state (0 none)
+};
+
+void PrintTo(const CasoDestacada& c, std::ostream* os) { *os << c.nome; }
+
+class Destacada : public Painel, public ::testing::WithParamInterface<CasoDestacada> {};
+
+// A detached signature: the document beside it is verified without a
+// question, its verdict shown also when it is not the document signed; only
+// without it is the user asked, in the signature's folder, with the loading
+// window out of the way.
+TEST_P(Destacada, TheDocumentBesideItIsUsedElseAskedForInItsFolder) {
+    const CasoDestacada& c = GetParam();
+    const fs::path outra = ambiente.pasta() / "outra";
+    fs::create_directories(outra);
+    const fs::path original = outra / "original.txt";
+    escreverBytes(original, "contrato de locacao\n");
+    const fs::path doc = ambiente.pasta() / "contrato.txt";
+    const fs::path p7s = ambiente.pasta() / "contrato.txt.p7s";
+    const auto r = orv::desktop::testes::executar(
+        {"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-in", original.string(), "-out", p7s.string(),
+         "-signer", orv::desktop::testes::icp("icp-a1-valido.pem").string(), "-inkey",
+         orv::desktop::testes::icp("icp-a1-valido.key").string()});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    if (c.documentoAoLado) escreverBytes(doc, c.alterado ? "contrato de locacao alterado\n" : "contrato de locacao\n");
+
+    DialogosObservados dialogos;
+    if (c.escolher) dialogos.resposta = QString::fromStdString(original.string());
+    s.servicos.dialogos = &dialogos;
+    QWidget janela;
+    janela.resize(400, 300);
+    janela.show();
+    TfrmCarregando carregando(&janela);
+    dialogos.carregando = &carregando;
+    carregando.mostrar();  // as the main window shows it while a tab opens
+    TfAssinante painel(s.servicos, {}, nullptr, verificadoraIcp());
+    s.caixa.padrao = orv::ui::mrOk;
+    EXPECT_EQ(painel.verificar(QString::fromStdString(p7s.string())), c.status);
+    EXPECT_EQ(painel.getEstado(), c.estado);
+    ASSERT_EQ(static_cast<int>(dialogos.pedidos.size()), c.perguntas);
+    if (c.perguntas > 0) {
+        EXPECT_EQ(dialogos.pedidos[0].pasta.toStdString(), ambiente.pasta().string());
+        EXPECT_FALSE(dialogos.carregandoVisivel[0]) << "the loading window covered the chooser";
+    }
+    EXPECT_TRUE(carregando.isVisible()) << "the loading window is back once the chooser closed";
+    if (c.estado != 0) {
+        ASSERT_EQ(painel.resumos().size(), 1u);
+        EXPECT_EQ(painel.resumos()[0].integra, !c.alterado);
+        const QString usado = QString::fromStdString((c.documentoAoLado ? doc : original).string());
+        EXPECT_EQ(painel.getArquivoExtraido(), usado);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Destacada,
+    ::testing::Values(CasoDestacada{"Beside", true, false, false, 0, 1, 3},
+                      CasoDestacada{"BesideButChanged", true, true, false, 0, 1, 3},
+                      CasoDestacada{"NoneBesideChosen", false, false, true, 1, 1, 3},
+                      CasoDestacada{"NoneBesideCancelled", false, false, false, 1, 0, 0}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 struct CasoEstado {
     const char* nome;
@@ -558,20 +647,82 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSobrescrita{"CoAssinarNaPropriaPastaNaoPergunta", false, true, 1, false, true}),
     [](const auto& i) { return std::string(i.param.nome); });
 
-TEST_F(Fluxos, SaveNeverOverwrites) {
+// No temporary file of a replacement is left in `pasta`.
+::testing::AssertionResult semTemporarios(const fs::path& pasta) {
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (orv::os::isReplacementTemporary(e.path().filename().string()))
+            return ::testing::AssertionFailure() << "left behind: " << e.path();
+    return ::testing::AssertionSuccess();
+}
+
+// Saving starts in the document's own folder with its name; a file the
+// chooser gives back after the user confirmed replacing it is replaced
+// whole, keeping its permissions; a new name is written; the document itself
+// is left alone.
+TEST_F(Fluxos, SaveStartsBesideTheDocumentAndReplacesAConfirmedFile) {
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     aba.abrirArquivo(caminho("contrato.pdf"));
-    escreverBytes(ambiente.pasta() / "existe.pdf", "antigo");
+    const fs::path existe = ambiente.pasta() / "existe.pdf";
+    escreverBytes(existe, "antigo");
+    fs::permissions(existe, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string original = ler(ambiente.pasta() / "contrato.pdf");
     s.dialogos.respostas.push_back(QStringList{caminho("existe.pdf")});
     s.dialogos.respostas.push_back(QStringList{caminho("copia.pdf")});
-    s.caixa.responder({1, 1});
+    s.dialogos.respostas.push_back(QStringList{caminho("contrato.pdf")});
+    s.caixa.responder({1, 1, 1});
     aba.salvar();
     aba.salvar();
-    ASSERT_EQ(s.caixa.chamadas.size(), 2u);
-    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtDocumentoJaExisteNaoSalvo));
-    EXPECT_EQ(ler(ambiente.pasta() / "existe.pdf"), "antigo");
-    EXPECT_EQ(s.caixa.chamadas[1].mensagem, t(txtArquivoSalvoSucesso));
-    EXPECT_EQ(ler(ambiente.pasta() / "copia.pdf"), ler(ambiente.pasta() / "contrato.pdf"));
+    aba.salvar();
+    ASSERT_EQ(s.dialogos.pedidos.size(), 3u);
+    EXPECT_EQ(s.dialogos.pedidos[0].pasta, caminho("contrato.pdf"));
+    ASSERT_EQ(s.caixa.chamadas.size(), 3u);
+    for (const auto& c : s.caixa.chamadas) {
+        EXPECT_EQ(c.mensagem, t(txtArquivoSalvoSucesso));
+        EXPECT_EQ(c.tipo, mtInformation);
+    }
+    EXPECT_EQ(ler(existe), original);
+    EXPECT_EQ(fs::status(existe).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(ler(ambiente.pasta() / "copia.pdf"), original);
+    EXPECT_EQ(ler(ambiente.pasta() / "contrato.pdf"), original);
+    EXPECT_TRUE(semTemporarios(ambiente.pasta()));
+}
+
+// A document extracted from a signature lies in the private temporary
+// folder: the chooser starts in the signature's folder instead, under the
+// document's name.
+TEST_F(Fluxos, SavingAnExtractedDocumentStartsInTheSignaturesFolder) {
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo((ambiente.pasta() / "contrato.pdf").string(), p7s.string(), "", &conforme), 1);
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(p7s.string()));
+    s.caixa.chamadas.clear();
+    aba.salvar();  // cancelled
+    ASSERT_EQ(s.dialogos.pedidos.size(), 1u);
+    EXPECT_EQ(s.dialogos.pedidos[0].pasta, caminho("contrato.pdf"));
+    EXPECT_TRUE(s.caixa.chamadas.empty());
+}
+
+// A copy that fails leaves the file it was to replace as it was.
+TEST_F(Fluxos, AFailedSaveKeepsTheExistingFile) {
+    const fs::path doc = ambiente.pasta() / "rascunho.txt";
+    escreverBytes(doc, "rascunho");
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(doc.string()));
+    const fs::path existe = ambiente.pasta() / "existe.txt";
+    escreverBytes(existe, "antigo");
+    fs::remove(doc);  // the document is gone before it could be copied
+    s.dialogos.respostas.push_back(QStringList{caminho("existe.txt")});
+    s.caixa.chamadas.clear();
+    s.caixa.responder({1});
+    aba.salvar();
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    EXPECT_EQ(s.caixa.chamadas[0].tipo, mtError);
+    EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtProblemaSalvarArquivoPasta));
+    EXPECT_EQ(ler(existe), "antigo");
+    EXPECT_TRUE(semTemporarios(ambiente.pasta()));
 }
 
 TEST_F(Fluxos, OpenCopyGoesToAPrivateFolder) {

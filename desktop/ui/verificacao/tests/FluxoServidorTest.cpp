@@ -455,6 +455,51 @@ TEST(FluxoDestacada, CancelledDocumentChoiceShowsNothing) {
     EXPECT_TRUE(caixa->chamadas.empty());
 }
 
+// A detached signature named after its document plus ".p7s": the document
+// beside it is verified without a question, and the details window shows its
+// verdict also when that document was changed after signing.
+class FluxoDestacadaAoLado : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { orv::ui::definirExecutorModal(nullptr); }
+};
+
+TEST_P(FluxoDestacadaAoLado, TheDocumentBesideItIsVerifiedWithoutAsking) {
+    const bool alterado = GetParam();
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+    ArvoreIcp arvore;
+    const fs::path doc = arvore.pasta() / "nota.txt";
+    std::ofstream(doc) << "nota fiscal\n";
+    const fs::path p7s = arvore.pasta() / "nota.txt.p7s";
+    const auto r = executar({"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-in", doc.string(), "-out",
+                             p7s.string(), "-signer", icpPki("icp-a1-valido").string() + ".pem", "-inkey",
+                             icpPki("icp-a1-valido").string() + ".key"});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+    if (alterado) std::ofstream(doc, std::ios::app) << "acrescimo\n";
+    TOrvVerificadora verificadora;
+    falsos::JanelaPrincipalFalsa janela(&verificadora);
+    janela.aba.selecionados = {QString::fromStdString(p7s.string())};
+    ExecutorContador contador;
+    orv::ui::definirExecutorModal(&contador);
+    auto caixa = std::make_shared<orv::ui::testing::CaixaMensagemRoteirizada>();
+    auto dialogos = std::make_shared<orv::ui::testing::DialogosArquivoRoteirizados>();
+    caixa->padrao = orv::ui::mrOk;
+    ServicosVerificacao s;
+    s.caixa = caixa;
+    s.dialogos = dialogos;
+    FluxoVerificacao(s).verificar(janela);
+    orv::ui::definirExecutorModal(nullptr);
+    EXPECT_TRUE(dialogos->pedidos.empty()) << "the document was asked for";
+    EXPECT_EQ(contador.vezes, 1) << "the details window";
+    EXPECT_TRUE(caixa->chamadas.empty());
+    const auto* lista = verificadora.getAssinaturas();
+    ASSERT_TRUE(lista != nullptr && lista->size() == 1u);
+    EXPECT_EQ(lista->front()->getArquivoExtraido(), doc.string());
+    EXPECT_EQ(lista->front()->getStatusAssinatura() == 1, !alterado);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, FluxoDestacadaAoLado, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Changed" : "Intact"; });
+
 // While the details window runs its modal loop, a second verification
 // command (the main window's shortcut reaching the loop) is ignored, and the
 // window's download of CRLs reports its outcome: every CRL of the ICP path is
