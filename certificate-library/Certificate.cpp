@@ -241,12 +241,10 @@ int Certificate::carregarDatas() {
 
 int Certificate::carregarSerial() {
     if (!contexto_) return StatusCertificado::SEM_CONTEXTO;
-    auto bytes = contexto_.serialNumber();
-    // DER puts a zero byte before a positive number whose first byte has the
-    // high bit set; it is not part of the number `openssl x509 -serial` and
-    // the certificate's users show.
-    if (bytes.size() > 1 && bytes[0] == 0 && (bytes[1] & 0x80) != 0) bytes.erase(bytes.begin());
-    serial_ = binarioParaHex(bytes);
+    // Every stored byte, the sign byte that DER puts before a positive number
+    // whose first byte has the high bit set included: callers compare this
+    // text with the serial other tools on the user's machine show.
+    serial_ = binarioParaHex(contexto_.serialNumber());
     return serial_.empty() ? StatusCertificado::SERIAL_VAZIO : StatusCertificado::OK;
 }
 

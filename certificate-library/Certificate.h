@@ -104,9 +104,10 @@ public:
     // ---- fields ------------------------------------------------------------
     // The SHA-1 thumbprint, 40 upper-case hexadecimal digits.
     std::string getIdCertificado() const { return hash_; }
-    // Upper-case hexadecimal of the serial number's value, most significant
-    // byte first, as `openssl x509 -serial` writes it (a leading zero byte
-    // that DER adds only to keep the number positive is not shown).
+    // Upper-case hexadecimal of the serial number's stored bytes (the DER
+    // INTEGER content), most significant byte first, the sign byte kept:
+    // 0x80A1B2C3 reads "0080A1B2C3" (`openssl x509 -serial` leaves that byte
+    // out and writes "80A1B2C3").
     std::string getNumeroSerial() const { return serial_; }
     // notBefore / notAfter in local time, "dd/mm/yyyy hh:mm:ss".
     std::string getDataInicio() const { return dataInicio_; }

@@ -30,4 +30,12 @@ void apagarLoginProxy(orv::certlib::Certificate& certificado) noexcept {
     }
 }
 
+BSTR novoTextoDeBytes(std::string_view bytes) noexcept {
+    if (bytes.size() >= orv::com::kMaxConvertibleBstrLength) return nullptr;
+    BSTR texto = orv::com::SysAllocStringLen(nullptr, static_cast<orv::com::UINT>(bytes.size()));
+    if (texto == nullptr) return nullptr;
+    for (std::size_t k = 0; k < bytes.size(); ++k) texto[k] = static_cast<unsigned char>(bytes[k]);
+    return texto;
+}
+
 }  // namespace orv::certlib::com::detail

@@ -209,6 +209,9 @@ void apagarSenhaProxy(orv::certlib::Certificate& certificado) noexcept;
 void apagarLoginProxy(orv::certlib::Certificate& certificado) noexcept;
 // Overwrites a secret's bytes and empties it.
 void apagarTexto(std::string& segredo) noexcept;
+// A new BSTR with one character per byte of `bytes`, of the byte's value
+// (U+0000 to U+00FF); null when memory runs out. Never throws.
+BSTR novoTextoDeBytes(std::string_view bytes) noexcept;
 // Index argument to the library: a negative one is out of every range there.
 constexpr std::size_t posicao(std::int64_t indice) {
     return indice < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(indice);
@@ -312,7 +315,21 @@ public:
     HRESULT getUsoExtendidoChaves(INT i, BSTR* r) override {
         return textoIndice<"getUsoExtendidoChaves", &Certificate::getUsoExtendidoChaves>(i, r);
     }
-    HRESULT getExtensaoValor(INT i, BSTR* r) override { return textoIndice<"getExtensaoValor", &Certificate::getExtensaoValor>(i, r); }
+    // The value's bytes are no UTF-8 text: each one reaches the caller as the
+    // character of the same value, as a single-byte code page's conversion
+    // gives it (the UTF-8 conversion of the other texts would turn every byte
+    // from 0x80 up into U+FFFD).
+    HRESULT getExtensaoValor(INT i, BSTR* r) override {
+        static_assert(respostaDe("getExtensaoValor") == Resposta::Texto);
+        if (r) *r = nullptr;
+        return orv::com::guardedOut(
+            r,
+            [this, i] {
+                return detail::novoTextoDeBytes(
+                    certificado_ ? certificado_->getExtensaoValor(detail::posicao(i)) : std::string());
+            },
+            BSTR{nullptr});
+    }
     HRESULT getExtensaoOID(INT i, BSTR* r) override { return textoIndice<"getExtensaoOID", &Certificate::getExtensaoOID>(i, r); }
     HRESULT getExtensaoCritica(INT i, INT* r) override {
         return numeroIndice<"getExtensaoCritica", &Certificate::getExtensaoCritica>(i, r);

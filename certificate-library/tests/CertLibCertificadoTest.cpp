@@ -74,8 +74,9 @@ TEST_P(CertLibCertificadoPki, IdentificadorSerialECargaConferemComOpenssl) {
     Certificate cert(certificadoPki(m.stem));
     EXPECT_EQ(cert.getIdCertificado(), digital);
     EXPECT_EQ(cert.getIdCertificado(), m.sha1);
-    EXPECT_EQ(cert.getNumeroSerial(), serial);
-    EXPECT_EQ(cert.getNumeroSerial(), m.serial);
+    // The stored bytes, the sign byte included (ee-company's C0FFEE01 reads 00C0FFEE01).
+    EXPECT_EQ(cert.getNumeroSerial(), serialComByteDeSinal(serial));
+    EXPECT_EQ(cert.getNumeroSerial(), serialComByteDeSinal(m.serial));
     EXPECT_EQ(cert.carregar(), kCargaEsperada.at(m.stem));
     // A second load gives the same fields.
     EXPECT_EQ(cert.getIdCertificado(), m.sha1);
@@ -379,6 +380,44 @@ TEST(CertLibCertificadoCredenciais, TheWipeOverwritesTheWholeBuffer) {
         EXPECT_TRUE(std::all_of(dados, dados + capacidade, [](char ch) { return ch == 0; }));
     }
 }
+
+// ---- serial numbers the test PKI does not carry ---------------------------------
+
+// The serial number's text is its stored bytes, the DER INTEGER content, most
+// significant first: a zero sign byte before a high bit stays, as does every
+// byte of a negative number's two's complement.
+struct CasoSerial {
+    const char* nome;
+    const char* setSerial;  // the value given to `openssl req -set_serial`
+    const char* texto;      // getNumeroSerial
+};
+
+const CasoSerial kSeriais[] = {
+    {"bitAltoComByteDeSinal", "0x80A1B2C3", "0080A1B2C3"},
+    {"vinteBytes", "0x7F0102030405060708090A0B0C0D0E0F10111213", "7F0102030405060708090A0B0C0D0E0F10111213"},
+    {"vinteBytesComByteDeSinal", "0x9F0102030405060708090A0B0C0D0E0F101112",
+     "009F0102030405060708090A0B0C0D0E0F101112"},
+    {"tresBytes", "0x0A0201", "0A0201"},
+    {"umByte", "0x01", "01"},
+    {"negativo", "-129", "FF7F"},
+};
+
+class CertLibSerialGerado : public ::testing::TestWithParam<CasoSerial> {
+protected:
+    orv::testing::TempStateTree arvore_;
+};
+
+TEST_P(CertLibSerialGerado, TextoDosBytesGuardados) {
+    const CasoSerial& c = GetParam();
+    const auto pem = gerarCertificado(arvore_.root() / "gerado", "", {"-set_serial", c.setSerial});
+    Certificate cert(orv::crypt::CertificateContext::fromFile(pem));
+    EXPECT_EQ(cert.getNumeroSerial(), c.texto);
+    EXPECT_EQ(cert.carregarSerial(), StatusCertificado::OK);
+    EXPECT_EQ(cert.getNumeroSerial(), c.texto) << "a second load gives the same text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CertLibSerialGerado, ::testing::ValuesIn(kSeriais),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 }  // namespace orv::certlib

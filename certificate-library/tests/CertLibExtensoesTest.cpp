@@ -157,5 +157,56 @@ TEST_P(CertLibPassosSemExtensoes, CodigoDoPasso) {
 INSTANTIATE_TEST_SUITE_P(EeNoext, CertLibPassosSemExtensoes, ::testing::ValuesIn(kPassosSemExtensoes),
                          [](const auto& info) { return std::string(info.param.nome); });
 
+// Extension values are bytes, not text: each one is given as it is stored,
+// those from 0x80 up included, up to the first zero byte.
+struct CasoValorBinario {
+    const char* nome;
+    std::string der;  // the value's bytes in hexadecimal, for `DER:`
+    std::string esperado;
+};
+
+std::string hexDe(const std::string& bytes) {
+    static const char* const kDigitos = "0123456789ABCDEF";
+    std::string h;
+    for (const char b : bytes) {
+        h.push_back(kDigitos[static_cast<unsigned char>(b) >> 4]);
+        h.push_back(kDigitos[static_cast<unsigned char>(b) & 0x0F]);
+    }
+    return h;
+}
+
+std::string bytesAltos() {
+    std::string b;
+    for (int v = 0x80; v <= 0xFF; ++v) b.push_back(static_cast<char>(v));
+    return b;
+}
+
+const CasoValorBinario kValoresBinarios[] = {
+    {"todosOsBytesDe0x80a0xFF", hexDe(bytesAltos()), bytesAltos()},
+    {"latin1EntreAscii", "4A6FE36F2053696C7661", "Jo\xE3o Silva"},
+    {"paraNoPrimeiroZero", "C3A900FF80", "\xC3\xA9"},
+};
+
+class CertLibValorBinario : public ::testing::TestWithParam<CasoValorBinario> {
+protected:
+    orv::testing::TempStateTree arvore_;
+};
+
+TEST_P(CertLibValorBinario, BytesComoGuardados) {
+    const auto& c = GetParam();
+    const auto pem = gerarCertificado(arvore_.root() / "gerado", "1.3.6.1.4.1.13579.99.1 = DER:" + c.der + "\n");
+    Certificate cert(orv::crypt::CertificateContext::fromFile(pem));
+    int achadas = 0;
+    for (int i = 0; i < cert.getCountExtensoes(); ++i) {
+        if (cert.getExtensaoOID(static_cast<std::size_t>(i)) != "1.3.6.1.4.1.13579.99.1") continue;
+        ++achadas;
+        EXPECT_EQ(hexDe(cert.getExtensaoValor(static_cast<std::size_t>(i))), hexDe(c.esperado));
+    }
+    EXPECT_EQ(achadas, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, CertLibValorBinario, ::testing::ValuesIn(kValoresBinarios),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
 }  // namespace
 }  // namespace orv::certlib

@@ -44,6 +44,15 @@ inline orv::crypt::CrlContext crlPki(const std::string& nome) {
     return orv::crypt::CrlContext::fromFile(pki(nome + ".crl"));
 }
 
+// A positive serial number as `openssl x509 -serial` writes it (the value,
+// upper-case hexadecimal) turned into its DER INTEGER content: a zero sign
+// byte goes before a first byte whose high bit is set.
+inline std::string serialComByteDeSinal(const std::string& hexOpenssl) {
+    if (!hexOpenssl.empty() && std::string("89ABCDEF").find(hexOpenssl[0]) != std::string::npos)
+        return "00" + hexOpenssl;
+    return hexOpenssl;
+}
+
 // One line of manifest.tsv.
 struct LinhaManifesto {
     std::string stem, sha1, serial, assunto2253, inicio, fim;
@@ -121,6 +130,24 @@ inline SaidaOpenssl openssl(std::vector<std::string> argumentos) {
     SaidaOpenssl r;
     r.codigo = orv::os::runCapture(argumentos, &r.saida);
     return r;
+}
+
+// A self-signed certificate made by `openssl req -x509` in `dir` (P-256 key),
+// with the lines of its [ext] section and any further arguments
+// (-set_serial ...); gives the PEM's path, or throws when openssl fails.
+inline std::filesystem::path gerarCertificado(const std::filesystem::path& dir, const std::string& extensoes,
+                                              const std::vector<std::string>& argumentos = {}) {
+    std::filesystem::create_directories(dir);
+    const auto cfg = dir / "openssl.cnf";
+    std::ofstream(cfg) << "[req]\ndistinguished_name = dn\n[dn]\n[ext]\n" << extensoes;
+    const auto pem = dir / "c.pem";
+    std::vector<std::string> a{"req", "-x509", "-config", cfg.string(), "-extensions", "ext", "-newkey", "ec",
+                               "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout", (dir / "k.pem").string(),
+                               "-out", pem.string(), "-days", "2", "-subj", "/C=BR/O=ICP-Brasil Teste/CN=Gerado"};
+    a.insert(a.end(), argumentos.begin(), argumentos.end());
+    const auto r = openssl(a);
+    if (r.codigo != 0) throw std::runtime_error("openssl req: " + r.saida);
+    return pem;
 }
 
 inline std::vector<std::string> linhas(const std::string& texto) {

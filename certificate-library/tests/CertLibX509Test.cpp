@@ -175,7 +175,7 @@ LeituraX509 lerX509(const std::string& pem) {
     const std::string s =
         saidaOpenssl({"x509", "-in", pem, "-noout", "-serial", "-fingerprint", "-sha1", "-startdate", "-enddate"});
     x.digital = semDoisPontos(valorDe(s, "sha1 Fingerprint"));
-    x.serial = valorDe(s, "serial");
+    x.serial = serialComByteDeSinal(valorDe(s, "serial"));
     x.inicio = dataDoOpenssl(valorDe(s, "notBefore"));
     x.fim = dataDoOpenssl(valorDe(s, "notAfter"));
     x.assunto = nomeLido(pem, false);

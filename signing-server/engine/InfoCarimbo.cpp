@@ -45,7 +45,7 @@ void InfoCarimbo::liberar() {
     imprint_.reset();
     hora_.reset();
     versao_ = -1;
-    serial_ = 0xFFFFFFFFu;
+    serial_.assign(4, 0xFF);
     nonce_ = 0xFFFFFFFFu;
     ordering_ = 1;
 }
@@ -67,7 +67,7 @@ int InfoCarimbo::interpretar() {
     for (const AlgoritmoImprint& a : kAlgoritmos)
         if (hex == a.hex) algoritmo_ = a.codigo;
     imprint_ = *t.imprint;
-    serial_ = orv::cms::low32(*t.serial);
+    serial_ = *t.serial;
     hora_ = *t.genTime;
     if (t.accuracy) {
         segundos_ = static_cast<std::int32_t>(t.accuracy->seconds);
@@ -82,8 +82,24 @@ int InfoCarimbo::interpretar() {
 }
 
 std::string InfoCarimbo::getNumeroSerial() const {
-    if (serial_ == 0) return std::string();
-    return std::to_string(serial_);
+    // Long division by 10 of the big-endian bytes, one decimal digit per
+    // pass: at most 20 bytes, so at most 49 digits.
+    std::vector<std::uint8_t> resto = serial_;
+    std::string digitos;
+    for (;;) {
+        std::size_t inicio = 0;
+        while (inicio < resto.size() && resto[inicio] == 0) ++inicio;
+        if (inicio == resto.size()) break;
+        unsigned carry = 0;
+        for (std::size_t k = inicio; k < resto.size(); ++k) {
+            const unsigned atual = (carry << 8) | resto[k];
+            resto[k] = static_cast<std::uint8_t>(atual / 10);
+            carry = atual % 10;
+        }
+        digitos.push_back(static_cast<char>('0' + carry));
+    }
+    // A serial number of 0 (or no content bytes) reads as no text.
+    return std::string(digitos.rbegin(), digitos.rend());
 }
 
 std::string InfoCarimbo::getImprint() const {

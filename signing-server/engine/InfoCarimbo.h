@@ -6,8 +6,10 @@
 // length that runs past the data gives -30035, never a read outside them.
 //
 // Serial numbers and nonces of up to 20 content bytes are accepted (what
-// RFC 3161 authorities write: 160-bit random values); only their low 32 bits
-// are kept. Longer values are refused (-30049, -30048). A token without a
+// RFC 3161 authorities write: 160-bit random values). The serial number is
+// kept whole: it names the token, and a part of it would name another one.
+// The nonce keeps its low 32 bits (the interface gives it as a 32-bit
+// integer). Longer values are refused (-30049, -30048). A token without a
 // nonce is accepted; the nonce then reads as all bits set.
 
 #include <cstdint>
@@ -28,7 +30,8 @@ public:
     int getVersao() const { return versao_; }
     // Dotted policy OID; empty when absent.
     std::string getPolitica() const { return politica_.value_or(std::string()); }
-    // Unsigned decimal; empty when the serial number is 0.
+    // The whole serial number as unsigned decimal (its content bytes read
+    // big-endian, as openssl ts shows it in hexadecimal); empty when it is 0.
     std::string getNumeroSerial() const;
     // Upper-case hexadecimal; empty when absent.
     std::string getImprint() const;
@@ -36,7 +39,6 @@ public:
     std::string getHora() const { return hora_.value_or(std::string()); }
     std::uint8_t isOrdering() const { return ordering_; }
     std::uint32_t getNonce() const { return nonce_; }
-    std::uint32_t getSerial() const { return serial_; }
     std::int32_t getAccuracySegundos() const { return segundos_; }
     std::int32_t getAccuracyMilisegundos() const { return milisegundos_; }
     std::int32_t getAccuracyMicrosegundos() const { return microsegundos_; }
@@ -51,7 +53,7 @@ private:
     int versao_ = -1;
     std::optional<std::string> politica_;
     std::optional<std::vector<std::uint8_t>> imprint_;
-    std::uint32_t serial_ = 0;
+    std::vector<std::uint8_t> serial_;  // INTEGER content bytes, most significant first
     std::optional<std::string> hora_;
     std::uint8_t ordering_ = 1;
     std::uint32_t nonce_ = 0xFFFFFFFFu;

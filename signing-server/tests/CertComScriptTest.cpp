@@ -76,7 +76,10 @@ TEST_F(CertComScript, CertificadoGettersAgreeWithOpenssl) {
                                        "-enddate", "-text"});
         const NomeOpenssl assunto = nomeOpenssl("x509", pem, "-subject");
         EXPECT_EQ(v[0], semDoisPontos(valorOpenssl(x, "sha1 Fingerprint")));
-        EXPECT_EQ(v[1], valorOpenssl(x, "serial"));
+        // The stored bytes: ee-company's C0FFEE01 keeps its sign byte.
+        const std::string serial = valorOpenssl(x, "serial");
+        EXPECT_EQ(v[1], std::string("89ABCDEF").find(serial.front()) != std::string::npos ? "00" + serial : serial);
+        if (stem == "ee-company") EXPECT_EQ(v[1], "00C0FFEE01");
         EXPECT_EQ(v[2], dataDoOpenssl(valorOpenssl(x, "notBefore")));
         EXPECT_EQ(v[3], dataDoOpenssl(valorOpenssl(x, "notAfter")));
         EXPECT_EQ(v[4], assunto.primeiro("CN"));
@@ -173,6 +176,33 @@ TEST_F(CertComScript, RepositorioListsAddsAndExports) {
     EXPECT_EQ(v[5], "0") << "no smart-card reader in the test machine";
     EXPECT_EQ(v[6], "1");
     EXPECT_EQ(v[7], "2");
+}
+
+// An extension value through IDispatch: the bytes 0x80 to 0xFF arrive as the
+// characters U+0080 to U+00FF (the host prints them in UTF-8).
+TEST_F(CertComScript, BinaryExtensionValueKeepsEveryByte) {
+    const Bytes der = certificadoComValorBinario(arvore.pasta() / "gerado");
+    Roteiro roteiro("OrvSignerCOM.Certificado");
+    roteiro.chamar("InicializeCertBase64", {"\"" + orv::certlib::codificarBase64(der) + "\""})
+        .chamar("getCountExtensoes");
+    for (int i = 0; i < 6; ++i) roteiro.chamar("getExtensaoOID", {std::to_string(i)});
+    const auto oids = roteiro.executarTodos();
+    ASSERT_GE(oids.size(), 2u);
+    const auto indice = std::find(oids.begin() + 1, oids.end(), kOidValorBinario) - (oids.begin() + 1);
+    ASSERT_LT(indice, std::stoi(oids[0])) << ::testing::PrintToString(oids);
+
+    const auto v = Roteiro("OrvSignerCOM.Certificado")
+                       .chamar("InicializeCertBase64", {"\"" + orv::certlib::codificarBase64(der) + "\""})
+                       .chamar("getExtensaoValor", {std::to_string(indice)})
+                       .executarTodos();
+    ASSERT_EQ(v.size(), 1u);
+    std::string esperado;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        esperado.push_back(static_cast<char>(0xC0 | (b >> 6)));
+        esperado.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+    EXPECT_EQ(v[0], esperado);
+    EXPECT_EQ(v[0].find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD";
 }
 
 // The objects that Repositorio.getCertificado and Certificado.getLCR hand

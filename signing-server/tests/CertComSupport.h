@@ -103,4 +103,23 @@ inline NomeOpenssl nomeOpenssl(const std::string& comando, const std::string& ar
     return nome;
 }
 
+// The OID of the private extension that certificadoComValorBinario carries.
+inline const std::string kOidValorBinario = "1.3.6.1.4.1.13579.99.1";
+
+// A self-signed certificate made by `openssl req -x509` in `pasta` whose
+// extension kOidValorBinario holds the bytes 0x80 to 0xFF, in that order;
+// gives its DER bytes.
+inline Bytes certificadoComValorBinario(const fs::path& pasta) {
+    fs::create_directories(pasta);
+    std::ostringstream hex;
+    for (int v = 0x80; v <= 0xFF; ++v) hex << std::uppercase << std::hex << v;
+    const fs::path cfg = pasta / "openssl.cnf";
+    gravarTexto(cfg, "[req]\ndistinguished_name = dn\n[dn]\n[ext]\n" + kOidValorBinario + " = DER:" + hex.str() + "\n");
+    const std::string der = (pasta / "c.der").string();
+    openssl({"req", "-x509", "-config", cfg.string(), "-extensions", "ext", "-newkey", "ec", "-pkeyopt",
+             "ec_paramgen_curve:P-256", "-nodes", "-keyout", (pasta / "k.pem").string(), "-outform", "DER", "-out",
+             der, "-days", "2", "-subj", "/C=BR/O=ICP-Brasil Teste/CN=Valor Binario"});
+    return lerArquivo(der);
+}
+
 }  // namespace orv::signing::testing

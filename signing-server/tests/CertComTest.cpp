@@ -212,6 +212,25 @@ TEST(CertComCertificadoEstado, ThumbprintLookupAndLifecycle) {
     EXPECT_EQ(numero(c.get(), &ICertificado::status), 1);
 }
 
+// An extension value is bytes: each one, 0x80 to 0xFF included, arrives as
+// the character of its own value, never as U+FFFD.
+TEST(CertComCertificadoEstado, BinaryExtensionValueKeepsEveryByte) {
+    Servidor<ArvoreComPki> servidor;
+    const Bytes der = certificadoComValorBinario(servidor.arvore.pasta() / "gerado");
+    auto c = criar<ICertificado>("OrvSignerCOM.Certificado");
+    Texto b64(orv::certlib::codificarBase64(der));
+    ASSERT_EQ(c->InicializeCertBase64(b64), S_OK);
+    int indice = -1;
+    for (INT i = 0; i < numero(c.get(), &ICertificado::getCountExtensoes); ++i)
+        if (texto(c.get(), &ICertificado::getExtensaoOID, i) == kOidValorBinario) indice = i;
+    ASSERT_GE(indice, 0);
+    BSTR valor = nullptr;
+    ASSERT_EQ(c->getExtensaoValor(indice, &valor), S_OK);
+    Bstr dono = Bstr::attach(valor);
+    ASSERT_EQ(SysStringLen(valor), 128u);
+    for (UINT k = 0; k < 128; ++k) EXPECT_EQ(static_cast<unsigned>(valor[k]), 0x80u + k) << "character " << k;
+}
+
 TEST(CertComCertificadoEstado, ChainRevocationAndTheCrlOfTheLastCheck) {
     Servidor<ArvoreComPki> servidor;
     auto c = certificadoDe("ee-person");

@@ -25,6 +25,9 @@ namespace {
 using namespace orv::com;
 using orv::testing::criar;
 
+// The token's serial number 0x3FD492FFA57D2701 in decimal.
+const std::string kSerialToken = "4599462746142877441";
+
 class VerifyCom : public BaseVerifyCom {
 protected:
     // Two signers (ee-company, ee-person) over one document, the CRLs inside, and a token from the test authority on signer 1.
@@ -41,7 +44,9 @@ protected:
         m.encodeToFile(sig);
         std::string digest = orv::certlib::calcularHash(valorAssinatura(sig, 1), 1);
         for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        anexarCarimbo(sig, 1, opensslCarimbo(arvore.pasta() / "tsa", digest, "sha256", "tsa", "0A0B", true));
+        // A 64-bit serial number: openssl ts steps the file's value before use.
+        anexarCarimbo(sig, 1,
+                      opensslCarimbo(arvore.pasta() / "tsa", digest, "sha256", "tsa", "3FD492FFA57D2700", true));
         return sig;
     }
 };
@@ -152,7 +157,7 @@ TEST_F(VerifyCom, SignersTokenAndObjectsHandedOut) {
     EXPECT_EQ(antes[0], "1");
     EXPECT_EQ(antes[1], "1");
     EXPECT_EQ(antes[3], dataToken);
-    EXPECT_EQ(antes[5], "2572");  // openssl ts steps the serial file's 0x0A0B before use
+    EXPECT_EQ(antes[5], kSerialToken) << "the whole serial number, not its low 32 bits (2776442625)";
     EXPECT_EQ(antes[6], "2.16.76.1.6.1");
     ComPtr<ICertificado> tsa;
     ASSERT_EQ(carimbo->getCertificadoCarimbadora(tsa.put()), S_OK);
@@ -240,7 +245,7 @@ TEST_F(VerifyCom, ScriptHostCallsTheObjectsItHandsOut) {
     const std::string idTsa =
         orv::certlib::Certificate::getHashContexto(orv::crypt::CertificateContext::fromFile(pki("tsa.der")));
     EXPECT_EQ(valores, (std::vector<std::string>{"1", hash0, "<object>", hash0, "<object>", idCadeia, "<object>", "1",
-                                                 "<object>", "1", "2572", "<object>", idTsa}))
+                                                 "<object>", "1", kSerialToken, "<object>", idTsa}))
         << r.saida;
 }
 

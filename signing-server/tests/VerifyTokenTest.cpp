@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include <openssl/bn.h>
 #include <openssl/pem.h>
 
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "platform/os/StateLocations.h"
 #include "platform/os/testing/FusoHorario.h"
 #include "certificate-library/Hash.h"
+#include "platform/cms/DerWriter.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "signing-server/engine/InfoCarimbo.h"
 #include "signing-server/engine/Verifier.h"
@@ -30,6 +32,17 @@ std::string campo(const std::string& texto, const std::string& nome) {
     for (std::string linha; std::getline(linhas, linha);)
         if (linha.rfind(nome + ": ", 0) == 0) return linha.substr(nome.size() + 2);
     return std::string();
+}
+
+// openssl's "0x0102..." as unsigned decimal text, by OpenSSL's own bignum.
+std::string decimalDeHex(const std::string& hex) {
+    BIGNUM* bn = nullptr;
+    EXPECT_GT(BN_hex2bn(&bn, hex.substr(2).c_str()), 0) << hex;
+    char* dec = BN_bn2dec(bn);
+    std::string texto = dec ? dec : "";
+    OPENSSL_free(dec);
+    BN_free(bn);
+    return texto;
 }
 
 // "0x0102..." as the low 32 bits, unsigned.
@@ -80,14 +93,18 @@ struct CasoToken {
     const char* nome;
     const char* md;           // imprint algorithm
     int codigoHash;           // the same as our digest code
-    const char* serial;       // hexadecimal, up to 20 bytes
+    const char* serial;       // hexadecimal, up to 20 bytes; openssl ts adds one before use
     bool nonce;
+    const char* serialDecimal;  // the token's serial number, whole
 };
 
 const CasoToken kTokens[] = {
-    {"sha256_serial20_nonce", "sha256", 1, "0102030405060708090A0B0C0D0E0F1011121314", true},
-    {"sha1_serial8_no_nonce", "sha1", 0, "0102030405060708", false},
-    {"sha512_serial1_nonce", "sha512", 3, "2A", true},
+    {"sha256_serial20_nonce", "sha256", 1, "0102030405060708090A0B0C0D0E0F1011121313", true,
+     "5753854965885600108575829560559299546819203860"},
+    {"sha1_serial8_no_nonce", "sha1", 0, "3FD492FFA57D2700", false, "4599462746142877441"},
+    // The high bit set: DER carries a zero sign byte before the value.
+    {"sha256_serial8_high_bit_nonce", "sha256", 1, "9FD492FFA57D2700", true, "11516991773783959297"},
+    {"sha512_serial1_nonce", "sha512", 3, "29", true, "42"},
 };
 
 class VerifyTokenOpenssl : public ::testing::TestWithParam<CasoToken> {};
@@ -118,7 +135,9 @@ TEST_P(VerifyTokenOpenssl, FieldsAgreeWithOpensslTs) {
     EXPECT_EQ(i.getPolitica(), campo(texto, "Policy OID"));
     EXPECT_EQ(i.getImprint(), digest);
     EXPECT_EQ(i.getAlgoritmo(), c.codigoHash);
-    EXPECT_EQ(i.getNumeroSerial(), std::to_string(baixos32(campo(texto, "Serial number"))));
+    // The whole serial number, whatever its length.
+    EXPECT_EQ(i.getNumeroSerial(), decimalDeHex(campo(texto, "Serial number")));
+    EXPECT_EQ(i.getNumeroSerial(), c.serialDecimal);
     EXPECT_EQ(t.getDataUTC(), textoData(campo(texto, "Time stamp")));
     EXPECT_EQ(i.isOrdering(), campo(texto, "Ordering") == "yes" ? 1 : 0);
     EXPECT_EQ(campo(texto, "Accuracy"), "0x01 seconds, 0x01F4 millis, 0x64 micros");
@@ -336,6 +355,51 @@ TEST(VerifyToken, TruncatedTokensAreRefused) {
         EXPECT_EQ(t.getInfo(), nullptr);
     }
 }
+
+// The serial number is read whole from the TSTInfo's INTEGER content bytes,
+// big-endian and unsigned, and written in decimal (the expected texts worked
+// out apart).
+struct CasoSerial {
+    const char* nome;
+    Bytes conteudo;       // the serialNumber INTEGER's content bytes
+    const char* decimal;  // "" for a serial number of 0
+};
+
+const CasoSerial kSeriais[] = {
+    {"sixty_four_bits", {0x3F, 0xD4, 0x92, 0xFF, 0xA5, 0x7D, 0x27, 0x01}, "4599462746142877441"},
+    {"high_bit_after_sign_byte", {0x00, 0x80, 0xA1, 0xB2, 0xC3}, "2158080707"},
+    {"twenty_bytes", {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                      0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14},
+     "5753854965885600108575829560559299546819203860"},
+    {"twenty_bytes_all_set", Bytes(20, 0xFF), "1461501637330902918203684832716283019655932542975"},
+    {"eight_bytes", {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, "72623859790382856"},
+    {"low_four_bytes_zero", {0x01, 0x00, 0x00, 0x00, 0x00}, "4294967296"},
+    {"one_byte", {0x2A}, "42"},
+    {"zero", {0x00}, ""},
+};
+
+Bytes tstInfoComSerial(const Bytes& serial) {
+    namespace der = orv::cms::der;
+    const std::string hora = "20260101120000Z";
+    const Bytes algoritmo = der::tlv(0x30, der::concat({der::oid("2.16.840.1.101.3.4.2.1"), der::null()}));
+    const Bytes imprint = der::tlv(0x30, der::concat({algoritmo, der::octetString(Bytes(32, 0xAB))}));
+    return der::tlv(0x30, der::concat({der::integer(1), der::oid("2.16.76.1.6.1"), imprint, der::tlv(0x02, serial),
+                                       der::tlv(0x18, Bytes(hora.begin(), hora.end())), der::integer(5)}));
+}
+
+class VerifyTokenSerial : public ::testing::TestWithParam<CasoSerial> {};
+
+TEST_P(VerifyTokenSerial, WholeSerialNumberInDecimal) {
+    const CasoSerial& c = GetParam();
+    const Bytes tst = tstInfoComSerial(c.conteudo);
+    InfoCarimbo info(tst.data(), static_cast<std::int32_t>(tst.size()));
+    ASSERT_EQ(info.getStatus(), 1);
+    EXPECT_EQ(info.getNumeroSerial(), c.decimal);
+    EXPECT_EQ(info.getNonce(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verify, VerifyTokenSerial, ::testing::ValuesIn(kSeriais),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 }  // namespace
 }  // namespace orv::signing::testing

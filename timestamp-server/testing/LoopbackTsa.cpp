@@ -246,7 +246,7 @@ TsaAnswer LoopbackTsa::answer(TsaRequest request) {
 
 fs::path LoopbackTsa::writeConfig(const TsaOptions& o, const std::string& name) const {
     const fs::path serial = workDir_ / (name + ".serial");
-    if (!fs::exists(serial)) std::ofstream(serial) << "01\n";
+    if (!fs::exists(serial)) std::ofstream(serial) << o.firstSerial << "\n";
     std::ostringstream c;
     c << "[ tsa ]\ndefault_tsa = tsa_config\n[ tsa_config ]\n"
       << "serial = " << serial.string() << "\n"

@@ -52,6 +52,9 @@ struct TsaOptions {
     bool ordering = false;
     bool tsaName = false;
     bool includeChain = true;            // the intermediate and root go into the token too
+    // The serial file's first value (hexadecimal); openssl ts adds one before
+    // each token, so the first token's serial number is this plus one.
+    std::string firstSerial = "01";
 
     static TsaOptions defaults(const std::filesystem::path& pkiDir) {
         TsaOptions o;

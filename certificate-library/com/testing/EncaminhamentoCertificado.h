@@ -110,6 +110,21 @@ using NumeroT = int (Certificate::*)(const std::string&) const;
 // Indices as the classes pass them: a negative one is out of every range.
 inline std::size_t posicao(int i) { return orv::certlib::com::detail::posicao(i); }
 
+// Bytes as the characters U+0000 to U+00FF of their values, in UTF-8.
+inline std::string utf8DeBytes(const std::string& bytes) {
+    std::string s;
+    for (const char b : bytes) {
+        const auto v = static_cast<unsigned char>(b);
+        if (v < 0x80) {
+            s.push_back(static_cast<char>(v));
+        } else {
+            s.push_back(static_cast<char>(0xC0 | (v >> 6)));
+            s.push_back(static_cast<char>(0x80 | (v & 0x3F)));
+        }
+    }
+    return s;
+}
+
 inline Leitura texto(Texto0 g) {
     return [g](Certificate& c, const Argumento&) { return textoValor((c.*g)()); };
 }
@@ -193,7 +208,11 @@ inline const std::map<std::string, Leitura>& leiturasDaBiblioteca() {
         {"getUsoChaves", textoIndice(&C::getUsoChaves)},
         {"getFinalidades", textoIndice(&C::getFinalidades)},
         {"getUsoExtendidoChaves", textoIndice(&C::getUsoExtendidoChaves)},
-        {"getExtensaoValor", textoIndice(&C::getExtensaoValor)},
+        // Each byte of the value arrives as the character of its value.
+        {"getExtensaoValor",
+         [](Certificate& c, const Argumento& a) {
+             return textoValor(utf8DeBytes(c.getExtensaoValor(posicao(a.numero))));
+         }},
         {"getExtensaoOID", textoIndice(&C::getExtensaoOID)},
         {"getExtensaoCritica", numeroIndice(&C::getExtensaoCritica)},
         {"getCountPoliticas", numero(&C::getCountPoliticas)},

@@ -89,7 +89,8 @@ std::unique_ptr<TfrmDetalhesVerificacao> detalhes(int selecionada) {
 
 ModeloCarimbo carimbo() {
     ModeloCarimbo m;
-    m.numeroSerial = QStringLiteral("4F2A9C01");
+    // A 160-bit serial number, shown whole.
+    m.numeroSerial = QStringLiteral("1461501637330902918203684832716283019655932542975");
     m.dataUTC = QStringLiteral("15/03/2026 14:29:58");
     m.dataLocal = QStringLiteral("15/03/2026 11:29:58");
     m.emitidoPor = QStringLiteral("ACT Carimbo do Tempo Teste Orv");
@@ -127,9 +128,9 @@ DadosRelatorio relatorio(const ContextoCena& c) {
     a.email = QStringLiteral("maria@exemplo.com.br");
     a.validoDe = QStringLiteral("01/02/2025 10:00:00");
     a.validoAte = QStringLiteral("01/02/2028 10:00:00");
-    a.numeroSerie = QStringLiteral("3A5F0C91B2");
+    a.numeroSerie = QStringLiteral("00BA5F0C91B2");
     a.carimboEmitidoPor = QStringLiteral("ACT Carimbo do Tempo Teste Orv");
-    a.carimboSerial = QStringLiteral("4F2A9C01");
+    a.carimboSerial = QStringLiteral("1461501637330902918203684832716283019655932542975");
     a.carimboDataLocal = QStringLiteral("15/03/2026 11:29:58");
     a.carimboDataUTC = QStringLiteral("15/03/2026 14:29:58");
     PaginaRelatorio b;

@@ -113,7 +113,9 @@ TfVerificaDetalhesTSPK::TfVerificaDetalhesTSPK(ModeloCarimbo modelo, QWidget* do
 void TfVerificaDetalhesTSPK::construir() {
     setObjectName(QStringLiteral("fVerificaDetalhesTSPK"));
     setProperty("skin", QStringLiteral("interna"));
-    setMinimumSize(480, 440);
+    // Wide enough for a token's whole serial number: 160 bits are up to 49
+    // decimal digits.
+    setMinimumSize(560, 440);
 
     bsDetalhes = new QTabWidget(this);
     lb_Geral1 = new QWidget;
@@ -230,6 +232,8 @@ void TfVerificaDetalhesTSPK::preencher() {
     for (const CampoCarimbo& c : modelo_.campos)
         (new QTreeWidgetItem(ListView, {c.legenda, c.valor}))->setIcon(0, iconeCampoCarimbo(c.imagem));
     edNumRecibo->setText(modelo_.numeroSerial);
+    // A number longer than the field reads from its first digit.
+    edNumRecibo->setCursorPosition(0);
     edDataHoraLocal->setText(modelo_.dataLocal);
     edDataHora->setText(modelo_.dataUTC);
     edEmitidoPor->setText(modelo_.emitidoPor);

@@ -136,10 +136,14 @@ void TfrmRelatorio::desenharPagina(QPainter& p, int k) const {
                                                               {"Válido de:", pg.validoDe + u("  até  ") + pg.validoAte},
                                                               {"Número de Série:", pg.numeroSerie}});
     e.espaco(20);
-    e.secao(u("Informações do certificado do carimbo do tempo:"), {{"Emitido por:", pg.carimboEmitidoPor},
-                                                                     {"Número de Serial:", pg.carimboSerial},
-                                                                     {"Data e hora (local):", pg.carimboDataLocal},
-                                                                     {"Data e hora (UTC):", pg.carimboDataUTC}});
+    // The serial number and the times are the token's own: they stand under
+    // the token, apart from the authority's certificate, whose serial number
+    // is another one.
+    e.secao(u("Informações do carimbo do tempo:"), {{"Número de Serial:", pg.carimboSerial},
+                                                      {"Data e hora (local):", pg.carimboDataLocal},
+                                                      {"Data e hora (UTC):", pg.carimboDataUTC}});
+    e.espaco(20);
+    e.secao(u("Informações do certificado do carimbo do tempo:"), {{"Emitido por:", pg.carimboEmitidoPor}});
     e.espaco(20);
     e.texto(u("Outras informações:"), fonte(10, true));
     {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -85,6 +86,7 @@ struct Instantaneo {
 struct Observado {
     int janelas = 0;
     std::vector<ModeloCarimbo> carimbos;
+    QStringList numerosRecibo;  // what each time-stamp window's serial number field showed
     std::vector<Instantaneo> assinaturas;
     int selecionadaAoAbrir = -1;
     QStringList paginasPdf;
@@ -98,6 +100,7 @@ public:
     int executar(QDialog& d) override {
         if (auto* carimbo = qobject_cast<TfVerificaDetalhesTSPK*>(&d)) {
             o_.carimbos.push_back(carimbo->modelo());
+            o_.numerosRecibo << carimbo->findChild<QLineEdit*>(QStringLiteral("edNumRecibo"))->text();
             return 1;
         }
         auto* janela = qobject_cast<TfrmDetalhesVerificacao*>(&d);
@@ -153,6 +156,12 @@ struct Caso {
 std::ostream& operator<<(std::ostream& os, const Caso& c) { return os << c.nome; }
 
 constexpr int P = imgPassou, F = imgFalhou, A = imgAlerta;
+
+// The loopback authority's tokens carry the 64-bit serial number
+// 0x3FD492FFA57D2701 (its serial file's value plus one), whose low 32 bits
+// alone would read 2776442625.
+const char* const kPrimeiroSerialTsa = "3FD492FFA57D2700";
+const QString kSerialToken = QStringLiteral("4599462746142877441");
 
 const QString kFulano = QStringLiteral("FULANO CONFORME:12345678909");
 const QString kRaizIcp = QStringLiteral("AC Raiz ICP Teste Orv");
@@ -220,10 +229,18 @@ void conferirCarimbos(const Caso& caso, const Observado& o) {
     std::size_t carimbadas = 0;
     for (const auto& v : caso.veredictos) carimbadas += v[vCarimbo] == P ? 1 : 0;
     ASSERT_EQ(o.carimbos.size(), carimbadas);
+    for (const QString& numero : o.numerosRecibo) EXPECT_EQ(numero, kSerialToken);
     for (const ModeloCarimbo& c : o.carimbos) {
         EXPECT_TRUE(c.certificadoValido);
         EXPECT_TRUE(c.carimboValido);
-        EXPECT_FALSE(c.numeroSerial.isEmpty());
+        EXPECT_EQ(c.numeroSerial, kSerialToken) << "the token's whole serial number";
+        bool serial = false;
+        for (const CampoCarimbo& f : c.campos)
+            if (f.legenda == QStringLiteral("Número serial: : ")) {
+                serial = true;
+                EXPECT_EQ(f.valor, kSerialToken);
+            }
+        EXPECT_TRUE(serial);
         EXPECT_EQ(c.emitidoPor, QStringLiteral("Testes")) << "the authority's organisational unit";
         ASSERT_GE(c.campos.size(), 3u);
         bool tipo = false;
@@ -254,6 +271,14 @@ void conferirRelatorio(const Caso& caso, const QString& pdf) {
         EXPECT_TRUE(texto.contains(QStringLiteral("Data do relatório: 15/03/2026"))) << texto.toStdString();
         const bool carimbada = caso.veredictos[k][vCarimbo] == P;
         EXPECT_EQ(texto.contains(QStringLiteral("não consta")), !carimbada) << texto.toStdString();
+        // The token's serial number stands under the token, the authority's
+        // certificate after it with only its name.
+        const qsizetype token = texto.indexOf(QStringLiteral("Informações do carimbo do tempo: Número de Serial: ") +
+                                              (carimbada ? kSerialToken : QStringLiteral("não consta")) +
+                                              QStringLiteral(" Data e hora (local):"));
+        EXPECT_GE(token, 0) << texto.toStdString();
+        EXPECT_GT(texto.indexOf(QStringLiteral("Informações do certificado do carimbo do tempo: Emitido por: ")), token)
+            << texto.toStdString();
         EXPECT_EQ(texto.contains(QStringLiteral("A assinatura não possui um carimbo do tempo")),
                   caso.veredictos[k][vCarimbo] == A)
             << texto.toStdString();
@@ -278,8 +303,9 @@ TEST_P(FluxoServidor, DetailsWindowShowsTheVerdictsAndTheReportReadsBack) {
 
     std::unique_ptr<orv::tspk::testing::LoopbackTsa> tsa;
     if (caso.carimbar) {
-        tsa = std::make_unique<orv::tspk::testing::LoopbackTsa>(
-            orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
+        auto opcoes = orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR);
+        opcoes.firstSerial = kPrimeiroSerialTsa;
+        tsa = std::make_unique<orv::tspk::testing::LoopbackTsa>(opcoes);
         TOrvCarimbadora carimbadora;
         carimbadora.setServidor(tsa->httpUrl());
         carimbadora.setReqAutenticada(false);
