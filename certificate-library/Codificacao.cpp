@@ -122,6 +122,25 @@ std::string codificarBase64(std::span<const std::uint8_t> bytes) {
     return texto;
 }
 
+std::string binarioParaDecimal(std::span<const std::uint8_t> bytes) {
+    // Long division by 10, one decimal digit per pass.
+    std::vector<std::uint8_t> resto(bytes.begin(), bytes.end());
+    std::string digitos;
+    std::size_t inicio = 0;
+    for (;;) {
+        while (inicio < resto.size() && resto[inicio] == 0) ++inicio;
+        if (inicio == resto.size()) break;
+        unsigned carry = 0;
+        for (std::size_t k = inicio; k < resto.size(); ++k) {
+            const unsigned atual = (carry << 8) | resto[k];
+            resto[k] = static_cast<std::uint8_t>(atual / 10);
+            carry = atual % 10;
+        }
+        digitos.push_back(static_cast<char>('0' + carry));
+    }
+    return std::string(digitos.rbegin(), digitos.rend());
+}
+
 std::vector<std::uint8_t> decodificarBase64(std::string_view texto, bool* caracterInvalido) {
     recusarSe(texto.size() > static_cast<std::size_t>(INT32_MAX), "Base64 text longer than a signed 32-bit length");
     std::vector<std::uint8_t> saida;

@@ -46,6 +46,10 @@ int hexParaBinario(std::string_view texto, std::vector<std::uint8_t>& saida);
 // Upper-case hexadecimal, two digits per byte, no separators.
 std::string binarioParaHex(std::span<const std::uint8_t> bytes);
 
+// The big-endian unsigned number `bytes` hold, in decimal digits ("" for zero
+// or no bytes): a whole serial number, however long, as other tools print it.
+std::string binarioParaDecimal(std::span<const std::uint8_t> bytes);
+
 // The DER content bytes of an OBJECT IDENTIFIER as dotted text (X.690): the
 // first subidentifier v gives 0.v below 40, 1.(v-40) below 80, else 2.(v-80).
 // Arcs of any size are written in full. A subidentifier cut off by the end of

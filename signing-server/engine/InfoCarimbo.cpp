@@ -82,24 +82,8 @@ int InfoCarimbo::interpretar() {
 }
 
 std::string InfoCarimbo::getNumeroSerial() const {
-    // Long division by 10 of the big-endian bytes, one decimal digit per
-    // pass: at most 20 bytes, so at most 49 digits.
-    std::vector<std::uint8_t> resto = serial_;
-    std::string digitos;
-    for (;;) {
-        std::size_t inicio = 0;
-        while (inicio < resto.size() && resto[inicio] == 0) ++inicio;
-        if (inicio == resto.size()) break;
-        unsigned carry = 0;
-        for (std::size_t k = inicio; k < resto.size(); ++k) {
-            const unsigned atual = (carry << 8) | resto[k];
-            resto[k] = static_cast<std::uint8_t>(atual / 10);
-            carry = atual % 10;
-        }
-        digitos.push_back(static_cast<char>('0' + carry));
-    }
     // A serial number of 0 (or no content bytes) reads as no text.
-    return std::string(digitos.rbegin(), digitos.rend());
+    return orv::certlib::binarioParaDecimal(serial_);
 }
 
 std::string InfoCarimbo::getImprint() const {

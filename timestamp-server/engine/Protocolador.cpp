@@ -569,7 +569,12 @@ std::string Protocolador::getHashRecibo() const {
 }
 
 std::string Protocolador::getNumeroSerieRecibo() const {
-    return recibo_ ? std::to_string(recibo_->resposta().info.numeroSerie) : std::string();
+    // The whole serial number the token carries, not only its last four bytes.
+    if (!recibo_) return {};
+    const InfoRecibo& info = recibo_->resposta().info;
+    if (info.serialBytes.empty()) return std::to_string(info.numeroSerie);
+    const std::string texto = orv::certlib::binarioParaDecimal(info.serialBytes);
+    return texto.empty() ? std::string("0") : texto;
 }
 
 std::string Protocolador::getDataRecibo() const {

@@ -353,6 +353,7 @@ void Recibo::lerCamposLegados(Vista r) {
     resposta_.info.dataGeracao = data + "Z";
     resposta_.info.versao = i16(34);
     resposta_.info.numeroSerie = u32(56);
+    resposta_.info.serialBytes = {r[59], r[58], r[57], r[56]};
     resposta_.info.imprint.assign(r.begin() + 80, r.begin() + 100);
     resposta_.info.tamanhoImprint = 20;
     resposta_.info.nonce = static_cast<std::int32_t>(u32(140));
@@ -384,7 +385,10 @@ int Recibo::decodificarTstInfo(Vista d, InfoRecibo& info) {
         info.imprint = *t.imprint;
         info.tamanhoImprint = static_cast<std::int32_t>(t.imprint->size());
     }
-    if (t.serial) info.numeroSerie = orv::cms::low32(*t.serial);
+    if (t.serial) {
+        info.numeroSerie = orv::cms::low32(*t.serial);
+        info.serialBytes = *t.serial;
+    }
     if (t.genTime) info.dataGeracao = *t.genTime;
     if (t.accuracy)
         info.precisao = PrecisaoRecibo{static_cast<std::int32_t>(t.accuracy->seconds),

@@ -485,3 +485,19 @@ TEST_F(TspMotor, TspRequisicaoAutenticadaChegaAssinadaEComExtensoes) {
 
 }  // namespace
 }  // namespace orv::tspk::test
+
+// The token's whole serial number, not its last four bytes.
+class TspSerialLongo : public TspMotor {
+protected:
+    static TsaOptions opcoes() {
+        auto o = TsaOptions::defaults(pki(""));
+        o.firstSerial = "3FD492FFA57D2700";  // the first token is this plus one
+        return o;
+    }
+    TspSerialLongo() : TspMotor(opcoes()) {}
+};
+
+TEST_F(TspSerialLongo, TheWholeSerialNumberIsRead) {
+    ASSERT_EQ(motor->protocolaArquivo(documento().string()), CodigosTSPK::CONCEDIDO);
+    EXPECT_EQ(motor->getNumeroSerieRecibo(), "4599462746142877441");
+}
