@@ -483,9 +483,6 @@ TEST_F(TspMotor, TspRequisicaoAutenticadaChegaAssinadaEComExtensoes) {
     EXPECT_EQ(tsa->requestCount(), 2u);
 }
 
-}  // namespace
-}  // namespace orv::tspk::test
-
 // The token's whole serial number, not its last four bytes.
 class TspSerialLongo : public TspMotor {
 protected:
@@ -501,3 +498,6 @@ TEST_F(TspSerialLongo, TheWholeSerialNumberIsRead) {
     ASSERT_EQ(motor->protocolaArquivo(documento().string()), CodigosTSPK::CONCEDIDO);
     EXPECT_EQ(motor->getNumeroSerieRecibo(), "4599462746142877441");
 }
+
+}  // namespace
+}  // namespace orv::tspk::test
