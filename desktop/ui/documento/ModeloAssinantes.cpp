@@ -112,23 +112,24 @@ void ModeloAssinantes::preencher() {
             imagem(no(veredito, TipoIntegridade, t(txtDocumentoAlterado)), ImgReprovado);
             estado = elevarEstado(estado, EstadoInvalido);
         }
-        // Each verdict names its level and, below it, the checker's reasons.
-        const TTextoIdioma& txtCert = porNivel<const TTextoIdioma&>(
-            r.nivelCertificado, txtCertificadoSignatarioValido, txtCertificadoSignatarioInvalido,
-            txtCertificadoSignatarioRestricoes);
-        QStandardItem* certificado = no(veredito, TipoCertificado, t(txtCert));
-        imagem(certificado, imagemDoNivel(r.nivelCertificado));
-        motivos(certificado, r.motivosCertificado);
-        veredito->setText(t(txtCert));
-        estado = elevarEstado(estado, estadoDoNivel(r.nivelCertificado));
-        const TTextoIdioma& txtCaminho = porNivel<const TTextoIdioma&>(
-            r.nivelCaminho, txtCaminhoCertificacaoValido, txtCaminhoCertificacaoInvalido,
-            txtCaminhoCertificacaoRestricoes);
-        QStandardItem* caminho = no(veredito, TipoCaminho, t(txtCaminho));
-        imagem(caminho, imagemDoNivel(r.nivelCaminho));
-        motivos(caminho, r.motivosCaminho);
-        veredito->setText(t(txtCaminho));
-        estado = elevarEstado(estado, estadoDoNivel(r.nivelCaminho));
+        // Each verdict names its level and, below it, the checker's reasons;
+        // the verdict node takes the text of the last one.
+        auto nivel = [&](ModeloAssinantes::Tipo tipo, TNivelConformidade n, const TTextoIdioma& valido,
+                         const TTextoIdioma& invalido, const TTextoIdioma& restricoes,
+                         const std::vector<std::string>& razoes) {
+            const TTextoIdioma& texto = porNivel<const TTextoIdioma&>(n, valido, invalido, restricoes);
+            QStandardItem* item = no(veredito, tipo, t(texto));
+            imagem(item, imagemDoNivel(n));
+            motivos(item, razoes);
+            veredito->setText(t(texto));
+            estado = elevarEstado(estado, estadoDoNivel(n));
+            return item;
+        };
+        nivel(TipoCertificado, r.nivelCertificado, txtCertificadoSignatarioValido, txtCertificadoSignatarioInvalido,
+              txtCertificadoSignatarioRestricoes, r.motivosCertificado);
+        QStandardItem* caminho = nivel(TipoCaminho, r.nivelCaminho, txtCaminhoCertificacaoValido,
+                                       txtCaminhoCertificacaoInvalido, txtCaminhoCertificacaoRestricoes,
+                                       r.motivosCaminho);
         if (r.raizICPBrasil && r.nivelCaminho == ncErro)
             imagem(no(caminho, TipoICPBrasil, t(txtCertificadoICPBrasil)), ImgIcpBrasil);
         const int img = estado == EstadoValido ? ImgAprovado : estado == EstadoRestricoes ? ImgRestricao : ImgReprovado;

@@ -452,33 +452,50 @@ INSTANTIATE_TEST_SUITE_P(
                    "O arquivo selecionado não possui um formato de verificação válido"}),
     [](const ::testing::TestParamInfo<CasoRecusa>& i) { return std::string(i.param.nome); });
 
+// A detached signature of `doc` made by openssl with the ICP test A1 key.
+void assinarDestacadaComOpenssl(const fs::path& doc, const fs::path& saida) {
+    const auto r = executar({"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-in", doc.string(), "-out",
+                             saida.string(), "-signer", icpPki("icp-a1-valido").string() + ".pem", "-inkey",
+                             icpPki("icp-a1-valido").string() + ".key"});
+    ASSERT_EQ(r.codigo, 0) << r.saida;
+}
+
+// The verification flow over `arquivo`, selected in the folder tab, with a
+// scripted message box and file dialogs; counts the details windows shown.
+struct VerificacaoRoteirizada {
+    ExecutorContador contador;
+    std::shared_ptr<orv::ui::testing::CaixaMensagemRoteirizada> caixa =
+        std::make_shared<orv::ui::testing::CaixaMensagemRoteirizada>();
+    std::shared_ptr<orv::ui::testing::DialogosArquivoRoteirizados> dialogos =
+        std::make_shared<orv::ui::testing::DialogosArquivoRoteirizados>();
+
+    void verificar(TOrvVerificadora& verificadora, const fs::path& arquivo) {
+        falsos::JanelaPrincipalFalsa janela(&verificadora);
+        janela.aba.selecionados = {QString::fromStdString(arquivo.string())};
+        orv::ui::definirExecutorModal(&contador);
+        caixa->padrao = orv::ui::mrOk;
+        ServicosVerificacao s;
+        s.caixa = caixa;
+        s.dialogos = dialogos;
+        FluxoVerificacao(s).verificar(janela);
+        orv::ui::definirExecutorModal(nullptr);
+    }
+};
+
 // A detached signature whose document the user does not pick: nothing at all.
 TEST(FluxoDestacada, CancelledDocumentChoiceShowsNothing) {
     ArvoreIcp arvore;
     const fs::path doc = arvore.pasta() / "nota.txt";
     std::ofstream(doc) << "nota fiscal\n";
     const fs::path p7d = arvore.pasta() / "nota.txt.p7d";
-    const auto r = executar({"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-in", doc.string(), "-out",
-                             p7d.string(), "-signer", icpPki("icp-a1-valido").string() + ".pem", "-inkey",
-                             icpPki("icp-a1-valido").string() + ".key"});
-    ASSERT_EQ(r.codigo, 0) << r.saida;
+    ASSERT_NO_FATAL_FAILURE(assinarDestacadaComOpenssl(doc, p7d));
     TOrvVerificadora verificadora;
-    falsos::JanelaPrincipalFalsa janela(&verificadora);
-    janela.aba.selecionados = {QString::fromStdString(p7d.string())};
-    ExecutorContador contador;
-    orv::ui::definirExecutorModal(&contador);
-    auto caixa = std::make_shared<orv::ui::testing::CaixaMensagemRoteirizada>();
-    auto dialogos = std::make_shared<orv::ui::testing::DialogosArquivoRoteirizados>();
-    caixa->padrao = orv::ui::mrOk;
-    ServicosVerificacao s;
-    s.caixa = caixa;
-    s.dialogos = dialogos;
-    FluxoVerificacao(s).verificar(janela);
-    orv::ui::definirExecutorModal(nullptr);
-    EXPECT_EQ(dialogos->pedidos.size(), 1u) << "the document was asked for";
-    EXPECT_EQ(dialogos->pedidos[0].titulo, QStringLiteral("Abrir Arquivo original"));
-    EXPECT_EQ(contador.vezes, 0);
-    EXPECT_TRUE(caixa->chamadas.empty());
+    VerificacaoRoteirizada v;
+    v.verificar(verificadora, p7d);
+    EXPECT_EQ(v.dialogos->pedidos.size(), 1u) << "the document was asked for";
+    EXPECT_EQ(v.dialogos->pedidos[0].titulo, QStringLiteral("Abrir Arquivo original"));
+    EXPECT_EQ(v.contador.vezes, 0);
+    EXPECT_TRUE(v.caixa->chamadas.empty());
 }
 
 // A detached signature named after its document plus ".p7s": the document
@@ -496,27 +513,14 @@ TEST_P(FluxoDestacadaAoLado, TheDocumentBesideItIsVerifiedWithoutAsking) {
     const fs::path doc = arvore.pasta() / "nota.txt";
     std::ofstream(doc) << "nota fiscal\n";
     const fs::path p7s = arvore.pasta() / "nota.txt.p7s";
-    const auto r = executar({"openssl", "cms", "-sign", "-binary", "-outform", "DER", "-in", doc.string(), "-out",
-                             p7s.string(), "-signer", icpPki("icp-a1-valido").string() + ".pem", "-inkey",
-                             icpPki("icp-a1-valido").string() + ".key"});
-    ASSERT_EQ(r.codigo, 0) << r.saida;
+    ASSERT_NO_FATAL_FAILURE(assinarDestacadaComOpenssl(doc, p7s));
     if (alterado) std::ofstream(doc, std::ios::app) << "acrescimo\n";
     TOrvVerificadora verificadora;
-    falsos::JanelaPrincipalFalsa janela(&verificadora);
-    janela.aba.selecionados = {QString::fromStdString(p7s.string())};
-    ExecutorContador contador;
-    orv::ui::definirExecutorModal(&contador);
-    auto caixa = std::make_shared<orv::ui::testing::CaixaMensagemRoteirizada>();
-    auto dialogos = std::make_shared<orv::ui::testing::DialogosArquivoRoteirizados>();
-    caixa->padrao = orv::ui::mrOk;
-    ServicosVerificacao s;
-    s.caixa = caixa;
-    s.dialogos = dialogos;
-    FluxoVerificacao(s).verificar(janela);
-    orv::ui::definirExecutorModal(nullptr);
-    EXPECT_TRUE(dialogos->pedidos.empty()) << "the document was asked for";
-    EXPECT_EQ(contador.vezes, 1) << "the details window";
-    EXPECT_TRUE(caixa->chamadas.empty());
+    VerificacaoRoteirizada v;
+    v.verificar(verificadora, p7s);
+    EXPECT_TRUE(v.dialogos->pedidos.empty()) << "the document was asked for";
+    EXPECT_EQ(v.contador.vezes, 1) << "the details window";
+    EXPECT_TRUE(v.caixa->chamadas.empty());
     const auto* lista = verificadora.getAssinaturas();
     ASSERT_TRUE(lista != nullptr && lista->size() == 1u);
     EXPECT_EQ(lista->front()->getArquivoExtraido(), doc.string());
