@@ -410,6 +410,8 @@ int ExecutorModalRoteirizado::executar(QDialog& dialogo) {
     });
     if (esperaResposta > kEsperaMostrarMs)
         registrar(QStringLiteral("open %1, answered in %2 ms").arg(dialogo.objectName()).arg(esperaResposta));
+    // A coarse timer may fire up to 5% early; a "wait" is a lower bound.
+    responderTimer.setTimerType(Qt::PreciseTimer);
     responderTimer.start(esperaResposta);
     const int resultado = dialogo.exec();
     registrar(QStringLiteral("result %1 %2").arg(dialogo.objectName()).arg(resultado));
