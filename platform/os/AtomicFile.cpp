@@ -183,6 +183,22 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// `target` is the name the rename will replace, links already resolved when
+// they are followed: only that name itself is looked at (lstat), so a link
+// that is replaced rather than followed matches no input.
+bool targetIsInput(const std::string& target, const ReplaceOptions& options) {
+    if (options.notOnto.empty()) return false;
+    struct stat t {};
+    if (::lstat(target.c_str(), &t) != 0) return false;
+    for (const std::string& input : options.notOnto) {
+        struct stat i {};
+        if (!input.empty() && ::stat(input.c_str(), &i) == 0 && sameFile(t, i)) return true;
+    }
+    return false;
+}
+
 ReplaceResult failed(ReplaceStep step, int error) {
     ReplaceResult r;
     r.failedAt = step;
@@ -198,6 +214,7 @@ std::string ReplaceResult::describe(const std::string& path) const {
     case ReplaceStep::None: return path + " written";
     case ReplaceStep::ReadSource: reason = orv::os::describe(sourceError); break;
     case ReplaceStep::Abandoned: reason = "abandoned"; break;
+    case ReplaceStep::TargetIsInput: reason = "it is one of the files it is made from"; break;
     default: reason = systemError ? std::strerror(systemError) : "unknown error"; break;
     }
     const char* what = failedAt == ReplaceStep::CreateTemporary ? "cannot create a file beside "
@@ -216,6 +233,7 @@ ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(
         if (const int e = resolveLinks(target)) return failed(ReplaceStep::CreateTemporary, e);
         if (target.back() == '/') return failed(ReplaceStep::CreateTemporary, EISDIR);
     }
+    if (targetIsInput(target, options)) return failed(ReplaceStep::TargetIsInput, EINVAL);
     const auto [folder, name] = splitPath(target);
     Temporary temp;
     if (const int e = temp.create(folder, name, target, options)) return failed(ReplaceStep::CreateTemporary, e);
@@ -230,6 +248,8 @@ ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(
     if (writeError) return failed(ReplaceStep::Write, writeError);
     if (!produced) return failed(ReplaceStep::Abandoned, 0);
     if (const int e = temp.finish(options.sync)) return failed(ReplaceStep::Sync, e);
+    // A link or a hard link made while the bytes were written.
+    if (targetIsInput(target, options)) return failed(ReplaceStep::TargetIsInput, EINVAL);
     if (const int e = temp.renameOnto(target, options.mustNotExist)) return failed(ReplaceStep::Rename, e);
     if (options.sync) syncFolder(folder);
     return {};
@@ -272,6 +292,14 @@ ReplaceResult replaceFileWithCopy(const std::string& path, const std::string& so
         r.systemError = readSystemError;
     }
     return r;
+}
+
+bool replacesAnInput(const std::string& target, const std::vector<std::string>& inputs, bool followLink) {
+    std::string resolved = target;
+    if (followLink && resolveLinks(resolved) != 0) return false;
+    ReplaceOptions options;
+    options.notOnto = inputs;
+    return targetIsInput(resolved, options);
 }
 
 bool isReplacementTemporary(std::string_view name) {

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/os/RegularFile.h"
 
@@ -48,6 +49,13 @@ struct ReplaceOptions {
     // fsync the new file before the rename and the folder after it. Only a
     // file that is cheap to lose (a cache) turns this off.
     bool sync = true;
+    // The files the operation read to make the new one (the document signed,
+    // the signature a document came from): the file that would be replaced
+    // (the link's final target when links are followed) must be none of
+    // them, reached by any name, link or hard link. Checked before anything
+    // is written and again just before the rename; a match fails at
+    // TargetIsInput and leaves every file as it was.
+    std::vector<std::string> notOnto;
 };
 
 enum class ReplaceStep {
@@ -58,6 +66,7 @@ enum class ReplaceStep {
     Rename,           // the temporary file could not take the target's name (a folder there, ...)
     ReadSource,       // replaceFileWithCopy: the source could not be read (see sourceError)
     Abandoned,        // the producer gave up
+    TargetIsInput,    // the file to be replaced is one of `notOnto`
 };
 
 struct ReplaceResult {
@@ -87,6 +96,11 @@ ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(
 // readRegularFile would, in pieces) takes the place of `path`.
 ReplaceResult replaceFileWithCopy(const std::string& path, const std::string& source, std::uint64_t maxBytes,
                                   const ReplaceOptions& options = {});
+
+// True when `target` names, now, the same file as one of `inputs` (by
+// device and inode; links in `target` are followed when `followLink`, as the
+// replacement would follow them). A name that does not exist matches nothing.
+bool replacesAnInput(const std::string& target, const std::vector<std::string>& inputs, bool followLink);
 
 // Whether `name` (a last component) is the name of a temporary file the
 // replacement makes: tests look for leftovers with it.

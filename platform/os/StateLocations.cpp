@@ -3,11 +3,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -123,6 +126,24 @@ constexpr char kPastaDoProcesso[] = "ORVSIGNER_PRIVATE_TMP";
 
 std::string prefixoDoProcesso() { return std::to_string(::getpid()) + ":"; }
 
+constexpr char kPrefixoPrivada[] = "orvsigner-";
+constexpr std::size_t kSufixoMkdtemp = 6;
+
+// "orvsigner-" and the six letters or digits mkdtemp puts in place of XXXXXX.
+bool nomeDePastaPrivada(const std::string& nome) {
+    const std::string_view prefixo = kPrefixoPrivada;
+    if (nome.size() != prefixo.size() + kSufixoMkdtemp || nome.compare(0, prefixo.size(), prefixo) != 0) return false;
+    for (std::size_t i = prefixo.size(); i < nome.size(); ++i) {
+        const char c = nome[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
+// The folder a name made under `base` lies in, spelled as mkdtemp's result
+// spells it ("/tmp/" and "/tmp" are one folder).
+fs::path pastaBase(const std::string& base) { return (fs::path(base) / "x").parent_path(); }
+
 // The folder another copy in this process made under `base`, when it is
 // still this user's own private folder.
 std::optional<fs::path> pastaDoProcesso(const std::string& base) {
@@ -132,7 +153,10 @@ std::optional<fs::path> pastaDoProcesso(const std::string& base) {
     const std::string prefixo = prefixoDoProcesso();
     if (valor.rfind(prefixo, 0) != 0) return std::nullopt;
     const fs::path dir = valor.substr(prefixo.size());
-    if (dir.parent_path() != fs::path(base)) return std::nullopt;
+    // Exactly a name mkdtemp made directly inside `base`: never "base/..",
+    // "base/." or a path through another folder, which the clean-up at the
+    // end would otherwise remove whole.
+    if (!nomeDePastaPrivada(dir.filename().string()) || dir.parent_path() != pastaBase(base)) return std::nullopt;
     struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
         (st.st_mode & 077) != 0)
@@ -159,7 +183,7 @@ fs::path privateTempDir() {
         made.emplace(base, *dir);
         return *dir;
     }
-    std::string tmpl = (fs::path(base) / "orvsigner-XXXXXX").string();
+    std::string tmpl = (fs::path(base) / (std::string(kPrefixoPrivada) + "XXXXXX")).string();
     if (!::mkdtemp(tmpl.data()))
         throw std::system_error(errno, std::generic_category(), "cannot create a private folder under " + base);
     // mkdtemp already gives 0700.
@@ -182,6 +206,22 @@ constexpr char kPrefixoEntregues[] = "orvsigner-entregues-";
 constexpr char kTravaEntregues[] = ".em-uso";
 std::mutex entreguesMutex;
 std::map<std::string, fs::path> entreguesFeitas;  // by TMPDIR value; each locked by this process
+
+// The latest modification time of `dir` (whose own status is `st`) and of
+// everything under it, links not followed. An entry that cannot be read
+// counts as changed now, so that the folder stays.
+std::time_t ultimaMudanca(const fs::path& dir, const struct stat& st) {
+    std::time_t ultima = st.st_mtim.tv_sec;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec), fim;
+    for (; !ec && it != fim; it.increment(ec)) {
+        struct stat e {};
+        if (::lstat(it->path().c_str(), &e) != 0) return std::time(nullptr);
+        ultima = std::max(ultima, e.st_mtim.tv_sec);
+    }
+    if (ec) return std::time(nullptr);
+    return ultima;
+}
 }  // namespace
 
 fs::path handedOverTempDir() {
@@ -223,7 +263,9 @@ void removeOldHandedOverDirs(std::chrono::seconds idade) {
             // Only the user's own folder, never a link another user put there.
             struct stat st {};
             if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
-            const auto mudou = std::chrono::system_clock::time_point(std::chrono::seconds(st.st_mtim.tv_sec));
+            // Old only when nothing inside changed either: a copy the other
+            // program saved yesterday keeps the folder another day.
+            const auto mudou = std::chrono::system_clock::time_point(std::chrono::seconds(ultimaMudanca(dir, st)));
             if (agora - mudou < idade) continue;
             const int pasta = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (pasta < 0) continue;

@@ -174,11 +174,12 @@ int Verifier::extrairDocumento(const std::string& assinatura, const std::string&
     if (saida.empty()) return status::ERRO_CRIAR_SAIDA;
     struct stat st{};
     if (sobrescrever == 0 && ::stat(saida.c_str(), &st) == 0) return status::ERRO_SAIDA_EXISTE;
-    // An output never replaces its own input.
+    // An output never replaces its own input: not by its name, nor through
+    // a link to it (the file a link leads to is the one written).
     std::error_code ec;
     if (std::filesystem::equivalent(saida, assinatura, ec)) return status::ERRO_CRIAR_SAIDA;
     try {
-        gravarArquivoAtomico(saida, gravarConteudo);
+        gravarArquivoAtomico(saida, gravarConteudo, {assinatura});
     } catch (const std::bad_alloc&) {
         return status::ERRO_MEMORIA;
     } catch (const orv::cms::CmsError&) {

@@ -11,7 +11,8 @@ void gravarArquivoAtomico(const std::string& caminho, std::span<const std::uint8
     gravarArquivoAtomico(caminho, [bytes](const EscritorPartes& escrever) { escrever(bytes); });
 }
 
-void gravarArquivoAtomico(const std::string& caminho, const std::function<void(const EscritorPartes&)>& produzir) {
+void gravarArquivoAtomico(const std::string& caminho, const std::function<void(const EscritorPartes&)>& produzir,
+                          const std::vector<std::string>& naoSobre) {
     // The user's document: 0666 less the umask, like any file the user
     // creates; a file replaced keeps its mode, and through a link the file
     // the link leads to is rewritten.
@@ -24,7 +25,7 @@ void gravarArquivoAtomico(const std::string& caminho, const std::function<void(c
             produzir(escrever);
             return true;
         },
-        {.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true});
+        {.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true, .notOnto = naoSobre});
     if (!r.ok()) throw std::system_error(r.systemError, std::generic_category(), r.describe(caminho));
 }
 

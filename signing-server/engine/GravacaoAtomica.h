@@ -7,6 +7,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace orv::signing {
 
@@ -17,6 +18,10 @@ void gravarArquivoAtomico(const std::string& caminho, std::span<const std::uint8
 // given once per piece, in order (a large document is never held whole). An
 // exception from `produzir` removes the temporary file and passes on.
 using EscritorPartes = std::function<void(std::span<const std::uint8_t>)>;
-void gravarArquivoAtomico(const std::string& caminho, const std::function<void(const EscritorPartes&)>& produzir);
+// `naoSobre`: the files the output is made from; the file `caminho` leads
+// to must be none of them (checked again just before the rename), else
+// nothing is written and std::system_error is thrown.
+void gravarArquivoAtomico(const std::string& caminho, const std::function<void(const EscritorPartes&)>& produzir,
+                          const std::vector<std::string>& naoSobre = {});
 
 }  // namespace orv::signing

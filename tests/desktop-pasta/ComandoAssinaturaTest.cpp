@@ -343,5 +343,72 @@ TEST_F(Comando, CoSigningIntoTheOutputFolderAsksBeforeReplacingAFile) {
     EXPECT_EQ(contarAssinantes(p7s), 2u);
 }
 
+// A signature whose name leads to the document itself (a link beside it, a
+// link in the output folder, a hard link) is never written: the run refuses
+// that file before asking anything about it, says why, and leaves the
+// document, the link and every other file as they were; a file of the same
+// batch with a sound output is signed.
+TEST_F(Comando, AnOutputThatLeadsToTheDocumentIsRefusedAndTouchesNothing) {
+    const fs::path pasta = arvore.arvore().root() / "assinados";
+    fs::create_directories(pasta);
+    struct CasoLigacao {
+        const char* nome;
+        OperacaoArquivo operacao;
+        bool naPasta;      // the output folder option on
+        bool ligacaoDura;  // a hard link instead of a symbolic one
+    } casos[] = {
+        {"assinar_ligacao_ao_lado", OperacaoArquivo::Assinar, false, false},
+        {"assinar_ligacao_na_pasta", OperacaoArquivo::Assinar, true, false},
+        {"assinar_ligacao_dura", OperacaoArquivo::Assinar, false, true},
+        {"assinar_e_carimbar_ligacao", OperacaoArquivo::AssinarECarimbar, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path doc = arvore.pasta() / (std::string(c.nome) + ".pdf");
+        gravarTudo(doc, std::string("%PDF-1.4 documento ") + c.nome + "\n");
+        const fs::path ligacao = (c.naPasta ? pasta : arvore.pasta()) / (doc.filename().string() + ".p7s");
+        if (c.ligacaoDura) fs::create_hard_link(doc, ligacao);
+        else fs::create_symlink(doc, ligacao);
+        const fs::path outro = arvore.pasta() / (std::string(c.nome) + "-outro.txt");
+        gravarTudo(outro, "outro\n");
+        const std::string antes = lerTudo(doc);
+
+        opcoes.pastaSaida = c.naPasta ? PastaSaida{true, q(pasta)} : PastaSaida{};
+        caixa.chamadas.clear();
+        const std::size_t pedidos = tsa->requestCount();
+        ComandoAssinatura comando(contexto, caixa, opcoes);
+        const ResultadoComando r = comando.executar(c.operacao, {q(doc), q(outro)});
+        ASSERT_EQ(r.arquivos.size(), 2u);
+        EXPECT_EQ(r.arquivos[0].falha, EtapaFalha::SaidaEntrada);
+        EXPECT_TRUE(textoFalha(r.arquivos[0]).startsWith(t(idioma::txtSaidaSobreODocumento)));
+        EXPECT_TRUE(r.arquivos[1].ok()) << textoFalha(r.arquivos[1]).toStdString();
+        // No "replace it?" question for the refused file.
+        EXPECT_TRUE(caixa.chamadas.empty());
+        EXPECT_EQ(lerTudo(doc), antes);
+        EXPECT_EQ(fs::is_symlink(ligacao), !c.ligacaoDura);
+        EXPECT_TRUE(fs::equivalent(ligacao, doc));
+        const fs::path saidaOutro = (c.naPasta ? pasta : arvore.pasta()) / (outro.filename().string() + ".p7s");
+        EXPECT_TRUE(assinaturaValida(saidaOutro, outro, trabalho));
+        if (c.operacao == OperacaoArquivo::AssinarECarimbar) {
+            EXPECT_TRUE(carimbosValidos(saidaOutro, trabalho));
+            EXPECT_EQ(tsa->requestCount(), pedidos + 1);
+        }
+        EXPECT_TRUE(semIntermediarios());
+    }
+
+    // Only refused files: nothing is asked at all (no certificate, no comment).
+    const fs::path so = arvore.pasta() / "so.pdf";
+    gravarTudo(so, "%PDF-1.4 so\n");
+    fs::create_symlink(so, so.string() + ".p7s");
+    opcoes.pastaSaida = {};
+    contexto.seletorFalso.modos.clear();
+    ComandoAssinatura sozinho(contexto, caixa, opcoes);
+    const ResultadoComando r = sozinho.executar(OperacaoArquivo::Assinar, {q(so)});
+    ASSERT_EQ(r.arquivos.size(), 1u);
+    EXPECT_EQ(r.arquivos[0].falha, EtapaFalha::SaidaEntrada);
+    EXPECT_TRUE(contexto.seletorFalso.modos.empty());
+    EXPECT_EQ(lerTudo(so), "%PDF-1.4 so\n");
+}
+
 }  // namespace
 }  // namespace orv::desktop::ui::testes

@@ -410,6 +410,38 @@ INSTANTIATE_TEST_SUITE_P(
         CasoComando{"AssinarECarimbar", "3", "doc.pdf", true, "Arquivos Carimbados: ", 1, true}),
     [](const auto& info) { return std::string(info.param.nome); });
 
+// A signature name that is a link to its own document: the command refuses
+// it without asking to replace it, says why, and the document, the link and
+// the folder stay as they were; signing and stamping at once likewise, and
+// no authority is asked.
+class SaidaSobreODocumento : public ComAutoridade, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SaidaSobreODocumento, TheDocumentStaysAndTheCommandSaysWhy) {
+    const fs::path documento = casa() / "contrato.pdf";
+    gravarPdf(documento, "Contrato de teste");
+    const std::string antes = ler(documento);
+    const fs::path ligacao = casa() / "contrato.pdf.p7s";
+    fs::create_symlink("contrato.pdf", ligacao);
+    roteiro("bsMessageForm click:OK\n");
+
+    const Execucao r = orvSigner({documento.string(), GetParam()});
+    EXPECT_EQ(r.codigo, 1) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    EXPECT_TRUE(contem(l, "label Message: O arquivo assinado seria gravado sobre o próprio documento")) << l;
+    EXPECT_EQ(ler(documento), antes);
+    EXPECT_TRUE(fs::is_symlink(ligacao));
+    EXPECT_EQ(fs::read_symlink(ligacao), "contrato.pdf");
+    EXPECT_EQ(tsa->requestCount(), 0u);
+    for (const auto& e : fs::directory_iterator(casa())) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("contrato", 0) == 0) EXPECT_TRUE(n == "contrato.pdf" || n == "contrato.pdf.p7s") << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandos, SaidaSobreODocumento, ::testing::Values("1", "3"),
+                         [](const auto& info) { return std::string(info.param) == "1" ? "Assinar" : "AssinarECarimbar"; });
+
 TEST_F(Inicio, ACancelledChooserSignsNothingAndShowsNothing) {
     configurar();
     const fs::path documento = casa() / "doc.txt";

@@ -410,9 +410,10 @@ int Protocolador::verificaTSPK(const std::string& pacote) {
     bool documentoCriado = false;
     if (operacao_ == 1 || operacao_ == 3)
         copia = SaidaTspk::copiarArquivo(documentoExtraido, alvoDocumento, sobrescrever, CodigosTSPK::DOCUMENTO_EXISTE,
-                                         &documentoCriado);
+                                         &documentoCriado, pacote);
     if (copia == CodigosTSPK::SUCESSO && (operacao_ == 2 || operacao_ == 3)) {
-        copia = SaidaTspk::copiarArquivo(respostaExtraida, alvoResposta, sobrescrever, CodigosTSPK::TSR_EXISTE);
+        copia = SaidaTspk::copiarArquivo(respostaExtraida, alvoResposta, sobrescrever, CodigosTSPK::TSR_EXISTE, nullptr,
+                                         pacote);
         // A failed run leaves no half of its outputs behind.
         if (copia != CodigosTSPK::SUCESSO && documentoCriado) ::unlink(alvoDocumento.c_str());
     }

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/os/AtomicFile.h"
 #include "timestamp-server/engine/ArquivoSaida.h"
@@ -19,7 +21,7 @@ int SaidaTspk::substituir(const std::string& caminho, std::span<const std::uint8
 }
 
 int SaidaTspk::copiarArquivo(const std::string& origem, const std::string& destino, bool sobrescrever,
-                             int codigoExiste, bool* criado) {
+                             int codigoExiste, bool* criado, const std::string& naoSobre) {
     if (criado) *criado = false;
     if (destino.empty()) return CodigosTSPK::ARQUIVO_NAO_ABRE;
     const bool existia = ArquivoSaida::existeNome(destino);
@@ -33,7 +35,9 @@ int SaidaTspk::copiarArquivo(const std::string& origem, const std::string& desti
                                                 {.mode = 0644,
                                                  .keepMode = existia,
                                                  .followLink = existia,
-                                                 .mustNotExist = !existia});
+                                                 .mustNotExist = !existia,
+                                                 .notOnto = naoSobre.empty() ? std::vector<std::string>{}
+                                                                             : std::vector<std::string>{naoSobre}});
     if (!r.ok()) {
         if (!existia && r.failedAt == orv::os::ReplaceStep::Rename && r.systemError == EEXIST) return codigoExiste;
         return CodigosTSPK::ARQUIVO_NAO_ABRE;

@@ -20,9 +20,10 @@ public:
     // is replaced only with `sobrescrever`, else `codigoExiste`; without it
     // the copy is created exclusively and `*criado` says so. 50001;
     // `codigoExiste`; -50018 (either file cannot be opened, read or written,
-    // or the source changed while copied).
+    // or the source changed while copied, or `destino` leads to `naoSobre`,
+    // the file the copy comes from, which is never replaced).
     static int copiarArquivo(const std::string& origem, const std::string& destino, bool sobrescrever,
-                             int codigoExiste, bool* criado = nullptr);
+                             int codigoExiste, bool* criado = nullptr, const std::string& naoSobre = {});
 };
 
 }  // namespace orv::tspk

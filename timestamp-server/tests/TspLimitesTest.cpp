@@ -469,6 +469,34 @@ TEST_F(TspMotor, TspPacoteFalhaNaSegundaCopiaRemoveAPrimeira) {
     EXPECT_EQ(lerBytes(saida() / "par.txt.tsr"), (Bytes{'o', 'u', 't', 'r', 'o'}));
 }
 
+// A copy whose name leads to the package itself (a link, or a hard link)
+// never replaces it, whatever the overwrite option says: the run fails and
+// the package stays whole.
+TEST_F(TspMotor, TspPacoteNuncaSobreOProprioPacote) {
+    motor->setTipoArqSaida(0);
+    const fs::path doc = documento("laco.txt", "laco\n");
+    ASSERT_EQ(motor->protocolaArquivo(doc.string()), CodigosTSPK::CONCEDIDO);
+    const fs::path pacote = saida() / "laco.txt.tspk";
+    const Bytes antes = lerBytes(pacote);
+    motor->setExtrairSobreescrevendo(1);
+    for (const bool dura : {false, true}) {
+        SCOPED_TRACE(dura ? "hard link" : "symbolic link");
+        fs::remove(saida() / "laco.txt");
+        if (dura) fs::create_hard_link(pacote, saida() / "laco.txt");
+        else fs::create_symlink("laco.txt.tspk", saida() / "laco.txt");
+        motor->setOperacao(1);
+        EXPECT_EQ(motor->verificaTSPK(pacote.string()), CodigosTSPK::ARQUIVO_NAO_ABRE);
+        EXPECT_EQ(lerBytes(pacote), antes);
+        EXPECT_EQ(fs::is_symlink(saida() / "laco.txt"), !dura);
+    }
+    // The response's copy likewise.
+    fs::remove(saida() / "laco.txt");
+    fs::create_symlink("laco.txt.tspk", saida() / "laco.txt.tsr");
+    motor->setOperacao(2);
+    EXPECT_EQ(motor->verificaTSPK(pacote.string()), CodigosTSPK::ARQUIVO_NAO_ABRE);
+    EXPECT_EQ(lerBytes(pacote), antes);
+}
+
 // ---- FIFO and empty inputs ----------------------------------------------------------------------
 
 struct Entrada {

@@ -59,16 +59,21 @@ bool prepararPastaSaida(const PastaSaida& pasta) {
     }
 }
 
-bool substituirPorCopia(const QString& origem, const QString& destino) {
+bool saidaSobreODocumento(const QString& saida, const QString& documento) {
+    return orv::os::replacesAnInput(saida.toStdString(), {documento.toStdString()}, true);
+}
+
+bool substituirPorCopia(const QString& origem, const QString& destino, const QStringList& naoSobre) {
     // The bytes reach the disk before the new file takes the old one's name,
     // and a read-only folder fails here, never by writing the file in place:
     // a crash or a failure leaves the old file or the whole new one, never
     // an empty or half-written signature. The signature is the user's file:
     // it keeps the old one's mode, else 0666 less the umask, and through a
     // link the file the link leads to is the one replaced.
+    orv::os::ReplaceOptions opcoes{.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true};
+    for (const QString& entrada : naoSobre) opcoes.notOnto.push_back(entrada.toStdString());
     return orv::os::replaceFileWithCopy(destino.toStdString(), origem.toStdString(),
-                                        std::numeric_limits<std::uint64_t>::max(),
-                                        {.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true})
+                                        std::numeric_limits<std::uint64_t>::max(), opcoes)
         .ok();
 }
 

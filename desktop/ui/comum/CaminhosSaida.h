@@ -5,6 +5,7 @@
 // output by a finished intermediate file that never leaves half a file.
 
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 
@@ -50,7 +51,14 @@ bool prepararPastaSaida(const PastaSaida& pasta);
 // file beside `destino`, are flushed to the disk (fsync), and that file then
 // replaces `destino` by a rename, so a failure or a crash leaves any earlier
 // `destino` whole. False on any failure.
-bool substituirPorCopia(const QString& origem, const QString& destino);
+// `naoSobre`: the files the output was made from; `destino` (the file its
+// link leads to) must be none of them, else nothing is written (false).
+bool substituirPorCopia(const QString& origem, const QString& destino, const QStringList& naoSobre = {});
+
+// True when writing `saida` would replace `documento` itself: the same file
+// under another name, through a link (followed as the replacement follows
+// it) or a hard link. A `saida` that does not exist replaces nothing.
+bool saidaSobreODocumento(const QString& saida, const QString& documento);
 
 // Removes an intermediate file and its private folder (errors ignored: it is
 // the user's own temporary folder).

@@ -12,9 +12,11 @@
 #include <QPointer>
 #include <QProgressDialog>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
@@ -225,6 +227,7 @@ QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(in
             texto = QString::fromStdString(tabelaCarimbo ? tabelaCarimbo(r.status) : getMensagemErroCarimbo(r.status));
             break;
         case EtapaFalha::Gravacao: texto = t(idioma::txtProblemaSalvarArquivoPasta); break;
+        case EtapaFalha::SaidaEntrada: texto = t(idioma::txtSaidaSobreODocumento); break;
     }
     texto += QStringLiteral(": ") + r.arquivo;
     // The signature made on the way is discarded with the failed stamp: the
@@ -496,7 +499,11 @@ std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo ope
         }
     }
 
-    if (!substituirPorCopia(intermediario, saida)) r.falha = EtapaFalha::Gravacao;
+    // A signature made of a document never takes the document's place; a
+    // co-signature or a stamp replacing its own .p7s is what was asked for.
+    const QStringList naoSobre = p7s ? QStringList() : QStringList{arquivo};  // (a stamp takes only a .p7s)
+    if (!substituirPorCopia(intermediario, saida, naoSobre))
+        r.falha = !p7s && saidaSobreODocumento(saida, arquivo) ? EtapaFalha::SaidaEntrada : EtapaFalha::Gravacao;
     return r;
 }
 
@@ -510,18 +517,26 @@ ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QSt
         if (!prepararPastaSaida(opcoes_.pastaSaida)) throw ErroDesktop(ts(idioma::txtProblemaSalvarArquivoPasta));
 
         // Every question first: the work that follows asks nothing.
+        // A file whose output would be the document itself is refused here,
+        // before any question about replacing it.
         QStringList saidas;
+        std::vector<bool> sobreODocumento;
         for (const QString& arquivo : arquivos) {
             saidas << saidaFinal(operacao, arquivo, opcoes_.pastaSaida);
-            if (isSignatureOperation(operacao)) confirmarSobrescrita(arquivo, saidas.back());
+            // (Stamping takes only a .p7s, which it rewrites in place.)
+            sobreODocumento.push_back(isSignatureOperation(operacao) && !isAssinaturaP7s(arquivo) &&
+                                      saidaSobreODocumento(saidas.back(), arquivo));
+            if (isSignatureOperation(operacao) && !sobreODocumento.back()) confirmarSobrescrita(arquivo, saidas.back());
         }
+        // Nothing to ask for when no file is left to work on.
+        const bool algumArquivo = std::find(sobreODocumento.begin(), sobreODocumento.end(), false) != sobreODocumento.end();
         std::shared_ptr<TOrvCertificado> certificado;
         std::string comentario;
-        if (isSignatureOperation(operacao)) {
+        if (isSignatureOperation(operacao) && algumArquivo) {
             certificado = escolherCertificado();
             comentario = pedirComentario();
         }
-        if (isStampOperation(operacao)) configurarCarimbadora(operacao == OperacaoArquivo::Carimbar);
+        if (isStampOperation(operacao) && algumArquivo) configurarCarimbadora(operacao == OperacaoArquivo::Carimbar);
 
         std::unique_ptr<ProgressoLote> progresso = progresso_ ? progresso_() : nullptr;
         CursorOcupado cursor(progresso != nullptr);
@@ -531,8 +546,16 @@ ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QSt
                 resultado.interrompido = true;
                 break;
             }
-            std::optional<ResultadoArquivo> r =
-                trabalhar(operacao, arquivos[i], saidas[i], certificado.get(), comentario, progresso.get());
+            std::optional<ResultadoArquivo> r;
+            if (sobreODocumento[i]) {
+                r.emplace();
+                r->operacao = operacao;
+                r->arquivo = arquivos[i];
+                r->saida = saidas[i];
+                r->falha = EtapaFalha::SaidaEntrada;
+            } else {
+                r = trabalhar(operacao, arquivos[i], saidas[i], certificado.get(), comentario, progresso.get());
+            }
             if (!r) {
                 resultado.interrompido = true;
                 break;

@@ -142,6 +142,7 @@ enum class EtapaFalha {
     Assinatura,  // the signing server's status in `status`
     Carimbo,     // the time-stamp server's result in `status`
     Gravacao,    // the final file could not be replaced
+    SaidaEntrada,  // the output (through a link or a hard link) is the document itself: nothing written
 };
 
 struct ResultadoArquivo {

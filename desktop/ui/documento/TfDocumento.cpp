@@ -554,12 +554,16 @@ void TfDocumento::salvar() {
         return;
     }
     // A whole copy takes the chosen name in one rename: a failure at any
-    // step leaves a file that was there as it was.
-    if (orv::os::replaceFileWithCopy(destino->toStdString(), documento_.toStdString(),
-                                     std::numeric_limits<std::uint64_t>::max(),
-                                     {.mode = 0666, .applyUmask = true, .keepMode = true})
-            .ok())
+    // step leaves a file that was there as it was. The signature the
+    // document came from is never the file replaced.
+    orv::os::ReplaceOptions opcoes{.mode = 0666, .applyUmask = true, .keepMode = true};
+    if (!assinatura_.isEmpty()) opcoes.notOnto.push_back(assinatura_.toStdString());
+    const orv::os::ReplaceResult r = orv::os::replaceFileWithCopy(
+        destino->toStdString(), documento_.toStdString(), std::numeric_limits<std::uint64_t>::max(), opcoes);
+    if (r.ok())
         mensagem(t(txtArquivoSalvoSucesso), mu::mtInformation, {mu::mbOK});
+    else if (r.failedAt == orv::os::ReplaceStep::TargetIsInput)
+        mensagem(t(txtSalvarSobreAAssinatura), mu::mtError, {mu::mbOK});
     else
         mensagem(t(txtProblemaSalvarArquivoPasta), mu::mtError, {mu::mbOK});
 }

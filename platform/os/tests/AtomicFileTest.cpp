@@ -451,6 +451,65 @@ TEST(AtomicReplace, OwnerAndGroupPassWherePermitted) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// The file to be replaced is never one the new file was made from: by the
+// same name, through a link (followed or, when links are not followed, the
+// link itself replaced), a chain of links or a hard link. A refusal leaves
+// the input, the link and the folder as they were.
+TEST(AtomicReplace, NeverOntoAnInput) {
+    orv::testing::TempStateTree tree;
+    const fs::path dir = tree.root() / "docs";
+    fs::create_directories(dir / "outra");
+    const fs::path input = dir / "a.pdf";
+    const struct Case {
+        const char* name;
+        std::function<fs::path()> make;  // the target's name
+        bool followLink;
+        bool refused;
+    } cases[] = {
+        {"the input itself", [&] { return input; }, true, true},
+        {"a link to it", [&] { fs::create_symlink("a.pdf", dir / "l1.p7s"); return dir / "l1.p7s"; }, true, true},
+        {"a chain of links",
+         [&] {
+             fs::create_symlink("../a.pdf", dir / "outra" / "l2");
+             fs::create_symlink("outra/l2", dir / "l3.p7s");
+             return dir / "l3.p7s";
+         },
+         true, true},
+        {"a hard link", [&] { fs::create_hard_link(input, dir / "h.p7s"); return dir / "h.p7s"; }, true, true},
+        {"a link, not followed", [&] { fs::create_symlink("a.pdf", dir / "l4.p7s"); return dir / "l4.p7s"; }, false,
+         false},
+        {"another file", [&] { write(dir / "b.p7s", "b"); return dir / "b.p7s"; }, true, false},
+        {"a new name", [&] { return dir / "novo.p7s"; }, true, false},
+        {"a link to a new name", [&] { fs::create_symlink("nada.p7s", dir / "l5.p7s"); return dir / "l5.p7s"; },
+         true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(input, "documento");
+        const fs::path target = c.make();
+        const bool wasLink = fs::is_symlink(target);
+        EXPECT_EQ(replacesAnInput(target.string(), {input.string()}, c.followLink), c.refused);
+        ReplaceOptions options{.followLink = c.followLink, .notOnto = {input.string()}};
+        const ReplaceResult r = replaceFile(target.string(), std::string_view("assinatura"), options);
+        EXPECT_EQ(contents(input), "documento");
+        if (c.refused) {
+            EXPECT_EQ(r.failedAt, ReplaceStep::TargetIsInput);
+            EXPECT_NE(r.describe(target.string()).find("made from"), std::string::npos);
+            EXPECT_EQ(fs::is_symlink(target), wasLink);
+        } else {
+            EXPECT_TRUE(r.ok()) << r.describe(target.string());
+            EXPECT_EQ(contents(target), "assinatura");
+        }
+        EXPECT_TRUE(leftovers(dir).empty());
+    }
+    // The same options through a copy.
+    write(dir / "origem", "copia");
+    const ReplaceResult r = replaceFileWithCopy((dir / "l1.p7s").string(), (dir / "origem").string(), 1 << 20,
+                                                {.followLink = true, .notOnto = {input.string()}});
+    EXPECT_EQ(r.failedAt, ReplaceStep::TargetIsInput);
+    EXPECT_EQ(contents(input), "documento");
+}
+
 TEST(AtomicReplace, ABareNameIsReplacedInTheWorkingFolder) {
     orv::testing::TempStateTree tree;
     const fs::path before = fs::current_path();

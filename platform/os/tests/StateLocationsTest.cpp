@@ -194,6 +194,7 @@ TEST(PlatformOsStateLocations, PrivateTempDirIsThreadSafe) {
 // is this process's and still the user's private folder.
 struct CasoPastaDoProcesso {
     const char* nome;
+    const char* valor;  // the folder named, under TMPDIR
     bool outroProcesso;
     unsigned modo;
     bool link;
@@ -206,28 +207,41 @@ TEST_P(PastaDoProcesso, OutraCopiaNoProcesso) {
     const CasoPastaDoProcesso& c = GetParam();
     TempStateTree tree;
     orv::os::removePrivateTempDirs();
-    fs::path dir = tree.root() / "tmp" / "orvsigner-outra";
-    fs::create_directories(dir);
-    ::chmod(dir.c_str(), c.modo);
-    if (c.link) {
-        fs::create_directory_symlink(dir, tree.root() / "tmp" / "orvsigner-link");
-        dir = tree.root() / "tmp" / "orvsigner-link";
-    }
+    const fs::path tmp = tree.root() / "tmp";
+    const fs::path feita = tmp / "orvsigner-Outra1";
+    fs::create_directories(feita);
+    fs::create_directories(tmp / "sub" / "orvsigner-Outra2");
+    std::ofstream(tmp / "fica.txt") << "x";
+    ::chmod(feita.c_str(), c.modo);
+    if (c.link) fs::create_directory_symlink(feita, tmp / "orvsigner-Link01");
+    const fs::path dir = tmp / c.valor;
     const pid_t pid = c.outroProcesso ? ::getpid() + 1 : ::getpid();
     tree.set("ORVSIGNER_PRIVATE_TMP", std::to_string(pid) + ":" + dir.string());
     const fs::path usada = orv::os::privateTempDir();
     EXPECT_EQ(usada == dir, c.partilhada) << usada;
+    EXPECT_EQ(usada.parent_path(), tmp);
     orv::os::removePrivateTempDirs();
     EXPECT_FALSE(fs::exists(usada));
-    EXPECT_EQ(fs::exists(dir), !c.partilhada);
+    // The clean-up removed the process's own folder and nothing around it.
+    EXPECT_TRUE(fs::exists(tmp / "fica.txt"));
+    EXPECT_TRUE(fs::exists(tmp / "sub" / "orvsigner-Outra2"));
+    EXPECT_EQ(fs::exists(feita), !c.partilhada);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabela, PastaDoProcesso,
-                         ::testing::Values(CasoPastaDoProcesso{"Partilhada", false, 0700, false, true},
-                                           CasoPastaDoProcesso{"OutroProcesso", true, 0700, false, false},
-                                           CasoPastaDoProcesso{"AbertaAOutros", false, 0755, false, false},
-                                           CasoPastaDoProcesso{"Link", false, 0700, true, false}),
-                         [](const auto& info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, PastaDoProcesso,
+    ::testing::Values(CasoPastaDoProcesso{"Partilhada", "orvsigner-Outra1", false, 0700, false, true},
+                      CasoPastaDoProcesso{"OutroProcesso", "orvsigner-Outra1", true, 0700, false, false},
+                      CasoPastaDoProcesso{"AbertaAOutros", "orvsigner-Outra1", false, 0755, false, false},
+                      CasoPastaDoProcesso{"Link", "orvsigner-Link01", false, 0700, true, false},
+                      CasoPastaDoProcesso{"PastaAcima", "..", false, 0700, false, false},
+                      CasoPastaDoProcesso{"PropriaPastaTemporaria", ".", false, 0700, false, false},
+                      CasoPastaDoProcesso{"AcimaDaPrivada", "orvsigner-Outra1/..", false, 0700, false, false},
+                      CasoPastaDoProcesso{"PontoNaPrivada", "orvsigner-Outra1/.", false, 0700, false, false},
+                      CasoPastaDoProcesso{"NumaSubpasta", "sub/orvsigner-Outra2", false, 0700, false, false},
+                      CasoPastaDoProcesso{"AtravesDeOutra", "sub/../orvsigner-Outra1", false, 0700, false, false},
+                      CasoPastaDoProcesso{"OutroNome", "orvsigner-entregues-Abc123", false, 0700, false, false}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(PlatformOsStateLocations, TheFirstCopyNamesItsFolderForTheOthers) {
     TempStateTree tree;
@@ -273,11 +287,25 @@ TEST(PlatformOsStateLocations, HandedOverCopiesStayUntilALaterStartFindsThemOld)
     ASSERT_EQ(::flock(trava, LOCK_EX), 0);
     const fs::path alvoLink = feita("alvo", true);
     fs::create_directory_symlink(alvoLink, tmp / "orvsigner-entregues-link");
+    // Old inside and out, or old at the top only: a copy the other program
+    // saved an hour ago, a file added an hour ago.
+    const fs::path copiaRecente = feita("orvsigner-entregues-copiarecente", true);
+    const fs::path pastaRecente = feita("orvsigner-entregues-pastarecente", true);
     const auto antiga = fs::file_time_type::clock::now() - std::chrono::hours(48);
-    for (const fs::path& d : {velha, semTrava, outroNome, emUso, alvoLink, nossa}) fs::last_write_time(d, antiga);
+    const auto recente = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    auto envelhecer = [&](const fs::path& d) {
+        for (const auto& e : fs::recursive_directory_iterator(d)) fs::last_write_time(e.path(), antiga);
+        fs::last_write_time(d, antiga);
+    };
+    for (const fs::path& d : {velha, semTrava, outroNome, emUso, alvoLink, nossa, copiaRecente, pastaRecente})
+        envelhecer(d);
+    fs::last_write_time(copiaRecente / ".abc" / "doc.pdf", recente);
+    fs::last_write_time(pastaRecente / ".abc", recente);
 
     orv::os::removeOldHandedOverDirs(std::chrono::hours(24));
     EXPECT_FALSE(fs::exists(velha));
+    EXPECT_TRUE(fs::exists(copiaRecente / ".abc" / "doc.pdf"));
+    EXPECT_TRUE(fs::exists(pastaRecente / ".abc" / "doc.pdf"));
     EXPECT_TRUE(fs::exists(nova / ".abc" / "doc.pdf"));
     EXPECT_TRUE(fs::exists(semTrava / ".abc" / "doc.pdf"));
     EXPECT_TRUE(fs::exists(outroNome / ".abc" / "doc.pdf"));
