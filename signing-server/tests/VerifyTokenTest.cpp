@@ -234,6 +234,8 @@ struct CasoArtesanal {
     int statusToken;
     int statusCertificado;    // of the document's signer
 };
+// Names the case in failure messages.
+void PrintTo(const CasoArtesanal& c, std::ostream* os) { *os << c.nome; }
 
 const CasoArtesanal kArtesanais[] = {
     // A proper authority, today: valid.
@@ -372,6 +374,7 @@ struct CasoSerial {
     Bytes conteudo;       // the serialNumber INTEGER's content bytes
     const char* decimal;  // "" for a serial number of 0
 };
+void PrintTo(const CasoSerial& c, std::ostream* os) { *os << c.nome; }
 
 const CasoSerial kSeriais[] = {
     {"sixty_four_bits", {0x3F, 0xD4, 0x92, 0xFF, 0xA5, 0x7D, 0x27, 0x01}, "4599462746142877441"},
