@@ -31,12 +31,15 @@ enum class TstInfoFault {
     None,
     Malformed,      // not a TSTInfo of the shape above
     Version,        // a version other than 1 (the version is filled)
-    SerialTooLong,  // serialNumber longer than the caller's limit
+    SerialTooLong,  // serialNumber with more significant octets than the caller's limit
     NonceTooLong,   // nonce longer than the caller's limit
 };
 
 struct TstInfoLimits {
-    std::size_t maxSerialBytes = 20;  // RFC 3161 authorities write up to 160-bit values
+    // Significant octets of serialNumber: leading zero octets (the sign octet
+    // in front of a value whose top bit is set, or padding) are not counted,
+    // so 20 admits every value up to 160 bits, which RFC 3161 authorities write.
+    std::size_t maxSerialBytes = 20;
     std::size_t maxNonceBytes = 20;
     std::size_t maxTextBytes = 100;      // policy and extension OIDs, genTime
     std::size_t maxAccuracyBytes = 20;   // each accuracy value
@@ -79,5 +82,9 @@ TstInfo readTstInfo(ByteView data, const TstInfoLimits& limits = {});
 
 // Big-endian value of INTEGER content octets, kept in its low 32 bits.
 std::uint32_t low32(ByteView integerContent);
+
+// The content octets after any leading zero octets: the octets that carry the
+// value when it is read unsigned.
+std::size_t significantOctets(ByteView integerContent);
 
 }  // namespace orv::cms

@@ -127,7 +127,7 @@ inline constexpr std::array<CodigoStatus, 101> TABELA_CODIGOS_STATUS = {{
     {status::ERRO_ABRIR_MENSAGEM, FamiliaStatus::Assinatura, "the signature data cannot be opened for decoding"},
     {status::ERRO_CONTAR_SIGNATARIOS, FamiliaStatus::Assinatura, "the number of signers cannot be read"},
     {status::ERRO_NONCE_LONGO, FamiliaStatus::Assinatura, "the token's nonce is longer than 20 bytes"},
-    {status::ERRO_SERIAL_LONGO, FamiliaStatus::Assinatura, "the token's serial number is longer than 20 bytes"},
+    {status::ERRO_SERIAL_LONGO, FamiliaStatus::Assinatura, "the token's serial number is longer than 160 bits"},
     {status::ERRO_VERSAO_CARIMBO, FamiliaStatus::Assinatura, "the token's information is not version 1"},
     {status::ERRO_CARIMBADORA_NAO_CONFIAVEL, FamiliaStatus::Assinatura, "the time-stamping authority is not trusted (no chain to a ROOT store or no time-stamping purpose)"},
     {status::ERRO_PIN_INCORRETO, FamiliaStatus::Assinatura, "the token refused the PIN (or the key file the passphrase) as wrong"},

@@ -11,7 +11,8 @@ namespace orv::signing {
 namespace {
 
 // Largest serial number or nonce accepted: RFC 3161 authorities commonly
-// write 64- to 160-bit values.
+// write 64- to 160-bit values. For the serial number these are significant
+// bytes (a leading zero sign byte is not counted); for the nonce, content bytes.
 constexpr std::size_t kMaxInteiro = 20;
 
 struct AlgoritmoImprint {

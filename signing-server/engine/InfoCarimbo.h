@@ -5,11 +5,13 @@
 // cut off by the end of the data, a length field of more than four bytes or a
 // length that runs past the data gives -30035, never a read outside them.
 //
-// Serial numbers and nonces of up to 20 content bytes are accepted (what
-// RFC 3161 authorities write: 160-bit random values). The serial number is
-// kept whole: it names the token, and a part of it would name another one.
-// The nonce keeps its low 32 bits (the interface gives it as a 32-bit
-// integer). Longer values are refused (-30049, -30048). A token without a
+// Serial numbers of up to 160 bits are accepted (what RFC 3161 authorities
+// write: 160-bit random values), that is 20 significant bytes, plus the zero
+// sign byte DER puts in front when the top bit is set; nonces of up to 20
+// content bytes. The serial number is kept whole: it names the token, and a
+// part of it would name another one. The nonce keeps its low 32 bits (the
+// interface gives it as a 32-bit integer). Longer values are refused
+// (-30049, -30048). A token without a
 // nonce is accepted; the nonce then reads as all bits set.
 
 #include <cstdint>

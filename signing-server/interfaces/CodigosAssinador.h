@@ -147,7 +147,7 @@ inline constexpr int ERRO_NAO_DESANEXADA = -30043;        // the signature carri
 inline constexpr int ERRO_ABRIR_MENSAGEM = -30044;        // the data cannot be opened for decoding
 inline constexpr int ERRO_CONTAR_SIGNATARIOS = -30047;    // the signer count cannot be read
 inline constexpr int ERRO_NONCE_LONGO = -30048;           // the token's nonce is longer than 20 bytes
-inline constexpr int ERRO_SERIAL_LONGO = -30049;          // the token's serial number is longer than 20 bytes
+inline constexpr int ERRO_SERIAL_LONGO = -30049;          // the token's serial number is longer than 160 bits
 inline constexpr int ERRO_VERSAO_CARIMBO = -30050;        // the TSTInfo is not version 1
 // The token's signer does not chain to a "ROOT" store or does not carry the
 // time-stamping purpose: its time proves nothing.

@@ -234,6 +234,8 @@ struct CasoArtesanal {
     int statusToken;
     int statusCertificado;    // of the document's signer
 };
+// Names the case in failure messages.
+void PrintTo(const CasoArtesanal& c, std::ostream* os) { *os << c.nome; }
 
 const CasoArtesanal kArtesanais[] = {
     // A proper authority, today: valid.
@@ -245,6 +247,11 @@ const CasoArtesanal kArtesanais[] = {
     {"trusted_chain_without_purpose", "ee-person", "ee-person", "0A", "20260101120000Z", "05", -30051, 1},
     // The real authority back-dated before its own certificate began.
     {"authority_before_its_validity", "ee-expired", "tsa", "0A", "20000601120000Z", "05", -30051, -903},
+    // Serial numbers up to 160 bits: 20 significant bytes, 21 content bytes
+    // when DER puts a zero sign byte in front of a set top bit.
+    {"serial_20_bytes", "ee-person", "tsa", "7102030405060708091011121314151617181920", "20260101120000Z", "05", 1, 1},
+    {"serial_160_bits_with_sign_byte", "ee-person", "tsa", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "20260101120000Z",
+     "05", 1, 1},
     {"serial_21_bytes", "ee-person", "tsa", "010203040506070809101112131415161718192021", "20260101120000Z", "05",
      -30049, 1},
     {"nonce_21_bytes", "ee-person", "tsa", "0A", "20260101120000Z", "010203040506070809101112131415161718192021",
@@ -270,6 +277,9 @@ TEST_P(VerifyTokenCrafted, StatusOfTokenAndSigner) {
     if (c.statusToken != 1) {
         EXPECT_EQ(s->carimbo->getInfo(), nullptr);
         EXPECT_TRUE(s->carimbo->getDataUTC().empty());
+    } else {
+        ASSERT_NE(s->carimbo->getInfo(), nullptr);
+        EXPECT_EQ(s->carimbo->getInfo()->getNumeroSerial(), decimalDeHex(std::string("0x") + c.serial));
     }
     // The authority kept is the key that signed the token.
     ASSERT_NE(s->carimbo->getCertificado(), nullptr);
@@ -364,6 +374,7 @@ struct CasoSerial {
     Bytes conteudo;       // the serialNumber INTEGER's content bytes
     const char* decimal;  // "" for a serial number of 0
 };
+void PrintTo(const CasoSerial& c, std::ostream* os) { *os << c.nome; }
 
 const CasoSerial kSeriais[] = {
     {"sixty_four_bits", {0x3F, 0xD4, 0x92, 0xFF, 0xA5, 0x7D, 0x27, 0x01}, "4599462746142877441"},
@@ -372,6 +383,8 @@ const CasoSerial kSeriais[] = {
                       0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14},
      "5753854965885600108575829560559299546819203860"},
     {"twenty_bytes_all_set", Bytes(20, 0xFF), "1461501637330902918203684832716283019655932542975"},
+    {"160_bits_after_sign_byte", [] { Bytes b(21, 0xFF); b[0] = 0x00; return b; }(),
+     "1461501637330902918203684832716283019655932542975"},
     {"eight_bytes", {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}, "72623859790382856"},
     {"low_four_bytes_zero", {0x01, 0x00, 0x00, 0x00, 0x00}, "4294967296"},
     {"one_byte", {0x2A}, "42"},

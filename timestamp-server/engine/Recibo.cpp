@@ -365,7 +365,7 @@ void Recibo::lerCamposLegados(Vista r) {
 }
 
 // The TSTInfo walk (RFC 3161), by the codec's reader: version, policy,
-// messageImprint, serialNumber (at most 8 bytes here), genTime, accuracy,
+// messageImprint, serialNumber (at most 160 bits), genTime, accuracy,
 // ordering, nonce (at most 20 bytes), tsa, extensions. Every read stays
 // inside the TSTInfo bytes; running out of them is -50103.
 int Recibo::decodificar() { return decodificarTstInfo(resposta_.info.tstInfo, resposta_.info); }

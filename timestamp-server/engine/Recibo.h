@@ -48,8 +48,10 @@ public:
     // The longest nonce taken (openssl ts -query writes 8 random bytes, 9
     // with a sign byte; RFC 3161 sets no bound, 160 bits is ample).
     static constexpr std::size_t TAMANHO_MAXIMO_NONCE = 20;
-    // The longest serial number taken (its low four bytes are shown).
-    static constexpr std::size_t TAMANHO_MAXIMO_SERIAL = 8;
+    // The longest serial number taken, in significant bytes (a leading zero
+    // sign byte is not counted): 160 bits, what RFC 3161 authorities write.
+    // It is kept and shown whole.
+    static constexpr std::size_t TAMANHO_MAXIMO_SERIAL = 20;
     static constexpr const char* OID_EXTENSAO_PRIVADA_220 = "1.3.6.1.4.1.13579.2.2.0";
     static constexpr const char* OID_EXTENSAO_PRIVADA_221 = "1.3.6.1.4.1.13579.2.2.1";
 

@@ -43,7 +43,7 @@ struct InfoRecibo {
     std::optional<std::string> politica;        // TSA policy, dotted text
     std::vector<std::uint8_t> imprint;          // hashed message
     std::uint32_t numeroSerie = 0;              // last four bytes of serialNumber
-    std::vector<std::uint8_t> serialBytes;      // its INTEGER content as carried (at most 8 bytes)
+    std::vector<std::uint8_t> serialBytes;      // its INTEGER content as carried (up to 160 bits), shown whole
     std::optional<std::string> dataGeracao;     // genTime exactly as in the token
     std::optional<PrecisaoRecibo> precisao;     // absent until the walk meets an Accuracy
     std::uint8_t ordering = 0;

@@ -193,7 +193,32 @@ std::vector<Campo> campos() {
          }},
         {"serial_8_bytes", [](auto& f) { f.serial = {1, 2, 3, 4, 5, 6, 7, 8}; }, ok,
          [](const InfoRecibo& i) { EXPECT_EQ(i.numeroSerie, 84281096u); }},
-        {"serial_9_bytes", [](auto& f) { f.serial = Bytes(9, 1); }, CodigosTSPK::SERIAL_LONGO, nullptr},
+        // Serial numbers up to 160 bits are read whole; a zero sign byte in
+        // front of a value whose top bit is set is not counted.
+        {"serial_9_bytes", [](auto& f) { f.serial = Bytes(9, 1); }, ok,
+         [](const InfoRecibo& i) {
+             EXPECT_EQ(i.serialBytes, Bytes(9, 1));
+             EXPECT_EQ(i.numeroSerie, 0x01010101u);
+         }},
+        {"serial_64_bits_with_sign_byte",
+         [](auto& f) { f.serial = Bytes{0x00, 0xBF, 0xD4, 0x92, 0xFF, 0xA5, 0x7D, 0x27, 0x01}; }, ok,
+         [](const InfoRecibo& i) { EXPECT_EQ(i.serialBytes.size(), 9u); }},
+        {"serial_20_bytes", [](auto& f) { f.serial = Bytes(20, 0x7F); }, ok,
+         [](const InfoRecibo& i) { EXPECT_EQ(i.serialBytes, Bytes(20, 0x7F)); }},
+        {"serial_160_bits_with_sign_byte",
+         [](auto& f) {
+             f.serial = Bytes(21, 0xFF);
+             f.serial[0] = 0x00;
+         },
+         ok, [](const InfoRecibo& i) { EXPECT_EQ(i.serialBytes.size(), 21u); }},
+        {"serial_21_bytes", [](auto& f) { f.serial = Bytes(21, 0x7F); }, CodigosTSPK::SERIAL_LONGO, nullptr},
+        {"serial_161_bits_behind_a_zero_byte",
+         [](auto& f) {
+             f.serial = Bytes(22, 0xFF);
+             f.serial[0] = 0x00;
+             f.serial[1] = 0x01;
+         },
+         CodigosTSPK::SERIAL_LONGO, nullptr},
         {"nonce_8_bytes", [](auto& f) { f.nonce = Bytes{0x7F, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFE}; }, ok,
          [](const InfoRecibo& i) { EXPECT_EQ(i.nonce, -2); }},
         // A stored token has no request to compare with: an absent nonce, or

@@ -63,6 +63,11 @@ const Caso kCasos[] = {
     {"imprint_tag_wrong", [](Campos& c) { c.imprint[0] = 0x31; }, TstInfoFault::Malformed},
     {"serial_20_bytes", [](Campos& c) { c.serial = t(0x02, Bytes(20, 0x11)); }, TstInfoFault::None},
     {"serial_21_bytes", [](Campos& c) { c.serial = t(0x02, Bytes(21, 0x11)); }, TstInfoFault::SerialTooLong},
+    // 160 bits with the top bit set: the zero sign byte is not counted.
+    {"serial_160_bits_with_sign_byte", [](Campos& c) { c.serial = t(0x02, cat({bytes({0}), Bytes(20, 0xFF)})); },
+     TstInfoFault::None},
+    {"serial_161_bits_behind_a_zero_byte",
+     [](Campos& c) { c.serial = t(0x02, cat({bytes({0, 0x01}), Bytes(20, 0xFF)})); }, TstInfoFault::SerialTooLong},
     {"gentime_missing", [](Campos& c) { c.genTime = {}; }, TstInfoFault::Malformed},
     {"nonce_21_bytes", [](Campos& c) { c.nonce = t(0x02, Bytes(21, 0x22)); }, TstInfoFault::NonceTooLong},
     {"ordering_two_bytes", [](Campos& c) { c.ordering = t(0x01, bytes({0, 0})); }, TstInfoFault::Malformed},
@@ -128,10 +133,12 @@ TEST(CmsTstInfoBounds, CutsAndIndefiniteLengths) {
     indefinido[1] = 0x80;  // turned indefinite, closed by end-of-contents octets
     indefinido.insert(indefinido.end(), {0, 0});
     EXPECT_EQ(readTstInfo(view(indefinido)).fault, TstInfoFault::Malformed);
-    // The caller's limits hold: eight bytes of serial number at most.
+    // The caller's limits hold: eight significant bytes of serial number at most.
     Campos nove;
     nove.serial = t(0x02, Bytes(9, 0x33));
     EXPECT_EQ(readTstInfo(view(nove.encode()), {.maxSerialBytes = 8}).fault, TstInfoFault::SerialTooLong);
+    nove.serial = t(0x02, cat({bytes({0}), Bytes(8, 0x83)}));  // 64 bits behind a sign byte
+    EXPECT_EQ(readTstInfo(view(nove.encode()), {.maxSerialBytes = 8}).fault, TstInfoFault::None);
 }
 
 }  // namespace
