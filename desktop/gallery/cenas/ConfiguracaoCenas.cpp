@@ -50,7 +50,7 @@ constexpr const char* kOrvSigner =
     "[Autenticacao]\nEscolherCertificado=1\nHashCertificadoAut=\nNomeCertificadoAut=\n"
     "[ConfigProxy]\nAtivarProxy=-1\nURLProxy=proxy.empresa.com.br\nPorta=3128\nUsuario=maria.silva\nSenha=demonstracao\n"
     "[LCR]\nDownload=-1\n[Atualizacao]\ntipo=0\n"
-    "[ServidorTSPK]\nOpcaoSelecao=1\nServidor=ACT Orv Tecnologia\nHost=act.orv.com.br\nPorta=318\n"
+    "[ServidorTSPK]\nOpcaoSelecao=1\nServidor=ACT Orv Tecnologia\nHost=act.orv.com.br\nPorta=318\nAlgoritmoHash=256\n"
     "[TSPK1]\nName=ACT Orv Tecnologia\nHostName=act.orv.com.br\nPortNumber=318\nchecked=0\n"
     "[TSPK2]\nName=ACT Tribunal\nHostName=carimbo.tribunal.jus.br\nPortNumber=3318\nchecked=1\n"
     "[TSPK3]\nName=ACT Homologação\nHostName=act-homologacao.exemplo.com.br\nPortNumber=80\nchecked=1\n";
@@ -203,8 +203,8 @@ ORV_CENA_GALERIA(cfgCarimboHash, "configuracao-3c-carimbo-resumo", [](const Cont
 ORV_CENA_GALERIA(cfgHoraOpcoes, "configuracao-4a-hora-opcoes", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgHora, 0); });
 ORV_CENA_GALERIA(cfgHoraServidores, "configuracao-4b-hora-servidores", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgHora, 1); });
 ORV_CENA_GALERIA(cfgAtualizacao, "configuracao-5-atualizacao", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgAtualizacao); });
-ORV_CENA_GALERIA(cfgAdvertencia, "configuracao-6-advertencia-porta", [](const ContextoCena&) {
-    auto w = configuracao(TUConfiguracao::pgGeral);
+ORV_CENA_GALERIA(cfgAdvertencia, "configuracao-6-advertencia-porta", [](const ContextoCena& contexto) {
+    auto w = configuracao(contexto, TUConfiguracao::pgGeral);
     auto& c = static_cast<TUConfiguracao&>(*w);
     c.findChild<QRadioButton*>(QStringLiteral("lb_escolher_certificado1"))->click();
     c.findChild<QLineEdit*>(QStringLiteral("edPortaProxy"))->setText(QStringLiteral("65536"));
