@@ -102,6 +102,26 @@ inline ::testing::AssertionResult carimbosValidos(const fs::path& p7s, const fs:
     return ::testing::AssertionSuccess();
 }
 
+// The digest of the message imprint of the first signer's token, as
+// `openssl ts -reply -token_in -text` names it ("sha256"); empty when the
+// signer has no token or openssl cannot read it.
+inline std::string algoritmoDoCarimbo(const fs::path& p7s, const fs::path& trabalho) {
+    const auto m = orv::cms::SignedDataMessage::decodeFile(p7s);
+    if (m.signerCount() == 0) return {};
+    const auto* atributo = m.signer(0).findUnsignedAttribute("1.2.840.113549.1.9.16.2.14");
+    if (atributo == nullptr || atributo->values.empty()) return {};
+    const fs::path token = trabalho / "token.der";
+    const auto& t = atributo->values.front();
+    gravarTudo(token, std::string(t.begin(), t.end()));
+    const auto r = executar({"openssl", "ts", "-reply", "-token_in", "-in", token.string(), "-text"});
+    if (r.codigo != 0) return {};
+    const std::string campo = "Hash Algorithm: ";
+    const auto i = r.saida.find(campo);
+    if (i == std::string::npos) return {};
+    const auto inicio = i + campo.size();
+    return r.saida.substr(inicio, r.saida.find('\n', inicio) - inicio);
+}
+
 inline bool temCarimbo(const fs::path& p7s) {
     const auto m = orv::cms::SignedDataMessage::decodeFile(p7s);
     for (std::size_t i = 0; i < m.signerCount(); ++i)

@@ -44,13 +44,13 @@ protected:
         caixa.padrao = orv::ui::mrOk;
     }
 
-    void escreverIni(const std::string& geral) {
+    void escreverIni(const std::string& geral, const std::string& servidor = "") {
         gravarTudo(ini, "[Geral]\n" + geral +
                             "[Seguranca]\nEscolherCertificado=1\n"
                             "[Autenticacao]\nEscolherCertificado=0\n"
                             "[LCR]\nDownload=0\n"
                             "[ServidorTSPK]\nOpcaoSelecao=1\nServidor=Teste\nHost=" +
-                            tsa->httpUrl() + "\nPorta=" + std::to_string(tsa->httpPort()) + "\n");
+                            tsa->httpUrl() + "\nPorta=" + std::to_string(tsa->httpPort()) + "\n" + servidor);
     }
 
     // One run as the program makes it: a new facade, one command, gone.
@@ -133,6 +133,44 @@ INSTANTIATE_TEST_SUITE_P(Table, FacadeComando,
                                            CasoComando{"SignThenStampOne", "3", 1},
                                            CasoComando{"SignThenStampTen", "3", 10}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// The command-line run stamps with the digest saved in the configuration
+// window, read as the window reads it.
+struct CasoDigestoFacade {
+    const char* nome;
+    const char* linha;    // the AlgoritmoHash line of [ServidorTSPK], or ""
+    const char* comando;  // "2" stamp, "3" sign then stamp
+    const char* openssl;  // the token's imprint digest as openssl names it
+};
+
+class FacadeDigesto : public Facade, public ::testing::WithParamInterface<CasoDigestoFacade> {};
+
+TEST_P(FacadeDigesto, TheTokenImprintsWithTheSavedDigest) {
+    const CasoDigestoFacade& c = GetParam();
+    escreverIni("", c.linha);
+    const fs::path doc = documento("contrato.pdf");
+    const fs::path p7s = doc.string() + ".p7s";
+    fs::path alvo = doc;
+    if (std::string(c.comando) == "2") {
+        TOrvAssinadora a;
+        ASSERT_EQ(a.assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
+        alvo = p7s;
+    }
+    ASSERT_EQ(executar(alvo, QString::fromLatin1(c.comando)), 0);
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtInformation) << caixa.chamadas[0].mensagem.toStdString();
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+    EXPECT_EQ(algoritmoDoCarimbo(p7s, trabalho), c.openssl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FacadeDigesto,
+    ::testing::Values(CasoDigestoFacade{"Carimbar_SHA256", "AlgoritmoHash=256\n", "2", "sha256"},
+                      CasoDigestoFacade{"Carimbar_SHA512", "AlgoritmoHash=512\n", "2", "sha512"},
+                      CasoDigestoFacade{"Carimbar_SemChave", "", "2", "sha1"},
+                      CasoDigestoFacade{"AssinarECarimbar_SHA256", "AlgoritmoHash=256\n", "3", "sha256"},
+                      CasoDigestoFacade{"AssinarECarimbar_SHA512", "AlgoritmoHash=512\n", "3", "sha512"}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Facade, CoSigningASignatureRewritesIt) {
     const fs::path doc = documento("contrato.pdf");

@@ -1,5 +1,7 @@
 #include "desktop/core/settings/TOrvConfiguracaoProtocolacao.h"
 
+#include "desktop/core/settings/ChavesConfiguracao.h"
+
 #include <stdexcept>
 
 #include "platform/ini/Conversions.h"
@@ -15,6 +17,13 @@ TOrvConfiguracaoProtocolacao::TOrvConfiguracaoProtocolacao(std::filesystem::path
 TServidorProtocolacao TOrvConfiguracaoProtocolacao::getServidor(int i) const {
     if (i < 0 || i >= kServidores) throw std::out_of_range("time-stamp server index " + std::to_string(i));
     return servidores_[static_cast<std::size_t>(i)];
+}
+
+int TOrvConfiguracaoProtocolacao::algoritmoHash(const std::string& valor) {
+    const std::string v = ini::trim(valor);
+    if (v == "256") return 256;
+    if (v == "512") return 512;
+    return 1;
 }
 
 int TOrvConfiguracaoProtocolacao::recarregar() {
@@ -58,6 +67,7 @@ void TOrvConfiguracaoProtocolacao::carregar() {
     } else {
         usarServidorPadrao_ = false;
     }
+    algoritmoHash_ = algoritmoHash(arquivo.readString("ServidorTSPK", kChaveAlgoritmoHash, "1"));
 }
 
 }  // namespace orv::configuracao

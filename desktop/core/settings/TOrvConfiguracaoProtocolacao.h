@@ -1,6 +1,7 @@
 #pragma once
 // The time-stamping settings of OrvSigner.ini: the list of twenty servers,
-// the authentication mode and certificate, the pre-selected server.
+// the authentication mode and certificate, the pre-selected server, the
+// digest of the stamps.
 //
 // Reads the file when created and on `recarregar`; a value that is not a
 // whole number where one is expected raises orv::ini::ConvertError to the
@@ -32,6 +33,12 @@ public:
     std::uint8_t getEscolherCertificado() const { return escolherCertificado_; }
     // The fixed authentication certificate's thumbprint (mode 2), else empty.
     const std::string& getHashCertificadoAutenticacao() const { return hashCertificadoAutenticacao_; }
+    // The stamps' digest ([ServidorTSPK] AlgoritmoHash): 1 SHA-1, 256
+    // SHA-256, 512 SHA-512.
+    int getAlgoritmoHash() const { return algoritmoHash_; }
+    // The digest a stored value names: "256" and "512" (blanks around
+    // allowed) name theirs; "1", empty or anything else SHA-1.
+    static int algoritmoHash(const std::string& valor);
     const std::filesystem::path& getCaminhoIni() const { return caminhoIni_; }
 
     int recarregar();
@@ -45,6 +52,7 @@ private:
     std::filesystem::path caminhoIni_;
     bool usarServidorPadrao_ = false;
     TServidorProtocolacao servidorPadrao_{};
+    int algoritmoHash_ = 1;
 };
 
 }  // namespace orv::configuracao

@@ -21,6 +21,7 @@
 #include "desktop/ui/configuracao/TfrmTelaSelecaoCarimbo.h"
 
 #include "RegistroCenas.h"
+#include "platform/ui/TdmSkins.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,7 +50,7 @@ constexpr const char* kOrvSigner =
     "[Autenticacao]\nEscolherCertificado=1\nHashCertificadoAut=\nNomeCertificadoAut=\n"
     "[ConfigProxy]\nAtivarProxy=-1\nURLProxy=proxy.empresa.com.br\nPorta=3128\nUsuario=maria.silva\nSenha=demonstracao\n"
     "[LCR]\nDownload=-1\n[Atualizacao]\ntipo=0\n"
-    "[ServidorTSPK]\nOpcaoSelecao=1\nServidor=ACT Orv Tecnologia\nHost=act.orv.com.br\nPorta=318\n"
+    "[ServidorTSPK]\nOpcaoSelecao=1\nServidor=ACT Orv Tecnologia\nHost=act.orv.com.br\nPorta=318\nAlgoritmoHash=256\n"
     "[TSPK1]\nName=ACT Orv Tecnologia\nHostName=act.orv.com.br\nPortNumber=318\nchecked=0\n"
     "[TSPK2]\nName=ACT Tribunal\nHostName=carimbo.tribunal.jus.br\nPortNumber=3318\nchecked=1\n"
     "[TSPK3]\nName=ACT Homologação\nHostName=act-homologacao.exemplo.com.br\nPortNumber=80\nchecked=1\n";
@@ -181,9 +182,12 @@ ORV_CENA_GALERIA(selecaoCarimbo, "servidores-carimbo-selecao", [](const Contexto
 
 // ---- configuration window -----------------------------------------------------------
 
-std::unique_ptr<QWidget> configuracao(int pagina, int subpagina = 0) {
+// The window inherits the main window's skin in the program (it is the main
+// window's child): the gallery gives it the same.
+std::unique_ptr<QWidget> configuracao(const ContextoCena& c, int pagina, int subpagina = 0) {
     Demonstracao demo;
     auto w = std::make_unique<TUConfiguracao>(DependenciasConfiguracao{});
+    c.skins.bsMain->aplicar(*w);
     w->findChild<QTabWidget*>(QStringLiteral("pcConfig"))->setCurrentIndex(pagina);
     if (pagina == TUConfiguracao::pgCarimbo) w->findChild<QTabWidget*>(QStringLiteral("pcTSPK"))->setCurrentIndex(subpagina);
     if (pagina == TUConfiguracao::pgHora) w->findChild<QTabWidget*>(QStringLiteral("pcSincronismo"))->setCurrentIndex(subpagina);
@@ -191,16 +195,16 @@ std::unique_ptr<QWidget> configuracao(int pagina, int subpagina = 0) {
     return w;
 }
 
-ORV_CENA_GALERIA(cfgGeral, "configuracao-1-geral", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgGeral); });
-ORV_CENA_GALERIA(cfgAssinatura, "configuracao-2-assinatura", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgAssinatura); });
-ORV_CENA_GALERIA(cfgCarimboAut, "configuracao-3a-carimbo-autenticacao", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgCarimbo, 0); });
-ORV_CENA_GALERIA(cfgCarimboSrv, "configuracao-3b-carimbo-servidores", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgCarimbo, 1); });
-ORV_CENA_GALERIA(cfgCarimboHash, "configuracao-3c-carimbo-resumo", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgCarimbo, 2); });
-ORV_CENA_GALERIA(cfgHoraOpcoes, "configuracao-4a-hora-opcoes", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgHora, 0); });
-ORV_CENA_GALERIA(cfgHoraServidores, "configuracao-4b-hora-servidores", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgHora, 1); });
-ORV_CENA_GALERIA(cfgAtualizacao, "configuracao-5-atualizacao", [](const ContextoCena&) { return configuracao(TUConfiguracao::pgAtualizacao); });
-ORV_CENA_GALERIA(cfgAdvertencia, "configuracao-6-advertencia-porta", [](const ContextoCena&) {
-    auto w = configuracao(TUConfiguracao::pgGeral);
+ORV_CENA_GALERIA(cfgGeral, "configuracao-1-geral", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgGeral); });
+ORV_CENA_GALERIA(cfgAssinatura, "configuracao-2-assinatura", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgAssinatura); });
+ORV_CENA_GALERIA(cfgCarimboAut, "configuracao-3a-carimbo-autenticacao", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgCarimbo, 0); });
+ORV_CENA_GALERIA(cfgCarimboSrv, "configuracao-3b-carimbo-servidores", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgCarimbo, 1); });
+ORV_CENA_GALERIA(cfgCarimboHash, "configuracao-3c-carimbo-resumo", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgCarimbo, 2); });
+ORV_CENA_GALERIA(cfgHoraOpcoes, "configuracao-4a-hora-opcoes", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgHora, 0); });
+ORV_CENA_GALERIA(cfgHoraServidores, "configuracao-4b-hora-servidores", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgHora, 1); });
+ORV_CENA_GALERIA(cfgAtualizacao, "configuracao-5-atualizacao", [](const ContextoCena& c) { return configuracao(c, TUConfiguracao::pgAtualizacao); });
+ORV_CENA_GALERIA(cfgAdvertencia, "configuracao-6-advertencia-porta", [](const ContextoCena& contexto) {
+    auto w = configuracao(contexto, TUConfiguracao::pgGeral);
     auto& c = static_cast<TUConfiguracao&>(*w);
     c.findChild<QRadioButton*>(QStringLiteral("lb_escolher_certificado1"))->click();
     c.findChild<QLineEdit*>(QStringLiteral("edPortaProxy"))->setText(QStringLiteral("65536"));

@@ -1,5 +1,6 @@
 // TUConfiguracao: the pages of the window, their controls and texts.
 #include "desktop/ui/configuracao/TUConfiguracao.h"
+#include "desktop/ui/configuracao/ComboItensInteiros.h"
 
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/configuracao/Auxiliares.h"
@@ -246,7 +247,7 @@ QWidget* TUConfiguracao::montarHashCarimbo() {
     auto* lh = new QGridLayout(pHash);
     lblHash = new QLabel(pHash);
     ORV_SET_OBJECT_NAME(lblHash);
-    cmbHash = new QComboBox(pHash);
+    cmbHash = new ComboItensInteiros(pHash);
     ORV_SET_OBJECT_NAME(cmbHash);
     cmbHash->addItems({QStringLiteral("SHA1"), QStringLiteral("SHA256"), QStringLiteral("SHA512")});
     lblNotaHash = new QLabel(pHash);

@@ -234,10 +234,13 @@ int TUConfiguracao::getAlgoritmoHash() const {
 }
 
 int TUConfiguracao::indiceAlgoritmoHash(const std::string& valor) {
-    const std::string v = orv::ini::trim(valor);
-    if (v == "256") return 1;
-    if (v == "512") return 2;
-    return 0;  // "1", empty, missing or anything else: SHA1
+    // The same reading as the command-line run's ("1", empty, missing or
+    // anything else: SHA1).
+    switch (conf::TOrvConfiguracaoProtocolacao::algoritmoHash(valor)) {
+        case 256: return 1;
+        case 512: return 2;
+        default: return 0;
+    }
 }
 
 int TUConfiguracao::paginaAtual() const { return pcConfig->currentIndex(); }

@@ -26,8 +26,8 @@ namespace mu = orv::ui;
 using orv::desktop::ProcessoCancelado;
 
 // The tab's own objects, made on first use; the options are the saved
-// settings the configuration window holds (without its digest: stamps from a
-// tab take the time-stamp server's default).
+// settings the configuration window holds, the stamps' digest included (the
+// same options the folder tab's runs read).
 class TfDocumento::ContextoAba final : public ContextoAssinatura {
 public:
     explicit ContextoAba(TfDocumento& d) : d_(d) {}
@@ -81,10 +81,8 @@ QString TfDocumento::arquivoDaAba() const { return assinatura_.isEmpty() ? docum
 const ResultadoArquivo* TfDocumento::executarComando(OperacaoArquivo operacao, const QString& arquivo,
                                                      ResultadoComando& resultado) {
     ContextoAba contexto(*this);
-    OpcoesAssinatura opcoes = OpcoesAssinatura::de(janela_.getConfiguracao());
-    opcoes.algoritmo = 0;
     QWidget* dono = janela_.janela();
-    ComandoAssinatura comando(contexto, *servicos_.caixa, opcoes,
+    ComandoAssinatura comando(contexto, *servicos_.caixa, OpcoesAssinatura::de(janela_.getConfiguracao()),
                               [dono] { return criarProgressoLoteQt(dono); });
     resultado = comando.executar(operacao, {arquivo});
     if (resultado.desfecho == Desfecho::Cancelado || resultado.interrompido) return nullptr;

@@ -120,8 +120,8 @@ OpcoesAssinatura TOrvSignerFacade::opcoes() {
     o.servidorPadrao = protocolacao.isServidorPadrao();
     o.hostPadrao = QString::fromStdString(padrao.HostName);
     o.portaPadrao = padrao.PortNumber;
-    // The digest stays the time-stamp server's default.
-    o.algoritmo = 0;
+    // The digest saved in the configuration window.
+    o.algoritmo = protocolacao.getAlgoritmoHash();
     return o;
 }
 

@@ -39,6 +39,33 @@ INSTANTIATE_TEST_SUITE_P(Table, ProtocolacaoChecked,
                                            CasoChecked{"checked=\n", false}, CasoChecked{"", false},
                                            CasoChecked{"CHECKED = 0\n", true}, CasoChecked{"checked=x\n", false}));
 
+// The stamps' digest as the configuration window saves it; a value it never
+// writes is SHA-1, and a reload sees a digest saved meanwhile.
+struct CasoAlgoritmo {
+    const char* linha;  // the AlgoritmoHash line of [ServidorTSPK], or "" for none
+    int algoritmo;
+};
+
+class ProtocolacaoAlgoritmo : public Protocolacao, public ::testing::WithParamInterface<CasoAlgoritmo> {};
+
+TEST_P(ProtocolacaoAlgoritmo, SavedDigestIsReadAndReloaded) {
+    gravar(ini, std::string("[ServidorTSPK]\nOpcaoSelecao=0\n") + GetParam().linha);
+    TOrvConfiguracaoProtocolacao p(ini);
+    EXPECT_EQ(p.getAlgoritmoHash(), GetParam().algoritmo);
+    ini::ProfileFile(ini).writeString("ServidorTSPK", "AlgoritmoHash", "512");
+    p.recarregar();
+    EXPECT_EQ(p.getAlgoritmoHash(), 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProtocolacaoAlgoritmo,
+                         ::testing::Values(CasoAlgoritmo{"AlgoritmoHash=256\n", 256},
+                                           CasoAlgoritmo{"AlgoritmoHash=512\n", 512},
+                                           CasoAlgoritmo{"AlgoritmoHash=1\n", 1},
+                                           CasoAlgoritmo{"AlgoritmoHash= 256 \n", 256},
+                                           CasoAlgoritmo{"AlgoritmoHash=SHA256\n", 1},
+                                           CasoAlgoritmo{"AlgoritmoHash=384\n", 1},
+                                           CasoAlgoritmo{"AlgoritmoHash=\n", 1}, CasoAlgoritmo{"", 1}));
+
 TEST_F(Protocolacao, AServerUntickedInTheFileIsUntickedOnReload) {
     gravar(ini, "[TSPK3]\nName=A\nchecked=0\n");
     TOrvConfiguracaoProtocolacao p(ini);

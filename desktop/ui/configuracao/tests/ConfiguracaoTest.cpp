@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -24,6 +28,7 @@
 #include "desktop/ui/configuracao/TfrmServidorCarimboTempo.h"
 #include "platform/ini/ProfileFile.h"
 #include "platform/os/StateLocations.h"
+#include "platform/ui/TdmSkins.h"
 
 namespace orv::desktop::ui::testes {
 namespace {
@@ -382,6 +387,92 @@ INSTANTIATE_TEST_SUITE_P(Valores, DigestoCarimbo,
                                            DigestoSalvo{"512", 512}, DigestoSalvo{" 512 ", 512},
                                            DigestoSalvo{"", 1}, DigestoSalvo{"SHA256", 1},
                                            DigestoSalvo{"224", 1}));
+
+// The digest box and its list show every item whole, in each language and
+// under each skin the window may be drawn with (its own look, the main
+// window's it inherits in the program, the dialogs'): the text field the
+// style leaves beside the arrow holds the widest item, and so does each row
+// of the open list.
+struct CasoComboDigesto {
+    int idioma;
+    const char* skin;  // "" none, else "main" or "interna"
+};
+
+void PrintTo(const CasoComboDigesto& c, std::ostream* os) { *os << c.idioma << '_' << (*c.skin ? c.skin : "sem"); }
+
+class ComboDigesto : public Configuracao, public ::testing::WithParamInterface<CasoComboDigesto> {
+protected:
+    void TearDown() override { orv::idioma::IdiomaAtual = orv::idioma::Portugues; }
+};
+
+TEST_P(ComboDigesto, EveryItemShowsWholeInTheBoxAndInItsList) {
+    const CasoComboDigesto& caso = GetParam();
+    orv::idioma::IdiomaAtual = caso.idioma;
+    orv::ui::TdmSkins skins;
+    TUConfiguracao w(deps());
+    if (std::string(caso.skin) == "main") skins.bsMain->aplicar(w);
+    if (std::string(caso.skin) == "interna") skins.bsInternas->aplicar(w);
+    achar<QTabWidget>(w, "pcConfig")->setCurrentIndex(TUConfiguracao::pgCarimbo);
+    achar<QTabWidget>(w, "pcTSPK")->setCurrentIndex(2);
+    w.show();
+    QApplication::processEvents();
+    auto* combo = achar<QComboBox>(w, "cmbHash");
+    ASSERT_EQ(combo->count(), 3);
+    ASSERT_TRUE(combo->isVisible());
+    const QFontMetrics fm(combo->font());
+
+    int maisLargo = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        combo->setCurrentIndex(i);
+        const QString texto = combo->itemText(i);
+        maisLargo = std::max(maisLargo, fm.horizontalAdvance(texto));
+        QStyleOptionComboBox opcao;
+        opcao.initFrom(combo);
+        opcao.editable = false;
+        opcao.frame = combo->hasFrame();
+        opcao.currentText = texto;
+        opcao.subControls = QStyle::SC_All;
+        const QRect campo =
+            combo->style()->subControlRect(QStyle::CC_ComboBox, &opcao, QStyle::SC_ComboBoxEditField, combo);
+        // The styles draw the label a pixel in from each side of the field.
+        EXPECT_GE(campo.width() - 2, fm.horizontalAdvance(texto))
+            << texto.toStdString() << ": field " << campo.width() << " in a box of " << combo->width();
+    }
+    // At least what the style asks for the widest text beside the arrow.
+    QStyleOptionComboBox opcao;
+    opcao.initFrom(combo);
+    opcao.frame = combo->hasFrame();
+    const QSize pedido = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &opcao,
+                                                          QSize(maisLargo, fm.height()), combo);
+    EXPECT_GE(combo->width(), pedido.width());
+
+    combo->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* lista = combo->view();
+    EXPECT_TRUE(lista->isVisible());
+    EXPECT_GE(lista->viewport()->width(), maisLargo);
+    for (int i = 0; i < combo->count(); ++i) {
+        const QModelIndex indice = lista->model()->index(i, 0);
+        EXPECT_GE(lista->visualRect(indice).width(), lista->sizeHintForIndex(indice).width())
+            << combo->itemText(i).toStdString();
+    }
+    combo->hidePopup();
+}
+
+INSTANTIATE_TEST_SUITE_P(IdiomasESkins, ComboDigesto,
+                         ::testing::Values(CasoComboDigesto{orv::idioma::Portugues, ""},
+                                           CasoComboDigesto{orv::idioma::Ingles, ""},
+                                           CasoComboDigesto{orv::idioma::Espanhol, ""},
+                                           CasoComboDigesto{orv::idioma::Portugues, "main"},
+                                           CasoComboDigesto{orv::idioma::Ingles, "main"},
+                                           CasoComboDigesto{orv::idioma::Espanhol, "main"},
+                                           CasoComboDigesto{orv::idioma::Portugues, "interna"},
+                                           CasoComboDigesto{orv::idioma::Ingles, "interna"},
+                                           CasoComboDigesto{orv::idioma::Espanhol, "interna"}),
+                         [](const auto& i) {
+                             return std::to_string(i.param.idioma) + "_" +
+                                    (*i.param.skin ? std::string(i.param.skin) : std::string("sem"));
+                         });
 
 TEST_F(Configuracao, PeriodZeroBecomesOne) {
     TUConfiguracao w(deps());

@@ -1,6 +1,7 @@
 // The signatures panel's verdicts over real signatures (two signers, an
 // altered document, a file that is not a signature), its state rules over
 // fixed results, and the tab's commands: sign, sign-then-stamp cancelled,
+// the stamps' digest,
 // save, open a copy, the zoom steps at their ends, close, details.
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "desktop/ui/documento/TfAssinante.h"
 #include "desktop/ui/documento/TfDocumento.h"
 #include "desktop/ui/documento/TfDocumentoGenerico.h"
+#include "platform/cms/SignedDataMessage.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/StateLocations.h"
 #include "platform/os/TempFolders.h"
@@ -537,14 +539,15 @@ TEST_F(Fluxos, NoAuthenticationChosenAfterAnAuthenticatedStampSendsAPlainRequest
 }
 
 // A folder-tab run that set the main window's stamper to SHA-512 does not
-// reach a tab: its own stamper asks with the time-stamp server's default
-// (SHA-1), and authenticates with the certificate chosen in the tab.
+// reach a tab: its own stamper asks with the digest the configuration window
+// holds (SHA-256 here), and authenticates with the certificate chosen in the
+// tab.
 TEST_F(Fluxos, StampingFromATabUsesTheTabsOwnStamper) {
     orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
     orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
     janela.configuracao.host = QString::fromStdString(tsa.httpUrl());
     janela.configuracao.porta = tsa.httpPort();
-    janela.configuracao.algoritmo = 512;
+    janela.configuracao.algoritmo = 256;
     janela.carimbadora()->setAlgoritmo(512);
     const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
     TOrvCertificado conforme(ambiente.conforme());
@@ -561,14 +564,93 @@ TEST_F(Fluxos, StampingFromATabUsesTheTabsOwnStamper) {
     const auto pedidos = tsa.requests();
     const auto& consulta = pedidos[0].query;
     const std::string bytes(consulta.begin(), consulta.end());
-    const std::string sha1("\x06\x05\x2b\x0e\x03\x02\x1a", 7);
+    const std::string sha256("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01", 11);
     const std::string sha512("\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x03", 11);
-    EXPECT_NE(bytes.find(sha1), std::string::npos);
+    EXPECT_NE(bytes.find(sha256), std::string::npos);
     EXPECT_EQ(bytes.find(sha512), std::string::npos);
     const auto r = orv::desktop::testes::executar({"openssl", "cms", "-verify", "-binary", "-inform", "DER", "-in",
                                                    p7s.string(), "-noverify", "-out", "/dev/null"});
     EXPECT_EQ(r.codigo, 0) << r.saida;
 }
+
+// The tab's stamp and sign-then-stamp take the digest saved in the
+// configuration window, as the folder tab's runs do: the token each signer
+// of the written signature carries imprints its signature value with that
+// digest, as `openssl ts` reads and verifies it.
+struct CasoDigestoAba {
+    const char* nome;
+    int algoritmo;          // the saved digest
+    const char* openssl;    // its name in openssl
+    OperacaoArquivo operacao;
+};
+
+void PrintTo(const CasoDigestoAba& c, std::ostream* os) { *os << c.nome; }
+
+class DigestoAba : public Fluxos, public ::testing::WithParamInterface<CasoDigestoAba> {};
+
+TEST_P(DigestoAba, TheTokenImprintsWithTheSavedDigest) {
+    const CasoDigestoAba& caso = GetParam();
+    orv::crypt::testing::confiarNaPkiDeTeste(ORV_TEST_PKI_DIR);
+    orv::tspk::testing::LoopbackTsa tsa(orv::tspk::testing::TsaOptions::defaults(ORV_TEST_PKI_DIR));
+    janela.configuracao.host = QString::fromStdString(tsa.httpUrl());
+    janela.configuracao.porta = tsa.httpPort();
+    janela.configuracao.algoritmo = caso.algoritmo;
+    const fs::path doc = ambiente.pasta() / "contrato.pdf";
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    if (caso.operacao == OperacaoArquivo::Carimbar) {
+        TOrvCertificado conforme(ambiente.conforme());
+        TOrvAssinadora assinadora;
+        ASSERT_EQ(assinadora.assineArquivo(doc.string(), p7s.string(), "", &conforme), 1);
+        aba.abrirArquivo(QString::fromStdString(p7s.string()));
+        s.caixa.responder({1});
+        aba.carimbar();
+    } else {
+        aba.abrirArquivo(QString::fromStdString(doc.string()));
+        s.caixa.responder({1});
+        aba.assinarECarimbar();
+    }
+    ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+    ASSERT_EQ(s.caixa.chamadas[0].tipo, mtInformation) << s.caixa.chamadas[0].mensagem.toStdString();
+    ASSERT_EQ(tsa.requestCount(), 1u);
+
+    const auto m = orv::cms::SignedDataMessage::decodeFile(p7s);
+    ASSERT_EQ(m.signerCount(), 1u);
+    const auto* atributo = m.signer(0).findUnsignedAttribute("1.2.840.113549.1.9.16.2.14");
+    ASSERT_NE(atributo, nullptr) << "no time-stamp token";
+    ASSERT_FALSE(atributo->values.empty());
+    const fs::path token = ambiente.pasta() / "token.der";
+    const fs::path valor = ambiente.pasta() / "valor.bin";
+    escreverBytes(token, std::string(atributo->values.front().begin(), atributo->values.front().end()));
+    escreverBytes(valor, std::string(m.signer(0).signature().begin(), m.signer(0).signature().end()));
+
+    const auto texto =
+        orv::desktop::testes::executar({"openssl", "ts", "-reply", "-token_in", "-in", token.string(), "-text"});
+    ASSERT_EQ(texto.codigo, 0) << texto.saida;
+    EXPECT_NE(texto.saida.find(std::string("Hash Algorithm: ") + caso.openssl), std::string::npos) << texto.saida;
+
+    // The imprint is the saved digest of the signature value: openssl
+    // verifies the token against that digest given as hex.
+    const auto dgst =
+        orv::desktop::testes::executar({"openssl", "dgst", std::string("-") + caso.openssl, "-r", valor.string()});
+    ASSERT_EQ(dgst.codigo, 0) << dgst.saida;
+    const std::string hex = dgst.saida.substr(0, dgst.saida.find(' '));
+    ASSERT_EQ(hex.size(), static_cast<std::size_t>(caso.algoritmo / 4)) << dgst.saida;
+    const fs::path pki(ORV_TEST_PKI_DIR);
+    const auto v = orv::desktop::testes::executar(
+        {"openssl", "ts", "-verify", "-token_in", "-in", token.string(), "-digest", hex, "-CAfile",
+         (pki / "root-ca.pem").string(), "-untrusted", (pki / "chain.pem").string()});
+    EXPECT_NE(v.saida.find("Verification: OK"), std::string::npos) << v.saida;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, DigestoAba,
+    ::testing::Values(CasoDigestoAba{"Carimbar_SHA256", 256, "sha256", OperacaoArquivo::Carimbar},
+                      CasoDigestoAba{"Carimbar_SHA512", 512, "sha512", OperacaoArquivo::Carimbar},
+                      CasoDigestoAba{"AssinarECarimbar_SHA256", 256, "sha256", OperacaoArquivo::AssinarECarimbar},
+                      CasoDigestoAba{"AssinarECarimbar_SHA512", 512, "sha512", OperacaoArquivo::AssinarECarimbar}),
+    [](const auto& i) { return std::string(i.param.nome); });
 
 TEST_F(Fluxos, CancelledCommentShowsNothingAndWritesNothing) {
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
