@@ -47,6 +47,7 @@ enum class Condition : long {
     NoResponse,                  // status or header queried before a response
     HeaderMissing,               // the queried response header is absent
     HeadCutShort,                // the connection closed inside the response head (before its blank line)
+    Cancelled,                   // the caller's cancellation check said stop while the transfer waited
 };
 
 struct ErrorMapping {
@@ -212,6 +213,8 @@ inline constexpr std::array kErrorTable = {
     ErrorMapping{ErrorSource::Condition, static_cast<long>(Condition::HeadCutShort), error::kConnectionAborted,
                  "a receive that broke off: libcurl takes a close inside the head for the end of the "
                  "response, but a head without its blank line is no answer"},
+    ErrorMapping{ErrorSource::Condition, static_cast<long>(Condition::Cancelled), error::kOperationCancelled,
+                 "WinInet's answer for a request whose handle was closed by another thread while it waited"},
 };
 
 // The row for (source, code), if any.

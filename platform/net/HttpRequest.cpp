@@ -10,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
+#include "platform/net/Cancellation.h"
 #include "platform/net/ErrorTable.h"
 #include "platform/net/detail/ConnectTo.h"
 #include "platform/os/LastError.h"
@@ -116,6 +117,7 @@ struct HttpRequest::Private {
     bool sizeExceeded = false;
     bool callbackFailed = false;
     bool certificateRequested = false;
+    bool cancelled = false;  // the thread's cancellation scope said stop
 
     // The passwords held here (the connection's, the request's own copies)
     // are wiped when replaced and when the request is destroyed; the
@@ -196,6 +198,12 @@ struct HttpRequest::Private {
 
     static int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t uploaded) noexcept {
         auto* d = static_cast<Private*>(user);
+        // The caller no longer wants the answer: libcurl ends the transfer
+        // with CURLE_ABORTED_BY_CALLBACK wherever it stands.
+        if (CancelScope::cancelRequested()) {
+            d->cancelled = true;
+            return 1;
+        }
         if (uploaded != d->lastUploaded) {
             if (uploaded > d->lastUploaded) d->bytesMoved += static_cast<std::uint64_t>(uploaded - d->lastUploaded);
             d->lastUploaded = uploaded;
@@ -390,6 +398,13 @@ struct HttpRequest::Private {
         std::optional<Clock::time_point> connectedAt;
         CURLcode result = CURLE_OK;
         for (;;) {
+            // Asked at every turn as well, which comes at least every 100 ms
+            // (the longest poll below), also while connecting or resolving.
+            if (CancelScope::cancelRequested()) {
+                cancelled = true;
+                result = CURLE_ABORTED_BY_CALLBACK;
+                break;
+            }
             int running = 0;
             if (curl_multi_perform(multi, &running) != CURLM_OK) {
                 result = CURLE_UNRECOVERABLE_POLL;
@@ -538,6 +553,7 @@ NetError HttpRequest::Private::startTransfer(std::string_view body) {
     sizeExceeded = false;
     callbackFailed = false;
     certificateRequested = false;
+    cancelled = false;
     lastUploaded = 0;
     bytesMoved = 0;
     lastActivity = Clock::now();
@@ -553,6 +569,7 @@ NetError HttpRequest::Private::transferError(CURLcode result, bool receiveTimedO
     curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
     redirectRefused = result == CURLE_UNSUPPORTED_PROTOCOL && followRedirects && haveResponse &&
                       status >= 300 && status < 400;
+    if (cancelled) return mapCondition(Condition::Cancelled);
     if (receiveTimedOut) return mapCondition(Condition::ReceiveTimedOut);
     if (sizeExceeded) return mapCondition(Condition::ResponseTooLarge);
     if (callbackFailed) return error::kInternalError;
@@ -581,7 +598,7 @@ NetError HttpRequest::send(std::string_view body) {
     curl_easy_setopt(d->easy, CURLOPT_CONNECT_TO, nullptr);
 
     d->failure = d->errorBuffer;
-    if (!receiveTimedOut && result == CURLE_OK) {
+    if (!receiveTimedOut && !d->cancelled && result == CURLE_OK) {
         if (d->haveResponse && d->headersComplete) {
             d->complete = true;
             return error::kSuccess;
@@ -600,7 +617,7 @@ NetError HttpRequest::send(std::string_view body) {
 
     // A proxy that refuses the tunnel: its answer stands as the response,
     // as WinInet reports a 407 of the proxy through the status code.
-    if (!receiveTimedOut && connectCode >= 300 && d->haveResponse && d->status == connectCode) {
+    if (!receiveTimedOut && !d->cancelled && connectCode >= 300 && d->haveResponse && d->status == connectCode) {
         d->complete = true;
         return error::kSuccess;
     }
@@ -611,17 +628,19 @@ NetError HttpRequest::send(std::string_view body) {
     // Headers arrived and the body broke off: the send succeeded; reads
     // report the break once the bytes that did arrive are consumed. Other
     // failures after a complete head (a redirect loop, a retry for
-    // authentication that cannot connect) fail the send.
+    // authentication that cannot connect) fail the send, and so does a
+    // cancelled transfer: the caller wants no part of its answer.
     bool bodyBroke = receiveTimedOut || d->sizeExceeded || d->callbackFailed || result == CURLE_PARTIAL_FILE ||
                      result == CURLE_RECV_ERROR || result == CURLE_OPERATION_TIMEDOUT ||
                      result == CURLE_BAD_CONTENT_ENCODING;
-    if (d->haveResponse && d->headersComplete && bodyBroke && !redirectRefused) {
+    if (d->haveResponse && d->headersComplete && bodyBroke && !redirectRefused && !d->cancelled) {
         d->bodyError = e;
         return error::kSuccess;
     }
     d->clearResponse();
     d->failure = d->errorBuffer;
     if (receiveTimedOut) d->failure = "no data within the receive time-out, or the transfer outlasted its deadline";
+    if (d->cancelled) d->failure = "the transfer was cancelled";
     return d->fail(e);
 }
 

@@ -76,6 +76,9 @@ public:
     // whole status line gives kInvalidServerResponse.
     // A proxy that refuses a tunnel answers with its own status (407).
     // May be called again; each send replaces the previous response.
+    // While it waits it asks the thread's cancellation scope (Cancellation.h)
+    // and ends with kOperationCancelled soon after it says stop, whatever
+    // has arrived by then.
     NetError send(std::string_view body = {});
 
     // The status code of the response (0 when none).

@@ -1,5 +1,6 @@
 #include "platform/net/TcpConnection.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/net/Cancellation.h"
 #include "platform/net/ErrorTable.h"
 #include "platform/net/detail/ConnectTo.h"
 #include "platform/os/LastError.h"
@@ -24,14 +26,22 @@ int msLeft(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
 }
 
-// Waits for `events`; 1 ready, 0 time-out, -1 error (errno set).
+// What waitFor gives when the thread's cancellation scope said stop.
+constexpr int kWaitCancelled = -2;
+
+// Waits for `events`; 1 ready, 0 time-out, -1 error (errno set),
+// kWaitCancelled. The wait goes in slices of at most the cancellation's poll
+// interval, with the thread's cancellation scope asked before each.
 int waitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
+        if (CancelScope::cancelRequested()) return kWaitCancelled;
+        const auto slice = std::min(deadline, Clock::now() + CancelScope::kPollInterval);
         pollfd p{fd, events, 0};
-        int r = ::poll(&p, 1, msLeft(deadline));
+        int r = ::poll(&p, 1, msLeft(slice));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return r;
-        return 1;
+        if (r < 0) return -1;
+        if (r > 0) return 1;
+        if (Clock::now() >= deadline) return 0;
     }
 }
 }  // namespace
@@ -121,6 +131,7 @@ NetError TcpConnection::connect(std::string_view hostIn, std::uint16_t portIn, s
     close();
     lastErrno_ = 0;
     if (hostIn.empty() || portIn == 0) return fail(error::kInvalidParameter, 0);
+    if (CancelScope::cancelRequested()) return fail(mapCondition(Condition::Cancelled), 0);
     std::string host(hostIn);
     std::uint16_t port = portIn;
     if (auto redirect = detail::connectToFor(host, port)) {
@@ -155,6 +166,11 @@ NetError TcpConnection::connect(std::string_view hostIn, std::uint16_t portIn, s
         int err = r == 0 ? 0 : errno;
         if (r != 0 && err == EINPROGRESS) {
             int w = waitFor(fd, POLLOUT, deadline);
+            if (w == kWaitCancelled) {
+                ::close(fd);
+                ::freeaddrinfo(list);
+                return fail(mapCondition(Condition::Cancelled), 0);
+            }
             if (w == 0) {
                 ::close(fd);
                 timedOut = true;
@@ -188,6 +204,7 @@ NetError TcpConnection::sendAll(const void* data, std::size_t size, std::chrono:
     if (fd_ < 0) return fail(mapCondition(Condition::NoOpenRequest), 0);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
+        if (CancelScope::cancelRequested()) return fail(mapCondition(Condition::Cancelled), 0);
         if (deadline_ && Clock::now() >= *deadline_) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
         if (!floorHolds()) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
         ssize_t n = ::send(fd_, p, size, MSG_NOSIGNAL);
@@ -200,6 +217,7 @@ NetError TcpConnection::sendAll(const void* data, std::size_t size, std::chrono:
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             int w = waitWithFloor(POLLOUT, waitEnd(timeout));
+            if (w == kWaitCancelled) return fail(mapCondition(Condition::Cancelled), 0);
             if (w == 0) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
             if (w < 0) return fail(mapIoErrno(errno), errno);
             continue;
@@ -215,8 +233,9 @@ NetError TcpConnection::receiveSome(void* buffer, std::size_t size, std::size_t*
     if (received) *received = 0;
     if (fd_ < 0) return fail(mapCondition(Condition::NoOpenRequest), 0);
     if (size == 0) return error::kSuccess;
-    // Past the overall deadline, or below the rate floor, nothing more is
-    // taken, even bytes already here.
+    // Cancelled, past the overall deadline, or below the rate floor,
+    // nothing more is taken, even bytes already here.
+    if (CancelScope::cancelRequested()) return fail(mapCondition(Condition::Cancelled), 0);
     if (deadline_ && Clock::now() >= *deadline_) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
     if (!floorHolds()) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
     const auto deadline = waitEnd(timeout);
@@ -230,6 +249,7 @@ NetError TcpConnection::receiveSome(void* buffer, std::size_t size, std::size_t*
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(mapIoErrno(errno), errno);
         int w = waitWithFloor(POLLIN, deadline);
+        if (w == kWaitCancelled) return fail(mapCondition(Condition::Cancelled), 0);
         if (w == 0) return fail(mapCondition(Condition::ReceiveTimedOut), 0);
         if (w < 0) return fail(mapIoErrno(errno), errno);
     }

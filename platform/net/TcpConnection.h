@@ -5,13 +5,15 @@
 // Every wait is bounded: connect waits at most its time-out over all the
 // host's addresses (non-blocking connect and poll); each wait for the socket
 // to accept more bytes, or to deliver more, is bounded by the time-out given
-// to that call. Sending uses MSG_NOSIGNAL, so a closed peer gives an error
+// to that call. Every wait also ends soon after the thread's cancellation
+// scope says stop. Sending uses MSG_NOSIGNAL, so a closed peer gives an error
 // rather than SIGPIPE.
 //
 // Errors are the WinInet-style numbers of NetError.h, chosen by the table in
 // ErrorTable.h: a name without address 12007, refused or unreachable 12029,
 // a time-out 12002, a reset 12031, a peer that closed early or another
-// failure while sending or receiving 12030. lastErrno() keeps the errno
+// failure while sending or receiving 12030, a wait ended by the thread's
+// cancellation scope (Cancellation.h) 12017. lastErrno() keeps the errno
 // behind the last failure (0 when none, as for a time-out).
 //
 // The test-only connect-to redirection (detail/ConnectTo.h) applies here too.

@@ -392,6 +392,7 @@ TEST_F(Fluxos, ALongRunStopsBetweenFilesWhenCancelled) {
 struct CasoSilencio {
     const char* nome;
     OperacaoArquivo operacao;
+    bool tcp;  // the authority over raw TCP; else over HTTP
 };
 
 class FluxosSilencio : public Fluxos, public ::testing::WithParamInterface<CasoSilencio> {};
@@ -402,6 +403,10 @@ TEST_P(FluxosSilencio, TheWindowKeepsWorkingAndCancelEndsTheWaitAtOnce) {
     const fs::path p7s = assinarAntes(doc);
     const std::string antes = lerTudo(p7s);
     tsa->setResponder([](const orv::tspk::testing::TsaRequest&) { return orv::tspk::testing::TsaAnswer::silent(); });
+    if (c.tcp) {
+        principal.selecao.host = QStringLiteral("127.0.0.1");
+        principal.selecao.porta = tsa->tcpPort();
+    }
     principal.aba.selecionados = {q(c.operacao == OperacaoArquivo::Carimbar ? p7s : doc)};
     caixa.padrao = orv::ui::mrYes;  // the existing signature may be replaced
     FluxosPasta comProgresso(principal, caixa, [] { return criarProgressoLoteQt(nullptr); });
@@ -450,18 +455,21 @@ TEST_P(FluxosSilencio, TheWindowKeepsWorkingAndCancelEndsTheWaitAtOnce) {
     EXPECT_EQ(resumo, t(cancelado) + QLatin1Char('\n'));
     EXPECT_FALSE(resumo.contains(t(idioma::txtArquivosCarimbados)));
 
-    // The authority goes, and with it the connection still awaited: the
-    // dropped work returns, and nothing it did reaches the signature.
-    tsa->stop();
+    // The dropped work ends at once, with the authority still silent and
+    // its network deadline far away: the cancellation reached the request
+    // itself. Nothing it did reaches the signature.
     orv::ui::aguardarTarefasPendentes();
+    EXPECT_LT(decorrido.elapsed() - canceladoEm, 2000) << "the dropped work went on waiting for the authority";
+    tsa->stop();
     EXPECT_EQ(lerTudo(p7s), antes);
     EXPECT_FALSE(temCarimbo(p7s));
     EXPECT_TRUE(semIntermediarios());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FluxosSilencio,
-                         ::testing::Values(CasoSilencio{"Stamp", OperacaoArquivo::Carimbar},
-                                           CasoSilencio{"SignThenStamp", OperacaoArquivo::AssinarECarimbar}),
+                         ::testing::Values(CasoSilencio{"Stamp", OperacaoArquivo::Carimbar, false},
+                                           CasoSilencio{"SignThenStamp", OperacaoArquivo::AssinarECarimbar, false},
+                                           CasoSilencio{"StampOverTcp", OperacaoArquivo::Carimbar, true}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 // The same runs with the progress dialog and an authority that answers: the

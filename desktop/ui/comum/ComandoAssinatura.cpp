@@ -24,6 +24,7 @@
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/Texto.h"
 #include "platform/com/Runtime.h"
+#include "platform/net/Cancellation.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/ui/Tarefa.h"
 #include "platform/ui/CaixaMensagem.h"
@@ -63,11 +64,14 @@ public:
         return !dialogo_->wasCanceled();
     }
 
-    std::optional<int> aguardar(std::function<int()> trabalho) override {
-        if (!dialogo_) return trabalho();
+    std::optional<int> aguardar(Trabalho trabalho) override {
+        if (!dialogo_) return trabalho([] { return false; });
         if (dialogo_->wasCanceled()) return std::nullopt;
-        orv::ui::Tarefa tarefa([trabalho = std::move(trabalho)](orv::ui::ControleTarefa&) {
-            return orv::ui::ResultadoTarefa{orv::ui::DesfechoTarefa::Sucesso, trabalho(), {}};
+        // The task's control outlives the task (its thread keeps it), so the
+        // work may ask it until it returns.
+        orv::ui::Tarefa tarefa([trabalho = std::move(trabalho)](orv::ui::ControleTarefa& controle) {
+            const int r = trabalho([&controle] { return controle.cancelado(); });
+            return orv::ui::ResultadoTarefa{orv::ui::DesfechoTarefa::Sucesso, r, {}};
         });
         std::optional<int> resultado;
         QProgressDialog* dialogo = dialogo_.get();
@@ -90,7 +94,8 @@ public:
         dialogo->exec();
         // Not delivered when the loop ended: the user ended the wait, and a
         // result that comes after that counts for nothing. The task is
-        // dropped with this scope and never waited for.
+        // cancelled, which ends the work's network wait within a moment,
+        // and dropped with this scope, never waited for here.
         const bool entregue = resultado.has_value();
         QObject::disconnect(ligacao);
         if (!entregue) tarefa.cancel();
@@ -399,7 +404,13 @@ std::optional<int> ComandoAssinatura::carimbar(const QString& arquivo, std::shar
     auto nada = std::make_shared<std::atomic<bool>>(false);
     const std::optional<int> r =
         progresso->aguardar([contexto = contexto_.carimbadora()->getContexto(), ajustes = ajustes_,
-                             caminho = arquivo.toStdString(), dono = std::move(dono), nada, carimbarCom]() -> int {
+                             caminho = arquivo.toStdString(), dono = std::move(dono), nada,
+                             carimbarCom](const ProgressoLote::Desistencia& desistiu) -> int {
+            // The server's exchange with the authority runs on this thread
+            // and asks this scope as it waits: a wait given up ends it at
+            // once rather than at the network's deadline, and the program
+            // can end without waiting for a silent authority.
+            const orv::net::CancelScope desistencia(desistiu);
             orv::com::CoInitialize(nullptr);
             int status = -1;
             try {

@@ -57,8 +57,15 @@ public:
     virtual bool antesDoArquivo(int indice, const QString& caminho) = 0;
     // Runs `trabalho` (which must not touch the caller's objects: it may run
     // on another thread) and gives its result; nothing when the user
-    // cancelled while waiting for it. By default it runs at once, here.
-    virtual std::optional<int> aguardar(std::function<int()> trabalho) { return trabalho(); }
+    // cancelled while waiting for it. The work gets a check, to be asked on
+    // its own thread, that says when the wait was given up: what it still
+    // waits for (an authority's answer) should end then. By default it runs
+    // at once, here, and is never given up.
+    using Desistencia = std::function<bool()>;
+    using Trabalho = std::function<int(const Desistencia& desistiu)>;
+    virtual std::optional<int> aguardar(Trabalho trabalho) {
+        return trabalho([] { return false; });
+    }
     virtual void concluir() = 0;
 };
 

@@ -48,6 +48,7 @@
 #include "platform/ui/RoteiroUI.h"
 #include "platform/ui/TbsSkinMessage.h"
 #include "platform/ui/TdmSkins.h"
+#include "platform/ui/Tarefa.h"
 
 namespace orv::desktop::ui {
 
@@ -220,6 +221,12 @@ int executarOrvSigner(int argc, char** argv) {
     };
     const int status = executarInicio(argumentos, passos, std::cerr);
     principal.reset();
+    // Work the windows gave up (a stamp cancelled while the authority was
+    // awaited) ends here, before the servers go and while this process
+    // still holds the single instance: a start meanwhile finds a running
+    // program, never the room for a second window on the same state. Work
+    // that was given up is cancelled, and its network waits end at once.
+    orv::ui::aguardarTarefasPendentes();
     splash.reset();
     skins.reset();
     com::CoUninitialize();

@@ -10,6 +10,8 @@ namespace {
 std::atomic<long long> connectMs{60000};
 std::atomic<long long> receiveMs{60000};
 std::atomic<int> connectedOverride{-1};
+// Each thread's own: a scope is made and destroyed on the thread it serves.
+thread_local const CancelLink* cancelLink = nullptr;
 
 std::mutex handlerMutex;
 // Never destroyed: a server's copy may still fail a request while the
@@ -38,5 +40,8 @@ ErrorDialog::Handler errorDialogHandler() {
 
 void setConnectivityOverride(int value) noexcept { connectedOverride = value; }
 int connectivityOverride() noexcept { return connectedOverride.load(); }
+
+const CancelLink* threadCancelLink() noexcept { return cancelLink; }
+void setThreadCancelLink(const CancelLink* link) noexcept { cancelLink = link; }
 
 }  // namespace orv::net::process

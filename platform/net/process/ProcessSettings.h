@@ -2,7 +2,7 @@
 // Private. The settings of platform/net that hold for the whole process,
 // built as their own shared object (orv_platform_net_process, never
 // unloaded): the time-outs of NetOptions, the handler of ErrorDialog and the
-// override of Connectivity. Every in-process server keeps its own hidden copy
+// override of Connectivity, and the cancellation scope of each thread. Every in-process server keeps its own hidden copy
 // of platform/net, so a setting kept in that copy would never see the one the
 // host program makes; here there is one per process, whichever copy asks.
 //
@@ -27,5 +27,17 @@ ErrorDialog::Handler errorDialogHandler();
 // -1 no override, 0 not connected, 1 connected.
 void setConnectivityOverride(int value) noexcept;
 int connectivityOverride() noexcept;
+
+// One cancellation check of a thread (CancelScope of Cancellation.h). `ask`
+// is the code of the copy of platform/net that installed it, so another copy
+// calls it without knowing how that copy keeps its check; `outer` is the
+// scope it nests in (null: none).
+struct CancelLink {
+    bool (*ask)(const CancelLink* self) noexcept;
+    const CancelLink* outer;
+};
+// The innermost check of the calling thread (null: none), and its change.
+const CancelLink* threadCancelLink() noexcept;
+void setThreadCancelLink(const CancelLink* link) noexcept;
 
 }  // namespace orv::net::process

@@ -38,7 +38,7 @@ TEST(NetErrorTable, EveryCurlFailureIsAFailure) {
 
 TEST(NetErrorTable, EveryConditionHasARow) {
     orv::testing::TempStateTree tree;
-    for (long c = static_cast<long>(Condition::ReceiveTimedOut); c <= static_cast<long>(Condition::HeadCutShort); ++c)
+    for (long c = static_cast<long>(Condition::ReceiveTimedOut); c <= static_cast<long>(Condition::Cancelled); ++c)
         EXPECT_NE(findErrorMapping(ErrorSource::Condition, c), nullptr) << "condition " << c;
 }
 
