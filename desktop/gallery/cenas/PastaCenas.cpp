@@ -178,6 +178,21 @@ ORV_CENA_GALERIA(resumoAssinarCarimbarFalha, "pasta-resumo-assinar-carimbar-falh
     return caixa(c, textoFalha(r) + QLatin1Char('\n'), mtInformation, {mbOK});
 });
 
+// A signature whose name is a link to its own document: refused, nothing
+// written; the other file of the run was signed.
+ORV_CENA_GALERIA(resumoSaidaSobreODocumento, "pasta-resumo-saida-sobre-o-documento", [](const ContextoCena& c) {
+    using namespace orv::desktop::ui;
+    ResultadoArquivo r;
+    r.operacao = OperacaoArquivo::Assinar;
+    r.arquivo = pastaDemo() + QStringLiteral("/contrato-locacao.pdf");
+    r.falha = EtapaFalha::SaidaEntrada;
+    return caixa(c,
+                 textoFalha(r) + QLatin1Char('\n') + t(orv::idioma::txtDocumentoAssinadoCorretamente) +
+                     QStringLiteral(": ") + pastaDemo() + QStringLiteral("/procuracao.docx\n") +
+                     t(orv::idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + data(c) + QLatin1Char('\n'),
+                 mtInformation, {mbOK});
+});
+
 ORV_CENA_GALERIA(resumoAssinarCarimbar, "pasta-resumo-assinar-carimbar", [](const ContextoCena& c) {
     const QString p = pastaDemo();
     QString s = t(orv::idioma::txtArquivosCarimbados) + p + QStringLiteral("/Assinados/peticao-inicial.pdf.p7s\n") +
