@@ -171,7 +171,8 @@ TEST(Principal, EntregasDuranteOInicioAbremDepoisEmOrdem) {
     EXPECT_EQ(unica.entregasPendentes(), 4u);  // two files, two restore requests
 
     TfPrincipal& j = c.abrir();
-    for (int i = 0; i < 20 && j.paginas()->count() < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 100 && (j.paginas()->count() < 3 || unica.entregasPendentes() > 0); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(j.paginas()->count(), 3);
     EXPECT_EQ(j.paginas()->tabText(1).left(12), QStringLiteral("primeiro.pdf"));
     EXPECT_EQ(j.paginas()->tabText(2).left(11), QStringLiteral("segundo.txt"));
