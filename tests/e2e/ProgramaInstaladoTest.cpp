@@ -272,27 +272,20 @@ TEST_F(EntregaRelativa, TheFileOfTheLaterStartsFolderOpensInTheRunningWindow) {
     fs::create_directories(b);
     gravar(a / "contrato.txt", "Contrato antigo da pasta A.\n");
     gravar(b / "contrato.txt", "Contrato novo da pasta B.\n");
-    const fs::path antes = raiz() / "antes.png", depois = raiz() / "depois.png", fim = raiz() / "fim.png";
+    gravar(a / "outro.txt", "Outro de A.\n");
+    const fs::path antes = raiz() / "antes.png", fim = raiz() / "fim.png";
+    // Deliveries come in order: once the message about the second (missing)
+    // file shows, the first file has been opened.
     roteiro("window fPrincipal capture:\"" + antes.string() + "\"\n"
-            "wait 4000\n"
-            "window fPrincipal capture:\"" + depois.string() + "\"\n"
             "bsMessageForm click:OK\n"
             "wait 1000\n" +
             passosCapturaEFim(fim));
     auto primeira = std::async(std::launch::async, [&] { return orvSigner({}, 120s, a); });
-    ASSERT_TRUE(aguardar([this] { return contem(log(), "captured fPrincipal " + (raiz() / "antes.png").string()); }, 60s))
-        << log();
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "captured fPrincipal"); }, 60s)) << log();
     const Execucao segunda = orvSigner({"contrato.txt"}, 30s, b);
     EXPECT_EQ(segunda.codigo, 0) << segunda.saida;
-    ASSERT_TRUE(aguardar([&] { return fs::exists(depois.string() + ".txt"); }, 30s)) << log();
-    const std::string tela = ler(depois.string() + ".txt");
-    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: contrato.txt (N\xC3\xA3o assinado) [current]")) << tela;
-    EXPECT_TRUE(contem(tela, "Contrato novo da pasta B.")) << tela;
-    EXPECT_FALSE(contem(tela, "Contrato antigo da pasta A.")) << tela;
-
     // A relative name of a file that B does not hold (A does hold one of
     // that name): said in a message naming B's path, nothing opened.
-    gravar(a / "outro.txt", "Outro de A.\n");
     const Execucao terceira = orvSigner({"./outro.txt"}, 30s, b);
     EXPECT_EQ(terceira.codigo, 0) << terceira.saida;
     const Execucao r = primeira.get();
@@ -301,9 +294,12 @@ TEST_F(EntregaRelativa, TheFileOfTheLaterStartsFolderOpensInTheRunningWindow) {
     EXPECT_TRUE(roteiroCumprido(l));
     EXPECT_TRUE(contem(l, "label Message: Arquivo inexistente:")) << l;
     EXPECT_TRUE(contem(l, (b / "outro.txt").string())) << l;
-    const std::string telaFim = ler(fim.string() + ".txt");
-    EXPECT_FALSE(contem(telaFim, "outro.txt")) << telaFim;
-    EXPECT_FALSE(contem(telaFim, "Outro de A.")) << telaFim;
+    const std::string tela = ler(fim.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: contrato.txt (N\xC3\xA3o assinado) [current]")) << tela;
+    EXPECT_TRUE(contem(tela, "Contrato novo da pasta B.")) << tela;
+    EXPECT_FALSE(contem(tela, "Contrato antigo da pasta A.")) << tela;
+    EXPECT_FALSE(contem(tela, "outro.txt")) << tela;
+    EXPECT_FALSE(contem(tela, "Outro de A.")) << tela;
 }
 
 // ---------------------------------------------------------------------------
