@@ -1,7 +1,11 @@
 #include "platform/ui/EncerramentoPorSinal.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -9,6 +13,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/ui/ExecutorModal.h"
 
 namespace orv::ui {
 
@@ -61,13 +67,34 @@ EncerramentoPorSinal::~EncerramentoPorSinal() {
     leitura = -1;
 }
 
+int EncerramentoPorSinal::verificar() {
+    if (sinal_ == 0) ler();
+    return status(0);
+}
+
 void EncerramentoPorSinal::ler() {
     unsigned char byte = 0;
+    const bool antes = sinal_ != 0;
     while (::read(leitura, &byte, 1) == 1) {
         if (sinal_ == 0) sinal_ = byte;
     }
-    if (sinal_ == 0) return;
+    if (sinal_ == 0 || antes) return;
+    // No dialog is shown from now on: a question asked while the program
+    // unwinds would hold its end up.
+    pedirEncerramento();
     emit encerrando(sinal_);
+    // The dialogs open now (a start-up question, a chooser, a message box)
+    // close as rejected, the innermost first: the code that runs them sees a
+    // cancel and carries on to its end.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QList<QPointer<QDialog>> abertos;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) abertos.prepend(d);
+        if (QWidget* modal = QApplication::activeModalWidget())
+            if (auto* d = qobject_cast<QDialog*>(modal)) abertos.prepend(d);
+        for (const QPointer<QDialog>& d : abertos)
+            if (d && d->isVisible()) d->done(QDialog::Rejected);
+    }
     // Every loop running now ends, and loops started later (the dialogs of
     // a run still unwinding) end at once.
     const int status = 128 + sinal_;

@@ -4,7 +4,14 @@
 // to a pipe (async-signal-safe); the event loop reads it and asks every
 // running loop to end (QCoreApplication::exit with 128 + the signal), so
 // the program's windows are freed and its clean-up runs as on a normal close.
-// A dialog open at that moment is rejected, and later ones end at once.
+// Every dialog open at that moment is rejected (done(Rejected), whatever
+// loop runs it), and later ones are never shown (pedirEncerramento,
+// ExecutorModal.h): the program's code that waited on them carries on to its
+// end, which asks sinal()/status() (or verificar()) and stops with
+// 128 + the signal after its clean-up.
+//
+// Where no event loop runs (a blocking wait, the steps of the start between
+// two dialogs), verificar() reads the pipe at once.
 //
 // The handler is installed for one signal at a time (SA_RESETHAND): a second
 // signal, while the program cannot reach its loop, ends it the default way.
@@ -29,6 +36,10 @@ public:
     int sinal() const { return sinal_; }
     // 128 + the signal once one came, else `status`.
     int status(int status) const { return sinal_ ? 128 + sinal_ : status; }
+    // Reads a signal that came and was not yet acted on (as the event loop
+    // would) and acts on it; 128 + the signal once one came, else 0. Main
+    // thread only.
+    int verificar();
 
 signals:
     void encerrando(int sinal);

@@ -7,9 +7,17 @@ namespace orv::ui {
 namespace {
 ExecutorModalQt executorQt;
 ExecutorModal* atual = nullptr;
+bool encerrando = false;
 }  // namespace
 
-int ExecutorModalQt::executar(QDialog& dialogo) { return dialogo.exec(); }
+int ExecutorModalQt::executar(QDialog& dialogo) {
+    if (encerrando) return QDialog::Rejected;
+    return dialogo.exec();
+}
+
+void pedirEncerramento() { encerrando = true; }
+
+bool isEncerramentoPedido() { return encerrando; }
 
 ExecutorModal& executorModal() { return atual ? *atual : executorQt; }
 

@@ -30,4 +30,10 @@ ExecutorModal& executorModal();
 // Replaces it; null restores the Qt runner. The caller keeps ownership.
 void definirExecutorModal(ExecutorModal* executor);
 
+// The program is ending (a signal came, EncerramentoPorSinal): from then on
+// every runner answers 0 (rejected) at once without showing the dialog, so
+// that no question holds up the end. There is no way back.
+void pedirEncerramento();
+bool isEncerramentoPedido();
+
 }  // namespace orv::ui

@@ -369,6 +369,10 @@ void ExecutorModalRoteirizado::registrar(const QString& linha) {
 }
 
 int ExecutorModalRoteirizado::executar(QDialog& dialogo) {
+    if (isEncerramentoPedido()) {
+        registrar(QStringLiteral("ending: not shown ") + dialogo.objectName());
+        return QDialog::Rejected;
+    }
     auto dialogoNaFrente = [this] { return !passos_.empty() && passos_.front().tipo == PassoRoteiro::Tipo::Dialogo; };
     // A repeated step whose run of dialogs has ended gives way to the next.
     while (dialogoNaFrente() && passos_.front().repetir && passos_.front().alvo != dialogo.objectName())

@@ -244,6 +244,25 @@ TEST_F(Facade, ACancelledChooserShowsNothing) {
     EXPECT_FALSE(fs::exists(doc.string() + ".p7s"));
 }
 
+// A file that is missing, or a folder, named with a command: said in one
+// error naming it; no dialog, no output.
+TEST_F(Facade, AMissingFileOrAFolderIsSaidAndNothingRuns) {
+    for (const char* comando : {"1", "2", "3"}) {
+        for (const fs::path& alvo : {docs / "nao existe.pdf", docs}) {
+            caixa.chamadas.clear();
+            EXPECT_EQ(executar(alvo, QString::fromLatin1(comando)), 1) << comando << ' ' << alvo;
+            ASSERT_EQ(caixa.chamadas.size(), 1u) << comando << ' ' << alvo;
+            EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtError);
+            EXPECT_TRUE(caixa.chamadas[0].mensagem.endsWith(QLatin1Char('\n') + q(alvo)))
+                << caixa.chamadas[0].mensagem.toStdString();
+            EXPECT_TRUE(caixa.chamadas[0].mensagem.startsWith(
+                t(alvo == docs ? idioma::txtNaoEArquivoComum : idioma::txtArquivoInexistente)));
+        }
+    }
+    EXPECT_EQ(seletoresFeitos, 0);
+    EXPECT_EQ(tsa->requestCount(), 0u);
+}
+
 struct CasoArgumento {
     const char* nome;
     const char* comando;

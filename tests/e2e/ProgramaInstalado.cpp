@@ -41,7 +41,8 @@ bool programaDoPrefixo(pid_t pid, const fs::path& prefixo) {
 
 }  // namespace
 
-Execucao executar(const std::vector<std::string>& argv, std::chrono::milliseconds limite, const std::string& entrada) {
+Execucao executar(const std::vector<std::string>& argv, std::chrono::milliseconds limite, const std::string& entrada,
+                  const fs::path& pasta) {
     if (argv.empty()) throw std::invalid_argument("no program to run");
     char saidaModelo[] = "/tmp/orv-e2e-saida-XXXXXX";
     const int saida = ::mkstemp(saidaModelo);
@@ -55,6 +56,7 @@ Execucao executar(const std::vector<std::string>& argv, std::chrono::millisecond
     posix_spawn_file_actions_adddup2(&acoes, canal[0], 0);
     posix_spawn_file_actions_adddup2(&acoes, saida, 1);
     posix_spawn_file_actions_adddup2(&acoes, saida, 2);
+    if (!pasta.empty()) posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -273,10 +275,25 @@ void ProgramaInstalado::configurar(int idioma, const std::string& servidorCarimb
     gravar(configuracao() / "OrvSigner.ini", ini);
 }
 
-Execucao ProgramaInstalado::orvSigner(const std::vector<std::string>& argumentos, std::chrono::milliseconds limite) {
+Execucao ProgramaInstalado::orvSigner(const std::vector<std::string>& argumentos, std::chrono::milliseconds limite,
+                                      const fs::path& pasta) {
     std::vector<std::string> argv{programa().string()};
     argv.insert(argv.end(), argumentos.begin(), argumentos.end());
-    return executar(argv, limite);
+    return executar(argv, limite, {}, pasta);
+}
+
+pid_t ProgramaInstalado::primeiroPid() const {
+    const std::vector<pid_t> v = iniciados();
+    return v.empty() ? -1 : v.front();
+}
+
+std::vector<std::string> ProgramaInstalado::deixadosEmTmp() const {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(temporaria())) {
+        const std::string nome = e.path().filename().string();
+        if (nome.rfind("orvsigner-", 0) == 0 && nome.rfind("orvsigner-entregues-", 0) != 0) v.push_back(nome);
+    }
+    return v;
 }
 
 bool ProgramaInstalado::aguardar(const std::function<bool()>& pronto, std::chrono::milliseconds limite) {

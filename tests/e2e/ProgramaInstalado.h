@@ -29,9 +29,10 @@ struct Execucao {
 };
 
 // Runs argv to its end, within `limite` (then it is killed by its id);
-// standard input from /dev/null, or the bytes of `entrada`.
+// standard input from /dev/null, or the bytes of `entrada`; in the working
+// folder `pasta` (empty: this process's).
 Execucao executar(const std::vector<std::string>& argv, std::chrono::milliseconds limite = 90s,
-                  const std::string& entrada = {});
+                  const std::string& entrada = {}, const fs::path& pasta = {});
 
 // Whole files.
 std::string ler(const fs::path& p);
@@ -82,8 +83,16 @@ protected:
     // unauthenticated stamps at `servidorCarimbo` (empty: none chosen).
     void configurar(int idioma = 1, const std::string& servidorCarimbo = {}, int porta = 0);
 
-    // OrvSigner with `argumentos`, to its end.
-    Execucao orvSigner(const std::vector<std::string>& argumentos, std::chrono::milliseconds limite = 90s);
+    // OrvSigner with `argumentos`, to its end, started in the working folder
+    // `pasta` (empty: the test's).
+    Execucao orvSigner(const std::vector<std::string>& argumentos, std::chrono::milliseconds limite = 90s,
+                       const fs::path& pasta = {});
+
+    // The process id of the first program the log names; -1 before it started.
+    pid_t primeiroPid() const;
+    // Nothing of the program's own left in TMPDIR (the copies handed to other
+    // programs have a folder of their own, kept on purpose).
+    std::vector<std::string> deixadosEmTmp() const;
 
     // Waits until `pronto` holds, looking every 100 ms; false past `limite`.
     static bool aguardar(const std::function<bool()>& pronto, std::chrono::milliseconds limite);

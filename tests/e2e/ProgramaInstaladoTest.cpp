@@ -8,7 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
 
 #include <future>
 #include <memory>
@@ -218,10 +224,13 @@ TEST_F(Inicio, ASignatureOpensWithTheSignaturesPanelFilled) {
 
 TEST_F(Inicio, AMissingFileOpensOnlyTheFolderTab) {
     const fs::path png = raiz() / "principal.png";
-    roteiro("wait 500\n" + passosCapturaEFim(png));
+    // The missing file is said, naming it, before the window shows.
+    roteiro("bsMessageForm click:OK\nwait 500\n" + passosCapturaEFim(png));
     const Execucao r = orvSigner({(casa() / "nao-existe.pdf").string()});
     ASSERT_EQ(r.codigo, 0) << r.saida << log();
     EXPECT_TRUE(roteiroCumprido(log()));
+    EXPECT_TRUE(contem(log(), "label Message: Arquivo inexistente:")) << log();
+    EXPECT_TRUE(contem(log(), (casa() / "nao-existe.pdf").string())) << log();
     const std::string tela = ler(png.string() + ".txt");
     EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: Diret\xC3\xB3rio [current]")) << tela;
     EXPECT_FALSE(contem(tela, "nao-existe")) << tela;
@@ -251,6 +260,142 @@ TEST_F(Inicio, ALaterStartHandsItsSignatureToTheRunningWindow) {
 }
 
 // ---------------------------------------------------------------------------
+// A later start from another working folder, with a relative file name: the
+// name means the file of the folder it was typed in, never the running
+// window's folder's file of the same name.
+
+class EntregaRelativa : public ProgramaInstalado {};
+
+TEST_F(EntregaRelativa, TheFileOfTheLaterStartsFolderOpensInTheRunningWindow) {
+    const fs::path a = casa() / "A", b = casa() / "B";
+    fs::create_directories(a);
+    fs::create_directories(b);
+    gravar(a / "contrato.txt", "Contrato antigo da pasta A.\n");
+    gravar(b / "contrato.txt", "Contrato novo da pasta B.\n");
+    gravar(a / "outro.txt", "Outro de A.\n");
+    const fs::path antes = raiz() / "antes.png", fim = raiz() / "fim.png";
+    // Deliveries come in order: once the message about the second (missing)
+    // file shows, the first file has been opened.
+    roteiro("window fPrincipal capture:\"" + antes.string() + "\"\n"
+            "bsMessageForm click:OK\n"
+            "wait 1000\n" +
+            passosCapturaEFim(fim));
+    auto primeira = std::async(std::launch::async, [&] { return orvSigner({}, 120s, a); });
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "captured fPrincipal"); }, 60s)) << log();
+    const Execucao segunda = orvSigner({"contrato.txt"}, 30s, b);
+    EXPECT_EQ(segunda.codigo, 0) << segunda.saida;
+    // A relative name of a file that B does not hold (A does hold one of
+    // that name): said in a message naming B's path, nothing opened.
+    const Execucao terceira = orvSigner({"./outro.txt"}, 30s, b);
+    EXPECT_EQ(terceira.codigo, 0) << terceira.saida;
+    const Execucao r = primeira.get();
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    EXPECT_TRUE(contem(l, "label Message: Arquivo inexistente:")) << l;
+    EXPECT_TRUE(contem(l, (b / "outro.txt").string())) << l;
+    const std::string tela = ler(fim.string() + ".txt");
+    EXPECT_TRUE(contem(tela, "tab pagecontrolPrincipal: contrato.txt (N\xC3\xA3o assinado) [current]")) << tela;
+    EXPECT_TRUE(contem(tela, "Contrato novo da pasta B.")) << tela;
+    EXPECT_FALSE(contem(tela, "Contrato antigo da pasta A.")) << tela;
+    EXPECT_FALSE(contem(tela, "outro.txt")) << tela;
+    EXPECT_FALSE(contem(tela, "Outro de A.")) << tela;
+}
+
+// ---------------------------------------------------------------------------
+// A signal (a log-out, kill) at any moment: the program ends at once with
+// 128 + the signal and leaves nothing of its own in TMPDIR, whatever it was
+// showing or waiting for.
+
+class SinalNoInicio : public ProgramaInstalado {
+protected:
+    // Sends `sinal` to the program once `pronto` holds; its end.
+    // `comPasta`: the program has made its private folder by then.
+    Execucao sinalQuando(std::future<Execucao>& programa, const std::function<bool()>& pronto, int sinal,
+                         bool comPasta = true) {
+        if (!aguardar(pronto, 60s)) {
+            ADD_FAILURE() << "the program never got there:\n" << log();
+            return programa.get();
+        }
+        const pid_t pid = primeiroPid();
+        EXPECT_GT(pid, 0) << log();
+        if (comPasta) EXPECT_FALSE(deixadosEmTmp().empty()) << "no private folder while the program runs";
+        inicio_ = std::chrono::steady_clock::now();
+        if (pid > 0) ::kill(pid, sinal);
+        Execucao r = programa.get();
+        duracao_ = std::chrono::steady_clock::now() - inicio_;
+        return r;
+    }
+    std::chrono::steady_clock::time_point inicio_;
+    std::chrono::steady_clock::duration duracao_{};
+};
+
+// The installation check found a component it cannot create (the stamp
+// server unregistered in this user's registry): the repair question is open,
+// held by the script, when SIGTERM comes.
+TEST_F(SinalNoInicio, SigtermDuringTheStartUpRepairQuestion) {
+    fs::path servidor;
+    for (const auto& e : fs::directory_iterator(prefixo()))
+        if (fs::exists(e.path() / "orvsigner" / "OrvTSPKCom.so")) servidor = e.path() / "orvsigner" / "OrvTSPKCom.so";
+    ASSERT_FALSE(servidor.empty());
+    const Execucao u = executar({ferramenta("orv-regsvr").string(), "/u", "/s", servidor.string()}, 30s);
+    ASSERT_EQ(u.codigo, 0) << u.saida;
+    roteiro("wait 60000\nfrmVerificaComponentesDialog reject\n");
+    auto programa = std::async(std::launch::async, [this] { return orvSigner({}, 90s); });
+    const Execucao r =
+        sinalQuando(programa, [this] { return contem(log(), "open frmVerificaComponentesDialog"); }, SIGTERM);
+    EXPECT_EQ(r.codigo, 143) << r.saida << log();
+    EXPECT_LT(duracao_, 10s);
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+    EXPECT_FALSE(contem(log(), "captured")) << log();
+}
+
+// The command-line run's certificate chooser open: SIGHUP ends the run.
+TEST_F(SinalNoInicio, SighupDuringTheCommandLineRun) {
+    configurar();
+    const fs::path documento = casa() / "doc.txt";
+    gravar(documento, "Documento de teste.\n");
+    roteiro("wait 60000\nfrmSelCertificado click:btCancelar\n");
+    auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string(), "1"}, 90s); });
+    const Execucao r = sinalQuando(programa, [this] { return contem(log(), "open frmSelCertificado"); }, SIGHUP);
+    EXPECT_EQ(r.codigo, 128 + SIGHUP) << r.saida << log();
+    EXPECT_LT(duracao_, 10s);
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(documento.string() + ".p7s"));
+}
+
+// A later start waiting for a running instance that never answers: SIGINT
+// ends the wait at once.
+TEST_F(SinalNoInicio, SigintDuringTheLaterStartsWait) {
+    const fs::path pasta = raiz() / "run" / "orvsigner";
+    fs::create_directories(pasta);
+    fs::permissions(pasta, fs::perms::owner_all, fs::perm_options::replace);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    const std::string caminho = (pasta / "OrvSigner.UnicaInstancia.1").string();
+    ASSERT_LT(caminho.size(), sizeof endereco.sun_path);
+    std::strncpy(endereco.sun_path, caminho.c_str(), sizeof endereco.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    gravar(casa() / "a.txt", "a\n");
+    auto programa = std::async(std::launch::async, [this] { return orvSigner({(casa() / "a.txt").string()}, 60s); });
+    // The log's first line is written before the start looks for the other instance.
+    const Execucao r = sinalQuando(
+        programa,
+        [this] {
+            if (!contem(log(), "start OrvSigner pid")) return false;
+            std::this_thread::sleep_for(1s);
+            return true;
+        },
+        SIGINT, false);
+    ::close(fd);
+    EXPECT_EQ(r.codigo, 128 + SIGINT) << r.saida << log();
+    EXPECT_LT(duracao_, 5s);
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
 // A running window and later starts, on the real X server only (the suite's
 // run under Xvfb), where a person's desktop hands files over.
 
@@ -259,22 +404,6 @@ protected:
     void SetUp() override {
         const char* tela = std::getenv("ORV_E2E_DISPLAY");
         if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
-    }
-    // The first program's process id, from the script's log.
-    pid_t primeiroPid() const {
-        std::smatch m;
-        const std::string l = log();
-        return std::regex_search(l, m, std::regex("start OrvSigner pid (\\d+)")) ? std::stoi(m[1]) : -1;
-    }
-    // Nothing of the program's own left in TMPDIR (the copies handed to other
-    // programs have a folder of their own, kept on purpose).
-    std::vector<std::string> deixadosEmTmp() const {
-        std::vector<std::string> v;
-        for (const auto& e : fs::directory_iterator(temporaria())) {
-            const std::string nome = e.path().filename().string();
-            if (nome.rfind("orvsigner-", 0) == 0 && nome.rfind("orvsigner-entregues-", 0) != 0) v.push_back(nome);
-        }
-        return v;
     }
 };
 

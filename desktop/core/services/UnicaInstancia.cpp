@@ -12,7 +12,10 @@
 #include <QByteArray>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QElapsedTimer>
 #include <QThread>
+
+#include <algorithm>
 
 #include "desktop/core/services/QuadroUnicaInstancia.h"
 #include "platform/os/StateLocations.h"
@@ -25,33 +28,57 @@ namespace {
 
 constexpr int kEsperaConexaoMs = 2000;
 constexpr int kEsperaEscritaMs = 5000;
+// A waiting second start asks `interromper` this often.
+constexpr int kFatiaEsperaMs = 50;
 
-// Held while this process decides whether it is the first instance.
+// Waits in slices, asking `parar` between them; false past `esperaMs` or
+// when `parar` answered true.
+template <typename Espera>
+bool esperarEmFatias(int esperaMs, const std::function<bool()>& parar, Espera espera) {
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        if (parar && parar()) return false;
+        const qint64 resta = esperaMs - relogio.elapsed();
+        if (resta <= 0) return false;
+        if (espera(static_cast<int>(std::min<qint64>(resta, kFatiaEsperaMs)))) return true;
+    }
+}
+
+// Held while this process decides whether it is the first instance. Taken
+// by polling, so that a wait for another start's turn can be interrupted.
 class TravaArquivo {
 public:
-    explicit TravaArquivo(const fs::path& caminho) {
+    TravaArquivo(const fs::path& caminho, const std::function<bool()>& parar) {
         fd_ = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "single-instance lock");
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
                 const int e = errno;
                 ::close(fd_);
                 throw std::system_error(e, std::generic_category(), "single-instance lock");
             }
+            if (parar && parar()) return;
+            ::usleep(kFatiaEsperaMs * 1000);
         }
+        tomada_ = true;
     }
     ~TravaArquivo() { ::close(fd_); }  // closing releases the lock
     TravaArquivo(const TravaArquivo&) = delete;
     TravaArquivo& operator=(const TravaArquivo&) = delete;
+    bool tomada() const { return tomada_; }
 
 private:
     int fd_ = -1;
+    bool tomada_ = false;
 };
 
-bool lerExato(QLocalSocket& socket, char* destino, qint64 n, int esperaMs) {
+bool lerExato(QLocalSocket& socket, char* destino, qint64 n, int esperaMs, const std::function<bool()>& parar) {
     qint64 lidos = 0;
     while (lidos < n) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(esperaMs)) return false;
+        if (socket.bytesAvailable() == 0 &&
+            !esperarEmFatias(esperaMs, parar, [&](int ms) { return socket.waitForReadyRead(ms); }))
+            return false;
         const qint64 r = socket.read(destino + lidos, n - lidos);
         if (r < 0) return false;
         lidos += r;
@@ -59,18 +86,19 @@ bool lerExato(QLocalSocket& socket, char* destino, qint64 n, int esperaMs) {
     return true;
 }
 
-bool escrever(QLocalSocket& socket, const std::string& bytes) {
+bool escrever(QLocalSocket& socket, const std::string& bytes, const std::function<bool()>& parar) {
     if (socket.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) return false;
     while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(kEsperaEscritaMs)) return false;
+        if (!esperarEmFatias(kEsperaEscritaMs, parar, [&](int ms) { return socket.waitForBytesWritten(ms); }))
+            return false;
     return true;
 }
 
 // Sends one frame and gives the answer; nullopt when none came.
-std::optional<std::int32_t> pedir(QLocalSocket& socket, const std::string& quadro) {
-    if (!escrever(socket, quadro)) return std::nullopt;
+std::optional<std::int32_t> pedir(QLocalSocket& socket, const std::string& quadro, const std::function<bool()>& parar) {
+    if (!escrever(socket, quadro, parar)) return std::nullopt;
     char resposta[4];
-    if (!lerExato(socket, resposta, 4, TUnicaInstancia::kEsperaRespostaMs)) return std::nullopt;
+    if (!lerExato(socket, resposta, 4, TUnicaInstancia::kEsperaRespostaMs, parar)) return std::nullopt;
     return lerResposta(reinterpret_cast<const unsigned char*>(resposta));
 }
 
@@ -159,7 +187,8 @@ TUnicaInstancia::Resultado TUnicaInstancia::verificarInstancia(const std::vector
     }
     const QString nome = QString::fromStdString(caminho.string());
     try {
-        TravaArquivo trava(fs::path(caminho.string() + ".lock"));
+        TravaArquivo trava(fs::path(caminho.string() + ".lock"), interromper);
+        if (!trava.tomada()) return Resultado::Interrompida;
         QLocalSocket socket;
         socket.connectToServer(nome);
         if (socket.waitForConnected(kEsperaConexaoMs)) {
@@ -190,6 +219,7 @@ TUnicaInstancia::Resultado TUnicaInstancia::ativarInstancia(QLocalSocket& socket
                                                             const std::vector<std::string>& argumentos) {
     if (!argumentos.empty()) {
         const auto resposta = enviarParametros(socket, argumentos);
+        if (interromper && interromper()) return Resultado::Interrompida;
         // No answer is no refusal: the running instance exists and may still
         // read the arguments; a second window on the same state is never the
         // way out.
@@ -198,13 +228,15 @@ TUnicaInstancia::Resultado TUnicaInstancia::ativarInstancia(QLocalSocket& socket
     }
     // The arguments were taken; whether the window came forward or not, they
     // are the running instance's now.
-    pedir(socket, montarQuadro(kMensagemRestaurar, getIdentificador(), std::string()));
+    pedir(socket, montarQuadro(kMensagemRestaurar, getIdentificador(), std::string()), interromper);
     return Resultado::Entregue;
 }
 
 std::optional<std::int32_t> TUnicaInstancia::enviarParametros(QLocalSocket& socket,
                                                               const std::vector<std::string>& argumentos) {
-    return pedir(socket, montarQuadro(kMensagemCopiaDados, getIdentificador(), montarDados(argumentos)));
+    return pedir(socket,
+                 montarQuadro(kMensagemCopiaDados, getIdentificador(), montarDados(argumentosParaEnvio(argumentos))),
+                 interromper);
 }
 
 void TUnicaInstancia::novaConexao() {
@@ -218,13 +250,19 @@ void TUnicaInstancia::novaConexao() {
                 if (!argumentos) return 0;
                 pendentes_.emplace_back(std::move(*argumentos));
             }
-            if (!entrega_.isActive()) entrega_.start(0);
+            if (entregasLiberadas_ && !entrega_.isActive()) entrega_.start(0);
             return 1;
         });
     }
 }
 
+void TUnicaInstancia::liberarEntregas() {
+    entregasLiberadas_ = true;
+    if (!pendentes_.empty() && !entrega_.isActive()) entrega_.start(0);
+}
+
 void TUnicaInstancia::entregarPendentes() {
+    if (!entregasLiberadas_) return;
     // A dialog's nested loop is running: what the program does with a file
     // (open a tab, show a dialog of its own) waits until it has ended.
     if (QThread::currentThread()->loopLevel() > 1) {
@@ -247,6 +285,36 @@ void TUnicaInstancia::entregarPendentes() {
         lista << QString::fromStdString(a);
     }
     emit parametrosRecebidos(lista);
+}
+
+std::string caminhoAbsoluto(const std::string& arquivo, const fs::path& pastaAtual) {
+    if (arquivo.empty()) return arquivo;
+    fs::path p(arquivo);
+    if (p.is_relative()) p = pastaAtual / p;
+    std::error_code ec;
+    const fs::path nome = p.filename();
+    if (nome.empty() || nome == "." || nome == "..") {
+        const fs::path r = fs::weakly_canonical(p, ec);
+        return ec ? p.lexically_normal().string() : r.string();
+    }
+    // The folder part resolved; the name as given, so a link keeps its name.
+    fs::path pasta = fs::weakly_canonical(p.parent_path(), ec);
+    if (ec) pasta = p.parent_path().lexically_normal();
+    return (pasta / nome).string();
+}
+
+std::vector<std::string> comArquivoAbsoluto(const std::vector<std::string>& argumentos, const fs::path& pastaAtual) {
+    std::vector<std::string> r = argumentos;
+    if (!r.empty()) r[0] = caminhoAbsoluto(r[0], pastaAtual);
+    return r;
+}
+
+std::vector<std::string> TOrvSignerUnicaInstancia::argumentosParaEnvio(const std::vector<std::string>& argumentos) const {
+    std::error_code ec;
+    const fs::path pasta = fs::current_path(ec);
+    // Without a working folder a relative name means nothing: sent as it is,
+    // the running instance says it cannot open it.
+    return ec ? argumentos : comArquivoAbsoluto(argumentos, pasta);
 }
 
 }  // namespace orv::desktop

@@ -15,7 +15,14 @@
 // request afterwards, in the order they came, from the program's own event
 // loop: never inside the connection's handler, and never inside a dialog's
 // nested loop (they wait until it has ended), so what the program does with
-// a file cannot hold the sender up nor outlive the connection.
+// a file cannot hold the sender up nor outlive the connection. Until the
+// program says it can take them (liberarEntregas: its main window exists and
+// is connected), deliveries are held in the order they came: a file handed
+// over while a start-up dialog is open is answered and kept, never dropped.
+//
+// A second start sends its file as an absolute path made against its own
+// working folder (argumentosParaEnvio): the running instance has another
+// working folder, where a relative name means another file or none.
 //
 // TUnicaInstancia's getNomeClasse and getIdentificador are virtual, so a
 // program specialises them (TOrvSignerUnicaInstancia). The program's main
@@ -57,6 +64,7 @@ public:
         Entregue,     // the running instance took the arguments: end
         Recusada,     // the running instance refused them: carry on, not listening
         SemResposta,  // the running instance did not answer in time: end, start nothing
+        Interrompida, // `interromper` answered true while waiting: end
     };
     // `argumentos` are the command-line arguments after the program name.
     Resultado verificarInstancia(const std::vector<std::string>& argumentos);
@@ -64,9 +72,26 @@ public:
     bool isPrimeiraInstancia(const std::vector<std::string>& argumentos);
     bool isEscutando() const;
 
-    // Called once per received argument; may be unset (arguments are then
-    // acknowledged and dropped).
+    // Called once per received argument, once deliveries are released.
     std::function<void(const std::string&)> OnParametro;
+
+    // The receiver is ready (the main window is connected): the deliveries
+    // held so far go out in order, and later ones as they come. Before this
+    // call everything received is answered and kept.
+    void liberarEntregas();
+    bool isEntregasLiberadas() const { return entregasLiberadas_; }
+    std::size_t entregasPendentes() const { return pendentes_.size(); }
+
+    // Asked while a second start waits (for the lock, the connection, the
+    // answer): true ends the wait at once (a signal came), and
+    // verificarInstancia answers Interrompida.
+    std::function<bool()> interromper;
+
+    // The arguments as they are handed over: the base class sends them as
+    // they are; a program whose first argument is a file makes it absolute.
+    virtual std::vector<std::string> argumentosParaEnvio(const std::vector<std::string>& argumentos) const {
+        return argumentos;
+    }
 
     // How long a second start waits for the running instance to answer.
     // The answer comes as soon as the running instance's event loop reads
@@ -98,7 +123,19 @@ private:
     // hand-over, or nothing for a restore request.
     std::deque<std::optional<std::vector<std::string>>> pendentes_;
     QTimer entrega_;
+    bool entregasLiberadas_ = false;
 };
+
+// `arquivo` as an absolute path against `pastaAtual` (the process's working
+// folder): "." and ".." resolved, the file's own name kept as given (a link
+// is not followed). An empty or already absolute path is kept (an absolute
+// one only loses "." and ".." of its folder part).
+std::string caminhoAbsoluto(const std::string& arquivo, const std::filesystem::path& pastaAtual);
+
+// The command line with its first argument (the file) made absolute against
+// `pastaAtual`; the others (the command) as they are.
+std::vector<std::string> comArquivoAbsoluto(const std::vector<std::string>& argumentos,
+                                            const std::filesystem::path& pastaAtual);
 
 class TOrvSignerUnicaInstancia : public TUnicaInstancia {
     Q_OBJECT
@@ -106,6 +143,8 @@ public:
     using TUnicaInstancia::TUnicaInstancia;
     std::string getNomeClasse() const override { return "OrvSigner.UnicaInstancia.1"; }
     std::int32_t getIdentificador() const override { return 666; }
+    // Argument 1 is the file: absolute against this process's working folder.
+    std::vector<std::string> argumentosParaEnvio(const std::vector<std::string>& argumentos) const override;
 };
 
 }  // namespace orv::desktop

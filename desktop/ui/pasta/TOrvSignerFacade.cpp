@@ -15,6 +15,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
+#include "desktop/ui/comum/ArquivoRecebido.h"
 #include "desktop/ui/comum/DataTexto.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/ComandoAssinatura.h"
@@ -130,7 +131,13 @@ int TOrvSignerFacade::executar(const QStringList& argumentos) {
         if (argumentos.size() < 2) return 0;
         const QString arquivo = argumentos.at(0);
         const int comando = orv::ini::strToInt(argumentos.at(1).toStdString());
-        if (comando < 1 || comando > 3 || !QFileInfo::exists(arquivo)) return 0;
+        if (comando < 1 || comando > 3) return 0;
+        // A file that is missing, or no file (a folder), is said: the person
+        // asked for a signature and must not take silence for one.
+        if (const QString problema = problemaArquivoRecebido(arquivo); !problema.isEmpty()) {
+            caixa_.MessageDlg(problema, orv::ui::mtError, {orv::ui::mbOK});
+            return 1;
+        }
         const auto operacao = static_cast<OperacaoArquivo>(comando);
 
         Contexto contexto(*this);

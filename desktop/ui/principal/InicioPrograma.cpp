@@ -28,24 +28,47 @@ bool isExecucaoSemJanela(const QStringList& argumentos) {
 
 int executarInicio(const QStringList& argumentos, const PassosInicio& passos, std::ostream& erro) {
     bool splashAberto = false;
+    bool janelaCriada = false;
     auto fecharSplash = [&] {
         if (splashAberto && passos.fecharSplash) passos.fecharSplash();
         splashAberto = false;
     };
+    auto liberarJanela = [&] {
+        if (janelaCriada && passos.liberarJanelaPrincipal) passos.liberarJanelaPrincipal();
+        janelaCriada = false;
+    };
+    // A signal came: nothing more starts; what was made goes.
+    auto encerrado = [&]() -> int {
+        const int status = passos.encerramento ? passos.encerramento() : 0;
+        if (status != 0) {
+            fecharSplash();
+            liberarJanela();
+        }
+        return status;
+    };
     try {
         // A command runs in this process whether or not a window is open:
         // handed to the window it would be lost, as the window runs none.
-        if (!isExecucaoSemJanela(argumentos) && passos.primeiraInstancia && !passos.primeiraInstancia(argumentos))
-            return 0;
+        if (!isExecucaoSemJanela(argumentos) && passos.primeiraInstancia) {
+            const bool primeira = passos.primeiraInstancia(argumentos);
+            if (const int s = encerrado()) return s;
+            if (!primeira) return 0;
+        }
+        if (const int s = encerrado()) return s;
         if (passos.criarSkins) passos.criarSkins();
+        if (const int s = encerrado()) return s;
         if (passos.prepararConfiguracao) {
-            if (const int status = passos.prepararConfiguracao(erro); status != 0) return status;
+            const int status = passos.prepararConfiguracao(erro);
+            if (const int s = encerrado()) return s;
+            if (status != 0) return status;
         }
         if (passos.verificarInstalacao) passos.verificarInstalacao();
+        if (const int s = encerrado()) return s;
         if (passos.mostrarSplash) {
             passos.mostrarSplash();
             splashAberto = true;
         }
+        if (const int s = encerrado()) return s;
         if (isExecucaoSemJanela(argumentos)) {
             fecharSplash();
             if (!passos.executarSemJanela) {
@@ -53,18 +76,27 @@ int executarInicio(const QStringList& argumentos, const PassosInicio& passos, st
                         "open the file in the main window instead\n";
                 return kStatusSemExecucaoLinhaComando;
             }
-            return passos.executarSemJanela(argumentos);
+            const int status = passos.executarSemJanela(argumentos);
+            if (const int s = encerrado()) return s;
+            return status;
         }
-        if (passos.criarJanelaPrincipal) passos.criarJanelaPrincipal(argumentos);
+        if (passos.criarJanelaPrincipal) {
+            passos.criarJanelaPrincipal(argumentos);
+            janelaCriada = true;
+        }
         fecharSplash();
+        if (const int s = encerrado()) return s;
         const int status = passos.laco ? passos.laco() : 0;
-        if (passos.liberarJanelaPrincipal) passos.liberarJanelaPrincipal();
-        return status;
+        const int s = encerrado();
+        liberarJanela();
+        return s != 0 ? s : status;
     } catch (const std::exception& e) {
         fecharSplash();
+        if (const int s = passos.encerramento ? passos.encerramento() : 0) return s;
         erro << "OrvSigner: the program could not start: " << e.what() << '\n';
     } catch (...) {
         fecharSplash();
+        if (const int s = passos.encerramento ? passos.encerramento() : 0) return s;
         erro << "OrvSigner: the program could not start\n";
     }
     return kStatusFalhaInicio;

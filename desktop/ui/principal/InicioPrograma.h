@@ -39,6 +39,12 @@ struct PassosInicio {
     // The message loop until the main window closes; its status.
     std::function<int()> laco;
     std::function<void()> liberarJanelaPrincipal;
+    // 0 while the program may go on; once a signal asked it to end, the
+    // status to end with (128 + the signal). Asked after every step: a step
+    // that a signal cut short (a start-up dialog closed by it, the wait of a
+    // later start) is followed by no other, only by the clean-up of what was
+    // made (the splash, the main window), and the start ends with that status.
+    std::function<int()> encerramento;
 };
 
 // Argument 2 present and not the text "0": a command for the windowless run.

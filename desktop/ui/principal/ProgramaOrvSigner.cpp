@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QUrl>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -142,13 +143,25 @@ int executarOrvSigner(int argc, char** argv) {
     // does, so that the clean-up below runs.
     orv::ui::EncerramentoPorSinal encerramento;
     const auto roteiro = orv::ui::instalarRoteiroDoAmbiente(QStringLiteral("OrvSigner"));
-    const QStringList argumentos = QApplication::arguments().mid(1);
+    // The file is named against this process's working folder: made absolute
+    // here, it means the same file to the windowless run, to the main window
+    // and to a running instance it is handed to (whose folder is another).
+    QStringList argumentos;
+    {
+        std::error_code ec;
+        const std::filesystem::path pasta = std::filesystem::current_path(ec);
+        std::vector<std::string> v = paraVetor(QApplication::arguments().mid(1));
+        if (!ec) v = comArquivoAbsoluto(v, pasta);
+        for (const std::string& a : v) argumentos << QString::fromStdString(a);
+    }
     com::CoInitialize(nullptr);
     // A "ROOT" add asks the person and a token's PIN comes from our window,
     // for the windows and the command-line run alike, until the program ends.
     const orv::ui::ChamadasHospedeiro chamadas(textosHospedeiro());
 
     TOrvSignerUnicaInstancia unica;
+    // A signal while this start waits for the running one ends the wait.
+    unica.interromper = [&encerramento] { return encerramento.verificar() != 0; };
     std::unique_ptr<orv::ui::TdmSkins> skins;
     std::unique_ptr<TVerificaComponentes> verificador;
     std::unique_ptr<TfrmSplash> splash;
@@ -158,6 +171,8 @@ int executarOrvSigner(int argc, char** argv) {
     passos.primeiraInstancia = [&](const QStringList& args) {
         switch (unica.verificarInstancia(paraVetor(args))) {
             case TUnicaInstancia::Resultado::Entregue: return false;
+            // A signal: the start's next check ends it with 128 + the signal.
+            case TUnicaInstancia::Resultado::Interrompida: return false;
             case TUnicaInstancia::Resultado::SemResposta:
                 // Never a second window on the same state beside a busy one.
                 throw std::runtime_error("the running OrvSigner has not answered within " +
@@ -215,6 +230,10 @@ int executarOrvSigner(int argc, char** argv) {
         principal->showMaximized();
     };
     passos.laco = [&] { return app.exec(); };
+    // Asked between the steps: a signal that came during one (a start-up
+    // dialog it closed, the wait for the running instance) ends the start
+    // there, with 128 + the signal, after the clean-up below.
+    passos.encerramento = [&encerramento] { return encerramento.verificar(); };
     passos.liberarJanelaPrincipal = [&] {
         principal.reset();
         verificador.reset();

@@ -16,6 +16,7 @@
 
 #include "desktop/core/services/UnicaInstancia.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/ArquivoRecebido.h"
 #include "desktop/ui/comum/Texto.h"
 #include "desktop/ui/principal/AbasPrincipal.h"
 #include "desktop/ui/principal/BarraPrincipal.h"
@@ -85,10 +86,11 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
     pagecontrolPrincipalChange();
 
     // A file on the command line: argument 2 "0", or one argument alone.
+    // One that is missing or no file is said, not dropped.
     const QStringList& args = dep_.argumentos;
-    if (arquivoSemComando(args) && QFileInfo(args[0]).isFile()) {
+    if (arquivoSemComando(args)) {
         show();
-        abrirArquivo(args[0]);
+        abrirRecebido(args[0]);
     }
 
     unica_ = dep_.unicaInstancia;
@@ -102,6 +104,10 @@ TfPrincipal::TfPrincipal(DependenciasPrincipal dependencias, QWidget* parent)
             raise();
             activateWindow();
         });
+        // The files handed over while the start was still under way (a
+        // start-up dialog open) were held for this window: they come now, in
+        // order, from the event loop.
+        unica_->liberarEntregas();
     }
 }
 
@@ -253,8 +259,15 @@ IAbaPasta* TfPrincipal::abaPasta() { return abas_->abaPasta(); }
 void TfPrincipal::abrirArquivo(const QString& caminho) { abas_->abrirArquivo(caminho); }
 
 void TfPrincipal::receberParametros(const QStringList& argumentos) {
-    if (arquivoSemComando(argumentos) && QFileInfo(argumentos[0]).isFile() && dep_.fabricas.documento)
-        abrirArquivo(argumentos[0]);
+    if (arquivoSemComando(argumentos)) abrirRecebido(argumentos[0]);
+}
+
+void TfPrincipal::abrirRecebido(const QString& caminho) {
+    if (const QString problema = problemaArquivoRecebido(caminho); !problema.isEmpty()) {
+        dep_.caixa->MessageDlg(problema, mtError, {mbOK});
+        return;
+    }
+    abrirArquivo(caminho);
 }
 
 void TfPrincipal::abrirSelecionado() {

@@ -124,6 +124,9 @@ public:
     // else) is no business of the window: its start runs it in its own
     // process and never hands it over.
     void receberParametros(const QStringList& argumentos);
+    // A file from the command line or a later start: opened in a tab when
+    // it is a regular file, else said in a message naming it.
+    void abrirRecebido(const QString& caminho);
     // Relabels every menu, button, hint and tab in IdiomaAtual and writes the
     // language to the settings file.
     void mudeIdioma();

@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         app.quit();
     });
+    instancia.liberarEntregas();
     QTimer::singleShot(30000, &app, [&app] { app.exit(3); });
     return app.exec();
 }

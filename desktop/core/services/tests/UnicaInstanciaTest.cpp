@@ -135,6 +135,7 @@ TEST_P(UnicaInstanciaQuadros, RespostaDoReceptor) {
     ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
     std::vector<std::string> recebidos;
     instancia.OnParametro = [&](const std::string& p) { recebidos.push_back(p); };
+    instancia.liberarEntregas();
     auto resposta = std::async(std::launch::async, [&] { return enviarCru(instancia.caminhoSocket(), c.quadro); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                 15000));
@@ -167,6 +168,7 @@ TEST_F(UnicaInstanciaTest, PedidoDeRestauracaoEmiteSinal) {
     TOrvSignerUnicaInstancia instancia;
     ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
     QSignalSpy espiao(&instancia, &TUnicaInstancia::restauracaoPedida);
+    instancia.liberarEntregas();
     auto resposta = std::async(std::launch::async, [&] {
         return enviarCru(instancia.caminhoSocket(), montarQuadro(kMensagemRestaurar, 666, std::string()));
     });
@@ -216,6 +218,7 @@ TEST_F(UnicaInstanciaTest, EntregaDepoisDaRespostaEForaDoDialogo) {
         rodarLacoAte([] { return false; }, 200);  // the closed connections are dealt with in here
         durante = recebidos;
     };
+    instancia.liberarEntregas();
     primeira = std::async(std::launch::async, [&] { return enviarCru(socket, quadro("a.p7s")); });
     ASSERT_TRUE(rodarLacoAte([&] { return recebidos.size() == 2; }, 30000));
     EXPECT_TRUE(primeiraRespondidaAntes);
@@ -279,12 +282,130 @@ TEST_F(UnicaInstanciaTest, SocketDeixadoPorProcessoMorto) {
     ASSERT_TRUE(fs::exists(caminho));
 
     const Saidas s = executarDois({"a.p7s"}, {"b.p7s"});
-    verificarEntrega(s, "PARAM a.p7s\n", "PARAM b.p7s\n");
+    // A relative name arrives made absolute against the sender's folder.
+    const std::string pasta = fs::current_path().string();
+    verificarEntrega(s, "PARAM " + pasta + "/a.p7s\n", "PARAM " + pasta + "/b.p7s\n");
 }
 
 TEST_F(UnicaInstanciaTest, SegundaSemArgumentosSoPedeRestauracao) {
     const Saidas s = executarDois({}, {});
     verificarEntrega(s, "", "");
+}
+
+// ---- a relative file name, the start-up and a signal ----
+
+struct CasoCaminho {
+    const char* nome;
+    std::string dado;      // as typed; "@" stands for the sender's folder
+    std::string esperado;  // "@" as above, "^" its parent
+};
+
+class CaminhoDoRemetente : public ::testing::TestWithParam<CasoCaminho> {};
+
+// What a later start hands over names the file it was given in its own
+// folder: the running instance's folder is another.
+TEST_P(CaminhoDoRemetente, FicaAbsolutoContraAPastaDeQuemEnvia) {
+    testing::TempStateTree arvore;
+    const fs::path raiz = fs::canonical(arvore.root());
+    const fs::path pasta = raiz / "B" / "sub";
+    fs::create_directories(pasta);
+    auto trocar = [&](std::string s) {
+        if (const auto i = s.find('@'); i != std::string::npos) s.replace(i, 1, pasta.string());
+        if (const auto i = s.find('^'); i != std::string::npos) s.replace(i, 1, pasta.parent_path().string());
+        return s;
+    };
+    EXPECT_EQ(caminhoAbsoluto(trocar(GetParam().dado), pasta), trocar(GetParam().esperado));
+    // The command after the file is never a path.
+    EXPECT_EQ(comArquivoAbsoluto({trocar(GetParam().dado), "1"}, pasta),
+              (std::vector<std::string>{trocar(GetParam().esperado), "1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, CaminhoDoRemetente,
+    ::testing::Values(CasoCaminho{"Relativo", "contrato.txt", "@/contrato.txt"},
+                      CasoCaminho{"PontoBarra", "./contrato.txt", "@/contrato.txt"},
+                      CasoCaminho{"PastaAcima", "../contrato.txt", "^/contrato.txt"},
+                      CasoCaminho{"Absoluto", "/srv/docs/contrato.txt", "/srv/docs/contrato.txt"},
+                      CasoCaminho{"ComEspacos", "meu contrato assinado.pdf.p7s", "@/meu contrato assinado.pdf.p7s"},
+                      CasoCaminho{"SubpastaRelativa", "docs/./a b.pdf", "@/docs/a b.pdf"},
+                      CasoCaminho{"Vazio", "", ""}),
+    [](const ::testing::TestParamInfo<CasoCaminho>& i) { return std::string(i.param.nome); });
+
+// A real later start, from another folder, with a relative name: the first
+// instance receives the file of the sender's folder.
+TEST_F(UnicaInstanciaTest, SegundaDeOutraPastaEntregaCaminhoAbsoluto) {
+    TOrvSignerUnicaInstancia instancia;
+    ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
+    std::vector<std::string> recebidos;
+    instancia.OnParametro = [&](const std::string& p) { recebidos.push_back(p); };
+    instancia.liberarEntregas();
+    const fs::path b = fs::canonical(arvore.root()) / "B";
+    fs::create_directories(b);
+    std::string saida;
+    auto segunda = std::async(std::launch::async, [&] {
+        // A shell moves into B first: the start's folder is B.
+        return os::runCapture({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" \"meu contrato.txt\" 0", "sh", b.string(),
+                               ORV_AUXILIAR_UNICA_INSTANCIA},
+                              &saida, std::chrono::seconds(30));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pronto(segunda); }, 30000));
+    EXPECT_EQ(segunda.get(), 0) << saida;
+    EXPECT_EQ(saida, "SEGUNDA\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidos.size() == 2; }, 5000));
+    EXPECT_EQ(recebidos, (std::vector<std::string>{(b / "meu contrato.txt").string(), "0"}));
+}
+
+// While the program is starting (a start-up dialog open, no main window
+// yet), hand-overs are answered and held; once the window takes them they
+// all come, in the order they came.
+TEST_F(UnicaInstanciaTest, EntregasRetidasAteAJanelaTomarEDepoisEmOrdem) {
+    TOrvSignerUnicaInstancia instancia;
+    ASSERT_TRUE(instancia.isPrimeiraInstancia({}));
+    std::vector<std::string> recebidos;
+    instancia.OnParametro = [&](const std::string& p) { recebidos.push_back(p); };
+    QObject::connect(&instancia, &TUnicaInstancia::restauracaoPedida, [&] { recebidos.push_back("RESTAURAR"); });
+    const fs::path socket = instancia.caminhoSocket();
+    // The start-up dialog's own loop runs while the files come.
+    for (const char* arquivo : {"/docs/a.p7s", "/docs/b.pdf", "/docs/c.txt"}) {
+        auto resposta = std::async(std::launch::async, [&] {
+            return enviarCru(socket, montarQuadro(kMensagemCopiaDados, 666, montarDados({arquivo})));
+        });
+        ASSERT_TRUE(rodarLacoAte([&] { return pronto(resposta); }, 15000));
+        EXPECT_EQ(resposta.get(), 1) << arquivo;
+    }
+    auto restaurar = std::async(std::launch::async, [&] {
+        return enviarCru(socket, montarQuadro(kMensagemRestaurar, 666, std::string()));
+    });
+    ASSERT_TRUE(rodarLacoAte([&] { return pronto(restaurar); }, 15000));
+    EXPECT_EQ(restaurar.get(), 1);
+    rodarLacoAte([] { return false; }, 300);
+    EXPECT_TRUE(recebidos.empty());
+    EXPECT_EQ(instancia.entregasPendentes(), 4u);
+
+    instancia.liberarEntregas();
+    ASSERT_TRUE(rodarLacoAte([&] { return recebidos.size() == 4; }, 5000));
+    EXPECT_EQ(recebidos, (std::vector<std::string>{"/docs/a.p7s", "/docs/b.pdf", "/docs/c.txt", "RESTAURAR"}));
+    EXPECT_EQ(instancia.entregasPendentes(), 0u);
+}
+
+// A later start waiting for an answer that does not come (the running
+// instance is stuck) stops waiting as soon as it is asked to (a signal).
+TEST_F(UnicaInstanciaTest, EsperaDaSegundaInterrompida) {
+    const fs::path caminho = TOrvSignerUnicaInstancia().caminhoSocket();
+    // A "running instance" that accepts and never answers.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::strncpy(a.sun_path, caminho.c_str(), sizeof a.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+
+    TOrvSignerUnicaInstancia segunda;
+    const auto inicio = std::chrono::steady_clock::now();
+    segunda.interromper = [&] { return std::chrono::steady_clock::now() - inicio > std::chrono::milliseconds(300); };
+    EXPECT_EQ(segunda.verificarInstancia({"/docs/a.p7s"}), TUnicaInstancia::Resultado::Interrompida);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(2));
+    ::close(fd);
 }
 
 }  // namespace

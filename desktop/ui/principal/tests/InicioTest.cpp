@@ -3,17 +3,36 @@
 // failed start ends.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fstream>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "desktop/core/services/UnicaInstancia.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/principal/InicioPrograma.h"
 #include "platform/os/testing/TempStateTree.h"
+#include "platform/ui/EncerramentoPorSinal.h"
+#include "platform/ui/ExecutorModal.h"
 
 namespace orv::desktop::ui {
 namespace {
@@ -217,6 +236,161 @@ INSTANTIATE_TEST_SUITE_P(Casos, PastaTemporaria,
                          ::testing::Combine(::testing::Values(Temporaria::Existe, Temporaria::Ausente,
                                                               Temporaria::Arquivo),
                                             ::testing::Values(1, 2, 3)));
+
+// ---- a signal at any moment of the start ----
+//
+// Each case runs in a child process (a death test): a signal is the end of
+// the process, and the program's handler is one per process. The child ends
+// with the status executarInicio gave, or 1 with the reason on stderr when
+// the steps were not the ones expected.
+
+// A modal dialog that a signal, `sinal`, interrupts 100 ms after it showed;
+// then a second question, which must not be shown at all. Gives whether both
+// answered "rejected" and the second never showed.
+bool dialogoInterrompido(int sinal) {
+    QDialog pergunta;
+    pergunta.setObjectName(QStringLiteral("frmVerificaComponentesDialog"));
+    QTimer::singleShot(100, [sinal] { ::raise(sinal); });
+    QElapsedTimer relogio;
+    relogio.start();
+    const int r1 = orv::ui::executorModal().executar(pergunta);
+    QDialog outra;
+    bool outraMostrada = false;
+    QTimer::singleShot(0, &outra, [&] { outraMostrada = outra.isVisible(); });
+    const int r2 = orv::ui::executorModal().executar(outra);
+    const bool ok = r1 == QDialog::Rejected && r2 == QDialog::Rejected && !outraMostrada && !pergunta.isVisible() &&
+                    relogio.elapsed() < 5000;
+    if (!ok) std::cerr << "dialogs: " << r1 << ' ' << r2 << ' ' << outraMostrada << ' ' << relogio.elapsed() << '\n';
+    return ok;
+}
+
+[[noreturn]] void terminar(const Gravador& g, const std::vector<std::string>& esperado, int status) {
+    if (g.passos != esperado) {
+        std::cerr << "steps:";
+        for (const auto& p : g.passos) std::cerr << ' ' << p;
+        std::cerr << '\n';
+        std::_Exit(1);
+    }
+    std::_Exit(status);
+}
+
+class SinalNoInicioDeathTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+// The start-up's repair question (or the temporary-folder message) open: the
+// signal closes it, no later step runs, and the start ends with 128 + signal.
+TEST_P(SinalNoInicioDeathTest, DuranteODialogoDeInicio) {
+    const int sinal = GetParam();
+    EXPECT_EXIT(
+        {
+            orv::ui::EncerramentoPorSinal encerramento;
+            Gravador g;
+            PassosInicio p = g.montar();
+            p.encerramento = [&] { return encerramento.verificar(); };
+            p.verificarInstalacao = [&] {
+                g.passo("instalacao");
+                if (!dialogoInterrompido(sinal)) std::_Exit(1);
+            };
+            std::ostringstream erro;
+            const int status = executarInicio({}, p, erro);
+            terminar(g, {"unica", "skins", "configuracao", "instalacao"}, status);
+        },
+        ::testing::ExitedWithCode(128 + sinal), "");
+}
+
+// The windowless run's dialog open: the run ends as cancelled, and the
+// process with 128 + signal, not with the run's own status.
+TEST_P(SinalNoInicioDeathTest, DuranteAExecucaoSemJanela) {
+    const int sinal = GetParam();
+    EXPECT_EXIT(
+        {
+            orv::ui::EncerramentoPorSinal encerramento;
+            Gravador g;
+            PassosInicio p = g.montar();
+            p.encerramento = [&] { return encerramento.verificar(); };
+            p.executarSemJanela = [&](const QStringList&) {
+                g.passo("semJanela");
+                if (!dialogoInterrompido(sinal)) std::_Exit(1);
+                return 2;  // what a cancelled run gives
+            };
+            std::ostringstream erro;
+            const int status = executarInicio({"/tmp/a.pdf", "1"}, p, erro);
+            terminar(g, kSemJanela, status);
+        },
+        ::testing::ExitedWithCode(128 + sinal), "");
+}
+
+// A dialog of the main window open inside the message loop: its loop and the
+// main loop end, the window is freed, and the status is 128 + signal.
+TEST_P(SinalNoInicioDeathTest, DuranteUmDialogoDaJanelaPrincipal) {
+    const int sinal = GetParam();
+    EXPECT_EXIT(
+        {
+            orv::ui::EncerramentoPorSinal encerramento;
+            Gravador g;
+            PassosInicio p = g.montar();
+            p.encerramento = [&] { return encerramento.verificar(); };
+            p.laco = [&] {
+                g.passo("laco");
+                QTimer::singleShot(0, [&] {
+                    if (!dialogoInterrompido(sinal)) std::_Exit(1);
+                });
+                return QApplication::exec();
+            };
+            std::ostringstream erro;
+            const int status = executarInicio({}, p, erro);
+            terminar(g, kJanela, status);
+        },
+        ::testing::ExitedWithCode(128 + sinal), "");
+}
+
+// A later start waiting for the running instance's answer, which does not
+// come: the signal ends the wait at once and the start with 128 + signal.
+TEST_P(SinalNoInicioDeathTest, DuranteAEsperaDaSegunda) {
+    const int sinal = GetParam();
+    EXPECT_EXIT(
+        {
+            orv::ui::EncerramentoPorSinal encerramento;
+            orv::testing::TempStateTree arvore;
+            arvore.set("ORVSIGNER_RUNTIME_DIR", arvore.root() / "run");
+            TOrvSignerUnicaInstancia unica;
+            // A running instance that takes the connection and never answers.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un a{};
+            a.sun_family = AF_UNIX;
+            std::strncpy(a.sun_path, unica.caminhoSocket().c_str(), sizeof a.sun_path - 1);
+            if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) std::_Exit(1);
+            unica.interromper = [&] { return encerramento.verificar() != 0; };
+            Gravador g;
+            PassosInicio p = g.montar();
+            p.encerramento = [&] { return encerramento.verificar(); };
+            QElapsedTimer relogio;
+            p.primeiraInstancia = [&](const QStringList& args) {
+                g.passo("unica");
+                std::vector<std::string> v;
+                for (const QString& x : args) v.push_back(x.toStdString());
+                std::thread([sinal] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    ::kill(::getpid(), sinal);
+                }).detach();
+                relogio.start();
+                const auto r = unica.verificarInstancia(v);
+                if (r != TUnicaInstancia::Resultado::Interrompida || relogio.elapsed() > 3000) std::_Exit(1);
+                return false;
+            };
+            std::ostringstream erro;
+            const int status = executarInicio({"/tmp/a.p7s"}, p, erro);
+            terminar(g, {"unica"}, status);
+        },
+        ::testing::ExitedWithCode(128 + sinal), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sinais, SinalNoInicioDeathTest, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "TERM" : info.param == SIGHUP ? "HUP" : "INT");
+                         });
 
 }  // namespace
 }  // namespace orv::desktop::ui

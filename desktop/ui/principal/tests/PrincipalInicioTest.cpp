@@ -3,6 +3,9 @@
 
 #include "CenarioPrincipal.h"  // first: the servers' fakes before Qt's headers
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace orv::desktop::ui {
 namespace {
 
@@ -49,10 +52,31 @@ TEST(Principal, LinhaDeComandoAbreOArquivo) {
     c.argumentos = {c.arquivo(QStringLiteral("contrato.pdf")), QStringLiteral("0")};
     TfPrincipal& j = c.abrir();
     EXPECT_EQ(j.paginas()->count(), 2);
-    Cenario d;
-    d.argumentos = {QStringLiteral("/nao/existe.pdf")};
-    d.caixa.padrao = orv::ui::mrNone;  // no message at all
-    EXPECT_EQ(d.abrir().paginas()->count(), 1);
+}
+
+// A file named on the command line that is missing, or a folder, opens
+// nothing and is said in one message naming it, in the language in force.
+TEST(Principal, LinhaDeComandoSemArquivoDiz) {
+    for (int idioma : {1, 2, 3}) {
+        Cenario d;
+        txt::IdiomaAtual = idioma;
+        const QString pasta = QString::fromStdString((d.arvore.root() / "docs").string());
+        const QString inexistente = pasta + QStringLiteral("/nao existe.pdf");
+        for (const QString& caminho : {inexistente, pasta}) {
+            d.argumentos = {caminho};
+            d.caixa.chamadas.clear();
+            d.caixa.padrao = orv::ui::mrOk;
+            EXPECT_EQ(d.abrir().paginas()->count(), 1);
+            ASSERT_EQ(d.caixa.chamadas.size(), 1u) << caminho.toStdString();
+            const QString& m = d.caixa.chamadas[0].mensagem;
+            EXPECT_EQ(d.caixa.chamadas[0].tipo, orv::ui::mtError);
+            EXPECT_TRUE(m.endsWith(QLatin1Char('\n') + caminho)) << m.toStdString();
+            EXPECT_TRUE(m.startsWith(QString::fromUtf8(txt::texto(caminho == pasta ? txt::txtNaoEArquivoComum
+                                                                                  : txt::txtArquivoInexistente))))
+                << m.toStdString();
+            d.janela.reset();
+        }
+    }
 }
 
 // What a later start hands over: a file with no command opens, of any kind
@@ -61,6 +85,7 @@ struct CasoParametros {
     const char* nome;
     QStringList argumentos;  // "@" stands for the scenario's folder
     int abas;
+    bool mensagem = false;   // a message names the file
 };
 
 class ParametrosRecebidos : public ::testing::TestWithParam<CasoParametros> {};
@@ -72,8 +97,12 @@ TEST_P(ParametrosRecebidos, AbreSoArquivoSemComando) {
     c.arquivo(QStringLiteral("contrato.pdf.P7S"));
     QStringList args = GetParam().argumentos;
     if (!args.isEmpty()) args[0].replace(QLatin1Char('@'), QString::fromStdString((c.arvore.root() / "docs").string()));
+    c.caixa.padrao = orv::ui::mrOk;
+    c.caixa.chamadas.clear();
     j.receberParametros(args);
     EXPECT_EQ(j.paginas()->count(), GetParam().abas);
+    ASSERT_EQ(c.caixa.chamadas.size(), GetParam().mensagem ? 1u : 0u);
+    if (GetParam().mensagem) EXPECT_TRUE(c.caixa.chamadas[0].mensagem.endsWith(args[0]));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoParametros{"AssinaturaComandoZero", {"@/contrato.pdf.P7S", "0"}, 2},
                       CasoParametros{"ZeroEMais", {"@/contrato.pdf", "0", "x"}, 2},
                       CasoParametros{"Comando", {"@/contrato.pdf", "1"}, 1},
-                      CasoParametros{"Inexistente", {"/nao/existe.p7s"}, 1},
+                      CasoParametros{"Inexistente", {"/nao/existe.p7s"}, 1, true},
+                      CasoParametros{"Pasta", {"@"}, 1, true},
+                      CasoParametros{"InexistenteComandoZero", {"@/nao-existe.pdf", "0"}, 1, true},
                       CasoParametros{"Nada", {}, 1}),
     [](const auto& info) { return std::string(info.param.nome); });
 
@@ -114,6 +145,38 @@ TEST(Principal, SegundaExecucaoEntregaOsArgumentos) {
     ASSERT_EQ(j.paginas()->count(), 2);
     EXPECT_EQ(j.paginas()->tabText(1).left(12), QStringLiteral("recebido.pdf"));
     EXPECT_TRUE(restaurada);
+}
+
+// Files handed over while the start is still under way (a start-up dialog
+// open, no main window yet) are answered at once and kept; the main window
+// takes them when it is made, and they open in the order they came.
+TEST(Principal, EntregasDuranteOInicioAbremDepoisEmOrdem) {
+    Cenario c;
+    TOrvSignerUnicaInstancia unica;
+    ASSERT_TRUE(unica.isPrimeiraInstancia({}));
+    c.unica = &unica;
+    const QStringList arquivos{c.arquivo(QStringLiteral("primeiro.pdf")), c.arquivo(QStringLiteral("segundo.txt"))};
+    // The start-up dialog's loop: each later start has its answer while it runs.
+    for (const QString& arquivo : arquivos) {
+        QProcess segunda;
+        segunda.start(QStringLiteral(ORV_AUXILIAR_UNICA_INSTANCIA), {arquivo});
+        QEventLoop dialogo;
+        QObject::connect(&segunda, &QProcess::finished, &dialogo, [&dialogo] { dialogo.quit(); });
+        QTimer::singleShot(20000, &dialogo, [&dialogo] { dialogo.quit(); });
+        dialogo.exec();
+        ASSERT_EQ(segunda.state(), QProcess::NotRunning);
+        EXPECT_EQ(segunda.readAllStandardOutput().trimmed(), QByteArray("SEGUNDA"));
+    }
+    for (int i = 0; i < 10; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(unica.entregasPendentes(), 4u);  // two files, two restore requests
+
+    TfPrincipal& j = c.abrir();
+    for (int i = 0; i < 100 && (j.paginas()->count() < 3 || unica.entregasPendentes() > 0); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(j.paginas()->count(), 3);
+    EXPECT_EQ(j.paginas()->tabText(1).left(12), QStringLiteral("primeiro.pdf"));
+    EXPECT_EQ(j.paginas()->tabText(2).left(11), QStringLiteral("segundo.txt"));
+    EXPECT_EQ(unica.entregasPendentes(), 0u);
 }
 
 }  // namespace
