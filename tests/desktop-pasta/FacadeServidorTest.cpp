@@ -76,6 +76,16 @@ protected:
         return p;
     }
 
+    // What a command is given: the document itself, or for stamping ("2")
+    // its signature, made here beside it.
+    fs::path alvoDoComando(const fs::path& doc, const char* comando) {
+        if (std::string(comando) != "2") return doc;
+        const fs::path p7s = doc.string() + ".p7s";
+        TOrvAssinadora a;
+        EXPECT_EQ(a.assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
+        return p7s;
+    }
+
     orv::desktop::testes::ArvoreIcp arvore;
     std::unique_ptr<LoopbackTsa> tsa;
     CaixaMensagemRoteirizada caixa;
@@ -98,12 +108,7 @@ TEST_P(FacadeComando, OneFilePerRunAndOneMessage) {
     for (int i = 1; i <= c.arquivos; ++i) {
         const fs::path doc = documento("doc" + std::to_string(i) + ".pdf");
         const fs::path p7s = doc.string() + ".p7s";
-        fs::path alvo = doc;
-        if (std::string(c.comando) == "2") {
-            TOrvAssinadora a;
-            ASSERT_EQ(a.assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
-            alvo = p7s;
-        }
+        const fs::path alvo = alvoDoComando(doc, c.comando);
         caixa.chamadas.clear();
         ASSERT_EQ(executar(alvo, QString::fromLatin1(c.comando)), 0);
         ASSERT_EQ(caixa.chamadas.size(), 1u);
@@ -150,12 +155,7 @@ TEST_P(FacadeDigesto, TheTokenImprintsWithTheSavedDigest) {
     escreverIni("", c.linha);
     const fs::path doc = documento("contrato.pdf");
     const fs::path p7s = doc.string() + ".p7s";
-    fs::path alvo = doc;
-    if (std::string(c.comando) == "2") {
-        TOrvAssinadora a;
-        ASSERT_EQ(a.assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
-        alvo = p7s;
-    }
+    const fs::path alvo = alvoDoComando(doc, c.comando);
     ASSERT_EQ(executar(alvo, QString::fromLatin1(c.comando)), 0);
     ASSERT_EQ(caixa.chamadas.size(), 1u);
     EXPECT_EQ(caixa.chamadas[0].tipo, orv::ui::mtInformation) << caixa.chamadas[0].mensagem.toStdString();

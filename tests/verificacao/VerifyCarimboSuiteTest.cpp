@@ -29,16 +29,21 @@ namespace {
 using orv::tspk::testing::LoopbackTsa;
 using orv::tspk::testing::TsaOptions;
 
+// A petition signed by the signing server beside itself: the signature's path.
+fs::path peticaoAssinada(ArvoreComPki& arvore) {
+    const fs::path doc = arvore.pasta() / "peticao.txt";
+    gravarTexto(doc, "Peticao inicial.\n");
+    Signer assinador;
+    EXPECT_EQ(assinador.assineArquivo(doc.string(), "", "Peticao", arvore.pessoa(), 0, 0), 1);
+    return arvore.pasta() / "peticao.txt.p7s";
+}
+
 TEST(VerifyCarimboSuite, AssinadaECarimbadaPelaSuiteVerificaComCrlDaLoja) {
     ArvoreComPki arvore;  // the intermediate's and the root's current CRLs are in "CA"
     LoopbackTsa tsa(TsaOptions::defaults(pki("")));
     orv::net::NetOptions::setConnectTimeout(std::chrono::seconds(5));
 
-    const fs::path doc = arvore.pasta() / "peticao.txt";
-    gravarTexto(doc, "Peticao inicial.\n");
-    Signer assinador;
-    ASSERT_EQ(assinador.assineArquivo(doc.string(), "", "Peticao", arvore.pessoa(), 0, 0), 1);
-    const fs::path p7s = arvore.pasta() / "peticao.txt.p7s";
+    const fs::path p7s = peticaoAssinada(arvore);
     ASSERT_TRUE(fs::exists(p7s));
 
     orv::tspk::Protocolador motor;
@@ -134,11 +139,8 @@ TEST_P(VerifyCarimboSerial, BothServersReadTheWholeSerialNumber) {
     LoopbackTsa tsa(opcoes);
     orv::net::NetOptions::setConnectTimeout(std::chrono::seconds(5));
 
+    const fs::path p7s = peticaoAssinada(arvore);
     const fs::path doc = arvore.pasta() / "peticao.txt";
-    gravarTexto(doc, "Peticao inicial.\n");
-    Signer assinador;
-    ASSERT_EQ(assinador.assineArquivo(doc.string(), "", "Peticao", arvore.pessoa(), 0, 0), 1);
-    const fs::path p7s = arvore.pasta() / "peticao.txt.p7s";
 
     // The time-stamp server stamps the signature...
     orv::tspk::Protocolador motor;
