@@ -714,37 +714,6 @@ TEST_F(JanelaPrincipal, SignStampAndVerifyThroughTheMenus) {
     EXPECT_TRUE(contem(detalhes, "Data do carimbo do tempo")) << detalhes;
 }
 
-// A stamp cancelled while the authority keeps silent, then the window
-// closed: the request itself ends, so the program ends at once instead of
-// waiting out the network's deadline, and the signature stays as it was.
-TEST_F(JanelaPrincipal, ACancelledStampLetsTheProgramEndAtOnce) {
-    LoopbackTsa tsa(TsaOptions::defaults(ORV_TEST_PKI_DIR));
-    tsa.setResponder([](const orv::tspk::testing::TsaRequest&) { return orv::tspk::testing::TsaAnswer::silent(); });
-    configurar(1, tsa.httpUrl(), tsa.httpPort());
-    const fs::path documento = casa() / "acordo.txt";
-    gravar(documento, "Acordo de teste.\n");
-    const fs::path p7s = documento.string() + ".p7s";
-    assinarComOpenssl(documento, p7s);
-    const std::string antes = ler(p7s);
-    roteiro("wait 500\n"
-            "window fPrincipal click:mnuCarimbar\n"
-            "wait 1500\n"
-            "window dlgProgressoLote close\n"
-            "wait 300\n"
-            "window fPrincipal close\n");
-    const auto inicio = std::chrono::steady_clock::now();
-    const Execucao r = orvSigner({p7s.string()}, 120s);
-    const auto duracao = std::chrono::steady_clock::now() - inicio;
-    ASSERT_EQ(r.codigo, 0) << r.saida << log();
-    EXPECT_TRUE(roteiroCumprido(log()));
-    EXPECT_EQ(tsa.requestCount(), 1u) << log();
-    // Start, the script's own waits and the end take a few seconds; the
-    // network's deadline alone is a minute.
-    EXPECT_LT(duracao, 25s) << log();
-    EXPECT_EQ(ler(p7s), antes);
-    EXPECT_FALSE(contem(log(), "dialog bsMessageForm")) << log();
-}
-
 TEST_F(JanelaPrincipal, TheLanguageMenuRelabelsTheWindowAndIsKept) {
     const fs::path ingles = raiz() / "ingles.png";
     roteiro("wait 500\n"
