@@ -5,6 +5,7 @@
 
 #include "RegistroCenas.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/ArquivoRecebido.h"
 #include "desktop/ui/comum/AtualizacaoLCR.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "platform/ui/TbsSkinMessage.h"
@@ -49,6 +50,17 @@ ORV_CENA_GALERIA(confirmacao, "mensagem-confirmacao", [](const ContextoCena& c) 
 ORV_CENA_GALERIA(botoes, "mensagem-todos-os-botoes", [](const ContextoCena& c) {
     return caixa(c, t(orv::idioma::txtInstalacaoConcluida), mtCustom,
                  {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp});
+});
+
+// A file named on the command line or handed over by a later start that
+// cannot be opened: one that does not exist, and a folder.
+ORV_CENA_GALERIA(arquivoRecebidoInexistente, "mensagem-arquivo-recebido-inexistente", [](const ContextoCena& c) {
+    return caixa(c, orv::desktop::ui::problemaArquivoRecebido(QStringLiteral("/tmp/orv-galeria-inexistente/contrato.txt")),
+                 mtError, {mbOK});
+});
+
+ORV_CENA_GALERIA(arquivoRecebidoPasta, "mensagem-arquivo-recebido-pasta", [](const ContextoCena& c) {
+    return caixa(c, orv::desktop::ui::problemaArquivoRecebido(QStringLiteral("/tmp")), mtError, {mbOK});
 });
 
 // Status messages as the flows show them: an authority that cannot be
