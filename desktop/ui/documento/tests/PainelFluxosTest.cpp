@@ -807,6 +807,32 @@ TEST_F(Fluxos, AFailedSaveKeepsTheExistingFile) {
     EXPECT_TRUE(semTemporarios(ambiente.pasta()));
 }
 
+// An extracted document saved over the signature it came from (the
+// signature's own name chosen and confirmed, or a hard link to it) is
+// refused with its reason: the signature stays as it was.
+TEST_F(Fluxos, SavingAnExtractedDocumentNeverReplacesItsSignature) {
+    const fs::path p7s = ambiente.pasta() / "contrato.pdf.p7s";
+    TOrvCertificado conforme(ambiente.conforme());
+    TOrvAssinadora assinadora;
+    ASSERT_EQ(assinadora.assineArquivo((ambiente.pasta() / "contrato.pdf").string(), p7s.string(), "", &conforme), 1);
+    const std::string assinatura = ler(p7s);
+    fs::create_hard_link(p7s, ambiente.pasta() / "outro-nome.p7s");
+    TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
+    aba.abrirArquivo(QString::fromStdString(p7s.string()));
+    for (const char* nome : {"contrato.pdf.p7s", "outro-nome.p7s"}) {
+        SCOPED_TRACE(nome);
+        s.dialogos.respostas.push_back(QStringList{caminho(nome)});
+        s.caixa.chamadas.clear();
+        s.caixa.responder({1});
+        aba.salvar();
+        ASSERT_EQ(s.caixa.chamadas.size(), 1u);
+        EXPECT_EQ(s.caixa.chamadas[0].tipo, mtError);
+        EXPECT_EQ(s.caixa.chamadas[0].mensagem, t(txtSalvarSobreAAssinatura));
+        EXPECT_EQ(ler(p7s), assinatura);
+        EXPECT_TRUE(semTemporarios(ambiente.pasta()));
+    }
+}
+
 TEST_F(Fluxos, OpenCopyGoesToAPrivateFolder) {
     TfDocumento aba(janela, s.servicos, {}, nullptr, verificadoraIcp());
     aba.abrirArquivo(caminho("contrato.pdf"));
