@@ -104,7 +104,7 @@ void walk(ByteView data, const TstInfoLimits& limits, TstInfo& info) {
     info.imprint = copy(imprint.expect(0x04).content);
 
     const ByteView serial = f.expect(0x02).content;
-    if (significantOctets(serial) > limits.maxSerialBytes) throw Fault{TstInfoFault::SerialTooLong};
+    if (withoutLeadingZeros(serial).size() > limits.maxSerialBytes) throw Fault{TstInfoFault::SerialTooLong};
     info.serial = copy(serial);
 
     const ByteView genTime = f.expect(0x18, limits.maxTextBytes);
@@ -152,10 +152,10 @@ std::uint32_t low32(ByteView integerContent) {
     return n;
 }
 
-std::size_t significantOctets(ByteView integerContent) {
+ByteView withoutLeadingZeros(ByteView integerContent) {
     std::size_t zeros = 0;
     while (zeros < integerContent.size() && integerContent[zeros] == 0) ++zeros;
-    return integerContent.size() - zeros;
+    return integerContent.subspan(zeros);
 }
 
 }  // namespace orv::cms

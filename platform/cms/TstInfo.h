@@ -84,7 +84,7 @@ TstInfo readTstInfo(ByteView data, const TstInfoLimits& limits = {});
 std::uint32_t low32(ByteView integerContent);
 
 // The content octets after any leading zero octets: the octets that carry the
-// value when it is read unsigned.
-std::size_t significantOctets(ByteView integerContent);
+// value when it is read unsigned (empty for zero).
+ByteView withoutLeadingZeros(ByteView integerContent);
 
 }  // namespace orv::cms

@@ -11,6 +11,7 @@
 #include "certificate-library/Codificacao.h"
 #include "platform/cms/ContentSource.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/cms/TstInfo.h"
 #include "platform/os/RegularFile.h"
 #include "timestamp-server/engine/ArquivoSaida.h"
 #include "timestamp-server/engine/AssinadorRequisicao.h"
@@ -52,13 +53,6 @@ std::optional<std::int32_t> codigoDoAlgoritmo(std::string_view oid) {
     for (const auto& p : pares)
         if (p.oid == oid) return p.codigo;
     return std::nullopt;
-}
-
-// An INTEGER's content without its leading zero bytes.
-Vista semZerosIniciais(Vista v) {
-    std::size_t i = 0;
-    while (i < v.size() && v[i] == 0) ++i;
-    return v.subspan(i);
 }
 
 }  // namespace
@@ -544,8 +538,8 @@ int Protocolador::conferirNonceRecibo(std::int32_t nonce) const {
     const auto n = static_cast<std::uint32_t>(nonce);
     const std::uint8_t nosso[4] = {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
                                    static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)};
-    const Vista a = semZerosIniciais(info.nonceBytes);
-    const Vista b = semZerosIniciais(Vista(nosso, 4));
+    const Vista a = orv::cms::withoutLeadingZeros(info.nonceBytes);
+    const Vista b = orv::cms::withoutLeadingZeros(Vista(nosso, 4));
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin()) ? CodigosTSPK::SUCESSO
                                                                              : CodigosTSPK::NONCE_DIFERENTE;
 }
