@@ -63,7 +63,7 @@ bool saidaSobreODocumento(const QString& saida, const QString& documento) {
     return orv::os::replacesAnInput(saida.toStdString(), {documento.toStdString()}, true);
 }
 
-bool substituirPorCopia(const QString& origem, const QString& destino, const QStringList& naoSobre) {
+orv::os::ReplaceResult substituirPorCopia(const QString& origem, const QString& destino, const QStringList& naoSobre) {
     // The bytes reach the disk before the new file takes the old one's name,
     // and a read-only folder fails here, never by writing the file in place:
     // a crash or a failure leaves the old file or the whole new one, never
@@ -73,8 +73,7 @@ bool substituirPorCopia(const QString& origem, const QString& destino, const QSt
     orv::os::ReplaceOptions opcoes{.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true};
     for (const QString& entrada : naoSobre) opcoes.notOnto.push_back(entrada.toStdString());
     return orv::os::replaceFileWithCopy(destino.toStdString(), origem.toStdString(),
-                                        std::numeric_limits<std::uint64_t>::max(), opcoes)
-        .ok();
+                                        std::numeric_limits<std::uint64_t>::max(), opcoes);
 }
 
 void removerIntermediario(const QString& arquivo) {

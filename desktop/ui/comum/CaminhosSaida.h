@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+#include "platform/os/AtomicFile.h"
+
 namespace orv::desktop::ui {
 
 // The configured output folder: `ativa` says that signatures go there
@@ -50,10 +52,12 @@ bool prepararPastaSaida(const PastaSaida& pasta);
 // Puts a copy of `origem` at `destino` in one step: the bytes go to a new
 // file beside `destino`, are flushed to the disk (fsync), and that file then
 // replaces `destino` by a rename, so a failure or a crash leaves any earlier
-// `destino` whole. False on any failure.
+// `destino` whole. The result says whether and where it failed.
 // `naoSobre`: the files the output was made from; `destino` (the file its
-// link leads to) must be none of them, else nothing is written (false).
-bool substituirPorCopia(const QString& origem, const QString& destino, const QStringList& naoSobre = {});
+// link leads to) must be none of them, else nothing is written
+// (ReplaceStep::TargetIsInput).
+orv::os::ReplaceResult substituirPorCopia(const QString& origem, const QString& destino,
+                                          const QStringList& naoSobre = {});
 
 // True when writing `saida` would replace `documento` itself: the same file
 // under another name, through a link (followed as the replacement follows

@@ -513,8 +513,9 @@ std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo ope
     // A signature made of a document never takes the document's place; a
     // co-signature or a stamp replacing its own .p7s is what was asked for.
     const QStringList naoSobre = p7s ? QStringList() : QStringList{arquivo};  // (a stamp takes only a .p7s)
-    if (!substituirPorCopia(intermediario, saida, naoSobre))
-        r.falha = !p7s && saidaSobreODocumento(saida, arquivo) ? EtapaFalha::SaidaEntrada : EtapaFalha::Gravacao;
+    if (const orv::os::ReplaceResult gravado = substituirPorCopia(intermediario, saida, naoSobre); !gravado.ok())
+        r.falha = gravado.failedAt == orv::os::ReplaceStep::TargetIsInput ? EtapaFalha::SaidaEntrada
+                                                                          : EtapaFalha::Gravacao;
     return r;
 }
 

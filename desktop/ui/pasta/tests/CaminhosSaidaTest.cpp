@@ -99,13 +99,15 @@ TEST(CaminhosSaida, ReplacingKeepsTheOldFileWhenTheFolderRefuses) {
         f.write("novo");
     }
     const auto destino = arvore.root() / "destino.p7s";
-    EXPECT_TRUE(substituirPorCopia(QString::fromStdString(origem.string()), QString::fromStdString(destino.string())));
+    EXPECT_TRUE(
+        substituirPorCopia(QString::fromStdString(origem.string()), QString::fromStdString(destino.string())).ok());
     QFile lido(QString::fromStdString(destino.string()));
     ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
     EXPECT_EQ(lido.readAll(), QByteArray("novo"));
     // A folder that cannot exist (its parent is a file), for any user.
     EXPECT_FALSE(substituirPorCopia(QString::fromStdString(origem.string()),
-                                    QString::fromStdString((origem / "dentro.p7s").string())));
+                                    QString::fromStdString((origem / "dentro.p7s").string()))
+                     .ok());
 }
 
 // The signed and stamped copy over an existing signature keeps that file's
@@ -139,7 +141,8 @@ TEST(CaminhosSaida, ReplacingKeepsTheModeAndTheLink) {
         }
         ASSERT_EQ(::chmod(alvo.c_str(), c.modo), 0);
         if (c.ligacao) fs::create_symlink(c.ligacao, destino);
-        EXPECT_TRUE(substituirPorCopia(QString::fromStdString(origem.string()), QString::fromStdString(destino.string())))
+        EXPECT_TRUE(
+            substituirPorCopia(QString::fromStdString(origem.string()), QString::fromStdString(destino.string())).ok())
             << c.nome;
         if (c.ligacao) EXPECT_TRUE(fs::is_symlink(destino)) << c.nome;
         QFile lido(QString::fromStdString(alvo.string()));
