@@ -37,9 +37,11 @@ int executarInicio(const QStringList& argumentos, const PassosInicio& passos, st
         if (janelaCriada && passos.liberarJanelaPrincipal) passos.liberarJanelaPrincipal();
         janelaCriada = false;
     };
+    // 128 + a signal that came, else 0.
+    auto sinal = [&] { return passos.encerramento ? passos.encerramento() : 0; };
     // A signal came: nothing more starts; what was made goes.
     auto encerrado = [&]() -> int {
-        const int status = passos.encerramento ? passos.encerramento() : 0;
+        const int status = sinal();
         if (status != 0) {
             fecharSplash();
             liberarJanela();
@@ -49,11 +51,9 @@ int executarInicio(const QStringList& argumentos, const PassosInicio& passos, st
     try {
         // A command runs in this process whether or not a window is open:
         // handed to the window it would be lost, as the window runs none.
-        if (!isExecucaoSemJanela(argumentos) && passos.primeiraInstancia) {
-            const bool primeira = passos.primeiraInstancia(argumentos);
-            if (const int s = encerrado()) return s;
-            if (!primeira) return 0;
-        }
+        // Another instance took the file, or a signal ended the wait for it.
+        if (!isExecucaoSemJanela(argumentos) && passos.primeiraInstancia && !passos.primeiraInstancia(argumentos))
+            return encerrado();
         if (const int s = encerrado()) return s;
         if (passos.criarSkins) passos.criarSkins();
         if (const int s = encerrado()) return s;
@@ -92,11 +92,11 @@ int executarInicio(const QStringList& argumentos, const PassosInicio& passos, st
         return s != 0 ? s : status;
     } catch (const std::exception& e) {
         fecharSplash();
-        if (const int s = passos.encerramento ? passos.encerramento() : 0) return s;
+        if (const int s = sinal()) return s;
         erro << "OrvSigner: the program could not start: " << e.what() << '\n';
     } catch (...) {
         fecharSplash();
-        if (const int s = passos.encerramento ? passos.encerramento() : 0) return s;
+        if (const int s = sinal()) return s;
         erro << "OrvSigner: the program could not start\n";
     }
     return kStatusFalhaInicio;
