@@ -38,6 +38,21 @@ fs::path peticaoAssinada(ArvoreComPki& arvore) {
     return arvore.pasta() / "peticao.txt.p7s";
 }
 
+// `openssl ts -verify` accepts `token` over the SHA-256 of a signer's
+// signature value `valor`, under the test PKI (the files go to `pasta`).
+::testing::AssertionResult tokenSobreAAssinatura(const fs::path& pasta, const Bytes& token, const Bytes& valor) {
+    gravarArquivo(pasta / "token.der", token);
+    gravarArquivo(pasta / "valor.bin", valor);
+    const Resultado dgst = executar({"openssl", "dgst", "-sha256", "-r", (pasta / "valor.bin").string()});
+    if (dgst.codigo != 0) return ::testing::AssertionFailure() << "openssl dgst: " << dgst.saida;
+    const Resultado ts = executar({"openssl", "ts", "-verify", "-token_in", "-in", (pasta / "token.der").string(),
+                                   "-digest", dgst.saida.substr(0, 64), "-CAfile", pki("root-ca.pem").string(),
+                                   "-untrusted", pki("chain.pem").string()});
+    if (ts.saida.find("Verification: OK") == std::string::npos)
+        return ::testing::AssertionFailure() << "openssl ts -verify: " << ts.saida;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(VerifyCarimboSuite, AssinadaECarimbadaPelaSuiteVerificaComCrlDaLoja) {
     ArvoreComPki arvore;  // the intermediate's and the root's current CRLs are in "CA"
     LoopbackTsa tsa(TsaOptions::defaults(pki("")));
@@ -68,14 +83,7 @@ TEST(VerifyCarimboSuite, AssinadaECarimbadaPelaSuiteVerificaComCrlDaLoja) {
     const auto m = orv::cms::SignedDataMessage::decodeFile(p7s);
     const auto* atributo = m.signer(0).findUnsignedAttribute("1.2.840.113549.1.9.16.2.14");
     ASSERT_NE(atributo, nullptr);
-    gravarArquivo(arvore.pasta() / "token.der", atributo->values.front());
-    gravarArquivo(arvore.pasta() / "valor.bin", m.signer(0).signature());
-    const Resultado dgst = executar({"openssl", "dgst", "-sha256", "-r", (arvore.pasta() / "valor.bin").string()});
-    ASSERT_EQ(dgst.codigo, 0);
-    const Resultado ts = executar({"openssl", "ts", "-verify", "-token_in", "-in", (arvore.pasta() / "token.der").string(),
-                                   "-digest", dgst.saida.substr(0, 64), "-CAfile", pki("root-ca.pem").string(),
-                                   "-untrusted", pki("chain.pem").string()});
-    EXPECT_NE(ts.saida.find("Verification: OK"), std::string::npos) << ts.saida;
+    EXPECT_TRUE(tokenSobreAAssinatura(arvore.pasta(), atributo->values.front(), m.signer(0).signature()));
     // The signature is SHA-256 throughout.
     EXPECT_EQ(m.signer(0).digestAlgorithm().oid, "2.16.840.1.101.3.4.2.1");
     EXPECT_EQ(m.signer(0).signatureAlgorithm().oid, "1.2.840.113549.1.1.11");
@@ -180,14 +188,7 @@ TEST_P(VerifyCarimboSerial, BothServersReadTheWholeSerialNumber) {
     const SerialOpenssl doOpenssl = serialPeloOpenssl(token);
     EXPECT_EQ(doOpenssl.decimal, c.decimal);
     EXPECT_EQ(doOpenssl.octetos, c.octetos);
-    gravarArquivo(arvore.pasta() / "token.der", token);
-    gravarArquivo(arvore.pasta() / "valor.bin", m.signer(0).signature());
-    const Resultado dgst = executar({"openssl", "dgst", "-sha256", "-r", (arvore.pasta() / "valor.bin").string()});
-    ASSERT_EQ(dgst.codigo, 0);
-    const Resultado ts = executar({"openssl", "ts", "-verify", "-token_in", "-in", (arvore.pasta() / "token.der").string(),
-                                   "-digest", dgst.saida.substr(0, 64), "-CAfile", pki("root-ca.pem").string(),
-                                   "-untrusted", pki("chain.pem").string()});
-    EXPECT_NE(ts.saida.find("Verification: OK"), std::string::npos) << ts.saida;
+    EXPECT_TRUE(tokenSobreAAssinatura(arvore.pasta(), token, m.signer(0).signature()));
     const Resultado tsDoc = executar({"openssl", "ts", "-verify", "-in", tsr.string(), "-data", doc.string(), "-CAfile",
                                       pki("root-ca.pem").string(), "-untrusted", pki("chain.pem").string()});
     EXPECT_NE(tsDoc.saida.find("Verification: OK"), std::string::npos) << tsDoc.saida;
