@@ -25,6 +25,8 @@ constexpr int kSinais[] = {SIGTERM, SIGHUP, SIGINT};
 volatile sig_atomic_t escrita = -1;
 int leitura = -1;
 struct sigaction anteriores[3];
+// The process's object, for encerramentoPendente(); main thread only.
+EncerramentoPorSinal* instancia = nullptr;
 
 extern "C" void aoSinal(int sinal) {
     const int erroSalvo = errno;
@@ -55,9 +57,11 @@ EncerramentoPorSinal::EncerramentoPorSinal(QObject* pai) : QObject(pai) {
         // A signal the program was started to ignore (nohup) stays ignored.
         if (anteriores[i].sa_handler != SIG_IGN) ::sigaction(kSinais[i], &acao, nullptr);
     }
+    instancia = this;
 }
 
 EncerramentoPorSinal::~EncerramentoPorSinal() {
+    instancia = nullptr;
     for (int i = 0; i < 3; ++i) ::sigaction(kSinais[i], &anteriores[i], nullptr);
     delete notificador_;
     const int e = escrita;
@@ -70,6 +74,11 @@ EncerramentoPorSinal::~EncerramentoPorSinal() {
 int EncerramentoPorSinal::verificar() {
     if (sinal_ == 0) ler();
     return status(0);
+}
+
+bool encerramentoPendente() {
+    if (instancia != nullptr) instancia->verificar();
+    return isEncerramentoPedido();
 }
 
 void EncerramentoPorSinal::ler() {

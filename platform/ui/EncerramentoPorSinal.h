@@ -51,4 +51,11 @@ private:
     int sinal_ = 0;
 };
 
+// Whether the program is ending: a signal that came and that no loop has
+// read yet is read now and acted on (as verificar() does), then the answer
+// is whether a signal ever came. Main thread only. Work that writes the
+// person's files asks it before each file and before each write, since a
+// signal may come while no event loop runs. False without an object.
+bool encerramentoPendente();
+
 }  // namespace orv::ui

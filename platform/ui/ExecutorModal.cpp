@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "platform/ui/CaixaMensagem.h"
+
 namespace orv::ui {
 
 namespace {
@@ -10,9 +12,14 @@ ExecutorModal* atual = nullptr;
 bool encerrando = false;
 }  // namespace
 
+int respostaModal(int resultado) {
+    if (encerrando || resultado == QDialog::Rejected) return mrCancel;
+    return resultado;
+}
+
 int ExecutorModalQt::executar(QDialog& dialogo) {
-    if (encerrando) return QDialog::Rejected;
-    return dialogo.exec();
+    if (encerrando) return mrCancel;
+    return respostaModal(dialogo.exec());
 }
 
 void pedirEncerramento() { encerrando = true; }

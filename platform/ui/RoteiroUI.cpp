@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QItemSelectionModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -326,20 +327,27 @@ bool definirValor(QWidget& raiz, const QString& filho, const QString& texto, QSt
         a->setCurrentIndex(i);
     } else if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
         const QAbstractItemModel& m = *v->model();
-        const QModelIndexList achados =
-            m.match(m.index(0, 0, v->rootIndex()), Qt::DisplayRole, texto, 1, Qt::MatchContains | Qt::MatchRecursive);
-        QModelIndex alvo = achados.isEmpty() ? QModelIndex() : achados.first();
-        for (int c = 1; !alvo.isValid() && c < m.columnCount(v->rootIndex()); ++c) {
-            const QModelIndexList outros =
-                m.match(m.index(0, c, v->rootIndex()), Qt::DisplayRole, texto, 1, Qt::MatchContains | Qt::MatchRecursive);
-            if (!outros.isEmpty()) alvo = outros.first();
+        // "a|b": the rows of each, as clicks with Ctrl after the first.
+        QModelIndexList alvos;
+        for (const QString& parte : texto.split(QLatin1Char('|'))) {
+            const QModelIndexList achados =
+                m.match(m.index(0, 0, v->rootIndex()), Qt::DisplayRole, parte, 1, Qt::MatchContains | Qt::MatchRecursive);
+            QModelIndex alvo = achados.isEmpty() ? QModelIndex() : achados.first();
+            for (int c = 1; !alvo.isValid() && c < m.columnCount(v->rootIndex()); ++c) {
+                const QModelIndexList outros =
+                    m.match(m.index(0, c, v->rootIndex()), Qt::DisplayRole, parte, 1, Qt::MatchContains | Qt::MatchRecursive);
+                if (!outros.isEmpty()) alvo = outros.first();
+            }
+            if (!alvo.isValid()) return falha(QStringLiteral("no row holding \"%1\" in %2").arg(parte, filho));
+            alvos << alvo;
         }
-        if (!alvo.isValid()) return falha(QStringLiteral("no row holding \"%1\" in %2").arg(texto, filho));
         // As a click does: the window active, the view focused.
         v->window()->activateWindow();
         v->setFocus(Qt::MouseFocusReason);
-        v->setCurrentIndex(alvo);
-        v->scrollTo(alvo);
+        v->setCurrentIndex(alvos.first());
+        for (qsizetype i = 1; i < alvos.size() && v->selectionModel(); ++i)
+            v->selectionModel()->select(alvos[i], QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        v->scrollTo(alvos.first());
     } else {
         return falha(QStringLiteral("%1 takes no text").arg(filho));
     }
@@ -371,7 +379,7 @@ void ExecutorModalRoteirizado::registrar(const QString& linha) {
 int ExecutorModalRoteirizado::executar(QDialog& dialogo) {
     if (isEncerramentoPedido()) {
         registrar(QStringLiteral("ending: not shown ") + dialogo.objectName());
-        return QDialog::Rejected;
+        return respostaModal(QDialog::Rejected);
     }
     auto dialogoNaFrente = [this] { return !passos_.empty() && passos_.front().tipo == PassoRoteiro::Tipo::Dialogo; };
     // A repeated step whose run of dialogs has ended gives way to the next.
@@ -417,7 +425,7 @@ int ExecutorModalRoteirizado::executar(QDialog& dialogo) {
     // A coarse timer may fire up to 5% early; a "wait" is a lower bound.
     responderTimer.setTimerType(Qt::PreciseTimer);
     responderTimer.start(esperaResposta);
-    const int resultado = dialogo.exec();
+    const int resultado = respostaModal(dialogo.exec());
     registrar(QStringLiteral("result %1 %2").arg(dialogo.objectName()).arg(resultado));
     --profundidade_;
     desdeUltimoPasso_.restart();

@@ -33,7 +33,8 @@
 // A child's text: a line edit or text box takes it; a combo box chooses the
 // entry of that text; a check box or radio button is set by "1" or "0"; a tab
 // widget shows the tab of that caption; a list, tree or table selects the
-// first row one of whose columns holds the text.
+// first row one of whose columns holds the text ("a|b": the rows of each,
+// the first one current, as Ctrl+clicks after a click).
 //
 // A dialog the script does not expect (the next step is no dialog step, or
 // names another dialog) is rejected and logged, so the program never waits

@@ -16,11 +16,16 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
 #include "ConferirSaidas.h"
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/ui/comum/Texto.h"
 #include "desktop/ui/comum/ComandoAssinatura.h"
+#include "platform/ui/EncerramentoPorSinal.h"
 #include "platform/ui/testing/CaixaMensagemRoteirizada.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 
@@ -64,6 +69,9 @@ enum class Interrupcao {
     NaoSobrescrever,     // "no" to the overwrite question
     CancelaSeletor,      // the certificate chooser cancelled
     CancelaComentario,   // the comment dialog cancelled
+    FechaSeletor,        // the chooser closed without an answer (close button), a certificate kept from before
+    FechaComentario,     // the comment dialog closed without an answer
+    SemComentario,       // "Não" in the comment dialog: sign without a comment
     CancelaSelecao,      // the time-stamp server selection cancelled
     FalhaAssinatura,     // the signing server refuses the file (empty)
     FalhaCarimbo,        // the authority is down
@@ -146,6 +154,12 @@ TEST_P(Comando, EveryStepOnceForEveryCaller) {
     }
     if (c.interrupcao == Interrupcao::CancelaSeletor) contexto.seletorFalso.resposta = orv::ui::mrCancel;
     if (c.interrupcao == Interrupcao::CancelaComentario) contexto.comentarioFalso.resposta = orv::ui::mrCancel;
+    if (c.interrupcao == Interrupcao::FechaSeletor) {
+        contexto.guardado = certificado;
+        contexto.seletorFalso.resposta = orv::ui::mrNone;
+    }
+    if (c.interrupcao == Interrupcao::FechaComentario) contexto.comentarioFalso.resposta = orv::ui::mrNone;
+    if (c.interrupcao == Interrupcao::SemComentario) contexto.comentarioFalso.resposta = orv::ui::mrNo;
     if (c.interrupcao == Interrupcao::CancelaSelecao) contexto.selecaoFalsa.resposta = orv::ui::mrCancel;
     if (c.interrupcao == Interrupcao::FalhaCarimbo) tsa->stop();
     if (c.interrupcao == Interrupcao::FalhaGravacao) {
@@ -246,6 +260,14 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"SignCancelChooser", O::Assinar, 1, false, I::CancelaSeletor, Cancelado, E::Nenhuma},
         Caso{"SignCancelComment", O::Assinar, 2, false, I::CancelaComentario, Cancelado, E::Nenhuma},
         Caso{"SignThenStampCancelComment", O::AssinarECarimbar, 1, false, I::CancelaComentario, Cancelado, E::Nenhuma},
+        // A dialog closed without an answer is a cancel, never consent: not
+        // "go on with the kept certificate", not "no comment, sign".
+        Caso{"SignChooserClosedWithAKeptCertificate", O::Assinar, 2, false, I::FechaSeletor, Cancelado, E::Nenhuma},
+        Caso{"SignThenStampChooserClosed", O::AssinarECarimbar, 1, false, I::FechaSeletor, Cancelado, E::Nenhuma},
+        Caso{"SignCommentClosed", O::Assinar, 2, false, I::FechaComentario, Cancelado, E::Nenhuma},
+        Caso{"SignThenStampCommentClosed", O::AssinarECarimbar, 1, false, I::FechaComentario, Cancelado, E::Nenhuma},
+        // "Não" is an answer: sign without a comment.
+        Caso{"SignWithoutAComment", O::Assinar, 2, false, I::SemComentario, Ok, E::Nenhuma},
         Caso{"StampCancelServer", O::Carimbar, 1, false, I::CancelaSelecao, Cancelado, E::Nenhuma},
         Caso{"SignThenStampCancelServer", O::AssinarECarimbar, 2, false, I::CancelaSelecao, Cancelado, E::Nenhuma},
         // A failure at each step: the file's result names it.
@@ -408,6 +430,245 @@ TEST_F(Comando, AnOutputThatLeadsToTheDocumentIsRefusedAndTouchesNothing) {
     EXPECT_EQ(r.arquivos[0].falha, EtapaFalha::SaidaEntrada);
     EXPECT_TRUE(contexto.seletorFalso.modos.empty());
     EXPECT_EQ(lerTudo(so), "%PDF-1.4 so\n");
+}
+
+
+// One run never writes over another of its documents: an output that leads
+// (by a link beside it or in the output folder, or a hard link) to another
+// file of the same run is refused before any question about it, says so,
+// and leaves both files as they were; the other file is then worked on as
+// itself. A .p7s of the run still takes its own co-signature or stamp.
+TEST_F(Comando, AnOutputThatLeadsToAnotherDocumentOfTheRunIsRefused) {
+    const fs::path pasta = arvore.arvore().root() / "assinados";
+    fs::create_directories(pasta);
+    enum class Ligacao { Simbolica, Dura, Assinatura };
+    struct CasoRun {
+        const char* nome;
+        OperacaoArquivo operacao;
+        bool naPasta;
+        Ligacao ligacao;
+    } casos[] = {
+        {"assinar_ligacao_ao_lado", OperacaoArquivo::Assinar, false, Ligacao::Simbolica},
+        {"assinar_ligacao_na_pasta", OperacaoArquivo::Assinar, true, Ligacao::Simbolica},
+        {"assinar_ligacao_dura", OperacaoArquivo::Assinar, false, Ligacao::Dura},
+        {"assinar_e_carimbar_ligacao", OperacaoArquivo::AssinarECarimbar, false, Ligacao::Simbolica},
+        // a.pdf.p7s is itself a document of the run (to be co-signed): a.pdf's
+        // new signature would take its place.
+        {"assinar_sobre_assinatura_da_operacao", OperacaoArquivo::Assinar, false, Ligacao::Assinatura},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path a = arvore.pasta() / (std::string(c.nome) + "-a.pdf");
+        fs::path b = arvore.pasta() / (std::string(c.nome) + "-b.pdf");
+        gravarTudo(a, std::string("%PDF-1.4 a ") + c.nome + "\n");
+        gravarTudo(b, std::string("%PDF-1.4 b ") + c.nome + "\n");
+        const fs::path saidaA = (c.naPasta ? pasta : arvore.pasta()) / (a.filename().string() + ".p7s");
+        switch (c.ligacao) {
+            case Ligacao::Simbolica: fs::create_symlink(b, saidaA); break;
+            case Ligacao::Dura: fs::create_hard_link(b, saidaA); break;
+            case Ligacao::Assinatura:
+                ASSERT_EQ(contexto.assinadora()->assineArquivo(b.string(), saidaA.string(), "", certificado.get()), 1);
+                b = saidaA;
+                break;
+        }
+        const std::string antesA = lerTudo(a), antesB = lerTudo(b);
+        opcoes.pastaSaida = c.naPasta ? PastaSaida{true, q(pasta)} : PastaSaida{};
+        caixa.chamadas.clear();
+        ComandoAssinatura comando(contexto, caixa, opcoes);
+        const ResultadoComando r = comando.executar(c.operacao, {q(a), q(b)});
+        ASSERT_EQ(r.arquivos.size(), 2u) << r.mensagem.toStdString();
+        EXPECT_EQ(r.arquivos[0].falha, EtapaFalha::SaidaOutroDocumento) << textoFalha(r.arquivos[0]).toStdString();
+        EXPECT_TRUE(textoFalha(r.arquivos[0]).startsWith(t(idioma::txtSaidaSobreOutroDocumento) + QStringLiteral(": ") + q(a)));
+        // No "replace it?" question for the refused file.
+        EXPECT_TRUE(caixa.chamadas.empty());
+        EXPECT_EQ(lerTudo(a), antesA);
+        EXPECT_TRUE(r.arquivos[1].ok()) << textoFalha(r.arquivos[1]).toStdString();
+        if (c.ligacao == Ligacao::Assinatura) {
+            // The signature of the run took its own co-signature, over b's
+            // document as before.
+            EXPECT_EQ(contarAssinantes(b), 2u);
+        } else {
+            // b was never replaced by a's signature: it is b, and its own
+            // signature signs b's bytes.
+            EXPECT_EQ(lerTudo(b), antesB);
+            const fs::path saidaB = (c.naPasta ? pasta : arvore.pasta()) / (b.filename().string() + ".p7s");
+            EXPECT_TRUE(assinaturaValida(saidaB, b, trabalho));
+            EXPECT_EQ(contarAssinantes(saidaB), 1u);
+        }
+        EXPECT_TRUE(semIntermediarios());
+    }
+}
+
+// The replace question for an output that is a link names the file the link
+// leads to: "Sim" replaces that file, and the person reads which.
+TEST_F(Comando, TheReplaceQuestionNamesTheFileALinkLeadsTo) {
+    const fs::path doc = arvore.pasta() / "peticao.pdf";
+    gravarTudo(doc, "%PDF-1.4 peticao\n");
+    const fs::path alheio = arvore.arvore().root() / "outra-pasta" / "planilha.ods";
+    fs::create_directories(alheio.parent_path());
+    gravarTudo(alheio, "planilha do usuario");
+    fs::create_symlink(alheio, doc.string() + ".p7s");
+    caixa.responder({orv::ui::mrNo});
+    ComandoAssinatura comando(contexto, caixa, opcoes);
+    EXPECT_EQ(comando.executar(OperacaoArquivo::Assinar, {q(doc)}).desfecho, Desfecho::Cancelado);
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    const QString pergunta = caixa.chamadas[0].mensagem;
+    EXPECT_TRUE(pergunta.contains(t(idioma::txtSaidaLigacaoPara) + q(alheio))) << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains(t(idioma::txtArquivoAssinadoJaExiste)));
+    EXPECT_EQ(lerTudo(alheio), "planilha do usuario");
+
+    // A link to nothing is asked about too: the signature would be made there.
+    fs::remove(alheio);
+    caixa.chamadas.clear();
+    caixa.responder({orv::ui::mrNo});
+    ComandoAssinatura denovo(contexto, caixa, opcoes);
+    EXPECT_EQ(denovo.executar(OperacaoArquivo::Assinar, {q(doc)}).desfecho, Desfecho::Cancelado);
+    ASSERT_EQ(caixa.chamadas.size(), 1u);
+    EXPECT_TRUE(caixa.chamadas[0].mensagem.contains(t(idioma::txtSaidaLigacaoPara) + q(alheio)))
+        << caixa.chamadas[0].mensagem.toStdString();
+    EXPECT_FALSE(fs::exists(alheio));
+}
+
+// A signal is never consent. Whatever dialog was open and whatever it
+// answered as the signal came, once a signal has come nothing more is
+// signed, stamped or written, and the program ends with 128 + the signal.
+// Each case runs in a process of its own (the end it asks for is final).
+class ComandoDeathTest : public Comando {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        Comando::SetUp();
+    }
+};
+
+// The signal as the given step runs; the step then answers as if the person
+// had said yes at that very moment.
+enum class MomentoSinal { Seletor, Comentario, EntreArquivos, AntesDeGravar };
+
+class SeletorQueRecebeSinal final : public ISeletorCertificado {
+public:
+    SeletorQueRecebeSinal(std::shared_ptr<TOrvCertificado> c, int sinal) : certificado_(std::move(c)), sinal_(sinal) {}
+    int exibir(int) override {
+        ::raise(sinal_);
+        return orv::ui::mrOk;
+    }
+    std::shared_ptr<TOrvCertificado> getCertificadoSelecionado() const override { return certificado_; }
+    void setCertificadoSelecionado(std::shared_ptr<TOrvCertificado>) override {}
+
+private:
+    std::shared_ptr<TOrvCertificado> certificado_;
+    int sinal_;
+};
+
+class ComentarioQueRecebeSinal final : public IComentario {
+public:
+    explicit ComentarioQueRecebeSinal(int sinal) : sinal_(sinal) {}
+    int exibir() override {
+        ::raise(sinal_);
+        return orv::ui::mrNo;
+    }
+    std::string getComentario() const override { return {}; }
+    void setComentario(const std::string&) override {}
+    void recarregarSincronizacao() override {}
+
+private:
+    int sinal_;
+};
+
+// A progress that lets the run go on, and takes the signal before file
+// `antesDe` or, for the stamp of the first file, just after it returned.
+class ProgressoQueRecebeSinal final : public ProgressoLote {
+public:
+    ProgressoQueRecebeSinal(int sinal, int antesDe, bool aposCarimbo)
+        : sinal_(sinal), antesDe_(antesDe), aposCarimbo_(aposCarimbo) {}
+    void iniciar(int) override {}
+    bool antesDoArquivo(int indice, const QString&) override {
+        if (indice == antesDe_) ::raise(sinal_);
+        return true;
+    }
+    std::optional<int> aguardar(Trabalho trabalho) override {
+        const int r = trabalho([] { return false; });
+        if (aposCarimbo_) ::raise(sinal_);
+        return r;
+    }
+    void concluir() override {}
+
+private:
+    int sinal_;
+    int antesDe_;
+    bool aposCarimbo_;
+};
+
+class ContextoComSinal final : public ContextoAssinatura {
+public:
+    ContextoComSinal(ContextoTeste& base, ISeletorCertificado* seletor, IComentario* comentario)
+        : base_(base), seletor_(seletor), comentario_(comentario) {}
+    TOrvAssinadora* assinadora() override { return base_.assinadora(); }
+    TOrvCarimbadora* carimbadora() override { return base_.carimbadora(); }
+    ISeletorCertificado* seletor() override { return seletor_ ? seletor_ : base_.seletor(); }
+    IComentario* comentario() override { return comentario_ ? comentario_ : base_.comentario(); }
+    ISelecaoCarimbo* selecao() override { return base_.selecao(); }
+    IConfiguracao* configuracao() override { return base_.configuracao(); }
+    std::shared_ptr<TOrvCertificado> getCertificado() const override { return base_.getCertificado(); }
+    void setCertificado(std::shared_ptr<TOrvCertificado> c) override { base_.setCertificado(std::move(c)); }
+
+private:
+    ContextoTeste& base_;
+    ISeletorCertificado* seletor_;
+    IComentario* comentario_;
+};
+
+[[noreturn]] void falharNoFilho(const std::string& motivo) {
+    std::cerr << motivo << '\n';
+    std::_Exit(1);
+}
+
+TEST_F(ComandoDeathTest, ASignalDuringTheRunSignsNothingMore) {
+    struct CasoSinal {
+        const char* nome;
+        MomentoSinal momento;
+        int sinal;
+        OperacaoArquivo operacao;
+        int assinados;  // files whose signature is written before the signal
+    } casos[] = {
+        {"sighup_no_seletor", MomentoSinal::Seletor, SIGHUP, OperacaoArquivo::Assinar, 0},
+        {"sigterm_no_comentario", MomentoSinal::Comentario, SIGTERM, OperacaoArquivo::Assinar, 0},
+        {"sigint_entre_arquivos", MomentoSinal::EntreArquivos, SIGINT, OperacaoArquivo::Assinar, 1},
+        {"sigterm_antes_de_gravar", MomentoSinal::AntesDeGravar, SIGTERM, OperacaoArquivo::AssinarECarimbar, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<fs::path> docs;
+        for (int i = 1; i <= 3; ++i) {
+            docs.push_back(arvore.pasta() / (std::string(c.nome) + "-" + std::to_string(i) + ".txt"));
+            gravarTudo(docs.back(), "documento " + std::to_string(i) + "\n");
+        }
+        EXPECT_EXIT(
+            {
+                orv::ui::EncerramentoPorSinal encerramento;
+                SeletorQueRecebeSinal seletor(certificado, c.sinal);
+                ComentarioQueRecebeSinal comentario(c.sinal);
+                ContextoComSinal ctx(contexto, c.momento == MomentoSinal::Seletor ? &seletor : nullptr,
+                                     c.momento == MomentoSinal::Comentario ? &comentario : nullptr);
+                ComandoAssinatura::FabricaProgresso progresso = [&c]() -> std::unique_ptr<ProgressoLote> {
+                    return std::make_unique<ProgressoQueRecebeSinal>(
+                        c.sinal, c.momento == MomentoSinal::EntreArquivos ? 1 : -1,
+                        c.momento == MomentoSinal::AntesDeGravar);
+                };
+                ComandoAssinatura comando(ctx, caixa, opcoes, progresso);
+                const ResultadoComando r = comando.executar(c.operacao, {q(docs[0]), q(docs[1]), q(docs[2])});
+                for (int i = 0; i < 3; ++i) {
+                    const fs::path saida = docs[static_cast<std::size_t>(i)].string() + ".p7s";
+                    if (fs::exists(saida) != (i < c.assinados)) falharNoFilho("wrong output state: " + saida.string());
+                }
+                if (c.assinados > 0 && !assinaturaValida(docs[0].string() + ".p7s", docs[0], trabalho))
+                    falharNoFilho("the file before the signal is not whole");
+                if (r.desfecho == Desfecho::Sucesso && !r.interrompido) falharNoFilho("the run says it finished");
+                if (!semIntermediarios()) falharNoFilho("intermediate files left");
+                std::_Exit(encerramento.status(0));
+            },
+            ::testing::ExitedWithCode(128 + c.sinal), "");
+    }
 }
 
 }  // namespace

@@ -296,6 +296,37 @@ std::vector<std::string> ProgramaInstalado::deixadosEmTmp() const {
     return v;
 }
 
+bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+std::string passosAssinatura(const std::string& titular) {
+    return "frmSelCertificado lvCertificados=\"" + titular + "\" click:btSelecionarCert\n" +
+           "frmFinalidades* click:btnSim\n"
+           "frmComentario click:btn_ok\n";
+}
+
+::testing::AssertionResult roteiroCumprido(const std::string& log) {
+    for (const char* falha : {"unexpected:", "still open after", "no enabled button", "no enabled view", "no window", "no dialog", "no child",
+                              "no row holding", "cannot write", "script "})
+        if (contem(log, falha)) return ::testing::AssertionFailure() << "the script went wrong:\n" << log;
+    return ::testing::AssertionSuccess();
+}
+
+Execucao ProgramaInstalado::sinalQuando(std::future<Execucao>& programa, const std::function<bool()>& pronto, int sinal,
+                                        bool comPasta) {
+    if (!aguardar(pronto, 60s)) {
+        ADD_FAILURE() << "the program never got there:\n" << log();
+        return programa.get();
+    }
+    const pid_t pid = primeiroPid();
+    EXPECT_GT(pid, 0) << log();
+    if (comPasta) EXPECT_FALSE(deixadosEmTmp().empty()) << "no private folder while the program runs";
+    const auto inicio = std::chrono::steady_clock::now();
+    if (pid > 0) ::kill(pid, sinal);
+    Execucao r = programa.get();
+    duracaoAposSinal_ = std::chrono::steady_clock::now() - inicio;
+    return r;
+}
+
 bool ProgramaInstalado::aguardar(const std::function<bool()>& pronto, std::chrono::milliseconds limite) {
     const auto fim = std::chrono::steady_clock::now() + limite;
     while (!pronto()) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,17 @@ void assinarComOpenssl(const fs::path& documento, const fs::path& p7s);
 ::testing::AssertionResult carimbosValidos(const fs::path& p7s);
 std::size_t contarAssinantes(const fs::path& p7s);
 
+bool contem(const std::string& texto, const std::string& parte);
+
+// The dialogs of one signature: the chooser on the ICP test signer (whose
+// root is no real ICP-Brasil root, so the chooser asks whether to use it
+// anyway), the comment accepted as it is.
+std::string passosAssinatura(const std::string& titular = nomeComumIcp("icp-a1-valido"));
+
+// No dialog came that the script did not expect, and every answer found its
+// button.
+::testing::AssertionResult roteiroCumprido(const std::string& log);
+
 class ProgramaInstalado : public ::testing::Test {
 protected:
     ProgramaInstalado();
@@ -94,6 +106,14 @@ protected:
     // programs have a folder of their own, kept on purpose).
     std::vector<std::string> deixadosEmTmp() const;
 
+    // Sends `sinal` to the first program the log names once `pronto` holds
+    // (a failure when it never does within 60 s); the program's end.
+    // `comPasta`: the program has made its private folder by then.
+    Execucao sinalQuando(std::future<Execucao>& programa, const std::function<bool()>& pronto, int sinal,
+                         bool comPasta = true);
+    // From the signal to the program's end, in the last sinalQuando.
+    std::chrono::steady_clock::duration duracaoAposSinal() const { return duracaoAposSinal_; }
+
     // Waits until `pronto` holds, looking every 100 ms; false past `limite`.
     static bool aguardar(const std::function<bool()>& pronto, std::chrono::milliseconds limite);
     // Waits until every program the log names has ended (another process,
@@ -104,6 +124,7 @@ private:
     std::vector<pid_t> iniciados() const;
 
     orv::testing::TempStateTree arvore_;
+    std::chrono::steady_clock::duration duracaoAposSinal_{};
 };
 
 }  // namespace orv::e2e

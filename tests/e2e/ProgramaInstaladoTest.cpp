@@ -31,29 +31,9 @@ namespace {
 using orv::tspk::testing::LoopbackTsa;
 using orv::tspk::testing::TsaOptions;
 
-// The dialogs of one signature: the chooser on the ICP test signer (whose
-// root is no real ICP-Brasil root, so the chooser asks whether to use it
-// anyway), the comment accepted as it is.
-std::string passosAssinatura(const std::string& titular = nomeComumIcp("icp-a1-valido")) {
-    return "frmSelCertificado lvCertificados=\"" + titular + "\" click:btSelecionarCert\n" +
-           "frmFinalidades* click:btnSim\n"
-           "frmComentario click:btn_ok\n";
-}
-
 // The main window drawn into `png` (what it shows into png.txt), then closed.
 std::string passosCapturaEFim(const fs::path& png) {
     return "window fPrincipal capture:\"" + png.string() + "\"\nwindow fPrincipal close\n";
-}
-
-bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
-
-// No dialog came that the script did not expect, and every answer found its
-// button.
-::testing::AssertionResult roteiroCumprido(const std::string& log) {
-    for (const char* falha : {"unexpected:", "still open after", "no enabled button", "no enabled view", "no window", "no dialog", "no child",
-                              "no row holding", "cannot write", "script "})
-        if (contem(log, falha)) return ::testing::AssertionFailure() << "the script went wrong:\n" << log;
-    return ::testing::AssertionSuccess();
 }
 
 // ---------------------------------------------------------------------------
@@ -307,28 +287,7 @@ TEST_F(EntregaRelativa, TheFileOfTheLaterStartsFolderOpensInTheRunningWindow) {
 // 128 + the signal and leaves nothing of its own in TMPDIR, whatever it was
 // showing or waiting for.
 
-class SinalNoInicio : public ProgramaInstalado {
-protected:
-    // Sends `sinal` to the program once `pronto` holds; its end.
-    // `comPasta`: the program has made its private folder by then.
-    Execucao sinalQuando(std::future<Execucao>& programa, const std::function<bool()>& pronto, int sinal,
-                         bool comPasta = true) {
-        if (!aguardar(pronto, 60s)) {
-            ADD_FAILURE() << "the program never got there:\n" << log();
-            return programa.get();
-        }
-        const pid_t pid = primeiroPid();
-        EXPECT_GT(pid, 0) << log();
-        if (comPasta) EXPECT_FALSE(deixadosEmTmp().empty()) << "no private folder while the program runs";
-        inicio_ = std::chrono::steady_clock::now();
-        if (pid > 0) ::kill(pid, sinal);
-        Execucao r = programa.get();
-        duracao_ = std::chrono::steady_clock::now() - inicio_;
-        return r;
-    }
-    std::chrono::steady_clock::time_point inicio_;
-    std::chrono::steady_clock::duration duracao_{};
-};
+class SinalNoInicio : public ProgramaInstalado {};
 
 // The installation check found a component it cannot create (the stamp
 // server unregistered in this user's registry): the repair question is open,
@@ -345,7 +304,7 @@ TEST_F(SinalNoInicio, SigtermDuringTheStartUpRepairQuestion) {
     const Execucao r =
         sinalQuando(programa, [this] { return contem(log(), "open frmVerificaComponentesDialog"); }, SIGTERM);
     EXPECT_EQ(r.codigo, 143) << r.saida << log();
-    EXPECT_LT(duracao_, 10s);
+    EXPECT_LT(duracaoAposSinal(), 10s);
     EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
     EXPECT_FALSE(contem(log(), "captured")) << log();
 }
@@ -359,7 +318,7 @@ TEST_F(SinalNoInicio, SighupDuringTheCommandLineRun) {
     auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string(), "1"}, 90s); });
     const Execucao r = sinalQuando(programa, [this] { return contem(log(), "open frmSelCertificado"); }, SIGHUP);
     EXPECT_EQ(r.codigo, 128 + SIGHUP) << r.saida << log();
-    EXPECT_LT(duracao_, 10s);
+    EXPECT_LT(duracaoAposSinal(), 10s);
     EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(documento.string() + ".p7s"));
 }
@@ -391,7 +350,7 @@ TEST_F(SinalNoInicio, SigintDuringTheLaterStartsWait) {
         SIGINT, false);
     ::close(fd);
     EXPECT_EQ(r.codigo, 128 + SIGINT) << r.saida << log();
-    EXPECT_LT(duracao_, 5s);
+    EXPECT_LT(duracaoAposSinal(), 5s);
     EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
 }
 

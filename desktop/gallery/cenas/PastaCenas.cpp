@@ -193,6 +193,21 @@ ORV_CENA_GALERIA(resumoSaidaSobreODocumento, "pasta-resumo-saida-sobre-o-documen
                  mtInformation, {mbOK});
 });
 
+// Two documents of one run, the signature's name of the first a link to the
+// second: the first is refused, the second signed as itself.
+ORV_CENA_GALERIA(resumoSaidaSobreOutroDocumento, "pasta-resumo-saida-sobre-outro-documento", [](const ContextoCena& c) {
+    using namespace orv::desktop::ui;
+    ResultadoArquivo r;
+    r.operacao = OperacaoArquivo::Assinar;
+    r.arquivo = pastaDemo() + QStringLiteral("/contrato-locacao.pdf");
+    r.falha = EtapaFalha::SaidaOutroDocumento;
+    return caixa(c,
+                 textoFalha(r) + QLatin1Char('\n') + t(orv::idioma::txtDocumentoAssinadoCorretamente) +
+                     QStringLiteral(": ") + pastaDemo() + QStringLiteral("/procuracao.pdf\n") +
+                     t(orv::idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + data(c) + QLatin1Char('\n'),
+                 mtInformation, {mbOK});
+});
+
 ORV_CENA_GALERIA(resumoAssinarCarimbar, "pasta-resumo-assinar-carimbar", [](const ContextoCena& c) {
     const QString p = pastaDemo();
     QString s = t(orv::idioma::txtArquivosCarimbados) + p + QStringLiteral("/Assinados/peticao-inicial.pdf.p7s\n") +
@@ -201,8 +216,15 @@ ORV_CENA_GALERIA(resumoAssinarCarimbar, "pasta-resumo-assinar-carimbar", [](cons
 });
 
 ORV_CENA_GALERIA(sobrescrever, "pasta-confirmar-sobrescrita", [](const ContextoCena& c) {
+    return caixa(c, orv::desktop::ui::textoSobrescrita(pastaDemo() + QStringLiteral("/contrato-locacao.pdf.p7s")),
+                 mtConfirmation, {mbYes, mbNo});
+});
+
+// The existing output is a link: the question names the file it leads to.
+ORV_CENA_GALERIA(sobrescreverLigacao, "pasta-confirmar-sobrescrita-ligacao", [](const ContextoCena& c) {
     return caixa(c,
-                 pastaDemo() + QStringLiteral("/contrato-locacao.pdf.p7s\r\n") + t(orv::idioma::txtArquivoAssinadoJaExiste),
+                 orv::desktop::ui::textoSobrescrita(pastaDemo() + QStringLiteral("/contrato-locacao.pdf.p7s"),
+                                                    pastaDemo() + QStringLiteral("/Arquivo/contrato-locacao-2023.pdf.p7s")),
                  mtConfirmation, {mbYes, mbNo});
 });
 

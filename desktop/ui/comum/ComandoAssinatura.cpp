@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
@@ -28,6 +29,7 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/ui/Tarefa.h"
 #include "platform/ui/CaixaMensagem.h"
+#include "platform/ui/EncerramentoPorSinal.h"
 
 namespace orv::desktop::ui {
 
@@ -144,6 +146,33 @@ QString saidaFinal(OperacaoArquivo operacao, const QString& arquivo, const Pasta
     return saidaAssinarECarimbar(arquivo, pasta);
 }
 
+// Whether `a` and `b` are one file now (by device and inode, links followed).
+bool mesmoArquivo(const QString& a, const QString& b) {
+    return orv::os::replacesAnInput(a.toStdString(), {b.toStdString()}, true);
+}
+
+// The documents of the run that the output of `arquivo` must never replace:
+// every one of them; but a .p7s is rewritten in place by co-signing and
+// stamping, as asked, so its own file (by any of its names) is left out (a
+// stamp run's other files are refused by their extension).
+QStringList documentosProtegidos(OperacaoArquivo operacao, const QString& arquivo, const QStringList& documentos) {
+    const bool noLugar = isAssinaturaP7s(arquivo) || operacao == OperacaoArquivo::Carimbar;
+    QStringList protegidos;
+    for (const QString& d : documentos)
+        if (!noLugar || !mesmoArquivo(d, arquivo)) protegidos << d;
+    return protegidos;
+}
+
+// Why writing `saida` is refused: it would replace one of `protegidos`
+// (Nenhuma when it replaces none of them).
+EtapaFalha saidaProibida(const QString& arquivo, const QString& saida, const QStringList& protegidos) {
+    std::vector<std::string> caminhos;
+    for (const QString& d : protegidos) caminhos.push_back(d.toStdString());
+    if (!orv::os::replacesAnInput(saida.toStdString(), caminhos, true)) return EtapaFalha::Nenhuma;
+    return protegidos.contains(arquivo) && saidaSobreODocumento(saida, arquivo) ? EtapaFalha::SaidaEntrada
+                                                                               : EtapaFalha::SaidaOutroDocumento;
+}
+
 // The length of the server's per-signer stamp results; -1 when it cannot be read.
 int entradasCarimbo(TOrvCarimbadora& carimbadora) {
     try {
@@ -233,12 +262,19 @@ QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(in
             break;
         case EtapaFalha::Gravacao: texto = t(idioma::txtProblemaSalvarArquivoPasta); break;
         case EtapaFalha::SaidaEntrada: texto = t(idioma::txtSaidaSobreODocumento); break;
+        case EtapaFalha::SaidaOutroDocumento: texto = t(idioma::txtSaidaSobreOutroDocumento); break;
     }
     texto += QStringLiteral(": ") + r.arquivo;
     // The signature made on the way is discarded with the failed stamp: the
     // user must not take the file for signed.
     if (r.operacao == OperacaoArquivo::AssinarECarimbar) texto += QLatin1Char('\n') + t(idioma::txtNaoAssinadoNemCarimbado);
     return texto;
+}
+
+QString textoSobrescrita(const QString& saida, const QString& alvoLigacao) {
+    QString texto = saida + QStringLiteral("\r\n");
+    if (!alvoLigacao.isEmpty()) texto += t(idioma::txtSaidaLigacaoPara) + alvoLigacao + QStringLiteral("\r\n");
+    return texto + t(idioma::txtArquivoAssinadoJaExiste);
 }
 
 QString textoCarimbado(const ResultadoArquivo& r) {
@@ -269,7 +305,9 @@ std::shared_ptr<TOrvCertificado> ComandoAssinatura::escolherCertificado() {
         if (r == orv::ui::mrOk) {
             certificado = seletor->getCertificadoSelecionado();
             perguntar = !certificado;
-        } else if (r == orv::ui::mrCancel) {
+        } else if (r == orv::ui::mrCancel || r == orv::ui::mrNone) {
+            // Closed without an answer (its close button, Escape, a signal)
+            // is a cancel, never "go on with the kept certificate".
             throw ProcessoCancelado::assinatura();
         } else {
             certificado = contexto_.getCertificado();
@@ -299,19 +337,34 @@ std::string ComandoAssinatura::pedirComentario() {
     if (comentario == nullptr) return {};
     const int r = comentario->exibir();
     if (r == orv::ui::mrOk) return comentario->getComentario();
-    if (r == orv::ui::mrCancel) throw ProcessoCancelado::assinatura();
-    return {};
+    // "Não": sign without a comment. Anything else (Cancel, the close
+    // button, a signal) is no consent to sign.
+    if (r == orv::ui::mrNo) return {};
+    throw ProcessoCancelado::assinatura();
 }
 
 void ComandoAssinatura::confirmarSobrescrita(const QString& arquivo, const QString& saida) {
     // A co-signature or a stamp replacing its own .p7s is what the user
     // asked for; any other file there is the user's, and goes only when the
     // user says so.
-    if (!QFileInfo::exists(saida)) return;
-    if (QFileInfo(saida).absoluteFilePath() == QFileInfo(arquivo).absoluteFilePath()) return;
-    const int r = caixa_.MessageDlg(saida + QStringLiteral("\r\n") + t(idioma::txtArquivoAssinadoJaExiste),
-                                    orv::ui::mtConfirmation, {mbYes, mbNo});
+    const QFileInfo info(saida);
+    // A link counts even when what it leads to is missing: the signature
+    // would be written there.
+    if (!info.exists() && !info.isSymLink()) return;
+    if (info.absoluteFilePath() == QFileInfo(arquivo).absoluteFilePath()) return;
+    // "Sim" replaces the file the link leads to: the question names it.
+    QString alvo;
+    if (info.isSymLink())
+        alvo = info.exists() ? info.canonicalFilePath() : info.absoluteDir().absoluteFilePath(info.symLinkTarget());
+    const int r = caixa_.MessageDlg(textoSobrescrita(saida, alvo), orv::ui::mtConfirmation, {mbYes, mbNo});
     if (r != orv::ui::mrYes) throw ProcessoCancelado::assinatura();
+}
+
+bool ComandoAssinatura::parar(ProgressoLote* progresso, int indice, const QString& arquivo) {
+    if (orv::ui::encerramentoPendente()) return true;
+    if (progresso && !progresso->antesDoArquivo(indice, arquivo)) return true;
+    // The progress let the events run: a signal may have come meanwhile.
+    return orv::ui::encerramentoPendente();
 }
 
 void AjustesCarimbo::aplicar(TOrvCarimbadora& carimbadora) const {
@@ -431,7 +484,8 @@ std::optional<int> ComandoAssinatura::carimbar(const QString& arquivo, std::shar
 }
 
 std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QString& arquivo,
-                                                             const QString& saida, const TOrvCertificado* certificado,
+                                                             const QString& saida, const QStringList& naoSobre,
+                                                             const TOrvCertificado* certificado,
                                                              const std::string& comentario, ProgressoLote* progresso) {
     ResultadoArquivo r;
     r.operacao = operacao;
@@ -474,6 +528,9 @@ std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo ope
 
     if (isSignatureOperation(operacao)) {
         if (opcoes_.atualizarLCR) atualizarLCRs(const_cast<TOrvCertificado&>(*certificado));
+        // The CRLs may have taken long: a signal that came meanwhile ends
+        // the run before anything is signed.
+        if (orv::ui::encerramentoPendente()) return std::nullopt;
         TOrvAssinadora& assinadora = *contexto_.assinadora();
         r.status = p7s ? assinadora.coAssineArquivo(arquivo.toStdString(), intermediario.toStdString(), comentario,
                                                     certificado)
@@ -510,12 +567,18 @@ std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo ope
         }
     }
 
-    // A signature made of a document never takes the document's place; a
-    // co-signature or a stamp replacing its own .p7s is what was asked for.
-    const QStringList naoSobre = p7s ? QStringList() : QStringList{arquivo};  // (a stamp takes only a .p7s)
-    if (const orv::os::ReplaceResult gravado = substituirPorCopia(intermediario, saida, naoSobre); !gravado.ok())
-        r.falha = gravado.failedAt == orv::os::ReplaceStep::TargetIsInput ? EtapaFalha::SaidaEntrada
-                                                                          : EtapaFalha::Gravacao;
+    // Nothing is written once a signal has come, whatever dialog was open.
+    if (orv::ui::encerramentoPendente()) return std::nullopt;
+    // A signature never takes the place of a document of the run (the
+    // replacement checks again at its last step); a co-signature or a stamp
+    // replacing its own .p7s is what was asked for.
+    if (const orv::os::ReplaceResult gravado = substituirPorCopia(intermediario, saida, naoSobre); !gravado.ok()) {
+        r.falha = EtapaFalha::Gravacao;
+        if (gravado.failedAt == orv::os::ReplaceStep::TargetIsInput) {
+            r.falha = saidaProibida(arquivo, saida, naoSobre);
+            if (r.falha == EtapaFalha::Nenhuma) r.falha = EtapaFalha::SaidaOutroDocumento;
+        }
+    }
     return r;
 }
 
@@ -531,17 +594,20 @@ ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QSt
         // Every question first: the work that follows asks nothing.
         // A file whose output would be the document itself is refused here,
         // before any question about replacing it.
+        // So is a file whose output would replace another document of the
+        // run: one run never writes a signature over a file it was given.
         QStringList saidas;
-        std::vector<bool> sobreODocumento;
+        std::vector<QStringList> naoSobre;
+        std::vector<EtapaFalha> recusa;
         for (const QString& arquivo : arquivos) {
             saidas << saidaFinal(operacao, arquivo, opcoes_.pastaSaida);
-            // (Stamping takes only a .p7s, which it rewrites in place.)
-            sobreODocumento.push_back(isSignatureOperation(operacao) && !isAssinaturaP7s(arquivo) &&
-                                      saidaSobreODocumento(saidas.back(), arquivo));
-            if (isSignatureOperation(operacao) && !sobreODocumento.back()) confirmarSobrescrita(arquivo, saidas.back());
+            naoSobre.push_back(documentosProtegidos(operacao, arquivo, arquivos));
+            recusa.push_back(saidaProibida(arquivo, saidas.back(), naoSobre.back()));
+            if (isSignatureOperation(operacao) && recusa.back() == EtapaFalha::Nenhuma)
+                confirmarSobrescrita(arquivo, saidas.back());
         }
         // Nothing to ask for when no file is left to work on.
-        const bool algumArquivo = std::find(sobreODocumento.begin(), sobreODocumento.end(), false) != sobreODocumento.end();
+        const bool algumArquivo = std::find(recusa.begin(), recusa.end(), EtapaFalha::Nenhuma) != recusa.end();
         std::shared_ptr<TOrvCertificado> certificado;
         std::string comentario;
         if (isSignatureOperation(operacao) && algumArquivo) {
@@ -549,24 +615,29 @@ ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QSt
             comentario = pedirComentario();
         }
         if (isStampOperation(operacao) && algumArquivo) configurarCarimbadora(operacao == OperacaoArquivo::Carimbar);
+        // A signal that came as the last question was answered: nothing
+        // starts.
+        if (orv::ui::encerramentoPendente())
+            throw isSignatureOperation(operacao) ? ProcessoCancelado::assinatura() : ProcessoCancelado::carimbo();
 
         std::unique_ptr<ProgressoLote> progresso = progresso_ ? progresso_() : nullptr;
         CursorOcupado cursor(progresso != nullptr);
         if (progresso) progresso->iniciar(static_cast<int>(arquivos.size()));
         for (int i = 0; i < arquivos.size(); ++i) {
-            if (progresso && !progresso->antesDoArquivo(i, arquivos[i])) {
+            if (parar(progresso.get(), i, arquivos[i])) {
                 resultado.interrompido = true;
                 break;
             }
             std::optional<ResultadoArquivo> r;
-            if (sobreODocumento[i]) {
+            if (recusa[i] != EtapaFalha::Nenhuma) {
                 r.emplace();
                 r->operacao = operacao;
                 r->arquivo = arquivos[i];
                 r->saida = saidas[i];
-                r->falha = EtapaFalha::SaidaEntrada;
+                r->falha = recusa[i];
             } else {
-                r = trabalhar(operacao, arquivos[i], saidas[i], certificado.get(), comentario, progresso.get());
+                r = trabalhar(operacao, arquivos[i], saidas[i], naoSobre[i], certificado.get(), comentario,
+                              progresso.get());
             }
             if (!r) {
                 resultado.interrompido = true;

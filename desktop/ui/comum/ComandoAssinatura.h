@@ -7,8 +7,14 @@
 // show the outcome (ResultadoComando).
 //
 // A run asks every question before any work: the overwrite question for each
-// output that exists, the signing certificate and the comment, then the
-// authentication certificate and the time-stamping authority. The work
+// output that exists (naming, for a link, the file it leads to), the signing
+// certificate and the comment, then the authentication certificate and the
+// time-stamping authority. Only an explicit answer goes on: a dialog closed
+// by its close button, Escape or a signal is a cancel, and once a signal has
+// come nothing more is signed, stamped or written (the run asks before each
+// file and before each write). No output is ever written over a document of
+// the run, its own or another's, by any name, link or hard link: such a file
+// is refused before any question. The work
 // follows with a busy cursor and the progress of the files: for each file the
 // CRLs of the signing path are brought up to date (when the options say so),
 // the signature or co-signature is written and stamped in a private folder of
@@ -150,6 +156,7 @@ enum class EtapaFalha {
     Carimbo,     // the time-stamp server's result in `status`
     Gravacao,    // the final file could not be replaced
     SaidaEntrada,  // the output (through a link or a hard link) is the document itself: nothing written
+    SaidaOutroDocumento,  // the output leads to another document of the same run: nothing written
 };
 
 struct ResultadoArquivo {
@@ -183,6 +190,10 @@ struct ResultadoComando {
 // neither signed nor stamped (nothing of the run is kept). `tabelaCarimbo`
 // turns a stamp result into its text.
 QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(int)>& tabelaCarimbo = {});
+// The question before replacing an existing output `saida`: its name, then,
+// when it is a link, the file the link leads to (`alvoLigacao`, which "Sim"
+// replaces), then the question itself.
+QString textoSobrescrita(const QString& saida, const QString& alvoLigacao = {});
 // The line of a file a stamp run finished: "Arquivos Carimbados: " and the
 // file, or, when every signature was stamped already, that nothing was.
 QString textoCarimbado(const ResultadoArquivo& r);
@@ -201,11 +212,14 @@ private:
     std::shared_ptr<TOrvCertificado> escolherCertificado();
     std::string pedirComentario();
     void confirmarSobrescrita(const QString& arquivo, const QString& saida);
+    // Whether the run must stop: the user stopped it, or a signal came.
+    bool parar(ProgressoLote* progresso, int indice, const QString& arquivo);
     void configurarCarimbadora(bool perguntarCertificado);
     // Nothing when the user cancelled while the file's stamp was awaited.
+    // `naoSobre`: the documents of the run the output must not replace.
     std::optional<ResultadoArquivo> trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
-                                              const TOrvCertificado* certificado, const std::string& comentario,
-                                              ProgressoLote* progresso);
+                                              const QStringList& naoSobre, const TOrvCertificado* certificado,
+                                              const std::string& comentario, ProgressoLote* progresso);
     // The stamp of the intermediate file `arquivo`; `dono` keeps its folder
     // until the stamp has returned, also when the wait was cancelled.
     // `nenhumNovo`: the server answered success but stamped no signer.

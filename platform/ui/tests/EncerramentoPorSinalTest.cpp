@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/EncerramentoPorSinal.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/RoteiroUI.h"
@@ -52,7 +53,7 @@ TEST_P(EncerramentoPorSinalDeathTest, FechaOsDialogosAbertosENaoMostraOutros) {
             QElapsedTimer relogio;
             relogio.start();
             const int r = executorModal().executar(pergunta);
-            if (r != QDialog::Rejected || pergunta.isVisible()) falhar("the question was not rejected");
+            if (r != mrCancel || pergunta.isVisible()) falhar("the question was not rejected");
             if (resultadoCaixa == -1) falhar("the message box never ran");
             if (relogio.elapsed() > 5000) falhar("the dialogs outlived the signal");
             if (!isEncerramentoPedido()) falhar("the end was not asked for");
@@ -60,7 +61,7 @@ TEST_P(EncerramentoPorSinalDeathTest, FechaOsDialogosAbertosENaoMostraOutros) {
             QDialog depois;
             bool mostrada = false;
             QTimer::singleShot(0, &depois, [&] { mostrada = depois.isVisible(); });
-            if (executorModal().executar(depois) != QDialog::Rejected || mostrada) falhar("a later dialog was shown");
+            if (executorModal().executar(depois) != mrCancel || mostrada) falhar("a later dialog was shown");
             if (encerramento.sinal() != sinal || encerramento.verificar() != 128 + sinal) falhar("wrong signal");
             std::_Exit(encerramento.status(0));
         },
@@ -81,10 +82,10 @@ TEST_P(EncerramentoPorSinalDeathTest, ORoteiroTambemCede) {
             QTimer::singleShot(200, [sinal] { ::raise(sinal); });
             QElapsedTimer relogio;
             relogio.start();
-            if (executorModal().executar(pergunta) != QDialog::Rejected) falhar("the scripted answer came");
+            if (executorModal().executar(pergunta) != mrCancel) falhar("the scripted answer came");
             if (relogio.elapsed() > 5000) falhar("the scripted wait outlived the signal");
             QDialog depois;
-            if (executorModal().executar(depois) != QDialog::Rejected) falhar("a later dialog ran");
+            if (executorModal().executar(depois) != mrCancel) falhar("a later dialog ran");
             definirExecutorModal(nullptr);
             std::_Exit(encerramento.verificar());
         },

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "platform/os/testing/TempStateTree.h"
+#include "platform/ui/CaixaMensagem.h"
 
 namespace orv::ui {
 namespace {
@@ -112,12 +113,12 @@ TEST_F(RoteiroUI, AnswersTheDialogAndLogsWhatItShowedButNeverASecret) {
 TEST_F(RoteiroUI, AnUnexpectedDialogIsRejectedAndTheScriptKeepsItsStep) {
     auto e = executor("outro accept\n");
     DialogoTeste d(QStringLiteral("dlg"));
-    EXPECT_EQ(e->executar(d), QDialog::Rejected);
+    EXPECT_EQ(e->executar(d), mrCancel);
     EXPECT_TRUE(lerLog().contains(QStringLiteral("unexpected: rejected dlg")));
     EXPECT_EQ(e->passosRestantes(), 1u);
     DialogoTeste sem(QStringLiteral("dlg"));
     auto vazio = executor("");
-    EXPECT_EQ(vazio->executar(sem), QDialog::Rejected);
+    EXPECT_EQ(vazio->executar(sem), mrCancel);
 }
 
 TEST_F(RoteiroUI, AWaitBeforeADialogStepKeepsTheDialogOpenThatLong) {
@@ -230,7 +231,7 @@ TEST_F(RoteiroUI, AnUnreadableScriptRejectsEveryDialog) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(&executorModal(), e.get());
     DialogoTeste d(QStringLiteral("dlg"));
-    EXPECT_EQ(executorModal().executar(d), QDialog::Rejected);
+    EXPECT_EQ(executorModal().executar(d), mrCancel);
     const QString l = lerLog();
     EXPECT_TRUE(l.startsWith(QStringLiteral("start teste pid "))) << l.toStdString();
     EXPECT_TRUE(l.contains(QStringLiteral("cannot read the script"))) << l.toStdString();

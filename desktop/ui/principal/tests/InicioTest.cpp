@@ -32,6 +32,7 @@
 #include "desktop/ui/principal/InicioPrograma.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/EncerramentoPorSinal.h"
+#include "platform/ui/CaixaMensagem.h"
 #include "platform/ui/ExecutorModal.h"
 
 namespace orv::desktop::ui {
@@ -246,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, PastaTemporaria,
 
 // A modal dialog that a signal, `sinal`, interrupts 100 ms after it showed;
 // then a second question, which must not be shown at all. Gives whether both
-// answered "rejected" and the second never showed.
+// answered Cancel and the second never showed.
 bool dialogoInterrompido(int sinal) {
     QDialog pergunta;
     pergunta.setObjectName(QStringLiteral("frmVerificaComponentesDialog"));
@@ -258,7 +259,7 @@ bool dialogoInterrompido(int sinal) {
     bool outraMostrada = false;
     QTimer::singleShot(0, &outra, [&] { outraMostrada = outra.isVisible(); });
     const int r2 = orv::ui::executorModal().executar(outra);
-    const bool ok = r1 == QDialog::Rejected && r2 == QDialog::Rejected && !outraMostrada && !pergunta.isVisible() &&
+    const bool ok = r1 == orv::ui::mrCancel && r2 == orv::ui::mrCancel && !outraMostrada && !pergunta.isVisible() &&
                     relogio.elapsed() < 5000;
     if (!ok) std::cerr << "dialogs: " << r1 << ' ' << r2 << ' ' << outraMostrada << ' ' << relogio.elapsed() << '\n';
     return ok;

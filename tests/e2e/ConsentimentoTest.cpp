@@ -1,0 +1,141 @@
+// A person's consent, on the real X server: nothing is signed unless the
+// person said so. A signal or the window manager's close at a dialog of a
+// signing run is a cancel, also with a certificate kept from an earlier run
+// in the same window; and one run never writes a signature over another of
+// its documents.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+
+#include "JanelasX.h"
+#include "ProgramaInstalado.h"
+
+namespace orv::e2e {
+namespace {
+
+class Consentimento : public ProgramaInstalado {
+protected:
+    void SetUp() override {
+        const char* tela = std::getenv("ORV_E2E_DISPLAY");
+        if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
+        configurar();
+    }
+
+    // The steps of a first signing in the document's tab that keeps its
+    // certificate (the chooser, "Finalidades" Sim, the comment "Não"), then
+    // a second "Assinar" whose chooser the script holds open.
+    std::string assinarEDepoisSegurarOSeletor() const {
+        return "wait 500\n"
+               "window fPrincipal click:mn_assinar1\n"
+               "frmSelCertificado lvCertificados=\"" + nomeComumIcp("icp-a1-valido") + "\" click:btSelecionarCert\n"
+               "frmFinalidades* click:btnSim\n"
+               "frmComentario click:btn_cancelar\n"
+               "bsMessageForm click:OK\n"
+               "wait 500\n"
+               "window fPrincipal click:mn_assinar1\n"
+               "wait 60000\n"
+               "frmSelCertificado click:btCancelar\n"
+               "wait 1000\n"
+               "window fPrincipal close\n";
+    }
+};
+
+// The windowless run `OrvSigner doc 1`: SIGTERM while the comment dialog is
+// open ends the program with 143 and signs nothing.
+TEST_F(Consentimento, SigtermAtTheCommentOfTheWindowlessRunSignsNothing) {
+    const fs::path documento = casa() / "doc.txt";
+    gravar(documento, "Documento que ninguém assinou.\n");
+    roteiro("frmSelCertificado lvCertificados=\"" + nomeComumIcp("icp-a1-valido") + "\" click:btSelecionarCert\n"
+            "frmFinalidades* click:btnSim\n"
+            "wait 60000\n"
+            "frmComentario click:btn_ok\n");
+    auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string(), "1"}, 90s); });
+    const Execucao r = sinalQuando(programa, [this] { return contem(log(), "open frmComentario"); }, SIGTERM);
+    EXPECT_EQ(r.codigo, 143) << r.saida << log();
+    EXPECT_LT(duracaoAposSinal(), 10s);
+    EXPECT_FALSE(fs::exists(documento.string() + ".p7s")) << log();
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+}
+
+// SIGHUP at the chooser of a second run, with the certificate of the first
+// kept in the window: the program ends with 129 and the signature keeps its
+// one signer.
+TEST_F(Consentimento, SighupAtTheChooserWithAKeptCertificateSignsNothing) {
+    const fs::path documento = casa() / "contrato.txt";
+    gravar(documento, "Contrato assinado uma vez.\n");
+    const fs::path p7s = documento.string() + ".p7s";
+    roteiro(assinarEDepoisSegurarOSeletor());
+    auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string()}, 120s); });
+    const Execucao r = sinalQuando(programa, [this] { return contem(log(), "open frmSelCertificado"); }, SIGHUP);
+    EXPECT_EQ(r.codigo, 128 + SIGHUP) << r.saida << log();
+    EXPECT_LT(duracaoAposSinal(), 10s);
+    ASSERT_TRUE(assinaturaValida(p7s, documento)) << log();
+    EXPECT_EQ(contarAssinantes(p7s), 1u) << log();
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+}
+
+// The window manager's close of the chooser, with a kept certificate: a
+// cancel, at once; no comment is asked and nothing is signed; the window
+// lives on and closes normally.
+TEST_F(Consentimento, TheWindowManagersCloseOfTheChooserIsACancel) {
+    const fs::path documento = casa() / "contrato.txt";
+    gravar(documento, "Contrato assinado uma vez.\n");
+    const fs::path p7s = documento.string() + ".p7s";
+    roteiro(assinarEDepoisSegurarOSeletor());
+    auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string()}, 120s); });
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "open frmSelCertificado"); }, 60s)) << log();
+    JanelasX x;
+    const std::optional<JanelaX> seletor = x.aguardarJanela("Selecione um certificado para assinatura", 20s);
+    ASSERT_TRUE(seletor) << descrever(x.janelas());
+    const auto fechado = std::chrono::steady_clock::now();
+    ASSERT_TRUE(x.fecharComoGerenciador(seletor->id));
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "result frmSelCertificado"); }, 20s)) << log();
+    EXPECT_LT(std::chrono::steady_clock::now() - fechado, 5s);
+    const Execucao r = programa.get();
+    EXPECT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(contem(l, "result frmSelCertificado 2")) << l;
+    // The comment was asked once, in the first run only.
+    const auto primeiro = l.find("dialog window frmComentario");
+    ASSERT_NE(primeiro, std::string::npos) << l;
+    EXPECT_EQ(l.find("dialog window frmComentario", primeiro + 1), std::string::npos) << l;
+    ASSERT_TRUE(assinaturaValida(p7s, documento)) << l;
+    EXPECT_EQ(contarAssinantes(p7s), 1u) << l;
+}
+
+// Two documents of one run in the folder tab, the first one's signature
+// name a link to the second: the first is refused and says why, the second
+// is signed as itself and never replaced.
+TEST_F(Consentimento, OneRunNeverWritesOverAnotherOfItsDocuments) {
+    const fs::path a = casa() / "a.pdf";
+    const fs::path b = casa() / "b.pdf";
+    gravarPdf(a, "Documento A");
+    gravarPdf(b, "Documento B");
+    fs::create_symlink(b, a.string() + ".p7s");
+    const std::string antesB = ler(b);
+    roteiro("wait 1500\n"
+            "window fPrincipal lvDetalhes=\"a.pdf|b.pdf\" click:mn_assinar1\n" +
+            passosAssinatura() +
+            "bsMessageForm click:OK\n"
+            "window fPrincipal close\n");
+    const Execucao r = orvSigner({}, 120s);
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    EXPECT_EQ(ler(b), antesB) << l;
+    EXPECT_TRUE(fs::is_symlink(a.string() + ".p7s"));
+    EXPECT_TRUE(fs::equivalent(a.string() + ".p7s", b));
+    ASSERT_TRUE(assinaturaValida(b.string() + ".p7s", b)) << l;
+    EXPECT_EQ(contarAssinantes(b.string() + ".p7s"), 1u);
+    EXPECT_TRUE(contem(l, "O arquivo assinado seria gravado sobre outro documento desta mesma opera")) << l;
+    EXPECT_TRUE(contem(l, a.string())) << l;
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace orv::e2e
