@@ -1,6 +1,8 @@
 #include "platform/ui/Tarefa.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QThread>
 
 #include <atomic>
 #include <exception>
@@ -38,6 +40,12 @@ struct Tarefa::Estado final : ControleTarefa {
 };
 
 namespace {
+
+// The state of the task whose work runs on this thread, while it runs.
+thread_local const Tarefa::Estado* estadoDaThread = nullptr;
+
+// How many waits of the application's thread are in aguardarTarefasPendentes.
+std::atomic<int> esperasDaThreadPrincipal{0};
 
 // Threads of tasks destroyed while they ran.
 struct Pendentes {
@@ -103,6 +111,7 @@ void Tarefa::start() {
     }
     estado_->linha = std::thread([estado = estado_, trabalho = std::move(trabalho_)] {
         ResultadoTarefa r;
+        estadoDaThread = estado.get();
         try {
             r = trabalho(*estado);
         } catch (const std::exception& e) {
@@ -110,6 +119,7 @@ void Tarefa::start() {
         } catch (...) {
             r = ResultadoTarefa{DesfechoTarefa::Falha, -1, {}};
         }
+        estadoDaThread = nullptr;
         estado->entregar(std::move(r));
     });
 }
@@ -131,6 +141,23 @@ void Tarefa::concluir(ResultadoTarefa resultado) {
     Q_EMIT finished(resultado);
 }
 
-void aguardarTarefasPendentes() { pendentes().esperarTodas(); }
+void aguardarTarefasPendentes() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    const bool daThreadPrincipal = app != nullptr && QThread::currentThread() == app->thread();
+    struct Espera {
+        bool conta;
+        explicit Espera(bool c) : conta(c) {
+            if (conta) ++esperasDaThreadPrincipal;
+        }
+        ~Espera() {
+            if (conta) --esperasDaThreadPrincipal;
+        }
+    } espera(daThreadPrincipal);
+    pendentes().esperarTodas();
+}
+
+bool trabalhoDesistido() { return estadoDaThread != nullptr && estadoDaThread->cancelado(); }
+
+bool aguardandoTarefasPendentes() { return esperasDaThreadPrincipal.load() > 0; }
 
 }  // namespace orv::ui

@@ -83,6 +83,16 @@ private:
 // end, the tests).
 void aguardarTarefasPendentes();
 
+// True on the thread of a task's work once the task was cancelled (its wait
+// given up, or the task destroyed while it ran): nobody waits for what the
+// work would ask any more. False on every other thread.
+bool trabalhoDesistido();
+
+// True while the application's thread waits in aguardarTarefasPendentes: it
+// runs no events until that work has returned, so a question put to it
+// meanwhile can only be answered as cancelled.
+bool aguardandoTarefasPendentes();
+
 }  // namespace orv::ui
 
 Q_DECLARE_METATYPE(orv::ui::ResultadoTarefa)

@@ -12,10 +12,19 @@
 // server object working off the window's thread), the dialog still opens on
 // the program's main thread, which the caller waits for.
 //
+// Nobody is asked for work nobody waits for, and nothing waits for a main
+// thread that no longer answers: the question of a task's work given up
+// (Tarefa.h: its wait ended with "Cancelar", or the task was destroyed), a
+// question once the application's loop has ended or this object is gone,
+// and one put while the main thread waits for given-up work at the
+// program's end are all answered as cancelled, at once and without a
+// window. A cancelled PIN prompt is a cancellation, never an empty PIN.
+//
 // Nothing typed into the PIN dialog is logged or kept: it goes into the
 // platform's Secret, and the window's copy is overwritten.
 
 #include <functional>
+#include <memory>
 
 #include "platform/ui/DialogosHospedeiro.h"
 
@@ -34,6 +43,12 @@ public:
     ~ChamadasHospedeiro();
     ChamadasHospedeiro(const ChamadasHospedeiro&) = delete;
     ChamadasHospedeiro& operator=(const ChamadasHospedeiro&) = delete;
+
+    // Shared with the installed callbacks (the implementation's).
+    struct Estado;
+
+private:
+    std::shared_ptr<Estado> estado_;
 };
 
 }  // namespace orv::ui

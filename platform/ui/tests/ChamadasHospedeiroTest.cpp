@@ -4,6 +4,10 @@
 // ask their PIN through the real PIN window (token label and serial, the
 // certificate, a wrong PIN told, each PIN tried once, cancel a cancellation);
 // a server object working off the main thread still gets its window on it.
+// Work that was given up asks nobody: its question is cancelled at once, with
+// no window and no try of a card spent; and nothing waits for a main thread
+// that no longer answers (its loop ended, or it waits for given-up work at
+// the program's end), so the end of the program is never held.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +21,18 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <openssl/evp.h>
@@ -35,6 +47,7 @@
 #include "platform/crypt/TrustGate.h"
 #include "platform/os/testing/TempStateTree.h"
 #include "platform/ui/DialogosHospedeiro.h"
+#include "platform/ui/Tarefa.h"
 #include "platform/ui/hospedeiro/ChamadasHospedeiro.h"
 
 namespace orv::ui {
@@ -42,6 +55,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orv::crypt;
+using namespace std::chrono_literals;
 
 fs::path pki(const std::string& nome) { return fs::path(ORV_TEST_PKI_DIR) / nome; }
 
@@ -179,21 +193,25 @@ TEST_F(ChamadasHospedeiroTest, ConfirmationAskedFromAnotherThreadOpensOnTheMainT
 
 // The encrypted key of a certificate: the passphrase window, a wrong answer
 // told on the next ask, the same wrong answer not tried twice.
+// The test person's certificate, its key stored under the passphrase
+// "senha-da-chave-4417".
+CertificateContext comChaveCifrada() {
+    CertificateContext certificado = CertificateContext::fromFile(pki("ee-person.der"));
+    FILE* f = std::fopen(pki("ee-person.key").c_str(), "r");
+    EXPECT_NE(f, nullptr);
+    EVP_PKEY* chave = f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr;
+    if (f) std::fclose(f);
+    EXPECT_NE(chave, nullptr);
+    Secret senha(std::string("senha-da-chave-4417"));
+    const KeyProviderLink link = KeyProvider::storeKey(chave, &senha);
+    EVP_PKEY_free(chave);
+    certificado.properties().setKeyProviderLink(link);
+    return certificado;
+}
+
 class ChaveCifrada : public ChamadasHospedeiroTest {
 protected:
-    ChaveCifrada() {
-        certificado = CertificateContext::fromFile(pki("ee-person.der"));
-        FILE* f = std::fopen(pki("ee-person.key").c_str(), "r");
-        EXPECT_NE(f, nullptr);
-        EVP_PKEY* chave = f ? PEM_read_PrivateKey(f, nullptr, nullptr, nullptr) : nullptr;
-        if (f) std::fclose(f);
-        EXPECT_NE(chave, nullptr);
-        Secret senha(std::string("senha-da-chave-4417"));
-        const KeyProviderLink link = KeyProvider::storeKey(chave, &senha);
-        EVP_PKEY_free(chave);
-        certificado.properties().setKeyProviderLink(link);
-    }
-    CertificateContext certificado;
+    CertificateContext certificado = comChaveCifrada();
 };
 
 TEST_F(ChaveCifrada, WrongPassphraseToldThenTheRightOneOpensTheKey) {
@@ -254,6 +272,260 @@ TEST_F(ChamadasHospedeiroTest, TokenPinWindowNamesLabelSerialAndCertificate) {
         EXPECT_TRUE(v.pedido.contains(QStringLiteral("TITULAR DA JANELA"))) << v.pedido.toStdString();
     }
     EXPECT_TRUE(roteiro.vistos[1].situacao.startsWith(TextosPIN{}.pinErrado)) << roteiro.vistos[1].situacao.toStdString();
+}
+
+// A deadlock must fail its test, not hang the run: past its time the
+// watchdog says what was still waited for and ends the process as failed.
+class Vigia {
+public:
+    Vigia(std::chrono::milliseconds prazo, std::string espera)
+        : linha_([this, prazo, espera = std::move(espera)] {
+              std::unique_lock<std::mutex> l(trava_);
+              if (fim_.wait_for(l, prazo, [this] { return desarmado_; })) return;
+              std::fprintf(stderr, "deadlock: %s has not ended within %lld ms\n", espera.c_str(),
+                           static_cast<long long>(prazo.count()));
+              std::fflush(stderr);
+              std::_Exit(EXIT_FAILURE);
+          }) {}
+    ~Vigia() {
+        {
+            std::lock_guard<std::mutex> g(trava_);
+            desarmado_ = true;
+        }
+        fim_.notify_all();
+        linha_.join();
+    }
+    Vigia(const Vigia&) = delete;
+    Vigia& operator=(const Vigia&) = delete;
+
+private:
+    std::mutex trava_;
+    std::condition_variable fim_;
+    bool desarmado_ = false;
+    std::thread linha_;
+};
+
+// The two questions the host puts to the person: the passphrase of a key
+// and the confirmation of a "ROOT" add.
+enum class Pedido { Senha, Raiz };
+
+std::string nomePedido(const ::testing::TestParamInfo<Pedido>& i) {
+    return i.param == Pedido::Senha ? "Passphrase" : "RootConfirmation";
+}
+
+class PerguntasDoHospedeiro : public ChamadasHospedeiroTest {
+protected:
+    // What the asker got: nullopt when the answer let the operation go on,
+    // else the code it failed with.
+    std::optional<CryptErrc> perguntar(Pedido pedido) {
+        try {
+            if (pedido == Pedido::Senha) KeyProvider::acquire(certificado);
+            else CertificateStore::open(StoreScope::CurrentUser, "ROOT").add(raiz, AddDisposition::New);
+            return std::nullopt;
+        } catch (const CryptError& e) {
+            return e.code();
+        }
+    }
+    // What a cancelled or refused question gives: never a passphrase tried.
+    static CryptErrc recusa(Pedido pedido) {
+        return pedido == Pedido::Senha ? CryptErrc::Cancelled : CryptErrc::RootNotConfirmed;
+    }
+    static Roteiro::Acao aceitar(Pedido pedido) {
+        return pedido == Pedido::Senha ? digitarEConfirmar("senha-da-chave-4417") : botao("btnSim");
+    }
+    bool raizAdicionada() const {
+        return static_cast<bool>(CertificateStore::open(StoreScope::CurrentUser, "ROOT").findBySha1(raiz.sha1()));
+    }
+
+    CertificateContext certificado = comChaveCifrada();
+    CertificateContext raiz = CertificateContext::fromFile(pki("root-ca.der"));
+};
+
+void esperarAte(const std::atomic<bool>& feito) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!feito && relogio.elapsed() < 10000) QTest::qWait(20);
+}
+
+// Work whose wait the person gave up ("Cancelar") and which only then comes
+// to its question: answered as cancelled at once, no window shown, whether
+// the window's loop still runs or the program is ending and its main thread
+// waits for that work (aguardarTarefasPendentes, which runs no events).
+enum class Depois { LacoSegue, FimDoPrograma };
+
+struct CasoDesistido {
+    Pedido pedido;
+    Depois depois;
+};
+
+class TrabalhoDesistido : public PerguntasDoHospedeiro, public ::testing::WithParamInterface<CasoDesistido> {};
+
+TEST_P(TrabalhoDesistido, IsAnsweredCancelledWithoutAWindowAndNeverHoldsTheEnd) {
+    const Pedido pedido = GetParam().pedido;
+    Roteiro roteiro({aceitar(pedido)});  // would answer, were a window shown
+    std::atomic<bool> respondida{false};
+    std::optional<CryptErrc> resposta;
+    auto tarefa = std::make_unique<Tarefa>([&](ControleTarefa& controle) {
+        // Still on its way (the authority's address, the request) when the
+        // wait is given up.
+        while (!controle.cancelado()) std::this_thread::sleep_for(1ms);
+        resposta = perguntar(pedido);
+        respondida = true;
+        return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
+    });
+    tarefa->start();
+    // "Cancelar": the task is cancelled and dropped, its thread kept aside.
+    tarefa->cancel();
+    tarefa.reset();
+    if (GetParam().depois == Depois::LacoSegue) esperarAte(respondida);
+    {
+        Vigia vigia(10s, "the wait for given-up work that has a question");
+        aguardarTarefasPendentes();
+    }
+    ASSERT_TRUE(respondida);
+    EXPECT_EQ(resposta, recusa(pedido));
+    EXPECT_TRUE(roteiro.vistos.empty()) << "a window was shown: " << roteiro.vistos[0].nome.toStdString();
+    EXPECT_FALSE(raizAdicionada());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, TrabalhoDesistido,
+    ::testing::Values(CasoDesistido{Pedido::Senha, Depois::LacoSegue}, CasoDesistido{Pedido::Raiz, Depois::LacoSegue},
+                      CasoDesistido{Pedido::Senha, Depois::FimDoPrograma},
+                      CasoDesistido{Pedido::Raiz, Depois::FimDoPrograma}),
+    [](const ::testing::TestParamInfo<CasoDesistido>& i) {
+        return std::string(i.param.pedido == Pedido::Senha ? "Passphrase" : "RootConfirmation") +
+               (i.param.depois == Depois::LacoSegue ? "WhileTheLoopRuns" : "AtTheProgramsEnd");
+    });
+
+// At the program's end the main thread waits for given-up work and runs no
+// events: a question another thread puts to it meanwhile is answered as
+// cancelled, and the end goes on.
+class PerguntaNoFim : public PerguntasDoHospedeiro, public ::testing::WithParamInterface<Pedido> {};
+
+TEST_P(PerguntaNoFim, FromAnotherThreadWhileTheMainThreadWaitsIsAnsweredCancelled) {
+    Roteiro roteiro({aceitar(GetParam())});
+    std::atomic<bool> respondida{false};
+    std::optional<CryptErrc> resposta;
+    // Given-up work that returns only once the other thread has its answer,
+    // so the main thread's wait covers the question.
+    auto tarefa = std::make_unique<Tarefa>([&](ControleTarefa&) {
+        while (!respondida) std::this_thread::sleep_for(1ms);
+        return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
+    });
+    tarefa->start();
+    tarefa.reset();
+    std::thread outra([&] {
+        resposta = perguntar(GetParam());
+        respondida = true;
+    });
+    {
+        Vigia vigia(10s, "the wait at the program's end while another thread asks");
+        aguardarTarefasPendentes();
+    }
+    outra.join();
+    EXPECT_EQ(resposta, recusa(GetParam()));
+    EXPECT_TRUE(roteiro.vistos.empty()) << "a window was shown: " << roteiro.vistos[0].nome.toStdString();
+    EXPECT_FALSE(raizAdicionada());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, PerguntaNoFim, ::testing::Values(Pedido::Senha, Pedido::Raiz), nomePedido);
+
+// Work that goes on (not given up) still asks the person, from its own
+// thread, in the window on the main thread.
+class TrabalhoEmCurso : public PerguntasDoHospedeiro, public ::testing::WithParamInterface<Pedido> {};
+
+TEST_P(TrabalhoEmCurso, ItsQuestionStillReachesThePerson) {
+    Roteiro roteiro({aceitar(GetParam())});
+    std::atomic<bool> respondida{false};
+    std::optional<CryptErrc> resposta = CryptErrc::Internal;
+    Tarefa tarefa([&](ControleTarefa&) {
+        resposta = perguntar(GetParam());
+        respondida = true;
+        return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
+    });
+    tarefa.start();
+    esperarAte(respondida);
+    tarefa.aguardar();
+    ASSERT_TRUE(respondida);
+    EXPECT_EQ(resposta, std::nullopt);
+    ASSERT_EQ(roteiro.vistos.size(), 1u);
+    EXPECT_EQ(roteiro.vistos[0].nome,
+              GetParam() == Pedido::Senha ? QStringLiteral("frmPIN") : QStringLiteral("frmConfirmaRaiz"));
+    EXPECT_EQ(raizAdicionada(), GetParam() == Pedido::Raiz);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, TrabalhoEmCurso, ::testing::Values(Pedido::Senha, Pedido::Raiz), nomePedido);
+
+// Once the application's loop has ended nobody is there to answer: a
+// question, on the main thread or from another one, is answered as
+// cancelled without a window, even where events are still run.
+class DepoisDoLaco : public PerguntasDoHospedeiro, public ::testing::WithParamInterface<Pedido> {};
+
+TEST_P(DepoisDoLaco, AQuestionIsAnsweredCancelledWithoutAWindow) {
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    Roteiro roteiro({aceitar(GetParam()), aceitar(GetParam())});
+    EXPECT_EQ(perguntar(GetParam()), recusa(GetParam()));
+    std::atomic<bool> respondida{false};
+    std::optional<CryptErrc> resposta;
+    std::thread outra([&] {
+        resposta = perguntar(GetParam());
+        respondida = true;
+    });
+    esperarAte(respondida);
+    outra.join();
+    EXPECT_EQ(resposta, recusa(GetParam()));
+    EXPECT_TRUE(roteiro.vistos.empty()) << "a window was shown: " << roteiro.vistos[0].nome.toStdString();
+    EXPECT_FALSE(raizAdicionada());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pedidos, DepoisDoLaco, ::testing::Values(Pedido::Senha, Pedido::Raiz), nomePedido);
+
+// A token's PIN asked by given-up work is cancelled unasked and spends none
+// of the card's tries: the person's next entry is the first the card sees
+// (no "wrong PIN", no "few tries left" on its window).
+TEST_F(ChamadasHospedeiroTest, TokenPinOfGivenUpWorkSpendsNoTryOfTheCard) {
+    if (!fs::exists(orv::crypt::testing::SoftHsmModule)) GTEST_SKIP() << "SoftHSM2 is not installed";
+    orv::crypt::testing::SoftToken token(arvore, "Cartao Desistido", "pin-certo-3183");
+    const auto [chave, cert] = orv::crypt::testing::makeKeyAndCertificate(arvore.root() / "chave", "RSA",
+                                                                          "/C=BR/O=Teste/CN=TITULAR DESISTIDO", "4243");
+    token.add(chave, cert, "01", "titular");
+    const Secret pin(std::string("pin-certo-3183"));
+    const auto achados = Pkcs11KeyProvider::importCertificates(orv::crypt::testing::SoftHsmModule, &pin,
+                                                               StoreScope::CurrentUser, "MY");
+    ASSERT_EQ(achados.size(), 1u);
+    const CertificateContext certificado = achados[0].certificate;
+    {
+        Roteiro roteiro({digitarEConfirmar("pin-certo-3183")});  // would answer, were a window shown
+        std::atomic<bool> respondida{false};
+        std::optional<CryptErrc> resposta;
+        auto tarefa = std::make_unique<Tarefa>([&](ControleTarefa& controle) {
+            while (!controle.cancelado()) std::this_thread::sleep_for(1ms);
+            try {
+                KeyProvider::acquire(certificado);
+            } catch (const CryptError& e) {
+                resposta = e.code();
+            }
+            respondida = true;
+            return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
+        });
+        tarefa->start();
+        tarefa->cancel();
+        tarefa.reset();
+        esperarAte(respondida);
+        {
+            Vigia vigia(10s, "the wait for given-up work that needs a token's PIN");
+            aguardarTarefasPendentes();
+        }
+        EXPECT_EQ(resposta, CryptErrc::Cancelled);
+        EXPECT_TRUE(roteiro.vistos.empty()) << "a window was shown: " << roteiro.vistos[0].nome.toStdString();
+    }
+    Roteiro roteiro({digitarEConfirmar("pin-certo-3183")});
+    PrivateKey k = KeyProvider::acquire(certificado);
+    EXPECT_TRUE(k.matches(certificado));
+    ASSERT_EQ(roteiro.vistos.size(), 1u);
+    EXPECT_FALSE(roteiro.vistos[0].situacaoVisivel) << roteiro.vistos[0].situacao.toStdString();
 }
 
 // The sentence of each tries state, and the passphrase wording of a key file.
