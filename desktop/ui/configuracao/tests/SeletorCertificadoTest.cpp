@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <set>
 
@@ -457,6 +459,43 @@ TEST_F(Seletor, ConfigurationWindowKeepsTheChosenCertificatesAndReadsThemBack) {
     orv::inicio::ConfiguracaoInicial.HashCertificado = std::string(40, 'A');
     r.ativar();
     EXPECT_EQ(r.getCertificadoAssinatura(), nullptr);
+}
+
+// Closing these windows with the title-bar button (the window manager's
+// close comes to them the same way) or Escape answers Cancel, whatever the
+// mode: never a result their callers could take for "go on".
+TEST_F(Seletor, ClosingTheWindowAnswersCancel) {
+    orv::inicio::ConfiguracaoInicial.Filtro = 3;
+    // The program's own runner, over the real dialogs.
+    orv::ui::definirExecutorModal(nullptr);
+    auto fecharAoMostrar = [](bool escape) {
+        auto* relogio = new QTimer;
+        relogio->setInterval(50);
+        QObject::connect(relogio, &QTimer::timeout, [relogio, escape] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) return;
+            relogio->stop();
+            relogio->deleteLater();
+            if (escape) QTest::keyClick(modal, Qt::Key_Escape);
+            else modal->close();
+        });
+        relogio->start();
+    };
+    for (const bool escape : {false, true}) {
+        for (const int modo : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(escape ? "escape" : "close") + " chooser mode " + std::to_string(modo));
+            TfrmSelCertificado s(deps());
+            fecharAoMostrar(escape);
+            EXPECT_EQ(s.exibir(modo), orv::ui::mrCancel);
+        }
+        {
+            SCOPED_TRACE(std::string(escape ? "escape" : "close") + " server selection");
+            TfrmTelaSelecaoCarimbo w(programa.iniPrograma(), deps());
+            fecharAoMostrar(escape);
+            EXPECT_EQ(w.exibir(), orv::ui::mrCancel);
+        }
+    }
+    orv::ui::definirExecutorModal(&executor);
 }
 
 TEST_F(Seletor, SelectionWindowTakesTheAuthenticationCertificateForOneShowing) {

@@ -48,7 +48,8 @@ TEST_P(RespostaComentario, ResultadoEComentario) {
         auto* memo = d.findChild<QPlainTextEdit*>(QStringLiteral("lb_comentario"));
         ASSERT_NE(memo, nullptr);
         memo->setPlainText(QStringLiteral("Contrato de locação"));
-        if (*caso.botao) clicar(d, QString::fromLatin1(caso.botao));
+        if (std::string(caso.botao) == "fechar") d.close();  // the title bar's button, the window manager's close
+        else if (*caso.botao) clicar(d, QString::fromLatin1(caso.botao));
         else QTest::keyClick(memo, Qt::Key_Escape);
     });
     EXPECT_EQ(dialogo.exibir(), caso.resultado);
@@ -62,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // "Não": signed with no description; the typed text is dropped.
                       CasoResposta{"Nao", "btn_cancelar", orv::ui::mrNo, "anterior"},
                       CasoResposta{"Cancelar", "btn_cancelar_assinatura", orv::ui::mrCancel, "anterior"},
-                      CasoResposta{"Esc", "", orv::ui::mrCancel, "anterior"}),
+                      CasoResposta{"Esc", "", orv::ui::mrCancel, "anterior"},
+                      // Closed without an answer: a cancel, never "sign without a comment".
+                      CasoResposta{"Fechar", "fechar", orv::ui::mrCancel, "anterior"}),
     [](const auto& info) { return std::string(info.param.nome); });
 
 TEST(Comentario, MemoLimpoACadaAbertura) {
