@@ -26,10 +26,16 @@ protected:
         configurar();
     }
 
-    // The steps of a first signing in the document's tab that keeps its
-    // certificate (the chooser, "Finalidades" Sim, the comment "Não"), then
-    // a second "Assinar" whose chooser the script holds open.
-    std::string assinarEDepoisSegurarOSeletor() const {
+    // OrvSigner on `documento`, started: a first signing in the document's
+    // tab that keeps its certificate (the chooser, "Finalidades" Sim, the
+    // comment "Não"), then a second "Assinar" whose chooser the script
+    // holds open.
+    std::future<Execucao> assinarEDepoisSegurarOSeletor() {
+        gravar(documento, "Contrato assinado uma vez.\n");
+        roteiro(passosAssinarEDepoisSegurarOSeletor());
+        return std::async(std::launch::async, [this] { return orvSigner({documento.string()}, 120s); });
+    }
+    std::string passosAssinarEDepoisSegurarOSeletor() const {
         return "wait 500\n"
                "window fPrincipal click:mn_assinar1\n"
                "frmSelCertificado lvCertificados=\"" + nomeComumIcp("icp-a1-valido") + "\" click:btSelecionarCert\n"
@@ -43,22 +49,25 @@ protected:
                "wait 1000\n"
                "window fPrincipal close\n";
     }
+
+    const fs::path documento = casa() / "contrato.txt";
+    const fs::path p7s = documento.string() + ".p7s";
 };
 
 // The windowless run `OrvSigner doc 1`: SIGTERM while the comment dialog is
 // open ends the program with 143 and signs nothing.
 TEST_F(Consentimento, SigtermAtTheCommentOfTheWindowlessRunSignsNothing) {
-    const fs::path documento = casa() / "doc.txt";
-    gravar(documento, "Documento que ninguém assinou.\n");
+    const fs::path doc = casa() / "doc.txt";
+    gravar(doc, "Documento que ninguém assinou.\n");
     roteiro("frmSelCertificado lvCertificados=\"" + nomeComumIcp("icp-a1-valido") + "\" click:btSelecionarCert\n"
             "frmFinalidades* click:btnSim\n"
             "wait 60000\n"
             "frmComentario click:btn_ok\n");
-    auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string(), "1"}, 90s); });
+    auto programa = std::async(std::launch::async, [&] { return orvSigner({doc.string(), "1"}, 90s); });
     const Execucao r = sinalQuando(programa, [this] { return contem(log(), "open frmComentario"); }, SIGTERM);
     EXPECT_EQ(r.codigo, 143) << r.saida << log();
     EXPECT_LT(duracaoAposSinal(), 10s);
-    EXPECT_FALSE(fs::exists(documento.string() + ".p7s")) << log();
+    EXPECT_FALSE(fs::exists(doc.string() + ".p7s")) << log();
     EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
 }
 
@@ -66,11 +75,7 @@ TEST_F(Consentimento, SigtermAtTheCommentOfTheWindowlessRunSignsNothing) {
 // kept in the window: the program ends with 129 and the signature keeps its
 // one signer.
 TEST_F(Consentimento, SighupAtTheChooserWithAKeptCertificateSignsNothing) {
-    const fs::path documento = casa() / "contrato.txt";
-    gravar(documento, "Contrato assinado uma vez.\n");
-    const fs::path p7s = documento.string() + ".p7s";
-    roteiro(assinarEDepoisSegurarOSeletor());
-    auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string()}, 120s); });
+    auto programa = assinarEDepoisSegurarOSeletor();
     const Execucao r = sinalQuando(programa, [this] { return contem(log(), "open frmSelCertificado"); }, SIGHUP);
     EXPECT_EQ(r.codigo, 128 + SIGHUP) << r.saida << log();
     EXPECT_LT(duracaoAposSinal(), 10s);
@@ -83,11 +88,7 @@ TEST_F(Consentimento, SighupAtTheChooserWithAKeptCertificateSignsNothing) {
 // cancel, at once; no comment is asked and nothing is signed; the window
 // lives on and closes normally.
 TEST_F(Consentimento, TheWindowManagersCloseOfTheChooserIsACancel) {
-    const fs::path documento = casa() / "contrato.txt";
-    gravar(documento, "Contrato assinado uma vez.\n");
-    const fs::path p7s = documento.string() + ".p7s";
-    roteiro(assinarEDepoisSegurarOSeletor());
-    auto programa = std::async(std::launch::async, [&] { return orvSigner({documento.string()}, 120s); });
+    auto programa = assinarEDepoisSegurarOSeletor();
     ASSERT_TRUE(aguardar([this] { return contem(log(), "open frmSelCertificado"); }, 60s)) << log();
     JanelasX x;
     const std::optional<JanelaX> seletor = x.aguardarJanela("Selecione um certificado para assinatura", 20s);

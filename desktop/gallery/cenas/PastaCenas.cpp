@@ -178,34 +178,31 @@ ORV_CENA_GALERIA(resumoAssinarCarimbarFalha, "pasta-resumo-assinar-carimbar-falh
     return caixa(c, textoFalha(r) + QLatin1Char('\n'), mtInformation, {mbOK});
 });
 
-// A signature whose name is a link to its own document: refused, nothing
-// written; the other file of the run was signed.
-ORV_CENA_GALERIA(resumoSaidaSobreODocumento, "pasta-resumo-saida-sobre-o-documento", [](const ContextoCena& c) {
+// A run of two files whose first output is refused (`falha`), nothing
+// written for it; the second file was signed.
+std::unique_ptr<QWidget> resumoSaidaRecusada(const ContextoCena& c, orv::desktop::ui::EtapaFalha falha,
+                                             const QString& segundo) {
     using namespace orv::desktop::ui;
     ResultadoArquivo r;
     r.operacao = OperacaoArquivo::Assinar;
     r.arquivo = pastaDemo() + QStringLiteral("/contrato-locacao.pdf");
-    r.falha = EtapaFalha::SaidaEntrada;
+    r.falha = falha;
     return caixa(c,
                  textoFalha(r) + QLatin1Char('\n') + t(orv::idioma::txtDocumentoAssinadoCorretamente) +
-                     QStringLiteral(": ") + pastaDemo() + QStringLiteral("/procuracao.docx\n") +
+                     QStringLiteral(": ") + pastaDemo() + QLatin1Char('/') + segundo + QLatin1Char('\n') +
                      t(orv::idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + data(c) + QLatin1Char('\n'),
                  mtInformation, {mbOK});
+}
+
+// A signature whose name is a link to its own document.
+ORV_CENA_GALERIA(resumoSaidaSobreODocumento, "pasta-resumo-saida-sobre-o-documento", [](const ContextoCena& c) {
+    return resumoSaidaRecusada(c, orv::desktop::ui::EtapaFalha::SaidaEntrada, QStringLiteral("procuracao.docx"));
 });
 
 // Two documents of one run, the signature's name of the first a link to the
 // second: the first is refused, the second signed as itself.
 ORV_CENA_GALERIA(resumoSaidaSobreOutroDocumento, "pasta-resumo-saida-sobre-outro-documento", [](const ContextoCena& c) {
-    using namespace orv::desktop::ui;
-    ResultadoArquivo r;
-    r.operacao = OperacaoArquivo::Assinar;
-    r.arquivo = pastaDemo() + QStringLiteral("/contrato-locacao.pdf");
-    r.falha = EtapaFalha::SaidaOutroDocumento;
-    return caixa(c,
-                 textoFalha(r) + QLatin1Char('\n') + t(orv::idioma::txtDocumentoAssinadoCorretamente) +
-                     QStringLiteral(": ") + pastaDemo() + QStringLiteral("/procuracao.pdf\n") +
-                     t(orv::idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + data(c) + QLatin1Char('\n'),
-                 mtInformation, {mbOK});
+    return resumoSaidaRecusada(c, orv::desktop::ui::EtapaFalha::SaidaOutroDocumento, QStringLiteral("procuracao.pdf"));
 });
 
 ORV_CENA_GALERIA(resumoAssinarCarimbar, "pasta-resumo-assinar-carimbar", [](const ContextoCena& c) {
