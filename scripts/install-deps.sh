@@ -19,6 +19,8 @@ packages=(
   qt6-base-dev libpoppler-qt6-dev libgl-dev fonts-dejavu-core
   qt6-image-formats-plugins qt6-translations-l10n
   xvfb xauth
+  # The end-to-end tests read the X server's windows through xcb.
+  libxcb1-dev
   # Documents, the help file and the web site open through xdg-open, mail
   # through xdg-email.
   xdg-utils
