@@ -1,9 +1,8 @@
 #include "desktop/ui/comum/TfrmCarregando.h"
 
-#include "desktop/ui/comum/AfastamentoDeDialogos.h"
-
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/AfastamentoDeDialogos.h"
 #include "platform/ui/NomeObjeto.h"
 
 #include <QApplication>
