@@ -13,7 +13,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <future>
@@ -22,6 +24,7 @@
 #include <set>
 #include <sstream>
 
+#include "JanelasX.h"
 #include "ProgramaInstalado.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 
@@ -352,6 +355,61 @@ TEST_F(SinalNoInicio, SigintDuringTheLaterStartsWait) {
     EXPECT_EQ(r.codigo, 128 + SIGINT) << r.saida << log();
     EXPECT_LT(duracaoAposSinal(), 5s);
     EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------
+// A box of the start on the real X server, as a person's desktop stacks it:
+// the splash stays above every window, so it is gone before the box shows,
+// never left over it while the box waits for an answer.
+
+class MensagemVisivel : public ProgramaInstalado {
+protected:
+    void SetUp() override {
+        const char* tela = std::getenv("ORV_E2E_DISPLAY");
+        if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
+    }
+
+    static bool temTipo(const JanelaX& j, const std::string& tipo) {
+        return std::find(j.tipos.begin(), j.tipos.end(), "_NET_WM_WINDOW_TYPE_" + tipo) != j.tipos.end();
+    }
+};
+
+TEST_F(MensagemVisivel, TheBoxOfAMissingFileAtStartIsNotUnderTheSplash) {
+    const fs::path faltando = casa() / "missing.txt";
+    // The box is held open while the test looks at the screen; the test
+    // then closes it, and the main window, as a window manager does.
+    roteiro("wait 60000\nbsMessageForm click:OK\n");
+    auto programa = std::async(std::launch::async, [&] { return orvSigner({faltando.string()}, 120s); });
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "open bsMessageForm"); }, 60s)) << log();
+    JanelasX x;
+    const std::optional<JanelaX> caixa = x.aguardarJanela("Erro", 30s);
+    ASSERT_TRUE(caixa.has_value()) << descrever(x.janelas()) << log();
+    // A moment more: a window mapped or raised just after the box would be
+    // there by now.
+    std::this_thread::sleep_for(500ms);
+    const std::vector<JanelaX> janelas = x.janelas();
+    const auto topo = std::find_if(janelas.rbegin(), janelas.rend(), [](const JanelaX& j) { return j.mapeada; });
+    ASSERT_NE(topo, janelas.rend()) << descrever(janelas);
+    EXPECT_EQ(topo->id, caixa->id) << descrever(janelas);
+    for (const JanelaX& j : janelas)
+        EXPECT_FALSE(j.mapeada && temTipo(j, "SPLASH")) << "the splash is on screen with the box:\n" << descrever(janelas);
+
+    ASSERT_TRUE(x.fecharComoGerenciador(caixa->id));
+    ASSERT_TRUE(aguardar([this] { return contem(log(), "result bsMessageForm"); }, 30s)) << log();
+    std::optional<JanelaX> principal;
+    ASSERT_TRUE(aguardar(
+        [&] {
+            for (const JanelaX& j : x.janelas())
+                if (j.mapeada && temTipo(j, "NORMAL") && !temTipo(j, "SPLASH") && !temTipo(j, "DIALOG") &&
+                    contem(j.titulo, "Orv Signer"))
+                    principal = j;
+            return principal.has_value();
+        },
+        30s))
+        << descrever(x.janelas());
+    ASSERT_TRUE(x.fecharComoGerenciador(principal->id));
+    const Execucao r = programa.get();
+    EXPECT_EQ(r.codigo, 0) << r.saida << log();
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/AfastamentoDeDialogos.h"
 #include "platform/ui/NomeObjeto.h"
 
 #include <QApplication>
@@ -31,6 +32,9 @@ TfrmCarregando::TfrmCarregando(QWidget* dono)
     layout->addWidget(barra);
     layout->addWidget(lblTexto, 1);
     setMinimumWidth(320);
+    // Above everything, it would cover a message box of the step it
+    // announces ("Documento já aberto", a document's own message).
+    new AfastamentoDeDialogos(*this);
 }
 
 void TfrmCarregando::setTexto(const QString& texto) { lblTexto->setText(texto); }

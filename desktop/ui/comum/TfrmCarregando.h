@@ -2,7 +2,8 @@
 // The loading window: small, borderless, with the "processando" look and one
 // label, shown centred on its owner while a long step runs on the main thread
 // (a document opening, the chooser loading the store). `mostrar` paints it at
-// once so that it is on screen before the work starts.
+// once so that it is on screen before the work starts. A dialog or message
+// box shown meanwhile hides it first (AfastamentoDeDialogos.h).
 #include <QPointer>
 #include <QWidget>
 

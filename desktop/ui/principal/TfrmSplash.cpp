@@ -11,6 +11,7 @@
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
+#include "desktop/ui/comum/AfastamentoDeDialogos.h"
 #include "desktop/ui/principal/AjudaPrincipal.h"
 #include "desktop/ui/principal/Recursos.h"
 #include "platform/ui/NomeObjeto.h"
@@ -63,6 +64,10 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     ORV_SET_OBJECT_NAME(lblSite);
     lblSite->setStyleSheet(QStringLiteral("color: #ffffff; background: transparent; font-size: 11px;"));
     layout->addWidget(lblSite);
+    // A box or dialog of the start (a file on the command line that is not
+    // there or does not open, the message of the document it opens) would
+    // open under it and wait unseen: the splash goes first.
+    new AfastamentoDeDialogos(*this);
 }
 
 void TfrmSplash::paintEvent(QPaintEvent*) {

@@ -2,7 +2,9 @@
 // TfrmSplash: the window shown while the main window is built. Borderless,
 // above the others, centred on the screen; the product picture with the
 // version line `lblVersao`, the maker's notice and web address. No behaviour
-// of its own: the main block shows it, paints it at once and frees it.
+// of its own: the main block shows it, paints it at once and frees it. A
+// dialog or message box of the start hides it for good before it shows
+// (AfastamentoDeDialogos.h).
 
 #include <QWidget>
 

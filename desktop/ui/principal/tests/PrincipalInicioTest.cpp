@@ -6,6 +6,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "desktop/ui/comum/TfrmCarregando.h"
+#include "desktop/ui/principal/TfrmSplash.h"
+#include "platform/ui/TbsSkinMessage.h"
+#include "platform/ui/testing/ConduzirModal.h"
+
 namespace orv::desktop::ui {
 namespace {
 
@@ -177,6 +182,101 @@ TEST(Principal, EntregasDuranteOInicioAbremDepoisEmOrdem) {
     EXPECT_EQ(j.paginas()->tabText(1).left(12), QStringLiteral("primeiro.pdf"));
     EXPECT_EQ(j.paginas()->tabText(2).left(11), QStringLiteral("segundo.txt"));
     EXPECT_EQ(unica.entregasPendentes(), 0u);
+}
+
+// ---- a message box is never covered --------------------------------------------------
+
+// What shows with an open message box: its text, and the windows of ours
+// that stay above all others and are visible beside it (they would cover it).
+struct CaixaVista {
+    QString mensagem;
+    QStringList acima;
+};
+
+// The real box on Qt's own modal runner.
+struct CaixaReal {
+    orv::ui::ExecutorModalQt qt;
+    orv::ui::TbsSkinMessage caixa{nullptr, &qt};
+};
+
+// Looks at the next box while it is open, then presses OK.
+std::unique_ptr<orv::ui::testing::ConduzirModal> olharEResponder(CaixaVista& vista) {
+    return std::make_unique<orv::ui::testing::ConduzirModal>([&vista](QWidget& box) {
+        if (auto* l = box.findChild<QLabel*>(QStringLiteral("Message"))) vista.mensagem = l->text();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &box && w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                vista.acima << w->objectName();
+        orv::ui::testing::clicar(box, QStringLiteral("OK"));
+    });
+}
+
+// Counts the times a window was shown.
+class Exibicoes final : public QObject {
+public:
+    explicit Exibicoes(QWidget& w) : QObject(&w) { w.installEventFilter(this); }
+    int vezes = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) ++vezes;
+        return false;
+    }
+};
+
+// A file named at start that is missing, or a folder: its box comes while
+// the main window is built, under the splash. The splash goes first.
+class MensagemVisivel : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MensagemVisivel, NoInicioOSplashSaiAntesDaCaixa) {
+    CaixaReal real;  // outlives the window that calls it
+    Cenario c;
+    const QString pasta = QString::fromStdString((c.arvore.root() / "docs").string());
+    const QString caminho = GetParam() ? pasta : pasta + QStringLiteral("/nao existe.pdf");
+    c.argumentos = {caminho};
+    DependenciasPrincipal d = c.dependencias();
+    d.caixa = &real.caixa;
+    TfrmSplash splash;
+    splash.mostrar();
+    ASSERT_TRUE(splash.isVisible());
+    CaixaVista vista;
+    const auto responder = olharEResponder(vista);
+    c.janela = std::make_unique<TfPrincipal>(std::move(d));
+    EXPECT_TRUE(responder->concluido()) << responder->erro().toStdString();
+    EXPECT_TRUE(vista.mensagem.endsWith(caminho)) << vista.mensagem.toStdString();
+    EXPECT_TRUE(vista.acima.isEmpty()) << vista.acima.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_EQ(c.janela->paginas()->count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, MensagemVisivel, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Pasta" : "Inexistente"); });
+
+// A running window handed a document it already shows: the loading notice,
+// shown for the opening, is gone before "Documento já aberto" shows.
+TEST(MensagemVisivel, DocumentoJaAbertoSemOPainelDeCarregamento) {
+    CaixaReal real;
+    Cenario c;
+    DependenciasPrincipal d = c.dependencias();
+    d.caixa = &real.caixa;
+    c.janela = std::make_unique<TfPrincipal>(std::move(d));
+    c.janela->show();
+    QApplication::processEvents();
+    const QString pdf = c.arquivo(QStringLiteral("contrato.pdf"));
+    c.janela->receberParametros({pdf});
+    ASSERT_EQ(c.janela->paginas()->count(), 2);
+    auto* carregando = c.janela->findChild<TfrmCarregando*>();
+    ASSERT_NE(carregando, nullptr);
+    auto* exibicoes = new Exibicoes(*carregando);
+
+    CaixaVista vista;
+    const auto responder = olharEResponder(vista);
+    c.janela->receberParametros({pdf});
+    EXPECT_TRUE(responder->concluido()) << responder->erro().toStdString();
+    EXPECT_EQ(exibicoes->vezes, 1);  // it was up for the opening
+    EXPECT_EQ(vista.mensagem, t(txt::txtDocumentoJaAberto));
+    EXPECT_TRUE(vista.acima.isEmpty()) << vista.acima.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(carregando->isVisible());
+    EXPECT_EQ(c.janela->paginas()->count(), 2);
 }
 
 }  // namespace
