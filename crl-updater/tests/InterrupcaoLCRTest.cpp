@@ -41,7 +41,8 @@ constexpr auto kPasso = 600ms;
 // bytes at a time: a download left alone would install it.
 void servirDevagar(LoopbackHttpServer& servidor) {
     for (const auto& [caminho, arquivo] :
-         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"}, {"/raiz.crl", "root-ca.crl"}}) {
+         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
+          {"/raiz.crl", "root-ca.crl"}}) {
         const std::string corpo = lerTudo(pki(arquivo));
         const std::size_t passos = static_cast<std::size_t>(kLentidao / kPasso);
         servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / passos), kPasso));
@@ -68,7 +69,8 @@ TEST(InterrupcaoLCR, AGivenUpPassEndsItsDownloadAtOnceAndInstallsNothing) {
     ArvoreLCR arvore;
     LoopbackHttpServer servidor;
     servirDevagar(servidor);
-    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO", "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
+    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO",
+                        "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
     const LogLCR log(relogioFixo);
     log.criarArquivoLog();
 
@@ -162,7 +164,8 @@ TEST_P(SinalNaPassagem, TheProgramEndsWithinMomentsAndInstallsNothing) {
     ArvoreLCR arvore;
     LoopbackHttpServer servidor;
     servirDevagar(servidor);
-    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO", "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
+    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO",
+                        "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
     const fs::path saida = arvore.arvore().root() / "saida.txt";
     Programa programa(saida);
     ASSERT_GT(programa.pid(), 0);

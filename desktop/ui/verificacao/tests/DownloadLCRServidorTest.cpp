@@ -143,7 +143,8 @@ TEST(DownloadLCRServidor, CancellingEachDownloadInstallsNothingAndSaysSoAtOnce) 
     // Valid lists, sent a few bytes at a time: a download left alone would
     // install them.
     for (const auto& [caminho, arquivo] :
-         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"}, {"/raiz.crl", "root-ca.crl"}}) {
+         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
+          {"/raiz.crl", "root-ca.crl"}}) {
         const std::string corpo = lerTudo(pki(arquivo));
         servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
     }
