@@ -14,6 +14,12 @@
 // The body of the second request (path and query of the URL) is the
 // downloaded CRL: there is no separate download cache to fetch it into again,
 // so the cache's own failures (-707, -708) cannot arise.
+//
+// A caller that gives the download up (the cancellation scope of the calling
+// thread, platform/net/Cancellation.h, says stop) ends it where it is: the
+// transfer under way fails within a moment, no further request is sent and
+// nothing is installed; the download then gives -702, as a cancelled
+// transfer does.
 
 #include <algorithm>
 #include <array>
@@ -35,6 +41,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/CryptError.h"
+#include "platform/net/Cancellation.h"
 #include "platform/net/ErrorDialog.h"
 #include "platform/net/HttpConnection.h"
 #include "platform/net/HttpRequest.h"
@@ -277,6 +284,8 @@ int Certificate::baixarCRL() {
             net::ErrorDialog::show(&requisicao, net::error::kSuccess, kFlagsDialogo);
 
         // Every download sends the request twice; the second answer counts.
+        // Given up meanwhile: no second request.
+        if (net::CancelScope::cancelRequested()) return StatusDownload::FALHA;
         if (requisicao.send() != net::error::kSuccess) return erroInternet();
         if (const int status = codigoDoStatus(requisicao.statusCode()); status != 0) return status;
 
@@ -289,9 +298,13 @@ int Certificate::baixarCRL() {
         // line and the closing one); only when the issuer's key verifies it.
         const auto emissor = emissorDe(contexto_, cadeiaContextos_);
         if (!emissor) return StatusDownload::FALHA;
+        // A download given up while its answer came whole installs nothing:
+        // the caller may already have told its user so.
+        if (net::CancelScope::cancelRequested()) return StatusDownload::FALHA;
         if (instalar(bytes, *emissor) == Instalacao::Instalada) return StatusCertificado::OK;
         const std::vector<std::uint8_t> der = crlPem(corpo);
         if (der.empty()) return StatusDownload::FALHA;
+        if (net::CancelScope::cancelRequested()) return StatusDownload::FALHA;
         return instalar(der, *emissor) == Instalacao::Instalada ? StatusCertificado::OK : StatusDownload::FALHA;
     } catch (const std::bad_alloc&) {
         return StatusCertificado::SEM_MEMORIA;

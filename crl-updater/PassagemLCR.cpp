@@ -9,6 +9,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/ini/Conversions.h"
 #include "platform/ini/ProfileFile.h"
+#include "platform/net/Cancellation.h"
 #include "platform/net/Connectivity.h"
 #include "platform/os/StateLocations.h"
 #include "signing-server/interfaces/CodigosAssinador.h"
@@ -29,8 +30,10 @@ struct FalhaServidor {};
 // The one running the pass gave it up.
 struct PassagemCancelada {};
 
+bool cancelada(const ControlePassagem& controle) { return controle.cancelado && controle.cancelado(); }
+
 void seguir(const ControlePassagem& controle) {
-    if (controle.cancelado && controle.cancelado()) throw PassagemCancelada{};
+    if (cancelada(controle)) throw PassagemCancelada{};
 }
 
 void exigir(orv::com::HRESULT hr) {
@@ -90,8 +93,13 @@ PassagemLCR::PassagemLCR(const LogLCR& log, int idioma, AmbienteLCR ambiente)
 }
 
 std::optional<int> PassagemLCR::executar(const ControlePassagem& controle) const {
+    // The server's downloads run on this thread and ask this scope while
+    // they wait: a pass given up ends its transfer within a moment, and the
+    // server sends no further request and installs nothing after it.
+    const orv::net::CancelScope desistencia(controle.cancelado);
     log_.gravarLog(textoLCR(lcrIniciando, idioma_));
     std::optional<int> dica;
+    bool interrompida = false;
     try {
         if (!ambiente_.conectado()) {
             dica = lcrSemConexao;
@@ -100,8 +108,12 @@ std::optional<int> PassagemLCR::executar(const ControlePassagem& controle) const
             percorrerRepositorio(controle);
         }
     } catch (...) {
-        // Every failure inside the pass ends it silently.
+        // Every failure inside the pass ends it silently; one that came
+        // with the pass given up (its own stop, or a download cut short by
+        // it) is the interruption, which the log tells.
+        interrompida = cancelada(controle);
     }
+    if (interrompida) log_.gravarLog(txtPassagemInterrompidaLCR[idioma_]);
     log_.gravarLog(textoLCR(lcrFimVerificacao, idioma_));
     return dica;
 }
@@ -140,6 +152,8 @@ void PassagemLCR::percorrerRepositorio(const ControlePassagem& controle) const {
             if ((status & kBitAutoAssinado) != 0) continue;
             if (!precisaBaixar(numero(elemento.get(), &ICertificado::existeCRL))) continue;
             const int baixado = numero(elemento.get(), &ICertificado::baixarCRL);
+            // A download cut short by the pass's end has no result to log.
+            if (baixado != orv::signing::status::SUCESSO) seguir(controle);
             log_.gravarLog(std::string(textoLCR(lcrEstadoAgora, idioma_)) + std::to_string(baixado));
         }
     }

@@ -10,7 +10,11 @@
 // checked, and one that is missing (-705), expired (-704) or not yet valid
 // (-703) is downloaded and installed by the server (row 5 with the result);
 // then log row 7. Any failure of the server or of the log inside the pass
-// ends it silently (row 7 is still written). The server checks every CRL it
+// ends it silently (row 7 is still written). A pass given up (ControlePassagem
+// below) stops at its next step or, during a download, within a moment of
+// the cancel (the server's transfer asks the thread's network cancellation
+// scope, which the pass installs over the cancel check): nothing is installed
+// after it, and the log says the pass was interrupted before row 7. The server checks every CRL it
 // downloads: a list that does not verify against its issuer is refused there
 // and never installed.
 
@@ -35,7 +39,9 @@ struct AmbienteLCR {
 // What the one running a pass asks of it; either may be empty.
 struct ControlePassagem {
     // Asked before the store is opened and before each certificate and path
-    // element: once true, the pass stops there (row 7 is still written).
+    // element, and by the server's transfers while they wait (so it must be
+    // cheap, and callable from the pass's thread): once true, the pass stops
+    // there (the interruption and row 7 are still written).
     std::function<bool()> cancelado;
     // (certificates walked, certificates in the store).
     std::function<void(int, int)> progresso;

@@ -8,8 +8,9 @@
 // server's objects made there, so the menu answers while it downloads; its
 // one `finished` comes back on the main thread and sets the tray hint. A
 // timer that fires while a pass still runs starts none. Ending the program
-// cancels the running pass and waits for it to stop at its next step (the
-// server's network time-outs bound a download under way).
+// (its menu, or a signal) cancels the running pass and waits for it to stop:
+// at its next step, or within a moment when a download is under way, whose
+// transfer the cancel ends.
 
 #include <QObject>
 #include <QString>

@@ -26,6 +26,10 @@ constexpr TTextoLCR kTabela[kLinhasLCR] = {
 
 const TTextoLCR txtSairLCR = {{"Sair", "Exit", "Salir"}};
 
+const TTextoLCR txtPassagemInterrompidaLCR = {{"Procedimento de atualização interrompido",
+                                               "Updating process interrupted",
+                                               "Proceso de actualización interrumpido"}};
+
 const char* textoLCR(int linha, int idioma) {
     if (linha < 1 || linha > kLinhasLCR) throw std::out_of_range("no such row in the CRL updater's texts");
     return kTabela[linha - 1][idioma];

@@ -45,4 +45,8 @@ const char* textoLCR(int linha, int idioma);
 // The exit item of the tray menu, which the row table does not hold.
 extern const TTextoLCR txtSairLCR;
 
+// The log line of a pass given up before its end (the program ended during
+// it), written before row 7.
+extern const TTextoLCR txtPassagemInterrompidaLCR;
+
 }  // namespace orv::lcr

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/net/Cancellation.h"
 #include "platform/net/ErrorDialog.h"
 #include "platform/net/HttpRequest.h"
 #include "platform/net/NetError.h"
@@ -349,6 +351,67 @@ TEST_F(CertLibCrlDownload, ASteadySlowLineStillDownloadsALargeCrl) {
     EXPECT_EQ(crlsNoCA().at(0), std::string(der.begin(), der.end()));
     servidor.stop();
 }
+
+// ---- a download given up ----------------------------------------------------
+
+// The calling thread's cancellation scope starts saying stop at some moment
+// of the download: the transfer under way ends within a moment, no further
+// request is sent, and nothing is installed, even when the answer came whole.
+enum class Momento {
+    PrimeiroPedido,    // the (slow) first answer is under way
+    PrimeiraResposta,  // the first answer came whole (the error dialog's turn)
+    SegundoPedido,     // the second request reached the server
+};
+
+struct CasoDesistencia {
+    const char* nome;
+    Momento momento;
+    bool lento;              // the list is sent a few bytes at a time (about 20 s in all)
+    std::size_t pedidos;     // the requests the server got in all
+};
+
+void PrintTo(const CasoDesistencia& c, std::ostream* os) { *os << c.nome; }
+
+class CertLibCrlDownloadDesistencia : public CertLibCrlDownload,
+                                      public ::testing::WithParamInterface<CasoDesistencia> {};
+
+TEST_P(CertLibCrlDownloadDesistencia, EndsAtOnceWithoutAnotherRequestAndInstallsNothing) {
+    using namespace std::chrono_literals;
+    const CasoDesistencia& caso = GetParam();
+    NetOptions::setReceiveTimeout(60s);
+    const std::string lista = crl("intermediate-ca.crl");
+    LoopbackHttpServer servidor;
+    servidor.serve("/lcr.crl", caso.lento ? Response::steady(lista, std::max<std::size_t>(1, lista.size() / 40), 500ms)
+                                          : Response::ok(lista));
+    std::optional<std::chrono::steady_clock::time_point> parou;
+    const auto parar = [&] {
+        if (!parou) parou = std::chrono::steady_clock::now();
+    };
+    if (caso.momento == Momento::PrimeiraResposta)
+        ErrorDialog::setHandler([&](const ErrorDialog::Context&) {
+            parar();
+            return orv::net::error::kSuccess;
+        });
+    const orv::net::CancelScope desistencia([&] {
+        if (caso.momento == Momento::PrimeiroPedido && servidor.requestCount() >= 1) parar();
+        if (caso.momento == Momento::SegundoPedido && servidor.requestCount() >= 2) parar();
+        return parou.has_value();
+    });
+    EXPECT_EQ(baixar({servidor.url("/lcr.crl")}), -702);
+    const auto fim = std::chrono::steady_clock::now();
+    ASSERT_TRUE(parou.has_value());
+    EXPECT_LT(fim - *parou, 2s);
+    EXPECT_EQ(servidor.requestCount(), caso.pedidos);
+    servidor.stop();
+    EXPECT_TRUE(crlsNoCA().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, CertLibCrlDownloadDesistencia,
+    ::testing::Values(CasoDesistencia{"DuringASlowFirstAnswer", Momento::PrimeiroPedido, true, 1},
+                      CasoDesistencia{"BetweenTheTwoRequests", Momento::PrimeiraResposta, false, 1},
+                      CasoDesistencia{"OnceTheSecondRequestArrived", Momento::SegundoPedido, false, 2}),
+    [](const auto& info) { return std::string(info.param.nome); });
 
 // ---- which URL, which port --------------------------------------------------
 

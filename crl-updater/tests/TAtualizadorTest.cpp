@@ -173,8 +173,12 @@ TEST(TAtualizador, CancelStopsThePassWhichEndsOnceOnTheMainThread) {
     EXPECT_TRUE(foraDaTela.load());
     EXPECT_EQ(desfecho, orv::ui::DesfechoTarefa::Cancelado);
     EXPECT_EQ(criados.load(), 0) << "the store is never opened once cancelled";
-    // Row 1 and row 7 only: the cancelled pass still closes its log.
-    EXPECT_EQ(linhasArquivo(LogLCR::arquivoConfiguracao()).size(), 2u);
+    // Row 1, the interruption and row 7: the cancelled pass says so and
+    // still closes its log.
+    EXPECT_EQ(linhasArquivo(LogLCR::arquivoConfiguracao()),
+              (std::vector<std::string>{std::string(kAgora) + ": MSG: Iniciando procedimento de atualização",
+                                        std::string(kAgora) + ": MSG: Procedimento de atualização interrompido",
+                                        std::string(kAgora) + ": MSG: Fim da vericação"}));
 }
 
 TEST(TAtualizador, ComponentNames) {

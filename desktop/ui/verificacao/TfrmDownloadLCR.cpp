@@ -13,6 +13,7 @@
 
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "platform/com/Runtime.h"
+#include "platform/net/Cancellation.h"
 #include "platform/ui/NomeObjeto.h"
 
 namespace orv::desktop::ui {
@@ -138,7 +139,13 @@ void TfrmDownloadLCR::Timer1Timer() {
     }
     // The server reports no progress: the bar only says "working".
     prgDownload->setRange(0, 0);
-    tarefa_ = std::make_unique<orv::ui::Tarefa>([baixar = trabalho_.baixar](orv::ui::ControleTarefa&) {
+    tarefa_ = std::make_unique<orv::ui::Tarefa>([baixar = trabalho_.baixar](orv::ui::ControleTarefa& controle) {
+        // The server's transfer runs on this thread and asks this scope as
+        // it waits: a cancelled download ends within a moment, sends no
+        // further request and installs nothing, and the program's end does
+        // not wait for a slow distribution point. The control outlives the
+        // work (its thread keeps it).
+        const orv::net::CancelScope desistencia([&controle] { return controle.cancelado(); });
         const int r = baixar();
         return orv::ui::ResultadoTarefa{r == 1 ? orv::ui::DesfechoTarefa::Sucesso : orv::ui::DesfechoTarefa::Falha, r,
                                         {}};

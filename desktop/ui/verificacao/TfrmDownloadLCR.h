@@ -12,10 +12,12 @@
 // thumbprint, with COM initialised on that thread), so the window keeps
 // painting; the task's one queued `finished` ends it. "Cancelar" (or Escape,
 // or closing the window) cancels the task and closes at once with modal
-// result 2. The server's download cannot be interrupted: a cancelled one
-// still runs to its end (the server's transfer deadline bounds it) and its
-// result reaches nothing of the caller. No local event loop runs besides the
-// modal one: nothing can close the caller's window under the work.
+// result 2. The worker thread holds a network cancellation scope over the
+// task's flag (platform/net/Cancellation.h), so the server's transfer ends
+// within a moment of the cancel, no further request is sent and nothing is
+// installed; what it returns reaches nothing of the caller. No local event
+// loop runs besides the modal one: nothing can close the caller's window
+// under the work.
 //
 // The window's texts are fixed Portuguese.
 
@@ -39,7 +41,8 @@ class TOrvCertificado;
 namespace orv::desktop::ui {
 
 // The work of one download. `nome` and `pontos` run on the UI thread,
-// `baixar` on a worker thread and must not touch the caller's objects.
+// `baixar` on a worker thread and must not touch the caller's objects; its
+// network waits on that thread see the task's cancellation.
 struct TrabalhoDownload {
     std::function<QString()> nome;    // the certificate's subject CN
     std::function<int()> pontos;      // its number of CRL distribution points

@@ -17,7 +17,9 @@
 #include <QTreeWidget>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/ui/verificacao/InstalarVerificacao.h"
@@ -25,6 +27,7 @@
 #include "desktop/ui/comum/testing/FakesJanelas.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "platform/crypt/Viewers.h"
+#include "platform/net/Cancellation.h"
 #include "desktop/ui/verificacao/TfVerificaDetalhesTSPK.h"
 #include "desktop/ui/verificacao/TfrmDetalhesVerificacao.h"
 #include "desktop/ui/verificacao/TfrmDownloadLCR.h"
@@ -177,6 +180,37 @@ TEST(DownloadLCRJanela, CancelEndsTheTaskOnceOnTheScreenThreadAndShowsNothingLat
     EXPECT_TRUE(naTelaPrincipal);
     EXPECT_EQ(janela.result(), 2) << "a late success changes nothing once cancelled";
     EXPECT_EQ(janela.status(), QStringLiteral("Iniciando procedimento..."));
+}
+
+// The download's thread holds a network cancellation scope over the task:
+// the server's transfer, which asks it while it waits, sees the cancel.
+TEST(DownloadLCRJanela, TheCancelReachesTheDownloadsNetworkWaits) {
+    std::atomic<bool> iniciou{false};
+    std::atomic<bool> antes{true};
+    std::atomic<bool> depois{false};
+    TfrmDownloadLCR janela;
+    janela.setEspera(1);
+    TrabalhoDownload trabalho;
+    trabalho.nome = [] { return QStringLiteral("FULANO"); };
+    trabalho.pontos = [] { return 1; };
+    trabalho.baixar = [&] {
+        antes = orv::net::CancelScope::cancelRequested();
+        iniciou = true;
+        const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!orv::net::CancelScope::cancelRequested() && std::chrono::steady_clock::now() < ate)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        depois = orv::net::CancelScope::cancelRequested();
+        return -702;  // what the server gives for a cancelled transfer
+    };
+    janela.setTrabalho(trabalho);
+    janela.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return iniciou.load(); }, 5000));
+    EXPECT_FALSE(antes.load());
+    QTest::keyClick(&janela, Qt::Key_Escape);
+    EXPECT_EQ(janela.result(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return janela.tarefa()->concluida(); }, 2000)) << "the download went on";
+    EXPECT_TRUE(depois.load());
+    EXPECT_FALSE(orv::net::CancelScope::cancelRequested()) << "the screen thread has no scope of its own";
 }
 
 TEST(DownloadLCRJanela, EscapeCancelsWithResultTwo) {

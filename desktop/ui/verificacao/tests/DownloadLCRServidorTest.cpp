@@ -1,0 +1,191 @@
+// The CRL download of a certification path ("Download..." of the details
+// window, "Instalar a LCR" of the certificate chooser) over the real signing
+// server, with a loopback distribution point that sends its lists slowly
+// (about 24 s each): each download dialog is cancelled (by its button, or as
+// a signal's end of the program rejects it) once its request reached the
+// server. The cancel reaches the transfer: the outcome message
+// comes at once and says none was installed, the downloads' threads end
+// within moments, no further request is sent, and "CA" stays without a CRL
+// after the server has stopped.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "desktop/core/texts/TextoIdioma.h"
+#include "desktop/core/wrappers/TOrvCertificado.h"
+#include "desktop/ui/comum/AtualizacaoLCR.h"
+#include "desktop/ui/verificacao/ServicosVerificacao.h"
+#include "desktop/ui/verificacao/TfrmDownloadLCR.h"
+#include "platform/com/Runtime.h"
+#include "platform/crypt/CertificateContext.h"
+#include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/TrustGate.h"
+#include "platform/net/testing/LoopbackHttpServer.h"
+#include "platform/os/testing/Executar.h"
+#include "platform/os/testing/TempStateTree.h"
+#include "platform/ui/ExecutorModal.h"
+#include "platform/ui/Tarefa.h"
+
+namespace orv::desktop::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using orv::net::testing::LoopbackHttpServer;
+using orv::net::testing::Response;
+using Relogio = std::chrono::steady_clock;
+
+fs::path pki(const std::string& nome) { return fs::path(ORV_TEST_PKI_DIR) / nome; }
+
+std::string lerTudo(const fs::path& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// OrvSignerCOM registered in a state tree of its own, the test PKI's root in
+// "ROOT", its intermediate in "CA" without any CRL, ee-person in "MY"; the
+// distribution points (lcr.teste.orv.example) go to `porta` on 127.0.0.1,
+// never through a proxy.
+class Arvore {
+public:
+    explicit Arvore(std::uint16_t porta) {
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            tree_.set(v, "");
+        tree_.set("no_proxy", "*");
+        tree_.set("NO_PROXY", "*");
+        tree_.set("ORVSIGNER_NET_CONNECT_TO", "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(porta));
+        const auto r = orv::testing::executarProcesso({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});
+        if (r.codigo != 0) throw std::runtime_error("orv-regsvr failed: " + r.saida);
+        using namespace orv::crypt;
+        TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
+        CertificateStore::open(StoreScope::CurrentUser, "ROOT")
+            .add(CertificateContext::fromFile(pki("root-ca.der")), AddDisposition::UseExisting);
+        CertificateStore::open(StoreScope::CurrentUser, "CA")
+            .add(CertificateContext::fromFile(pki("intermediate-ca.der")), AddDisposition::UseExisting);
+        pessoa_ = CertificateStore::open(StoreScope::CurrentUser, "MY")
+                      .add(CertificateContext::fromFile(pki("ee-person.der")), AddDisposition::UseExisting)
+                      .thumbprint();
+        orv::com::CoInitialize(nullptr);
+    }
+    ~Arvore() { orv::com::CoUninitialize(); }
+    Arvore(const Arvore&) = delete;
+    Arvore& operator=(const Arvore&) = delete;
+
+    const std::string& pessoa() const { return pessoa_; }
+    static std::size_t lcrsInstaladas() {
+        return orv::crypt::CertificateStore::open(orv::crypt::StoreScope::CurrentUser, "CA").crls().size();
+    }
+
+private:
+    orv::testing::TempStateTree tree_;
+    std::string pessoa_;
+};
+
+// Runs each download dialog for real and closes it as soon as its download
+// reached the distribution point: the first by its "Cancelar", the next ones
+// as a signal's end of the program closes every open dialog (done with the
+// rejected result). A dialog whose download never gets there is closed
+// after 20 s, and not counted as cancelled.
+class ExecutorCancelando final : public orv::ui::ExecutorModal {
+public:
+    explicit ExecutorCancelando(const LoopbackHttpServer& servidor) : servidor_(servidor) {}
+
+    int executar(QDialog& dialogo) override {
+        auto* janela = qobject_cast<TfrmDownloadLCR*>(&dialogo);
+        if (janela == nullptr) return 2;
+        ++janelas;
+        janela->setEspera(20);
+        const std::size_t antes = servidor_.requestCount();
+        QElapsedTimer aberta;
+        aberta.start();
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, janela, [&] {
+            if (servidor_.requestCount() > antes) {
+                vigia.stop();
+                ultimoCancelamento = Relogio::now();
+                if (cancelados++ == 0)
+                    janela->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+                else
+                    janela->done(QDialog::Rejected);
+            } else if (aberta.elapsed() > 20000) {
+                vigia.stop();
+                janela->done(0);
+            }
+        });
+        vigia.start();
+        return janela->exec();
+    }
+
+    int janelas = 0;
+    int cancelados = 0;
+    Relogio::time_point ultimoCancelamento{};
+
+private:
+    const LoopbackHttpServer& servidor_;
+};
+
+TEST(DownloadLCRServidor, CancellingEachDownloadInstallsNothingAndSaysSoAtOnce) {
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+    LoopbackHttpServer servidor;
+    // Valid lists, sent a few bytes at a time: a download left alone would
+    // install them.
+    for (const auto& [caminho, arquivo] :
+         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
+          {"/raiz.crl", "root-ca.crl"}}) {
+        const std::string corpo = lerTudo(pki(arquivo));
+        servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
+    }
+    Arvore arvore(servidor.port());
+
+    TOrvCertificado pessoa(arvore.pessoa());
+    std::vector<TOrvCertificado*> caminho;
+    for (const auto& e : pessoa.getCadeia()) caminho.push_back(e.get());
+    ASSERT_EQ(caminho.size(), 3u);
+
+    // The program's own download: its dialog, run by the modal runner.
+    const ServicosVerificacao servicos = ServicosVerificacao{}.completo();
+    ExecutorCancelando executor(servidor);
+    orv::ui::definirExecutorModal(&executor);
+    const BalancoLCR balanco =
+        atualizarLCRsCaminho(caminho, [&](TOrvCertificado& c) { servicos.baixarLCR(nullptr, c); });
+    const QString mensagem = textoBalancoLCR(balanco);
+    const auto mensagemEm = Relogio::now();
+    orv::ui::definirExecutorModal(nullptr);
+
+    // Every list of the path was missing; the root names no distribution
+    // point, so its dialog closes by itself without a download.
+    EXPECT_EQ(executor.janelas, 3);
+    ASSERT_EQ(executor.cancelados, 2) << "a download never reached the distribution point";
+    EXPECT_LT(mensagemEm - executor.ultimoCancelamento, 3s);
+    EXPECT_EQ(balanco.necessarias, 3);
+    EXPECT_EQ(balanco.instaladas, 0);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("Não foi possível instalar todas as LCRs:\r\n")))
+        << mensagem.toStdString();
+    EXPECT_TRUE(mensagem.endsWith(QStringLiteral("\r\nLCRs instaladas: 0 de 3"))) << mensagem.toStdString();
+
+    // The cancelled downloads' threads end within moments of the cancel.
+    const auto espera = Relogio::now();
+    orv::ui::aguardarTarefasPendentes();
+    EXPECT_LT(Relogio::now() - espera, 2s) << "a cancelled download went on";
+    EXPECT_EQ(servidor.requestCount(), 2u) << "a request was sent after a cancel";
+    // Nothing is left that could install a list once the server is gone.
+    servidor.stop();
+    EXPECT_EQ(Arvore::lcrsInstaladas(), 0u);
+    EXPECT_EQ(pessoa.existeCRL(), -705);
+}
+
+}  // namespace
+}  // namespace orv::desktop::ui
