@@ -241,7 +241,12 @@ OpcoesAssinatura OpcoesAssinatura::de(const IConfiguracao* c) {
 }
 
 void atualizarLCRs(TOrvCertificado& certificado) {
+    // The downloads run on the calling (window's) thread, where no loop reads
+    // a signal meanwhile: their network waits ask for one, so that a signal
+    // ends a slow download within a moment, and nothing more is downloaded.
+    const orv::net::CancelScope sinal([] { return orv::ui::encerramentoPendente(); });
     for (const auto& elemento : certificado.getCadeia()) {
+        if (orv::ui::encerramentoPendente()) return;
         try {
             if (precisaBaixarLCR(elemento->existeCRL())) elemento->baixarCRL();
         } catch (const ErroDesktop&) {

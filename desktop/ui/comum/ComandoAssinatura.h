@@ -236,7 +236,8 @@ private:
 // For each certificate of the path of `certificado` whose issuer's CRL is
 // missing, expired or not yet valid, download and install it; download
 // results are not reported, and a certificate whose CRL cannot be looked at
-// is left alone.
+// is left alone. Once a signal has come (main thread), the transfer under
+// way ends within a moment and nothing more is downloaded.
 void atualizarLCRs(TOrvCertificado& certificado);
 
 }  // namespace orv::desktop::ui

@@ -14,18 +14,24 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/wrappers/TOrvCertificado.h"
 #include "desktop/ui/comum/AtualizacaoLCR.h"
+#include "desktop/ui/comum/ComandoAssinatura.h"
 #include "desktop/ui/verificacao/ServicosVerificacao.h"
 #include "desktop/ui/verificacao/TfrmDownloadLCR.h"
 #include "platform/com/Runtime.h"
@@ -35,6 +41,7 @@
 #include "platform/net/testing/LoopbackHttpServer.h"
 #include "platform/os/testing/Executar.h"
 #include "platform/os/testing/TempStateTree.h"
+#include "platform/ui/EncerramentoPorSinal.h"
 #include "platform/ui/ExecutorModal.h"
 #include "platform/ui/Tarefa.h"
 
@@ -185,6 +192,50 @@ TEST(DownloadLCRServidor, CancellingEachDownloadInstallsNothingAndSaysSoAtOnce) 
     servidor.stop();
     EXPECT_EQ(Arvore::lcrsInstaladas(), 0u);
     EXPECT_EQ(pessoa.existeCRL(), -705);
+}
+
+
+// The signing run's own update of the path's lists (no dialog, on the
+// window's thread): a signal during a slow download ends it within moments,
+// no further list is asked for, nothing is installed, and the program ends
+// with 128 + the signal. In a process of its own: the end is final.
+TEST(DownloadLCRServidorDeathTest, ASignalEndsTheSigningRunsCrlUpdateAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LoopbackHttpServer servidor;
+            for (const auto& [caminho, arquivo] :
+                 {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
+                  {"/raiz.crl", "root-ca.crl"}}) {
+                const std::string corpo = lerTudo(pki(arquivo));
+                servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
+            }
+            Arvore arvore(servidor.port());
+            TOrvCertificado pessoa(arvore.pessoa());
+            orv::ui::EncerramentoPorSinal encerramento;
+            // The signal comes from outside once the download reached the
+            // distribution point.
+            std::thread matador([&servidor] {
+                const auto limite = Relogio::now() + 20s;
+                while (servidor.requestCount() == 0 && Relogio::now() < limite) std::this_thread::sleep_for(10ms);
+                ::kill(::getpid(), SIGTERM);
+            });
+            const auto inicio = Relogio::now();
+            atualizarLCRs(pessoa);
+            const auto duracao = Relogio::now() - inicio;
+            matador.join();
+            servidor.stop();
+            if (duracao > 5s) {
+                std::cerr << "the update outlived the signal\n";
+                std::_Exit(1);
+            }
+            if (servidor.requestCount() != 1u || Arvore::lcrsInstaladas() != 0u) {
+                std::cerr << "requests " << servidor.requestCount() << ", installed " << Arvore::lcrsInstaladas() << '\n';
+                std::_Exit(1);
+            }
+            std::_Exit(encerramento.status(0));
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
 }  // namespace
