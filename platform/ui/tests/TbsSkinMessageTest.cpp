@@ -238,7 +238,8 @@ TEST(MessageBox, WithoutAHelpOpenerTheHelpButtonIsNotShown) {
 TEST(ConduzirModal, ADialogLeftOpenIsClosedAndReportedInsteadOfHanging) {
     TbsSkinMessage caixa;
     ConduzirModal nada([](QWidget&) {}, 300);
-    EXPECT_EQ(caixa.MessageDlg(QStringLiteral("x"), mtInformation, {mbOK}), 0);
+    // Closed without an answer of its own: the runner says Cancel.
+    EXPECT_EQ(caixa.MessageDlg(QStringLiteral("x"), mtInformation, {mbOK}), mrCancel);
     EXPECT_FALSE(nada.concluido());
     EXPECT_EQ(nada.erro(), QStringLiteral("the dialog stayed open after the action"));
 }
