@@ -238,5 +238,54 @@ TEST(DownloadLCRServidorDeathTest, ASignalEndsTheSigningRunsCrlUpdateAtOnce) {
         ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
 
+
+// SIGTERM while the program's download dialog is open (the Qt runner, the
+// real dialog): the dialog closes, the transfer ends, no further dialog or
+// request comes, nothing is installed, and the program's wait for given-up
+// work at its end takes moments, not the distribution point's time.
+TEST(DownloadLCRServidorDeathTest, ASignalWhileTheDownloadDialogIsOpenEndsTheProgramAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+            LoopbackHttpServer servidor;
+            for (const auto& [caminho, arquivo] :
+                 {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
+                  {"/raiz.crl", "root-ca.crl"}}) {
+                const std::string corpo = lerTudo(pki(arquivo));
+                servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
+            }
+            Arvore arvore(servidor.port());
+            TOrvCertificado pessoa(arvore.pessoa());
+            std::vector<TOrvCertificado*> caminho;
+            for (const auto& e : pessoa.getCadeia()) caminho.push_back(e.get());
+            orv::ui::EncerramentoPorSinal encerramento;
+            Relogio::time_point sinalEm{};
+            std::thread matador([&servidor, &sinalEm] {
+                const auto limite = Relogio::now() + 20s;
+                while (servidor.requestCount() == 0 && Relogio::now() < limite) std::this_thread::sleep_for(10ms);
+                sinalEm = Relogio::now();
+                ::kill(::getpid(), SIGTERM);
+            });
+            const ServicosVerificacao servicos = ServicosVerificacao{}.completo();
+            const BalancoLCR balanco =
+                atualizarLCRsCaminho(caminho, [&](TOrvCertificado& c) { servicos.baixarLCR(nullptr, c); });
+            orv::ui::aguardarTarefasPendentes();
+            matador.join();
+            const auto depoisDoSinal = Relogio::now() - sinalEm;
+            servidor.stop();
+            if (depoisDoSinal > 5s) {
+                std::cerr << "the program's end waited for the download\n";
+                std::_Exit(1);
+            }
+            if (servidor.requestCount() != 1u || Arvore::lcrsInstaladas() != 0u || balanco.instaladas != 0) {
+                std::cerr << "requests " << servidor.requestCount() << ", installed " << Arvore::lcrsInstaladas() << '\n';
+                std::_Exit(1);
+            }
+            std::_Exit(encerramento.status(0));
+        },
+        ::testing::ExitedWithCode(128 + SIGTERM), "");
+}
+
 }  // namespace
 }  // namespace orv::desktop::ui
