@@ -61,6 +61,29 @@ std::string lerTudo(const fs::path& arquivo) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Valid lists at the distribution point, sent a few bytes at a time (about
+// 24 s each): a download left alone would install them.
+void servirListasDevagar(LoopbackHttpServer& servidor) {
+    for (const auto& [caminho, arquivo] :
+         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
+          {"/raiz.crl", "root-ca.crl"}}) {
+        const std::string corpo = lerTudo(pki(arquivo));
+        servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
+    }
+}
+
+// SIGTERM to this process from outside the window's thread once the
+// distribution point got its first request (or after 20 s); `quando` says
+// when it was sent.
+std::thread sigtermAoPrimeiroPedido(const LoopbackHttpServer& servidor, Relogio::time_point& quando) {
+    return std::thread([&servidor, &quando] {
+        const auto limite = Relogio::now() + 20s;
+        while (servidor.requestCount() == 0 && Relogio::now() < limite) std::this_thread::sleep_for(10ms);
+        quando = Relogio::now();
+        ::kill(::getpid(), SIGTERM);
+    });
+}
+
 // OrvSignerCOM registered in a state tree of its own, the test PKI's root in
 // "ROOT", its intermediate in "CA" without any CRL, ee-person in "MY"; the
 // distribution points (lcr.teste.orv.example) go to `porta` on 127.0.0.1,
@@ -147,14 +170,7 @@ private:
 TEST(DownloadLCRServidor, CancellingEachDownloadInstallsNothingAndSaysSoAtOnce) {
     orv::idioma::IdiomaAtual = orv::idioma::Portugues;
     LoopbackHttpServer servidor;
-    // Valid lists, sent a few bytes at a time: a download left alone would
-    // install them.
-    for (const auto& [caminho, arquivo] :
-         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
-          {"/raiz.crl", "root-ca.crl"}}) {
-        const std::string corpo = lerTudo(pki(arquivo));
-        servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
-    }
+    servirListasDevagar(servidor);
     Arvore arvore(servidor.port());
 
     TOrvCertificado pessoa(arvore.pessoa());
@@ -204,22 +220,14 @@ TEST(DownloadLCRServidorDeathTest, ASignalEndsTheSigningRunsCrlUpdateAtOnce) {
     EXPECT_EXIT(
         {
             LoopbackHttpServer servidor;
-            for (const auto& [caminho, arquivo] :
-                 {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
-                  {"/raiz.crl", "root-ca.crl"}}) {
-                const std::string corpo = lerTudo(pki(arquivo));
-                servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
-            }
+            servirListasDevagar(servidor);
             Arvore arvore(servidor.port());
             TOrvCertificado pessoa(arvore.pessoa());
             orv::ui::EncerramentoPorSinal encerramento;
             // The signal comes from outside once the download reached the
             // distribution point.
-            std::thread matador([&servidor] {
-                const auto limite = Relogio::now() + 20s;
-                while (servidor.requestCount() == 0 && Relogio::now() < limite) std::this_thread::sleep_for(10ms);
-                ::kill(::getpid(), SIGTERM);
-            });
+            Relogio::time_point sinalEm{};
+            std::thread matador = sigtermAoPrimeiroPedido(servidor, sinalEm);
             const auto inicio = Relogio::now();
             atualizarLCRs(pessoa);
             const auto duracao = Relogio::now() - inicio;
@@ -249,24 +257,14 @@ TEST(DownloadLCRServidorDeathTest, ASignalWhileTheDownloadDialogIsOpenEndsThePro
         {
             orv::idioma::IdiomaAtual = orv::idioma::Portugues;
             LoopbackHttpServer servidor;
-            for (const auto& [caminho, arquivo] :
-                 {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
-                  {"/raiz.crl", "root-ca.crl"}}) {
-                const std::string corpo = lerTudo(pki(arquivo));
-                servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
-            }
+            servirListasDevagar(servidor);
             Arvore arvore(servidor.port());
             TOrvCertificado pessoa(arvore.pessoa());
             std::vector<TOrvCertificado*> caminho;
             for (const auto& e : pessoa.getCadeia()) caminho.push_back(e.get());
             orv::ui::EncerramentoPorSinal encerramento;
             Relogio::time_point sinalEm{};
-            std::thread matador([&servidor, &sinalEm] {
-                const auto limite = Relogio::now() + 20s;
-                while (servidor.requestCount() == 0 && Relogio::now() < limite) std::this_thread::sleep_for(10ms);
-                sinalEm = Relogio::now();
-                ::kill(::getpid(), SIGTERM);
-            });
+            std::thread matador = sigtermAoPrimeiroPedido(servidor, sinalEm);
             const ServicosVerificacao servicos = ServicosVerificacao{}.completo();
             const BalancoLCR balanco =
                 atualizarLCRsCaminho(caminho, [&](TOrvCertificado& c) { servicos.baixarLCR(nullptr, c); });
