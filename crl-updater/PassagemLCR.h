@@ -14,9 +14,9 @@
 // below) stops at its next step or, during a download, within a moment of
 // the cancel (the server's transfer asks the thread's network cancellation
 // scope, which the pass installs over the cancel check): nothing is installed
-// after it, and the log says the pass was interrupted before row 7. The server checks every CRL it
-// downloads: a list that does not verify against its issuer is refused there
-// and never installed.
+// after it, and the log says the pass was interrupted before row 7. The
+// server checks every CRL it downloads: a list that does not verify against
+// its issuer is refused there and never installed.
 
 #include <functional>
 #include <optional>

@@ -47,12 +47,8 @@ public:
     explicit ArvoreLCR(bool comServidor = true) {
         tree_.set("ORVSIGNER_PROGRAM_DIR", programa());
         fs::create_directories(programa());
-        // The distribution points are reached directly, never through a
-        // proxy the machine may name.
-        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            tree_.set(v, "");
-        tree_.set("no_proxy", "*");
-        tree_.set("NO_PROXY", "*");
+        // The distribution points are reached directly.
+        tree_.semProxy();
         tree_.set("ORVSIGNER_NET_CONNECTED", "1");
         if (!comServidor) return;
         const auto r = orv::testing::executarProcesso({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});

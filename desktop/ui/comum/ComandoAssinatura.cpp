@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProgressDialog>
@@ -360,7 +359,7 @@ void ComandoAssinatura::confirmarSobrescrita(const QString& arquivo, const QStri
     // "Sim" replaces the file the link leads to: the question names it.
     QString alvo;
     if (info.isSymLink())
-        alvo = info.exists() ? info.canonicalFilePath() : info.absoluteDir().absoluteFilePath(info.symLinkTarget());
+        alvo = info.exists() ? info.canonicalFilePath() : info.symLinkTarget();  // (an absolute path)
     const int r = caixa_.MessageDlg(textoSobrescrita(saida, alvo), orv::ui::mtConfirmation, {mbYes, mbNo});
     if (r != orv::ui::mrYes) throw ProcessoCancelado::assinatura();
 }

@@ -46,6 +46,15 @@ public:
     std::filesystem::path machineDir() const { return root_ / "machine"; }
     std::filesystem::path configDir() const { return root_ / "config"; }
 
+    // Network transfers go straight to their hosts, never through a proxy the
+    // machine names.
+    void semProxy() {
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            set(v, "");
+        set("no_proxy", "*");
+        set("NO_PROXY", "*");
+    }
+
     // Sets another variable for the lifetime of this tree.
     void set(const std::string& name, const std::filesystem::path& value) {
         if (!saved_.count(name)) {

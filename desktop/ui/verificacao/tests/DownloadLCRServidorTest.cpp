@@ -61,17 +61,6 @@ std::string lerTudo(const fs::path& arquivo) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Valid lists at the distribution point, sent a few bytes at a time (about
-// 24 s each): a download left alone would install them.
-void servirListasDevagar(LoopbackHttpServer& servidor) {
-    for (const auto& [caminho, arquivo] :
-         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
-          {"/raiz.crl", "root-ca.crl"}}) {
-        const std::string corpo = lerTudo(pki(arquivo));
-        servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
-    }
-}
-
 // SIGTERM to this process from outside the window's thread once the
 // distribution point got its first request (or after 20 s); `quando` says
 // when it was sent.
@@ -91,10 +80,7 @@ std::thread sigtermAoPrimeiroPedido(const LoopbackHttpServer& servidor, Relogio:
 class Arvore {
 public:
     explicit Arvore(std::uint16_t porta) {
-        for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            tree_.set(v, "");
-        tree_.set("no_proxy", "*");
-        tree_.set("NO_PROXY", "*");
+        tree_.semProxy();
         tree_.set("ORVSIGNER_NET_CONNECT_TO", "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(porta));
         const auto r = orv::testing::executarProcesso({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});
         if (r.codigo != 0) throw std::runtime_error("orv-regsvr failed: " + r.saida);
@@ -122,6 +108,34 @@ private:
     orv::testing::TempStateTree tree_;
     std::string pessoa_;
 };
+
+// A distribution point on 127.0.0.1 that sends the test PKI's valid lists a
+// few bytes at a time (about 24 s each: a download left alone would install
+// them), the state tree that reaches it, and ee-person with its path.
+struct CaminhoLento {
+    CaminhoLento() {
+        for (const auto& [endereco, arquivo] :
+             {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
+              {"/raiz.crl", "root-ca.crl"}}) {
+            const std::string corpo = lerTudo(pki(arquivo));
+            servidor.serve(endereco, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
+        }
+        for (const auto& e : pessoa.getCadeia()) caminho.push_back(e.get());
+    }
+
+    LoopbackHttpServer servidor;
+    Arvore arvore{servidor.port()};
+    TOrvCertificado pessoa{arvore.pessoa()};
+    std::vector<TOrvCertificado*> caminho;
+};
+
+// In a death test's process: ends it with 1 (the reason on stderr) unless
+// the distribution point had its one request and no list was installed.
+void exigirUmPedidoENadaInstalado(const LoopbackHttpServer& servidor) {
+    if (servidor.requestCount() == 1u && Arvore::lcrsInstaladas() == 0u) return;
+    std::cerr << "requests " << servidor.requestCount() << ", installed " << Arvore::lcrsInstaladas() << '\n';
+    std::_Exit(1);
+}
 
 // Runs each download dialog for real and closes it as soon as its download
 // reached the distribution point: the first by its "Cancelar", the next ones
@@ -169,21 +183,15 @@ private:
 
 TEST(DownloadLCRServidor, CancellingEachDownloadInstallsNothingAndSaysSoAtOnce) {
     orv::idioma::IdiomaAtual = orv::idioma::Portugues;
-    LoopbackHttpServer servidor;
-    servirListasDevagar(servidor);
-    Arvore arvore(servidor.port());
-
-    TOrvCertificado pessoa(arvore.pessoa());
-    std::vector<TOrvCertificado*> caminho;
-    for (const auto& e : pessoa.getCadeia()) caminho.push_back(e.get());
-    ASSERT_EQ(caminho.size(), 3u);
+    CaminhoLento c;
+    ASSERT_EQ(c.caminho.size(), 3u);
 
     // The program's own download: its dialog, run by the modal runner.
     const ServicosVerificacao servicos = ServicosVerificacao{}.completo();
-    ExecutorCancelando executor(servidor);
+    ExecutorCancelando executor(c.servidor);
     orv::ui::definirExecutorModal(&executor);
     const BalancoLCR balanco =
-        atualizarLCRsCaminho(caminho, [&](TOrvCertificado& c) { servicos.baixarLCR(nullptr, c); });
+        atualizarLCRsCaminho(c.caminho, [&](TOrvCertificado& e) { servicos.baixarLCR(nullptr, e); });
     const QString mensagem = textoBalancoLCR(balanco);
     const auto mensagemEm = Relogio::now();
     orv::ui::definirExecutorModal(nullptr);
@@ -203,13 +211,12 @@ TEST(DownloadLCRServidor, CancellingEachDownloadInstallsNothingAndSaysSoAtOnce) 
     const auto espera = Relogio::now();
     orv::ui::aguardarTarefasPendentes();
     EXPECT_LT(Relogio::now() - espera, 2s) << "a cancelled download went on";
-    EXPECT_EQ(servidor.requestCount(), 2u) << "a request was sent after a cancel";
+    EXPECT_EQ(c.servidor.requestCount(), 2u) << "a request was sent after a cancel";
     // Nothing is left that could install a list once the server is gone.
-    servidor.stop();
+    c.servidor.stop();
     EXPECT_EQ(Arvore::lcrsInstaladas(), 0u);
-    EXPECT_EQ(pessoa.existeCRL(), -705);
+    EXPECT_EQ(c.pessoa.existeCRL(), -705);
 }
-
 
 // The signing run's own update of the path's lists (no dialog, on the
 // window's thread): a signal during a slow download ends it within moments,
@@ -219,33 +226,26 @@ TEST(DownloadLCRServidorDeathTest, ASignalEndsTheSigningRunsCrlUpdateAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            LoopbackHttpServer servidor;
-            servirListasDevagar(servidor);
-            Arvore arvore(servidor.port());
-            TOrvCertificado pessoa(arvore.pessoa());
+            CaminhoLento c;
             orv::ui::EncerramentoPorSinal encerramento;
             // The signal comes from outside once the download reached the
             // distribution point.
             Relogio::time_point sinalEm{};
-            std::thread matador = sigtermAoPrimeiroPedido(servidor, sinalEm);
+            std::thread matador = sigtermAoPrimeiroPedido(c.servidor, sinalEm);
             const auto inicio = Relogio::now();
-            atualizarLCRs(pessoa);
+            atualizarLCRs(c.pessoa);
             const auto duracao = Relogio::now() - inicio;
             matador.join();
-            servidor.stop();
+            c.servidor.stop();
             if (duracao > 5s) {
                 std::cerr << "the update outlived the signal\n";
                 std::_Exit(1);
             }
-            if (servidor.requestCount() != 1u || Arvore::lcrsInstaladas() != 0u) {
-                std::cerr << "requests " << servidor.requestCount() << ", installed " << Arvore::lcrsInstaladas() << '\n';
-                std::_Exit(1);
-            }
+            exigirUmPedidoENadaInstalado(c.servidor);
             std::_Exit(encerramento.status(0));
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
 }
-
 
 // SIGTERM while the program's download dialog is open (the Qt runner, the
 // real dialog): the dialog closes, the transfer ends, no further dialog or
@@ -256,30 +256,26 @@ TEST(DownloadLCRServidorDeathTest, ASignalWhileTheDownloadDialogIsOpenEndsThePro
     EXPECT_EXIT(
         {
             orv::idioma::IdiomaAtual = orv::idioma::Portugues;
-            LoopbackHttpServer servidor;
-            servirListasDevagar(servidor);
-            Arvore arvore(servidor.port());
-            TOrvCertificado pessoa(arvore.pessoa());
-            std::vector<TOrvCertificado*> caminho;
-            for (const auto& e : pessoa.getCadeia()) caminho.push_back(e.get());
+            CaminhoLento c;
             orv::ui::EncerramentoPorSinal encerramento;
             Relogio::time_point sinalEm{};
-            std::thread matador = sigtermAoPrimeiroPedido(servidor, sinalEm);
+            std::thread matador = sigtermAoPrimeiroPedido(c.servidor, sinalEm);
             const ServicosVerificacao servicos = ServicosVerificacao{}.completo();
             const BalancoLCR balanco =
-                atualizarLCRsCaminho(caminho, [&](TOrvCertificado& c) { servicos.baixarLCR(nullptr, c); });
+                atualizarLCRsCaminho(c.caminho, [&](TOrvCertificado& e) { servicos.baixarLCR(nullptr, e); });
             orv::ui::aguardarTarefasPendentes();
             matador.join();
             const auto depoisDoSinal = Relogio::now() - sinalEm;
-            servidor.stop();
+            c.servidor.stop();
             if (depoisDoSinal > 5s) {
                 std::cerr << "the program's end waited for the download\n";
                 std::_Exit(1);
             }
-            if (servidor.requestCount() != 1u || Arvore::lcrsInstaladas() != 0u || balanco.instaladas != 0) {
-                std::cerr << "requests " << servidor.requestCount() << ", installed " << Arvore::lcrsInstaladas() << '\n';
+            if (balanco.instaladas != 0) {
+                std::cerr << "the message counts a list installed\n";
                 std::_Exit(1);
             }
+            exigirUmPedidoENadaInstalado(c.servidor);
             std::_Exit(encerramento.status(0));
         },
         ::testing::ExitedWithCode(128 + SIGTERM), "");
