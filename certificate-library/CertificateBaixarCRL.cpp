@@ -299,13 +299,15 @@ int Certificate::baixarCRL() {
         const auto emissor = emissorDe(contexto_, cadeiaContextos_);
         if (!emissor) return StatusDownload::FALHA;
         // A download given up while its answer came whole installs nothing:
-        // the caller may already have told its user so.
-        if (net::CancelScope::cancelRequested()) return StatusDownload::FALHA;
-        if (instalar(bytes, *emissor) == Instalacao::Instalada) return StatusCertificado::OK;
-        const std::vector<std::uint8_t> der = crlPem(corpo);
-        if (der.empty()) return StatusDownload::FALHA;
-        if (net::CancelScope::cancelRequested()) return StatusDownload::FALHA;
-        return instalar(der, *emissor) == Instalacao::Instalada ? StatusCertificado::OK : StatusDownload::FALHA;
+        // the caller may already have told its user so. The install runs
+        // under the caller's cancel, which waits for one under way.
+        const std::vector<std::uint8_t> pem = crlPem(corpo);
+        Instalacao feita = Instalacao::Recusada;
+        const bool semDesistencia = net::CancelScope::runUnlessCancelled([&] {
+            feita = instalar(bytes, *emissor);
+            if (feita != Instalacao::Instalada && !pem.empty()) feita = instalar(pem, *emissor);
+        });
+        return semDesistencia && feita == Instalacao::Instalada ? StatusCertificado::OK : StatusDownload::FALHA;
     } catch (const std::bad_alloc&) {
         return StatusCertificado::SEM_MEMORIA;
     } catch (const std::exception&) {

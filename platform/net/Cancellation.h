@@ -15,10 +15,17 @@
 //
 // Scopes nest: while an inner scope lives, the outer ones still count. A
 // scope must be destroyed on the thread that made it, innermost first.
+//
+// A step that must not happen once its owner has given the work up (a CRL
+// written into a store) runs through runUnlessCancelled. An owner that needs
+// to know, when its cancel returns, that no such step is still to come makes
+// the scope with a settle lock and sets its flag while holding that lock: the
+// step then either ended before the flag was set or never runs.
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace orv::net {
 
@@ -30,6 +37,8 @@ public:
     // `cancelled` is asked on this thread only; it must be cheap (an atomic
     // flag). An empty check never says stop.
     explicit CancelScope(std::function<bool()> cancelled);
+    // The same, with the lock the owner holds while it says stop.
+    CancelScope(std::function<bool()> cancelled, std::mutex& settle);
     ~CancelScope();
     CancelScope(const CancelScope&) = delete;
     CancelScope& operator=(const CancelScope&) = delete;
@@ -37,6 +46,12 @@ public:
     // True when a scope of the calling thread says stop. A check that
     // throws counts as stop: nobody can say the answer is still wanted.
     static bool cancelRequested() noexcept;
+
+    // Runs `step` when no scope of the calling thread says stop, holding the
+    // settle locks of those scopes (innermost first) from the checks to the
+    // step's end; false when it did not run. `step` must be short and must
+    // not wait for the thread of any scope's owner.
+    static bool runUnlessCancelled(const std::function<void()>& step);
 
     struct Link;
 

@@ -20,10 +20,16 @@ struct Tarefa::Estado final : ControleTarefa {
     std::mutex trava;
     Tarefa* dono = nullptr;
     std::atomic<bool> cancelamento{false};
+    std::mutex travaDoCancelamento;
     std::atomic<bool> terminou{false};
     std::thread linha;
 
     bool cancelado() const override { return cancelamento.load(); }
+    std::mutex& travaCancelamento() override { return travaDoCancelamento; }
+    void cancelar() {
+        std::lock_guard<std::mutex> g(travaDoCancelamento);
+        cancelamento = true;
+    }
     void progresso(int feito, int total) override {
         std::lock_guard<std::mutex> g(trava);
         if (!dono) return;
@@ -94,7 +100,7 @@ Tarefa::~Tarefa() {
         std::lock_guard<std::mutex> g(estado_->trava);
         estado_->dono = nullptr;
     }
-    estado_->cancelamento = true;
+    estado_->cancelar();
     if (estado_->linha.joinable()) {
         if (estado_->terminou.load()) estado_->linha.join();
         else pendentes().guardar(estado_);
@@ -124,7 +130,7 @@ void Tarefa::start() {
     });
 }
 
-void Tarefa::cancel() { estado_->cancelamento = true; }
+void Tarefa::cancel() { estado_->cancelar(); }
 
 bool Tarefa::canceladaPedida() const { return estado_->cancelamento.load(); }
 

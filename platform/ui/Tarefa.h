@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace orv::ui {
 
@@ -37,6 +38,10 @@ class ControleTarefa {
 public:
     virtual ~ControleTarefa() = default;
     virtual bool cancelado() const = 0;
+    // The lock the task's cancel is made under: a step the work runs while
+    // holding it and seeing no cancel ends before cancel() returns (a cancel
+    // made meanwhile waits for it); after cancel() no such step begins.
+    virtual std::mutex& travaCancelamento() = 0;
     // `feito` of `total` steps; delivered to the task's thread in order.
     virtual void progresso(int feito, int total) = 0;
 };

@@ -143,9 +143,12 @@ void TfrmDownloadLCR::Timer1Timer() {
         // The server's transfer runs on this thread and asks this scope as
         // it waits: a cancelled download ends within a moment, sends no
         // further request and installs nothing, and the program's end does
-        // not wait for a slow distribution point. The control outlives the
-        // work (its thread keeps it).
-        const orv::net::CancelScope desistencia([&controle] { return controle.cancelado(); });
+        // not wait for a slow distribution point. An install already under
+        // way when the window closes ends before the close returns, so what
+        // the caller then counts is what the store holds. The control
+        // outlives the work (its thread keeps it).
+        const orv::net::CancelScope desistencia([&controle] { return controle.cancelado(); },
+                                                controle.travaCancelamento());
         const int r = baixar();
         return orv::ui::ResultadoTarefa{r == 1 ? orv::ui::DesfechoTarefa::Sucesso : orv::ui::DesfechoTarefa::Falha, r,
                                         {}};

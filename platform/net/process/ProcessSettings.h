@@ -8,6 +8,8 @@
 //
 // Safe to use from any thread. Nothing here throws.
 
+#include <mutex>
+
 #include "platform/net/ErrorDialog.h"
 
 namespace orv::net::process {
@@ -31,10 +33,12 @@ int connectivityOverride() noexcept;
 // One cancellation check of a thread (CancelScope of Cancellation.h). `ask`
 // is the code of the copy of platform/net that installed it, so another copy
 // calls it without knowing how that copy keeps its check; `outer` is the
-// scope it nests in (null: none).
+// scope it nests in (null: none); `settle` is the lock under which the
+// scope's owner says stop (null: none).
 struct CancelLink {
     bool (*ask)(const CancelLink* self) noexcept;
     const CancelLink* outer;
+    std::mutex* settle;
 };
 // The innermost check of the calling thread (null: none), and its change.
 const CancelLink* threadCancelLink() noexcept;

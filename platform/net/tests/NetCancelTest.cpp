@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -120,6 +121,62 @@ TEST(NetCancelScope, CountsOnItsThreadWhileItLivesWithItsOuterScopes) {
         EXPECT_TRUE(CancelScope::cancelRequested());
     }
     EXPECT_FALSE(CancelScope::cancelRequested());
+}
+
+// A step that must not follow a cancel runs only while no scope says stop.
+TEST(NetCancelScope, AStepRunsOnlyWhileNoScopeSaysStop) {
+    struct Caso {
+        const char* nome;
+        bool outer, inner;  // what each scope says
+        bool runs;
+    };
+    for (const Caso& c : {Caso{"neither", false, false, true}, Caso{"inner", false, true, false},
+                          Caso{"outer", true, false, false}}) {
+        CancelScope outer([&] { return c.outer; });
+        std::mutex lock;
+        CancelScope inner([&] { return c.inner; }, lock);
+        bool ran = false;
+        EXPECT_EQ(CancelScope::runUnlessCancelled([&] { ran = true; }), c.runs) << c.nome;
+        EXPECT_EQ(ran, c.runs) << c.nome;
+        EXPECT_TRUE(lock.try_lock()) << c.nome << ": the settle lock is released";
+        lock.unlock();
+    }
+    bool ran = false;
+    EXPECT_TRUE(CancelScope::runUnlessCancelled([&] { ran = true; })) << "no scope at all";
+    EXPECT_TRUE(ran);
+}
+
+// An owner that says stop under the settle lock waits for a step under way,
+// and no step begins after its cancel has returned.
+TEST(NetCancelScope, ACancelUnderTheSettleLockWaitsForTheStepUnderWay) {
+    std::mutex settle;
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> inStep{false};
+    std::atomic<bool> stepEnded{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> laterSteps{0};
+    std::atomic<bool> cancelReturned{false};
+    std::thread worker([&] {
+        CancelScope scope([&] { return cancelled.load(); }, settle);
+        CancelScope::runUnlessCancelled([&] {
+            inStep = true;
+            while (!release) std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(50ms);
+            stepEnded = true;
+        });
+        while (!cancelReturned) std::this_thread::sleep_for(1ms);
+        if (CancelScope::runUnlessCancelled([&] { ++laterSteps; })) ++laterSteps;
+    });
+    while (!inStep) std::this_thread::sleep_for(1ms);
+    release = true;
+    {
+        std::lock_guard<std::mutex> g(settle);
+        cancelled = true;
+    }
+    cancelReturned = true;
+    EXPECT_TRUE(stepEnded) << "the cancel returned while the step still ran";
+    worker.join();
+    EXPECT_EQ(laterSteps, 0) << "a step began after the cancel";
 }
 
 // Without a scope that says stop, the exchange is untouched: the answer comes.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/ui/Tarefa.h"
@@ -125,6 +126,37 @@ TEST(Tarefa, ASuccessThatCameDespiteTheCancelIsKept) {
     liberar.set_value();
     ASSERT_TRUE(fim.wait(5000));
     EXPECT_EQ(fim.first().first().value<ResultadoTarefa>().desfecho, DesfechoTarefa::Sucesso);
+}
+
+// A step the work runs under the cancel's lock is either whole before the
+// cancel returns or never begun after it (a CRL written into a store).
+TEST(Tarefa, ACancelWaitsForAStepUnderItsLockAndNoStepBeginsAfterIt) {
+    std::atomic<bool> noPasso{false};
+    std::atomic<bool> passoFeito{false};
+    std::atomic<bool> cancelFeito{false};
+    std::atomic<bool> passoDepois{false};
+    Tarefa tarefa([&](ControleTarefa& c) {
+        {
+            std::lock_guard<std::mutex> g(c.travaCancelamento());
+            if (!c.cancelado()) {
+                noPasso = true;
+                std::this_thread::sleep_for(100ms);
+                passoFeito = true;
+            }
+        }
+        while (!cancelFeito) std::this_thread::sleep_for(1ms);
+        std::lock_guard<std::mutex> g(c.travaCancelamento());
+        if (!c.cancelado()) passoDepois = true;
+        return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
+    });
+    QSignalSpy fim(&tarefa, &Tarefa::finished);
+    tarefa.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return noPasso.load(); }, 5000));
+    tarefa.cancel();
+    EXPECT_TRUE(passoFeito) << "the cancel returned while the step was under way";
+    cancelFeito = true;
+    ASSERT_TRUE(fim.wait(5000));
+    EXPECT_FALSE(passoDepois) << "a step began after the cancel";
 }
 
 TEST(Tarefa, DestroyedWhileRunningNeverReachesItsOwner) {
