@@ -15,13 +15,21 @@
 
 namespace orv::crypt::testing {
 
-// `pki` is the folder the fixture script wrote (ORV_TEST_PKI_DIR).
-inline void confiarNaPkiDeTeste(const std::filesystem::path& pki) {
+// The chain only: the root in "ROOT", the intermediate in "CA", and no CRL
+// (for the tests of what happens while a list is missing). `pki` is the
+// folder the fixture script wrote (ORV_TEST_PKI_DIR).
+inline void confiarNaCadeiaDeTeste(const std::filesystem::path& pki) {
     TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
     CertificateStore::open(StoreScope::CurrentUser, "ROOT")
         .add(CertificateContext::fromFile(pki / "root-ca.der"), AddDisposition::UseExisting);
+    CertificateStore::open(StoreScope::CurrentUser, "CA")
+        .add(CertificateContext::fromFile(pki / "intermediate-ca.der"), AddDisposition::UseExisting);
+}
+
+// The chain and both current CRLs.
+inline void confiarNaPkiDeTeste(const std::filesystem::path& pki) {
+    confiarNaCadeiaDeTeste(pki);
     CertificateStore ca = CertificateStore::open(StoreScope::CurrentUser, "CA");
-    ca.add(CertificateContext::fromFile(pki / "intermediate-ca.der"), AddDisposition::UseExisting);
     ca.addCrl(CrlContext::fromFile(pki / "intermediate-ca.crl"), AddDisposition::Always);
     ca.addCrl(CrlContext::fromFile(pki / "root-ca.crl"), AddDisposition::Always);
 }

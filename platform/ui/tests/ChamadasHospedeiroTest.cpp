@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -130,6 +131,20 @@ Roteiro::Acao botao(const char* nome) {
 
 class ChamadasHospedeiroTest : public ::testing::Test {
 protected:
+    // A new RSA key on `token` (whose PIN is `pin`) with a certificate for
+    // `titular`, imported into "MY".
+    CertificateContext certificadoNoCartao(orv::crypt::testing::SoftToken& token, const std::string& pin,
+                                           const std::string& titular, const std::string& serie) {
+        const auto [chave, cert] = orv::crypt::testing::makeKeyAndCertificate(
+            arvore.root() / "chave", "RSA", "/C=BR/O=Teste/CN=" + titular, serie);
+        token.add(chave, cert, "01", "titular");
+        const Secret segredo{std::string(pin)};
+        const auto achados = Pkcs11KeyProvider::importCertificates(orv::crypt::testing::SoftHsmModule, &segredo,
+                                                                   StoreScope::CurrentUser, "MY");
+        if (achados.size() != 1u) throw std::runtime_error("the card's certificate was not imported");
+        return achados[0].certificate;
+    }
+
     orv::testing::TempStateTree arvore;
     ChamadasHospedeiro chamadas{TextosHospedeiro{}};
 };
@@ -252,14 +267,7 @@ TEST_F(ChaveCifrada, CancelIsACancellation) {
 TEST_F(ChamadasHospedeiroTest, TokenPinWindowNamesLabelSerialAndCertificate) {
     if (!fs::exists(orv::crypt::testing::SoftHsmModule)) GTEST_SKIP() << "SoftHSM2 is not installed";
     orv::crypt::testing::SoftToken token(arvore, "Cartao Janela", "pin-certo-6620");
-    const auto [chave, cert] = orv::crypt::testing::makeKeyAndCertificate(arvore.root() / "chave", "RSA",
-                                                             "/C=BR/O=Teste/CN=TITULAR DA JANELA", "4242");
-    token.add(chave, cert, "01", "titular");
-    const Secret pin(std::string("pin-certo-6620"));
-    const auto achados = Pkcs11KeyProvider::importCertificates(orv::crypt::testing::SoftHsmModule, &pin,
-                                                               StoreScope::CurrentUser, "MY");
-    ASSERT_EQ(achados.size(), 1u);
-    const CertificateContext certificado = achados[0].certificate;
+    const CertificateContext certificado = certificadoNoCartao(token, "pin-certo-6620", "TITULAR DA JANELA", "4242");
 
     Roteiro roteiro({digitarEConfirmar("pin-errado-1"), digitarEConfirmar("pin-certo-6620")});
     PrivateKey k = KeyProvider::acquire(certificado);
@@ -488,14 +496,7 @@ INSTANTIATE_TEST_SUITE_P(Pedidos, DepoisDoLaco, ::testing::Values(Pedido::Senha,
 TEST_F(ChamadasHospedeiroTest, TokenPinOfGivenUpWorkSpendsNoTryOfTheCard) {
     if (!fs::exists(orv::crypt::testing::SoftHsmModule)) GTEST_SKIP() << "SoftHSM2 is not installed";
     orv::crypt::testing::SoftToken token(arvore, "Cartao Desistido", "pin-certo-3183");
-    const auto [chave, cert] = orv::crypt::testing::makeKeyAndCertificate(arvore.root() / "chave", "RSA",
-                                                                          "/C=BR/O=Teste/CN=TITULAR DESISTIDO", "4243");
-    token.add(chave, cert, "01", "titular");
-    const Secret pin(std::string("pin-certo-3183"));
-    const auto achados = Pkcs11KeyProvider::importCertificates(orv::crypt::testing::SoftHsmModule, &pin,
-                                                               StoreScope::CurrentUser, "MY");
-    ASSERT_EQ(achados.size(), 1u);
-    const CertificateContext certificado = achados[0].certificate;
+    const CertificateContext certificado = certificadoNoCartao(token, "pin-certo-3183", "TITULAR DESISTIDO", "4243");
     {
         Roteiro roteiro({digitarEConfirmar("pin-certo-3183")});  // would answer, were a window shown
         std::atomic<bool> respondida{false};

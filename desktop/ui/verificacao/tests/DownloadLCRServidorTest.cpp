@@ -37,7 +37,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CertificateStore.h"
-#include "platform/crypt/TrustGate.h"
+#include "platform/crypt/testing/PkiDeTeste.h"
 #include "platform/net/testing/LoopbackHttpServer.h"
 #include "platform/os/testing/Executar.h"
 #include "platform/os/testing/TempStateTree.h"
@@ -85,11 +85,7 @@ public:
         const auto r = orv::testing::executarProcesso({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});
         if (r.codigo != 0) throw std::runtime_error("orv-regsvr failed: " + r.saida);
         using namespace orv::crypt;
-        TrustGate::Scoped aceitar([](const CertificateContext&, StoreScope) { return true; });
-        CertificateStore::open(StoreScope::CurrentUser, "ROOT")
-            .add(CertificateContext::fromFile(pki("root-ca.der")), AddDisposition::UseExisting);
-        CertificateStore::open(StoreScope::CurrentUser, "CA")
-            .add(CertificateContext::fromFile(pki("intermediate-ca.der")), AddDisposition::UseExisting);
+        orv::crypt::testing::confiarNaCadeiaDeTeste(ORV_TEST_PKI_DIR);
         pessoa_ = CertificateStore::open(StoreScope::CurrentUser, "MY")
                       .add(CertificateContext::fromFile(pki("ee-person.der")), AddDisposition::UseExisting)
                       .thumbprint();
