@@ -29,7 +29,11 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
+    // Watches every window of the program (while `janela` is visible), or stops.
+    void vigiar(bool sim);
+
     QWidget& janela_;
+    bool vigiando_ = false;
 };
 
 }  // namespace orv::desktop::ui

@@ -15,7 +15,8 @@
 // result 2. The worker thread holds a network cancellation scope over the
 // task's flag (platform/net/Cancellation.h), so the server's transfer ends
 // within a moment of the cancel, no further request is sent and nothing is
-// installed; what it returns reaches nothing of the caller. No local event
+// installed after it (an install under way when the window closes ends
+// before the close returns); what it returns reaches nothing of the caller. No local event
 // loop runs besides the modal one: nothing can close the caller's window
 // under the work.
 //
