@@ -23,6 +23,7 @@
 #include "ArvoreLCR.h"
 #include "crl-updater/PassagemLCR.h"
 #include "crl-updater/TextosLCR.h"
+#include "platform/crypt/testing/LcrsLentas.h"
 #include "platform/net/testing/LoopbackHttpServer.h"
 
 namespace orv::lcr::testes {
@@ -30,24 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using orv::net::testing::LoopbackHttpServer;
-using orv::net::testing::Response;
 using Relogio = std::chrono::steady_clock;
-
-// How long the slow distribution point takes for the whole list.
-constexpr auto kLentidao = 24s;
-constexpr auto kPasso = 600ms;
-
-// Both distribution points of the test PKI send their (valid) list a few
-// bytes at a time: a download left alone would install it.
-void servirDevagar(LoopbackHttpServer& servidor) {
-    for (const auto& [caminho, arquivo] :
-         {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
-          {"/raiz.crl", "root-ca.crl"}}) {
-        const std::string corpo = lerTudo(pki(arquivo));
-        const std::size_t passos = static_cast<std::size_t>(kLentidao / kPasso);
-        servidor.serve(caminho, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / passos), kPasso));
-    }
-}
 
 // The messages of the log, without their date prefix.
 std::vector<std::string> mensagensDoLog() {
@@ -68,7 +52,7 @@ bool contem(const std::vector<std::string>& v, const std::string& prefixo) {
 TEST(InterrupcaoLCR, AGivenUpPassEndsItsDownloadAtOnceAndInstallsNothing) {
     ArvoreLCR arvore;
     LoopbackHttpServer servidor;
-    servirDevagar(servidor);
+    orv::crypt::testing::servirLcrsDevagar(servidor, ORV_TEST_PKI_DIR);
     arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO",
                         "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
     const LogLCR log(relogioFixo);
@@ -163,7 +147,7 @@ TEST_P(SinalNaPassagem, TheProgramEndsWithinMomentsAndInstallsNothing) {
     const int sinal = GetParam();
     ArvoreLCR arvore;
     LoopbackHttpServer servidor;
-    servirDevagar(servidor);
+    orv::crypt::testing::servirLcrsDevagar(servidor, ORV_TEST_PKI_DIR);
     arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO",
                         "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
     const fs::path saida = arvore.arvore().root() / "saida.txt";

@@ -17,15 +17,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "desktop/core/texts/TextoIdioma.h"
@@ -37,6 +33,7 @@
 #include "platform/com/Runtime.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CertificateStore.h"
+#include "platform/crypt/testing/LcrsLentas.h"
 #include "platform/crypt/testing/PkiDeTeste.h"
 #include "platform/net/testing/LoopbackHttpServer.h"
 #include "platform/os/testing/Executar.h"
@@ -51,15 +48,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using orv::net::testing::LoopbackHttpServer;
-using orv::net::testing::Response;
 using Relogio = std::chrono::steady_clock;
 
 fs::path pki(const std::string& nome) { return fs::path(ORV_TEST_PKI_DIR) / nome; }
-
-std::string lerTudo(const fs::path& arquivo) {
-    std::ifstream in(arquivo, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // SIGTERM to this process from outside the window's thread once the
 // distribution point got its first request (or after 20 s); `quando` says
@@ -110,12 +101,7 @@ private:
 // them), the state tree that reaches it, and ee-person with its path.
 struct CaminhoLento {
     CaminhoLento() {
-        for (const auto& [endereco, arquivo] :
-             {std::pair<const char*, const char*>{"/intermediaria.crl", "intermediate-ca.crl"},
-              {"/raiz.crl", "root-ca.crl"}}) {
-            const std::string corpo = lerTudo(pki(arquivo));
-            servidor.serve(endereco, Response::steady(corpo, std::max<std::size_t>(1, corpo.size() / 40), 600ms));
-        }
+        orv::crypt::testing::servirLcrsDevagar(servidor, ORV_TEST_PKI_DIR);
         for (const auto& e : pessoa.getCadeia()) caminho.push_back(e.get());
     }
 
