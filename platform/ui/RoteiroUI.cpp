@@ -5,13 +5,13 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QAction>
-#include <QItemSelectionModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>

@@ -145,20 +145,16 @@ QString saidaFinal(OperacaoArquivo operacao, const QString& arquivo, const Pasta
     return saidaAssinarECarimbar(arquivo, pasta);
 }
 
-// Whether `a` and `b` are one file now (by device and inode, links followed).
-bool mesmoArquivo(const QString& a, const QString& b) {
-    return orv::os::replacesAnInput(a.toStdString(), {b.toStdString()}, true);
-}
-
 // The documents of the run that the output of `arquivo` must never replace:
 // every one of them; but a .p7s is rewritten in place by co-signing and
-// stamping, as asked, so its own file (by any of its names) is left out (a
-// stamp run's other files are refused by their extension).
+// stamping, as asked, so its own file (any document of the run that is
+// `arquivo` by another name or link) is left out (a stamp run's other files
+// are refused by their extension).
 QStringList documentosProtegidos(OperacaoArquivo operacao, const QString& arquivo, const QStringList& documentos) {
     const bool noLugar = isAssinaturaP7s(arquivo) || operacao == OperacaoArquivo::Carimbar;
     QStringList protegidos;
     for (const QString& d : documentos)
-        if (!noLugar || !mesmoArquivo(d, arquivo)) protegidos << d;
+        if (!noLugar || !saidaSobreODocumento(d, arquivo)) protegidos << d;
     return protegidos;
 }
 
