@@ -8,7 +8,6 @@
 
 #include <signal.h>
 
-#include <cstdlib>
 #include <future>
 #include <string>
 
@@ -18,11 +17,10 @@
 namespace orv::e2e {
 namespace {
 
-class Consentimento : public ProgramaInstalado {
+class Consentimento : public ProgramaNaTelaX {
 protected:
     void SetUp() override {
-        const char* tela = std::getenv("ORV_E2E_DISPLAY");
-        if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
+        ProgramaNaTelaX::SetUp();
         configurar();
     }
 

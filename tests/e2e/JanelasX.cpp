@@ -163,6 +163,11 @@ std::optional<JanelaX> JanelasX::aguardarJanela(const std::string& parteTitulo, 
     }
 }
 
+bool naTelaX() {
+    const char* tela = std::getenv("ORV_E2E_DISPLAY");
+    return tela != nullptr && *tela != '\0';
+}
+
 std::string descrever(const std::vector<JanelaX>& janelas) {
     std::ostringstream s;
     for (const JanelaX& j : janelas) {

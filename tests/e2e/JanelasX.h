@@ -52,6 +52,10 @@ private:
     std::unique_ptr<Conexao> c_;
 };
 
+// Whether the tests run on the real X server of the suite's Xvfb run, which
+// ORV_E2E_DISPLAY names; elsewhere the programs run offscreen.
+bool naTelaX();
+
 // The window list for a failure message: one line a window, bottom to top.
 std::string descrever(const std::vector<JanelaX>& janelas);
 

@@ -77,8 +77,7 @@ private:
 class JanelasXTeste : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* tela = std::getenv("ORV_E2E_DISPLAY");
-        if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
+        if (!naTelaX()) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
     }
 };
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "JanelasX.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::e2e {
@@ -125,6 +126,15 @@ private:
 
     orv::testing::TempStateTree arvore_;
     std::chrono::steady_clock::duration duracaoAposSinal_{};
+};
+
+// The installed program on the real X server only (naTelaX): skipped
+// elsewhere.
+class ProgramaNaTelaX : public ProgramaInstalado {
+protected:
+    void SetUp() override {
+        if (!naTelaX()) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
+    }
 };
 
 }  // namespace orv::e2e

@@ -362,13 +362,8 @@ TEST_F(SinalNoInicio, SigintDuringTheLaterStartsWait) {
 // the splash stays above every window, so it is gone before the box shows,
 // never left over it while the box waits for an answer.
 
-class MensagemVisivel : public ProgramaInstalado {
+class MensagemVisivel : public ProgramaNaTelaX {
 protected:
-    void SetUp() override {
-        const char* tela = std::getenv("ORV_E2E_DISPLAY");
-        if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
-    }
-
     static bool temTipo(const JanelaX& j, const std::string& tipo) {
         return std::find(j.tipos.begin(), j.tipos.end(), "_NET_WM_WINDOW_TYPE_" + tipo) != j.tipos.end();
     }
@@ -416,13 +411,7 @@ TEST_F(MensagemVisivel, TheBoxOfAMissingFileAtStartIsNotUnderTheSplash) {
 // A running window and later starts, on the real X server only (the suite's
 // run under Xvfb), where a person's desktop hands files over.
 
-class SegundoInicio : public ProgramaInstalado {
-protected:
-    void SetUp() override {
-        const char* tela = std::getenv("ORV_E2E_DISPLAY");
-        if (!tela || !*tela) GTEST_SKIP() << "runs on the X server of the suite's Xvfb run";
-    }
-};
+class SegundoInicio : public ProgramaNaTelaX {};
 
 // A later start hands over a file whose opening shows a dialog (a damaged
 // signature's message), which stays open past the later start's wait for an
