@@ -317,9 +317,9 @@ private:
 // and the confirmation of a "ROOT" add.
 enum class Pedido { Senha, Raiz };
 
-std::string nomePedido(const ::testing::TestParamInfo<Pedido>& i) {
-    return i.param == Pedido::Senha ? "Passphrase" : "RootConfirmation";
-}
+const char* nome(Pedido p) { return p == Pedido::Senha ? "Passphrase" : "RootConfirmation"; }
+
+std::string nomePedido(const ::testing::TestParamInfo<Pedido>& i) { return nome(i.param); }
 
 class PerguntasDoHospedeiro : public ChamadasHospedeiroTest {
 protected:
@@ -361,6 +361,37 @@ void esperarAte(const std::atomic<bool>& feito) {
 // waits for that work (aguardarTarefasPendentes, which runs no events).
 enum class Depois { LacoSegue, FimDoPrograma };
 
+struct Desistida {
+    bool respondida = false;
+    std::optional<CryptErrc> resposta;  // what `pergunta` gave
+};
+
+// A task whose work, still on its way (the authority's address, the
+// request), puts `pergunta` only once its wait was given up: the task is
+// cancelled and dropped, its thread kept aside. Then, after the window's
+// loop has run until the answer came (LacoSegue) or at once, the program's
+// end waits for that work, under a watchdog.
+Desistida perguntaDesistida(const std::function<std::optional<CryptErrc>()>& pergunta, Depois depois,
+                            const char* espera) {
+    std::atomic<bool> respondida{false};
+    std::optional<CryptErrc> resposta;
+    auto tarefa = std::make_unique<Tarefa>([&](ControleTarefa& controle) {
+        while (!controle.cancelado()) std::this_thread::sleep_for(1ms);
+        resposta = pergunta();
+        respondida = true;
+        return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
+    });
+    tarefa->start();
+    tarefa->cancel();
+    tarefa.reset();
+    if (depois == Depois::LacoSegue) esperarAte(respondida);
+    {
+        Vigia vigia(10s, espera);
+        aguardarTarefasPendentes();
+    }
+    return {respondida.load(), resposta};
+}
+
 struct CasoDesistido {
     Pedido pedido;
     Depois depois;
@@ -371,27 +402,10 @@ class TrabalhoDesistido : public PerguntasDoHospedeiro, public ::testing::WithPa
 TEST_P(TrabalhoDesistido, IsAnsweredCancelledWithoutAWindowAndNeverHoldsTheEnd) {
     const Pedido pedido = GetParam().pedido;
     Roteiro roteiro({aceitar(pedido)});  // would answer, were a window shown
-    std::atomic<bool> respondida{false};
-    std::optional<CryptErrc> resposta;
-    auto tarefa = std::make_unique<Tarefa>([&](ControleTarefa& controle) {
-        // Still on its way (the authority's address, the request) when the
-        // wait is given up.
-        while (!controle.cancelado()) std::this_thread::sleep_for(1ms);
-        resposta = perguntar(pedido);
-        respondida = true;
-        return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
-    });
-    tarefa->start();
-    // "Cancelar": the task is cancelled and dropped, its thread kept aside.
-    tarefa->cancel();
-    tarefa.reset();
-    if (GetParam().depois == Depois::LacoSegue) esperarAte(respondida);
-    {
-        Vigia vigia(10s, "the wait for given-up work that has a question");
-        aguardarTarefasPendentes();
-    }
-    ASSERT_TRUE(respondida);
-    EXPECT_EQ(resposta, recusa(pedido));
+    const Desistida d = perguntaDesistida([&] { return perguntar(pedido); }, GetParam().depois,
+                                          "the wait for given-up work that has a question");
+    ASSERT_TRUE(d.respondida);
+    EXPECT_EQ(d.resposta, recusa(pedido));
     EXPECT_TRUE(roteiro.vistos.empty()) << "a window was shown: " << roteiro.vistos[0].nome.toStdString();
     EXPECT_FALSE(raizAdicionada());
 }
@@ -402,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoDesistido{Pedido::Senha, Depois::FimDoPrograma},
                       CasoDesistido{Pedido::Raiz, Depois::FimDoPrograma}),
     [](const ::testing::TestParamInfo<CasoDesistido>& i) {
-        return std::string(i.param.pedido == Pedido::Senha ? "Passphrase" : "RootConfirmation") +
+        return std::string(nome(i.param.pedido)) +
                (i.param.depois == Depois::LacoSegue ? "WhileTheLoopRuns" : "AtTheProgramsEnd");
     });
 
@@ -499,27 +513,17 @@ TEST_F(ChamadasHospedeiroTest, TokenPinOfGivenUpWorkSpendsNoTryOfTheCard) {
     const CertificateContext certificado = certificadoNoCartao(token, "pin-certo-3183", "TITULAR DESISTIDO", "4243");
     {
         Roteiro roteiro({digitarEConfirmar("pin-certo-3183")});  // would answer, were a window shown
-        std::atomic<bool> respondida{false};
-        std::optional<CryptErrc> resposta;
-        auto tarefa = std::make_unique<Tarefa>([&](ControleTarefa& controle) {
-            while (!controle.cancelado()) std::this_thread::sleep_for(1ms);
-            try {
-                KeyProvider::acquire(certificado);
-            } catch (const CryptError& e) {
-                resposta = e.code();
-            }
-            respondida = true;
-            return ResultadoTarefa{DesfechoTarefa::Sucesso, 1, {}};
-        });
-        tarefa->start();
-        tarefa->cancel();
-        tarefa.reset();
-        esperarAte(respondida);
-        {
-            Vigia vigia(10s, "the wait for given-up work that needs a token's PIN");
-            aguardarTarefasPendentes();
-        }
-        EXPECT_EQ(resposta, CryptErrc::Cancelled);
+        const Desistida d = perguntaDesistida(
+            [&]() -> std::optional<CryptErrc> {
+                try {
+                    KeyProvider::acquire(certificado);
+                    return std::nullopt;
+                } catch (const CryptError& e) {
+                    return e.code();
+                }
+            },
+            Depois::LacoSegue, "the wait for given-up work that needs a token's PIN");
+        EXPECT_EQ(d.resposta, CryptErrc::Cancelled);
         EXPECT_TRUE(roteiro.vistos.empty()) << "a window was shown: " << roteiro.vistos[0].nome.toStdString();
     }
     Roteiro roteiro({digitarEConfirmar("pin-certo-3183")});
