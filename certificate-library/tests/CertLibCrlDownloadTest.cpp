@@ -34,6 +34,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/CrlContext.h"
 #include "platform/crypt/TrustGate.h"
+#include "platform/crypt/testing/PontosDeDistribuicao.h"
 #include "platform/net/Cancellation.h"
 #include "platform/net/ErrorDialog.h"
 #include "platform/net/HttpRequest.h"
@@ -438,7 +439,7 @@ TEST_F(CertLibCrlDownload, APointWithoutAPortGoesToPort80OfItsHost) {
     // of that name is sent to the loopback server.
     LoopbackHttpServer servidor;
     servidor.serve("/intermediaria.crl", Response::ok(crl("intermediate-ca.crl")));
-    tree.set("ORVSIGNER_NET_CONNECT_TO", "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
+    orv::crypt::testing::pontosDeDistribuicaoEm(tree, servidor.port());
     Certificate pessoa(CertificateContext::fromFile(pki("ee-person.der")));
     EXPECT_EQ(pessoa.existeCRL(), -705);
     EXPECT_EQ(pessoa.baixarCRL(), 1);

@@ -23,7 +23,7 @@
 #include "ArvoreLCR.h"
 #include "crl-updater/PassagemLCR.h"
 #include "crl-updater/TextosLCR.h"
-#include "platform/crypt/testing/LcrsLentas.h"
+#include "platform/crypt/testing/PontosDeDistribuicao.h"
 #include "platform/net/testing/LoopbackHttpServer.h"
 
 namespace orv::lcr::testes {
@@ -53,8 +53,7 @@ TEST(InterrupcaoLCR, AGivenUpPassEndsItsDownloadAtOnceAndInstallsNothing) {
     ArvoreLCR arvore;
     LoopbackHttpServer servidor;
     orv::crypt::testing::servirLcrsDevagar(servidor, ORV_TEST_PKI_DIR);
-    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO",
-                        "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
+    orv::crypt::testing::pontosDeDistribuicaoEm(arvore.arvore(), servidor.port());
     const LogLCR log(relogioFixo);
     log.criarArquivoLog();
 
@@ -148,8 +147,7 @@ TEST_P(SinalNaPassagem, TheProgramEndsWithinMomentsAndInstallsNothing) {
     ArvoreLCR arvore;
     LoopbackHttpServer servidor;
     orv::crypt::testing::servirLcrsDevagar(servidor, ORV_TEST_PKI_DIR);
-    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO",
-                        "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
+    orv::crypt::testing::pontosDeDistribuicaoEm(arvore.arvore(), servidor.port());
     const fs::path saida = arvore.arvore().root() / "saida.txt";
     Programa programa(saida);
     ASSERT_GT(programa.pid(), 0);

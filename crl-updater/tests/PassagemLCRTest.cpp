@@ -19,6 +19,7 @@
 #include "ArvoreLCR.h"
 #include "crl-updater/PassagemLCR.h"
 #include "crl-updater/TextosLCR.h"
+#include "platform/crypt/testing/PontosDeDistribuicao.h"
 #include "platform/net/testing/LoopbackHttpServer.h"
 
 namespace orv::lcr::testes {
@@ -99,7 +100,7 @@ TEST_P(PassagemLCRTest, LogAndStoreAfterOnePass) {
     for (const auto& [caminho, arquivo] : caso.servidas) servidor->serve(caminho, Response::ok(lerTudo(pki(arquivo)), "application/pkix-crl"));
     const auto porta = servidor->port();
     if (!caso.servidorNoAr) servidor->stop();
-    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO", "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(porta));
+    orv::crypt::testing::pontosDeDistribuicaoEm(arvore.arvore(), porta);
 
     const LogLCR log(relogioFixo);
     log.criarArquivoLog();
@@ -144,8 +145,7 @@ TEST(PassagemLCRRaiz, TheRootsOwnListIsNeverFetched) {
     }
     LoopbackHttpServer servidor;
     servidor.serve("/raiz.crl", Response::ok(lerTudo(pki("root-ca.crl"))));
-    arvore.arvore().set("ORVSIGNER_NET_CONNECT_TO",
-                        "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(servidor.port()));
+    orv::crypt::testing::pontosDeDistribuicaoEm(arvore.arvore(), servidor.port());
     const LogLCR log(relogioFixo);
     const PassagemLCR passagem(log, 1, AmbienteLCR{{}, [] { return true; }});
     passagem.executar();

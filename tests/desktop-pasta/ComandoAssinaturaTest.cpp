@@ -432,7 +432,6 @@ TEST_F(Comando, AnOutputThatLeadsToTheDocumentIsRefusedAndTouchesNothing) {
     EXPECT_EQ(lerTudo(so), "%PDF-1.4 so\n");
 }
 
-
 // One run never writes over another of its documents: an output that leads
 // (by a link beside it or in the output folder, or a hard link) to another
 // file of the same run is refused before any question about it, says so,

@@ -33,8 +33,8 @@
 #include "platform/com/Runtime.h"
 #include "platform/crypt/CertificateContext.h"
 #include "platform/crypt/CertificateStore.h"
-#include "platform/crypt/testing/LcrsLentas.h"
 #include "platform/crypt/testing/PkiDeTeste.h"
+#include "platform/crypt/testing/PontosDeDistribuicao.h"
 #include "platform/net/testing/LoopbackHttpServer.h"
 #include "platform/os/testing/Executar.h"
 #include "platform/os/testing/TempStateTree.h"
@@ -72,7 +72,7 @@ class Arvore {
 public:
     explicit Arvore(std::uint16_t porta) {
         tree_.semProxy();
-        tree_.set("ORVSIGNER_NET_CONNECT_TO", "lcr.teste.orv.example:80:127.0.0.1:" + std::to_string(porta));
+        orv::crypt::testing::pontosDeDistribuicaoEm(tree_, porta);
         const auto r = orv::testing::executarProcesso({ORV_REGSVR, "/s", ORV_SIGNER_MODULE});
         if (r.codigo != 0) throw std::runtime_error("orv-regsvr failed: " + r.saida);
         using namespace orv::crypt;
