@@ -111,12 +111,18 @@ struct CaminhoLento {
     std::vector<TOrvCertificado*> caminho;
 };
 
-// In a death test's process: ends it with 1 (the reason on stderr) unless
-// the distribution point had its one request and no list was installed.
+// In a death test's process: ends it with 1, the reason on stderr.
+[[noreturn]] void falharNoFilho(const std::string& motivo) {
+    std::cerr << motivo << '\n';
+    std::_Exit(1);
+}
+
+// In a death test's process: fails it unless the distribution point had its
+// one request and no list was installed.
 void exigirUmPedidoENadaInstalado(const LoopbackHttpServer& servidor) {
     if (servidor.requestCount() == 1u && Arvore::lcrsInstaladas() == 0u) return;
-    std::cerr << "requests " << servidor.requestCount() << ", installed " << Arvore::lcrsInstaladas() << '\n';
-    std::_Exit(1);
+    falharNoFilho("requests " + std::to_string(servidor.requestCount()) + ", installed " +
+                  std::to_string(Arvore::lcrsInstaladas()));
 }
 
 // Runs each download dialog for real and closes it as soon as its download
@@ -219,10 +225,7 @@ TEST(DownloadLCRServidorDeathTest, ASignalEndsTheSigningRunsCrlUpdateAtOnce) {
             const auto duracao = Relogio::now() - inicio;
             matador.join();
             c.servidor.stop();
-            if (duracao > 5s) {
-                std::cerr << "the update outlived the signal\n";
-                std::_Exit(1);
-            }
+            if (duracao > 5s) falharNoFilho("the update outlived the signal");
             exigirUmPedidoENadaInstalado(c.servidor);
             std::_Exit(encerramento.status(0));
         },
@@ -249,14 +252,8 @@ TEST(DownloadLCRServidorDeathTest, ASignalWhileTheDownloadDialogIsOpenEndsThePro
             matador.join();
             const auto depoisDoSinal = Relogio::now() - sinalEm;
             c.servidor.stop();
-            if (depoisDoSinal > 5s) {
-                std::cerr << "the program's end waited for the download\n";
-                std::_Exit(1);
-            }
-            if (balanco.instaladas != 0) {
-                std::cerr << "the message counts a list installed\n";
-                std::_Exit(1);
-            }
+            if (depoisDoSinal > 5s) falharNoFilho("the program's end waited for the download");
+            if (balanco.instaladas != 0) falharNoFilho("the message counts a list installed");
             exigirUmPedidoENadaInstalado(c.servidor);
             std::_Exit(encerramento.status(0));
         },
