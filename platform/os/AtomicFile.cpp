@@ -185,14 +185,19 @@ void syncFolder(const std::string& folder) {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+FileIdentity identityOf(const struct stat& s) {
+    return {static_cast<std::uint64_t>(s.st_dev), static_cast<std::uint64_t>(s.st_ino)};
+}
+
 // `target` is the name the rename will replace, links already resolved when
 // they are followed: only that name itself is looked at (lstat), so a link
 // that is replaced rather than followed matches no input.
-bool targetIsInput(const std::string& target, const std::vector<std::string>& inputs) {
-    if (inputs.empty()) return false;
+bool targetIsInput(const std::string& target, const ReplaceOptions& options) {
+    if (options.notOnto.empty() && !options.refuseTarget) return false;
     struct stat t {};
     if (::lstat(target.c_str(), &t) != 0) return false;
-    for (const std::string& input : inputs) {
+    if (options.refuseTarget && options.refuseTarget(identityOf(t))) return true;
+    for (const std::string& input : options.notOnto) {
         struct stat i {};
         if (!input.empty() && ::stat(input.c_str(), &i) == 0 && sameFile(t, i)) return true;
     }
@@ -233,7 +238,7 @@ ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(
         if (const int e = resolveLinks(target)) return failed(ReplaceStep::CreateTemporary, e);
         if (target.back() == '/') return failed(ReplaceStep::CreateTemporary, EISDIR);
     }
-    if (targetIsInput(target, options.notOnto)) return failed(ReplaceStep::TargetIsInput, EINVAL);
+    if (targetIsInput(target, options)) return failed(ReplaceStep::TargetIsInput, EINVAL);
     const auto [folder, name] = splitPath(target);
     Temporary temp;
     if (const int e = temp.create(folder, name, target, options)) return failed(ReplaceStep::CreateTemporary, e);
@@ -249,7 +254,7 @@ ReplaceResult replaceFileWith(const std::string& path, const std::function<bool(
     if (!produced) return failed(ReplaceStep::Abandoned, 0);
     if (const int e = temp.finish(options.sync)) return failed(ReplaceStep::Sync, e);
     // A link or a hard link made while the bytes were written.
-    if (targetIsInput(target, options.notOnto)) return failed(ReplaceStep::TargetIsInput, EINVAL);
+    if (targetIsInput(target, options)) return failed(ReplaceStep::TargetIsInput, EINVAL);
     if (const int e = temp.renameOnto(target, options.mustNotExist)) return failed(ReplaceStep::Rename, e);
     if (options.sync) syncFolder(folder);
     return {};
@@ -297,7 +302,21 @@ ReplaceResult replaceFileWithCopy(const std::string& path, const std::string& so
 bool replacesAnInput(const std::string& target, const std::vector<std::string>& inputs, bool followLink) {
     std::string resolved = target;
     if (followLink && resolveLinks(resolved) != 0) return false;
-    return targetIsInput(resolved, inputs);
+    ReplaceOptions options;
+    options.notOnto = inputs;
+    return targetIsInput(resolved, options);
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+    struct stat s {};
+    if (path.empty() || ::stat(path.c_str(), &s) != 0) return std::nullopt;
+    return identityOf(s);
+}
+
+std::optional<std::string> replacementTarget(const std::string& path, bool followLink) {
+    std::string resolved = path;
+    if (followLink && resolveLinks(resolved) != 0) return std::nullopt;
+    return resolved;
 }
 
 bool isReplacementTemporary(std::string_view name) {

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,30 @@
 #include "platform/os/RegularFile.h"
 
 namespace orv::os {
+
+// What names one file whatever the name: its device and inode.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& f) const noexcept {
+        return std::hash<std::uint64_t>{}(f.inode * 0x9e3779b97f4a7c15ULL ^ f.device);
+    }
+};
+
+// The file `path` names now, links followed (stat); nothing when the name
+// leads to no file.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// Where a replacement of `path` would write: the name itself, or, with
+// `followLink`, the final target of its links, resolved as the replacement
+// resolves them (a link that leads nowhere yet gives the name it leads to).
+// Nothing when the links cannot be followed (a loop, a link the kernel would
+// not follow for this user): the replacement would fail there.
+std::optional<std::string> replacementTarget(const std::string& path, bool followLink);
 
 struct ReplaceOptions {
     // The new file's permission bits, exactly (the umask does not narrow them)...
@@ -55,7 +80,12 @@ struct ReplaceOptions {
     // them, reached by any name, link or hard link. Checked before anything
     // is written and again just before the rename; a match fails at
     // TargetIsInput and leaves every file as it was.
-    std::vector<std::string> notOnto;
+    std::vector<std::string> notOnto{};
+    // The same check for a caller that identified its inputs once: it gets
+    // the identity of the file that would be replaced (at both moments, when
+    // that file exists) and answers true to refuse it. One look at the
+    // target, however many inputs the caller keeps.
+    std::function<bool(const FileIdentity&)> refuseTarget{};
 };
 
 enum class ReplaceStep {

@@ -498,6 +498,84 @@ TEST_F(Comando, AnOutputThatLeadsToAnotherDocumentOfTheRunIsRefused) {
     }
 }
 
+// Two outputs of one run never land on one file. With an output folder, a
+// document changed since its signature and that signature, in one run, both
+// go to <folder>/a.txt.p7s: the first of the run is written, once; the
+// second is refused before any question, its line names the output and the
+// file it belongs to, and nothing is written for it. Every road that writes
+// several outputs: signing, sign-then-stamp, and stamping two names of one
+// .p7s (one request to the authority, not two).
+TEST_F(Comando, TwoOutputsOfOneRunNeverLandOnOneFile) {
+    const fs::path pasta = arvore.arvore().root() / "assinados";
+    fs::create_directories(pasta);
+    struct CasoDuasSaidas {
+        const char* nome;
+        OperacaoArquivo operacao;
+        bool assinaturaPrimeiro;  // the .p7s before the document in the run's order
+    } casos[] = {
+        {"assinar", OperacaoArquivo::Assinar, false},
+        {"assinar_assinatura_primeiro", OperacaoArquivo::Assinar, true},
+        {"assinar_e_carimbar", OperacaoArquivo::AssinarECarimbar, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const fs::path doc = arvore.pasta() / (std::string(c.nome) + ".txt");
+        const fs::path antiga = doc.string() + ".p7s";
+        gravarTudo(doc, "versao antiga\n");
+        ASSERT_EQ(contexto.assinadora()->assineArquivo(doc.string(), antiga.string(), "", certificado.get()), 1);
+        gravarTudo(doc, "versao nova\n");
+        const std::string antigaAntes = lerTudo(antiga);
+        const fs::path saida = pasta / antiga.filename();
+
+        opcoes.pastaSaida = {true, q(pasta)};
+        caixa.chamadas.clear();
+        const std::size_t pedidos = tsa->requestCount();
+        const QStringList lista = c.assinaturaPrimeiro ? QStringList{q(antiga), q(doc)} : QStringList{q(doc), q(antiga)};
+        ComandoAssinatura comando(contexto, caixa, opcoes);
+        const ResultadoComando r = comando.executar(c.operacao, lista);
+        ASSERT_EQ(r.arquivos.size(), 2u) << r.mensagem.toStdString();
+        EXPECT_TRUE(r.arquivos[0].ok()) << textoFalha(r.arquivos[0]).toStdString();
+        const ResultadoArquivo& recusado = r.arquivos[1];
+        EXPECT_EQ(recusado.falha, EtapaFalha::SaidaOutraSaida);
+        EXPECT_TRUE(textoFalha(recusado).startsWith(t(idioma::txtSaidaSobreOutraSaida).arg(q(saida), lista[0]) +
+                                                    QStringLiteral(": ") + lista[1]))
+            << textoFalha(recusado).toStdString();
+        // Nothing was asked: the output did not exist before the run.
+        EXPECT_TRUE(caixa.chamadas.empty());
+        // The output holds the first file's work, whole.
+        if (c.assinaturaPrimeiro) {
+            EXPECT_EQ(contarAssinantes(saida), 2u);
+        } else {
+            EXPECT_TRUE(assinaturaValida(saida, doc, trabalho));
+            EXPECT_EQ(contarAssinantes(saida), 1u);
+        }
+        if (c.operacao == OperacaoArquivo::AssinarECarimbar) {
+            EXPECT_TRUE(carimbosValidos(saida, trabalho));
+            EXPECT_EQ(tsa->requestCount(), pedidos + 1);
+        }
+        EXPECT_EQ(lerTudo(antiga), antigaAntes);
+        EXPECT_TRUE(semIntermediarios());
+        fs::remove(saida);
+    }
+
+    // Stamping a .p7s and a hard link to it: one stamp, one request.
+    const fs::path doc = arvore.pasta() / "ata.txt";
+    gravarTudo(doc, "ata\n");
+    const fs::path p7s = doc.string() + ".p7s";
+    ASSERT_EQ(contexto.assinadora()->assineArquivo(doc.string(), p7s.string(), "", certificado.get()), 1);
+    const fs::path outroNome = arvore.pasta() / "ata-copia.p7s";
+    fs::create_hard_link(p7s, outroNome);
+    const std::size_t pedidos = tsa->requestCount();
+    ComandoAssinatura carimbo(contexto, caixa, opcoes);
+    const ResultadoComando r = carimbo.executar(OperacaoArquivo::Carimbar, {q(p7s), q(outroNome)});
+    ASSERT_EQ(r.arquivos.size(), 2u) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.arquivos[0].ok()) << textoFalha(r.arquivos[0]).toStdString();
+    EXPECT_EQ(r.arquivos[1].falha, EtapaFalha::SaidaOutraSaida);
+    EXPECT_EQ(r.arquivos[1].arquivoAnterior, q(p7s));
+    EXPECT_EQ(tsa->requestCount(), pedidos + 1);
+    EXPECT_TRUE(carimbosValidos(p7s, trabalho));
+}
+
 // The replace question for an output that is a link names the file the link
 // leads to: "Sim" replaces that file, and the person reads which.
 TEST_F(Comando, TheReplaceQuestionNamesTheFileALinkLeadsTo) {
@@ -542,7 +620,7 @@ protected:
 
 // The signal as the given step runs; the step then answers as if the person
 // had said yes at that very moment.
-enum class MomentoSinal { Seletor, Comentario, EntreArquivos, AntesDeGravar };
+enum class MomentoSinal { Seletor, Comentario, EntreArquivos, DuranteAAssinatura, AntesDeGravar };
 
 class SeletorQueRecebeSinal final : public ISeletorCertificado {
 public:
@@ -585,7 +663,7 @@ public:
         if (indice == antesDe_) ::raise(sinal_);
         return true;
     }
-    std::optional<int> aguardar(Trabalho trabalho) override {
+    std::optional<int> aguardar(Trabalho trabalho, const QString&) override {
         const int r = trabalho([] { return false; });
         if (aposCarimbo_) ::raise(sinal_);
         return r;
@@ -598,11 +676,18 @@ private:
     bool aposCarimbo_;
 };
 
+// With `naAssinatura`, the signal comes as the signing server is reached for
+// the first file's signature (after the run's last look before signing):
+// the signature is made while no event is read, as with a large file.
 class ContextoComSinal final : public ContextoAssinatura {
 public:
-    ContextoComSinal(ContextoTeste& base, ISeletorCertificado* seletor, IComentario* comentario)
-        : base_(base), seletor_(seletor), comentario_(comentario) {}
-    TOrvAssinadora* assinadora() override { return base_.assinadora(); }
+    ContextoComSinal(ContextoTeste& base, ISeletorCertificado* seletor, IComentario* comentario, int naAssinatura = 0)
+        : base_(base), seletor_(seletor), comentario_(comentario), naAssinatura_(naAssinatura) {}
+    TOrvAssinadora* assinadora() override {
+        // The first call is the run's check that a signer exists.
+        if (naAssinatura_ != 0 && ++chamadasAssinadora_ == 2) ::raise(naAssinatura_);
+        return base_.assinadora();
+    }
     TOrvCarimbadora* carimbadora() override { return base_.carimbadora(); }
     ISeletorCertificado* seletor() override { return seletor_ ? seletor_ : base_.seletor(); }
     IComentario* comentario() override { return comentario_ ? comentario_ : base_.comentario(); }
@@ -615,6 +700,8 @@ private:
     ContextoTeste& base_;
     ISeletorCertificado* seletor_;
     IComentario* comentario_;
+    int naAssinatura_;
+    int chamadasAssinadora_ = 0;
 };
 
 [[noreturn]] void falharNoFilho(const std::string& motivo) {
@@ -634,6 +721,11 @@ TEST_F(ComandoDeathTest, ASignalDuringTheRunSignsNothingMore) {
         {"sigterm_no_comentario", MomentoSinal::Comentario, SIGTERM, OperacaoArquivo::Assinar, 0},
         {"sigint_entre_arquivos", MomentoSinal::EntreArquivos, SIGINT, OperacaoArquivo::Assinar, 1},
         {"sigterm_antes_de_gravar", MomentoSinal::AntesDeGravar, SIGTERM, OperacaoArquivo::AssinarECarimbar, 0},
+        // Nothing is sent to the authority after the signal: its check
+        // below counts the requests that reached it.
+        {"sigterm_durante_a_assinatura", MomentoSinal::DuranteAAssinatura, SIGTERM, OperacaoArquivo::AssinarECarimbar,
+         0},
+        {"sighup_durante_a_assinatura", MomentoSinal::DuranteAAssinatura, SIGHUP, OperacaoArquivo::AssinarECarimbar, 0},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -648,7 +740,8 @@ TEST_F(ComandoDeathTest, ASignalDuringTheRunSignsNothingMore) {
                 SeletorQueRecebeSinal seletor(certificado, c.sinal);
                 ComentarioQueRecebeSinal comentario(c.sinal);
                 ContextoComSinal ctx(contexto, c.momento == MomentoSinal::Seletor ? &seletor : nullptr,
-                                     c.momento == MomentoSinal::Comentario ? &comentario : nullptr);
+                                     c.momento == MomentoSinal::Comentario ? &comentario : nullptr,
+                                     c.momento == MomentoSinal::DuranteAAssinatura ? c.sinal : 0);
                 ComandoAssinatura::FabricaProgresso progresso = [&c]() -> std::unique_ptr<ProgressoLote> {
                     return std::make_unique<ProgressoQueRecebeSinal>(
                         c.sinal, c.momento == MomentoSinal::EntreArquivos ? 1 : -1,
@@ -664,6 +757,9 @@ TEST_F(ComandoDeathTest, ASignalDuringTheRunSignsNothingMore) {
                     falharNoFilho("the file before the signal is not whole");
                 if (r.desfecho == Desfecho::Sucesso && !r.interrompido) falharNoFilho("the run says it finished");
                 if (!semIntermediarios()) falharNoFilho("intermediate files left");
+                if (c.operacao != OperacaoArquivo::Assinar && c.momento != MomentoSinal::AntesDeGravar &&
+                    tsa->requestCount() != 0)
+                    falharNoFilho("a stamp request reached the authority after the signal");
                 std::_Exit(encerramento.status(0));
             },
             ::testing::ExitedWithCode(128 + c.sinal), "");

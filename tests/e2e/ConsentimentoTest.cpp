@@ -1,13 +1,17 @@
 // A person's consent, on the real X server: nothing is signed unless the
 // person said so. A signal or the window manager's close at a dialog of a
 // signing run is a cancel, also with a certificate kept from an earlier run
-// in the same window; and one run never writes a signature over another of
-// its documents.
+// in the same window; one run never writes a signature over another of
+// its documents, nor two of its outputs on one file.
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <string>
 
@@ -133,6 +137,86 @@ TEST_F(Consentimento, OneRunNeverWritesOverAnotherOfItsDocuments) {
     EXPECT_EQ(contarAssinantes(b.string() + ".p7s"), 1u);
     EXPECT_TRUE(contem(l, "O arquivo assinado seria gravado sobre outro documento desta mesma opera")) << l;
     EXPECT_TRUE(contem(l, a.string())) << l;
+    EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
+}
+
+// Counts, from its making on, the files put in place under one name of a
+// folder: each file written there, whole (created, or renamed onto it).
+class GravacoesNaPasta {
+public:
+    GravacoesNaPasta(const fs::path& pasta, std::string nome) : nome_(std::move(nome)) {
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) ::inotify_add_watch(fd_, pasta.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+    }
+    ~GravacoesNaPasta() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    GravacoesNaPasta(const GravacoesNaPasta&) = delete;
+    GravacoesNaPasta& operator=(const GravacoesNaPasta&) = delete;
+
+    bool observando() const { return fd_ >= 0; }
+    // The writes since the last call.
+    int contar() {
+        int n = 0;
+        alignas(inotify_event) char buf[16 * 1024];
+        for (;;) {
+            const ssize_t lidos = ::read(fd_, buf, sizeof buf);
+            if (lidos <= 0) break;
+            for (char* p = buf; p < buf + lidos;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && nome_ == e->name) ++n;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return n;
+    }
+
+private:
+    std::string nome_;
+    int fd_ = -1;
+};
+
+// With an output folder, a document changed since its signature and that
+// signature, signed in one run from the folder tab: both outputs are
+// <folder>/a.txt.p7s. It is written once, with the signature of the new
+// a.txt; the summary names the refused file and the output it would have
+// replaced, and the old signature stays as it was.
+TEST_F(Consentimento, TwoOutputsOfOneRunOnOneFileAreWrittenOnce) {
+    const fs::path pasta = casa() / "Assinados";
+    fs::create_directories(pasta);
+    std::string ini = ler(configuracao() / "OrvSigner.ini");
+    const std::string chave = "DeixarDocAssinadoDirCorrente=0";
+    ASSERT_NE(ini.find(chave), std::string::npos);
+    ini.replace(ini.find(chave), chave.size(), "DeixarDocAssinadoDirCorrente=1\nDirDocumentoAssinado=" + pasta.string());
+    gravar(configuracao() / "OrvSigner.ini", ini);
+
+    const fs::path a = casa() / "a.txt";
+    const fs::path antiga = casa() / "a.txt.p7s";
+    gravar(a, "Versão que foi assinada.\n");
+    assinarComOpenssl(a, antiga);
+    gravar(a, "Versão nova, alterada depois da assinatura.\n");
+    const std::string antigaAntes = ler(antiga);
+    const fs::path saida = pasta / "a.txt.p7s";
+    GravacoesNaPasta gravacoes(pasta, saida.filename().string());
+    ASSERT_TRUE(gravacoes.observando()) << std::strerror(errno);
+
+    roteiro("wait 1500\n"
+            "window fPrincipal lvDetalhes=\"a.txt|a.txt.p7s\" click:mn_assinar1\n" +
+            passosAssinatura() +
+            "bsMessageForm click:OK\n"
+            "window fPrincipal close\n");
+    const Execucao r = orvSigner({}, 120s);
+    ASSERT_EQ(r.codigo, 0) << r.saida << log();
+    const std::string l = log();
+    EXPECT_TRUE(roteiroCumprido(l));
+    EXPECT_EQ(gravacoes.contar(), 1) << l;
+    ASSERT_TRUE(assinaturaValida(saida, a)) << l;
+    EXPECT_EQ(contarAssinantes(saida), 1u);
+    EXPECT_EQ(ler(antiga), antigaAntes);
+    EXPECT_TRUE(contem(l, "Documento foi assinado corretamente.: " + a.string())) << l;
+    EXPECT_TRUE(contem(l, "O arquivo assinado seria gravado sobre " + saida.string() + ", a saída de " + a.string() +
+                              " nesta mesma operação; nenhum arquivo foi alterado: " + antiga.string()))
+        << l;
     EXPECT_EQ(deixadosEmTmp(), std::vector<std::string>{});
 }
 

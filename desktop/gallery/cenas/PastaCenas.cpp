@@ -122,6 +122,18 @@ ORV_CENA_GALERIA(pastaAguardandoCarimbo, "pasta-progresso-carimbo", [](const Con
     return d;
 });
 
+// The CRL of the signing certificate's path awaited before a file is
+// signed: whose CRL, for which file, busy, and Cancel.
+ORV_CENA_GALERIA(pastaAguardandoLcr, "pasta-progresso-lcr", [](const ContextoCena&) -> std::unique_ptr<QWidget> {
+    const QString arquivo = pastaDemo() + QStringLiteral("/contrato-locacao.pdf");
+    auto d = orv::desktop::ui::criarDialogoProgresso(nullptr, 3);
+    orv::desktop::ui::mostrarProgresso(*d, 0, 3, arquivo);
+    orv::desktop::ui::mostrarAguardando(
+        *d, orv::desktop::ui::textoAguardandoLCR(QStringLiteral("AC Intermediária de Teste v5"), arquivo));
+    d->adjustSize();
+    return d;
+});
+
 // The boxes keep the program's one box look: titles and buttons in
 // Portuguese, the message in the user's language.
 std::unique_ptr<QWidget> caixa(const ContextoCena& c, const QString& texto, TMsgDlgType tipo, TMsgDlgButtons botoes) {
@@ -203,6 +215,25 @@ ORV_CENA_GALERIA(resumoSaidaSobreODocumento, "pasta-resumo-saida-sobre-o-documen
 // second: the first is refused, the second signed as itself.
 ORV_CENA_GALERIA(resumoSaidaSobreOutroDocumento, "pasta-resumo-saida-sobre-outro-documento", [](const ContextoCena& c) {
     return resumoSaidaRecusada(c, orv::desktop::ui::EtapaFalha::SaidaOutroDocumento, QStringLiteral("procuracao.pdf"));
+});
+
+// With an output folder, a document changed since its signature and that
+// signature in one run: both outputs are one file; the first is written,
+// the second refused, naming it.
+ORV_CENA_GALERIA(resumoSaidaSobreOutraSaida, "pasta-resumo-saida-sobre-outra-saida", [](const ContextoCena& c) {
+    using namespace orv::desktop::ui;
+    const QString documento = pastaDemo() + QStringLiteral("/contrato-locacao.pdf");
+    ResultadoArquivo r;
+    r.operacao = OperacaoArquivo::Assinar;
+    r.arquivo = documento + QStringLiteral(".p7s");
+    r.saida = pastaDemo() + QStringLiteral("/Assinados/contrato-locacao.pdf.p7s");
+    r.falha = EtapaFalha::SaidaOutraSaida;
+    r.arquivoAnterior = documento;
+    return caixa(c,
+                 t(orv::idioma::txtDocumentoAssinadoCorretamente) + QStringLiteral(": ") + documento +
+                     QLatin1Char('\n') + t(orv::idioma::txtAssinaturaGeradaDataHora) + QStringLiteral(": ") + data(c) +
+                     QLatin1Char('\n') + textoFalha(r) + QLatin1Char('\n'),
+                 mtInformation, {mbOK});
 });
 
 ORV_CENA_GALERIA(resumoAssinarCarimbar, "pasta-resumo-assinar-carimbar", [](const ContextoCena& c) {

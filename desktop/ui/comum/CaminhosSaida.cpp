@@ -59,19 +59,16 @@ bool prepararPastaSaida(const PastaSaida& pasta) {
     }
 }
 
-bool saidaSobreODocumento(const QString& saida, const QString& documento) {
-    return orv::os::replacesAnInput(saida.toStdString(), {documento.toStdString()}, true);
-}
-
-orv::os::ReplaceResult substituirPorCopia(const QString& origem, const QString& destino, const QStringList& naoSobre) {
+orv::os::ReplaceResult substituirPorCopia(const QString& origem, const QString& destino,
+                                          std::function<bool(const orv::os::FileIdentity&)> recusar) {
     // The bytes reach the disk before the new file takes the old one's name,
     // and a read-only folder fails here, never by writing the file in place:
     // a crash or a failure leaves the old file or the whole new one, never
     // an empty or half-written signature. The signature is the user's file:
     // it keeps the old one's mode, else 0666 less the umask, and through a
     // link the file the link leads to is the one replaced.
-    orv::os::ReplaceOptions opcoes{.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true};
-    for (const QString& entrada : naoSobre) opcoes.notOnto.push_back(entrada.toStdString());
+    const orv::os::ReplaceOptions opcoes{
+        .mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true, .refuseTarget = std::move(recusar)};
     return orv::os::replaceFileWithCopy(destino.toStdString(), origem.toStdString(),
                                         std::numeric_limits<std::uint64_t>::max(), opcoes);
 }

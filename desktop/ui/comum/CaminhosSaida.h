@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/os/AtomicFile.h"
 
@@ -53,16 +54,11 @@ bool prepararPastaSaida(const PastaSaida& pasta);
 // file beside `destino`, are flushed to the disk (fsync), and that file then
 // replaces `destino` by a rename, so a failure or a crash leaves any earlier
 // `destino` whole. The result says whether and where it failed.
-// `naoSobre`: the files the output was made from; `destino` (the file its
-// link leads to) must be none of them, else nothing is written
-// (ReplaceStep::TargetIsInput).
+// `recusar` is asked about the file `destino` leads to (links followed), as
+// it is just before the bytes are written and again just before the rename:
+// true leaves every file as it was (ReplaceStep::TargetIsInput).
 orv::os::ReplaceResult substituirPorCopia(const QString& origem, const QString& destino,
-                                          const QStringList& naoSobre = {});
-
-// True when writing `saida` would replace `documento` itself: the same file
-// under another name, through a link (followed as the replacement follows
-// it) or a hard link. A `saida` that does not exist replaces nothing.
-bool saidaSobreODocumento(const QString& saida, const QString& documento);
+                                          std::function<bool(const orv::os::FileIdentity&)> recusar = {});
 
 // Removes an intermediate file and its private folder (errors ignored: it is
 // the user's own temporary folder).

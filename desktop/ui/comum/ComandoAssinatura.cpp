@@ -22,6 +22,7 @@
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
 #include "desktop/ui/comum/MensagensStatus.h"
+#include "desktop/ui/comum/PlanoSaidas.h"
 #include "desktop/ui/comum/Texto.h"
 #include "platform/com/Runtime.h"
 #include "platform/net/Cancellation.h"
@@ -65,12 +66,18 @@ public:
         return !dialogo_->wasCanceled();
     }
 
-    std::optional<int> aguardar(Trabalho trabalho) override {
+    std::optional<int> aguardar(Trabalho trabalho, const QString& espera) override {
         if (!dialogo_) return trabalho([] { return false; });
         if (dialogo_->wasCanceled()) return std::nullopt;
         // The task's control outlives the task (its thread keeps it), so the
-        // work may ask it until it returns.
+        // work may ask it until it returns. Every network wait of the work
+        // asks the cancel (a wait given up ends at once rather than at the
+        // network's deadline, and no further request goes out), and a step
+        // it must not take once given up (a CRL written into a store) either
+        // ends before the cancel returns or never begins.
         orv::ui::Tarefa tarefa([trabalho = std::move(trabalho)](orv::ui::ControleTarefa& controle) {
+            const orv::net::CancelScope desistencia([&controle] { return controle.cancelado(); },
+                                                    controle.travaCancelamento());
             const int r = trabalho([&controle] { return controle.cancelado(); });
             return orv::ui::ResultadoTarefa{orv::ui::DesfechoTarefa::Sucesso, r, {}};
         });
@@ -84,7 +91,8 @@ public:
                                  dialogo->done(QDialog::Accepted);
                              });
         const int valor = dialogo->value();
-        mostrarAguardando(*dialogo);
+        const QString rotulo = dialogo->labelText();
+        mostrarAguardando(*dialogo, espera);
         tarefa.start();
         // This wait is no question: it ends by itself when the work returns,
         // or at once by Cancel (which hides the dialog), Escape or the
@@ -100,6 +108,7 @@ public:
         const bool entregue = resultado.has_value();
         QObject::disconnect(ligacao);
         if (!entregue) tarefa.cancel();
+        dialogo->setLabelText(rotulo);
         dialogo->setRange(0, total_);
         dialogo->setValue(valor);
         return entregue ? resultado : std::nullopt;
@@ -136,36 +145,15 @@ private:
 bool isSignatureOperation(OperacaoArquivo o) { return o != OperacaoArquivo::Carimbar; }
 bool isStampOperation(OperacaoArquivo o) { return o != OperacaoArquivo::Assinar; }
 
-// The final file of `arquivo` for `operacao`: a signature beside the
-// document (or in the output folder); a co-signature or a stamp replaces the
-// .p7s itself (or goes into the output folder under its name). Stamping
-// works on the file given, wherever the outputs of signing go.
-QString saidaFinal(OperacaoArquivo operacao, const QString& arquivo, const PastaSaida& pasta) {
-    if (operacao == OperacaoArquivo::Carimbar) return arquivo;
-    return saidaAssinarECarimbar(arquivo, pasta);
-}
-
-// The documents of the run that the output of `arquivo` must never replace:
-// every one of them; but a .p7s is rewritten in place by co-signing and
-// stamping, as asked, so its own file (any document of the run that is
-// `arquivo` by another name or link) is left out (a stamp run's other files
-// are refused by their extension).
-QStringList documentosProtegidos(OperacaoArquivo operacao, const QString& arquivo, const QStringList& documentos) {
-    const bool noLugar = isAssinaturaP7s(arquivo) || operacao == OperacaoArquivo::Carimbar;
-    QStringList protegidos;
-    for (const QString& d : documentos)
-        if (!noLugar || !saidaSobreODocumento(d, arquivo)) protegidos << d;
-    return protegidos;
-}
-
-// Why writing `saida` is refused: it would replace one of `protegidos`
-// (Nenhuma when it replaces none of them).
-EtapaFalha saidaProibida(const QString& arquivo, const QString& saida, const QStringList& protegidos) {
-    std::vector<std::string> caminhos;
-    for (const QString& d : protegidos) caminhos.push_back(d.toStdString());
-    if (!orv::os::replacesAnInput(saida.toStdString(), caminhos, true)) return EtapaFalha::Nenhuma;
-    return protegidos.contains(arquivo) && saidaSobreODocumento(saida, arquivo) ? EtapaFalha::SaidaEntrada
-                                                                               : EtapaFalha::SaidaOutroDocumento;
+// Why an output is refused, as the run reports it.
+EtapaFalha recusaDe(DestinoSaida destino) {
+    switch (destino) {
+        case DestinoSaida::Livre: return EtapaFalha::Nenhuma;
+        case DestinoSaida::SobreOProprio: return EtapaFalha::SaidaEntrada;
+        case DestinoSaida::SobreOutroDocumento: return EtapaFalha::SaidaOutroDocumento;
+        case DestinoSaida::SobreOutraSaida: return EtapaFalha::SaidaOutraSaida;
+    }
+    return EtapaFalha::SaidaOutroDocumento;
 }
 
 // The length of the server's per-signer stamp results; -1 when it cannot be read.
@@ -213,9 +201,14 @@ void mostrarProgresso(QProgressDialog& dialogo, int indice, int total, const QSt
     dialogo.setValue(indice);
 }
 
-void mostrarAguardando(QProgressDialog& dialogo) {
-    // Nothing tells how far the authority has got.
+void mostrarAguardando(QProgressDialog& dialogo, const QString& espera) {
+    if (!espera.isEmpty()) dialogo.setLabelText(dialogo.labelText() + QStringLiteral("\n\n") + espera);
+    // Nothing tells how far the authority or the distribution point has got.
     dialogo.setRange(0, 0);
+}
+
+QString textoAguardandoLCR(const QString& certificado, const QString& arquivo) {
+    return t(idioma::txtAguardandoLCRAssinatura).arg(certificado, QFileInfo(arquivo).fileName());
 }
 
 std::unique_ptr<ProgressoLote> criarProgressoLoteQt(QWidget* dono) { return std::make_unique<ProgressoLoteQt>(dono); }
@@ -251,6 +244,45 @@ void atualizarLCRs(TOrvCertificado& certificado) {
     }
 }
 
+bool atualizarLCRs(TOrvCertificado& certificado, const QString& arquivo, ProgressoLote* progresso) {
+    if (progresso == nullptr) {
+        atualizarLCRs(certificado);
+        return !orv::ui::encerramentoPendente();
+    }
+    for (const auto& elemento : certificado.getCadeia()) {
+        if (orv::ui::encerramentoPendente()) return false;
+        std::string id;
+        QString nome;
+        try {
+            // Whether the CRL is there and current is read from the stores
+            // here; only the download waits on the network.
+            if (!precisaBaixarLCR(elemento->existeCRL())) continue;
+            id = elemento->getIdCertificado();
+            nome = QString::fromStdString(elemento->getAssuntoCN());
+        } catch (const ErroDesktop&) {
+            continue;  // as atualizarLCRs: the signing reports what matters
+        }
+        // The download runs on a certificate object of the worker's own,
+        // opened by the same thumbprint; its result is not reported.
+        const std::optional<int> baixada = progresso->aguardar(
+            [id, contexto = elemento->getContexto()](const ProgressoLote::Desistencia&) -> int {
+                orv::com::CoInitialize(nullptr);
+                int r = -1;
+                try {
+                    TOrvCertificado proprio(id, contexto);
+                    r = proprio.baixarCRL();
+                } catch (const std::exception&) {
+                    r = -1;
+                }
+                orv::com::CoUninitialize();
+                return r;
+            },
+            textoAguardandoLCR(nome, arquivo));
+        if (!baixada) return false;
+    }
+    return !orv::ui::encerramentoPendente();
+}
+
 QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(int)>& tabelaCarimbo) {
     QString texto;
     switch (r.falha) {
@@ -263,6 +295,9 @@ QString textoFalha(const ResultadoArquivo& r, const std::function<std::string(in
         case EtapaFalha::Gravacao: texto = t(idioma::txtProblemaSalvarArquivoPasta); break;
         case EtapaFalha::SaidaEntrada: texto = t(idioma::txtSaidaSobreODocumento); break;
         case EtapaFalha::SaidaOutroDocumento: texto = t(idioma::txtSaidaSobreOutroDocumento); break;
+        case EtapaFalha::SaidaOutraSaida:
+            texto = t(idioma::txtSaidaSobreOutraSaida).arg(r.saida, r.arquivoAnterior);
+            break;
     }
     texto += QStringLiteral(": ") + r.arquivo;
     // The signature made on the way is discarded with the failed stamp: the
@@ -458,12 +493,11 @@ std::optional<int> ComandoAssinatura::carimbar(const QString& arquivo, std::shar
     const std::optional<int> r =
         progresso->aguardar([contexto = contexto_.carimbadora()->getContexto(), ajustes = ajustes_,
                              caminho = arquivo.toStdString(), dono = std::move(dono), nada,
-                             carimbarCom](const ProgressoLote::Desistencia& desistiu) -> int {
+                             carimbarCom](const ProgressoLote::Desistencia&) -> int {
             // The server's exchange with the authority runs on this thread
-            // and asks this scope as it waits: a wait given up ends it at
-            // once rather than at the network's deadline, and the program
-            // can end without waiting for a silent authority.
-            const orv::net::CancelScope desistencia(desistiu);
+            // and sees the wait's cancel: a wait given up ends it at once,
+            // and the program can end without waiting for a silent
+            // authority.
             orv::com::CoInitialize(nullptr);
             int status = -1;
             try {
@@ -477,16 +511,18 @@ std::optional<int> ComandoAssinatura::carimbar(const QString& arquivo, std::shar
             }
             orv::com::CoUninitialize();
             return status;
-        });
+        },
+        QString());
     // A wait that returned a value saw the work end.
     if (r) nenhumNovo = nada->load();
     return r;
 }
 
 std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo operacao, const QString& arquivo,
-                                                             const QString& saida, const QStringList& naoSobre,
-                                                             const TOrvCertificado* certificado,
+                                                             PlanoSaidas& plano, int indice,
+                                                             TOrvCertificado* certificado,
                                                              const std::string& comentario, ProgressoLote* progresso) {
+    const QString& saida = plano.saida(indice);
     ResultadoArquivo r;
     r.operacao = operacao;
     r.arquivo = arquivo;
@@ -527,9 +563,9 @@ std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo ope
     auto limpeza = std::make_shared<const Limpeza>(intermediario);
 
     if (isSignatureOperation(operacao)) {
-        if (opcoes_.atualizarLCR) atualizarLCRs(const_cast<TOrvCertificado&>(*certificado));
-        // The CRLs may have taken long: a signal that came meanwhile ends
-        // the run before anything is signed.
+        // The CRLs may take long: a cancel while they are awaited, or a
+        // signal that came meanwhile, ends the run before anything is signed.
+        if (opcoes_.atualizarLCR && !atualizarLCRs(*certificado, arquivo, progresso)) return std::nullopt;
         if (orv::ui::encerramentoPendente()) return std::nullopt;
         TOrvAssinadora& assinadora = *contexto_.assinadora();
         r.status = p7s ? assinadora.coAssineArquivo(arquivo.toStdString(), intermediario.toStdString(), comentario,
@@ -549,6 +585,10 @@ std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo ope
     }
 
     if (isStampOperation(operacao)) {
+        // No events were read while a large file was signed: a signal that
+        // came meanwhile ends the run before any request leaves for the
+        // authority (which may charge for each stamp).
+        if (orv::ui::encerramentoPendente()) return std::nullopt;
         bool nenhumNovo = false;
         const std::optional<int> status = carimbar(intermediario, limpeza, progresso, nenhumNovo);
         // Cancelled while waiting: the final file stays as it was.
@@ -572,12 +612,16 @@ std::optional<ResultadoArquivo> ComandoAssinatura::trabalhar(OperacaoArquivo ope
     // A signature never takes the place of a document of the run (the
     // replacement checks again at its last step); a co-signature or a stamp
     // replacing its own .p7s is what was asked for.
-    if (const orv::os::ReplaceResult gravado = substituirPorCopia(intermediario, saida, naoSobre); !gravado.ok()) {
+    const orv::os::ReplaceResult gravado = substituirPorCopia(
+        intermediario, saida,
+        [&plano, indice](const orv::os::FileIdentity& alvo) { return plano.conferir(indice, alvo) != DestinoSaida::Livre; });
+    if (gravado.ok()) {
+        plano.gravada(indice);
+    } else if (gravado.failedAt == orv::os::ReplaceStep::TargetIsInput) {
+        r.falha = recusaDe(plano.destino(indice));
+        if (r.falha == EtapaFalha::Nenhuma) r.falha = EtapaFalha::SaidaOutroDocumento;
+    } else {
         r.falha = EtapaFalha::Gravacao;
-        if (gravado.failedAt == orv::os::ReplaceStep::TargetIsInput) {
-            r.falha = saidaProibida(arquivo, saida, naoSobre);
-            if (r.falha == EtapaFalha::Nenhuma) r.falha = EtapaFalha::SaidaOutroDocumento;
-        }
     }
     return r;
 }
@@ -591,20 +635,18 @@ ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QSt
             throw ErroDesktop(ts(idioma::txtComponenteCarimboNaoEncontrado));
         if (!prepararPastaSaida(opcoes_.pastaSaida)) throw ErroDesktop(ts(idioma::txtProblemaSalvarArquivoPasta));
 
-        // Every question first: the work that follows asks nothing.
-        // A file whose output would be the document itself is refused here,
-        // before any question about replacing it.
-        // So is a file whose output would replace another document of the
-        // run: one run never writes a signature over a file it was given.
-        QStringList saidas;
-        std::vector<QStringList> naoSobre;
+        // Every question first: the work that follows asks nothing. A file
+        // whose output would be the document itself, another document of
+        // the run, or the file an earlier output of the run lands on, is
+        // refused here, before any question about replacing it: one run
+        // never writes over a file it was given, nor twice on one file.
+        PlanoSaidas plano(operacao, arquivos, opcoes_.pastaSaida);
         std::vector<EtapaFalha> recusa;
-        for (const QString& arquivo : arquivos) {
-            saidas << saidaFinal(operacao, arquivo, opcoes_.pastaSaida);
-            naoSobre.push_back(documentosProtegidos(operacao, arquivo, arquivos));
-            recusa.push_back(saidaProibida(arquivo, saidas.back(), naoSobre.back()));
+        recusa.reserve(static_cast<std::size_t>(arquivos.size()));
+        for (int i = 0; i < arquivos.size(); ++i) {
+            recusa.push_back(recusaDe(plano.destino(i)));
             if (isSignatureOperation(operacao) && recusa.back() == EtapaFalha::Nenhuma)
-                confirmarSobrescrita(arquivo, saidas.back());
+                confirmarSobrescrita(arquivos[i], plano.saida(i));
         }
         // Nothing to ask for when no file is left to work on.
         const bool algumArquivo = std::find(recusa.begin(), recusa.end(), EtapaFalha::Nenhuma) != recusa.end();
@@ -633,16 +675,17 @@ ResultadoComando ComandoAssinatura::executar(OperacaoArquivo operacao, const QSt
                 r.emplace();
                 r->operacao = operacao;
                 r->arquivo = arquivos[i];
-                r->saida = saidas[i];
+                r->saida = plano.saida(i);
                 r->falha = recusa[i];
             } else {
-                r = trabalhar(operacao, arquivos[i], saidas[i], naoSobre[i], certificado.get(), comentario,
-                              progresso.get());
+                r = trabalhar(operacao, arquivos[i], plano, i, certificado.get(), comentario, progresso.get());
             }
             if (!r) {
                 resultado.interrompido = true;
                 break;
             }
+            if (r->falha == EtapaFalha::SaidaOutraSaida && plano.anterior(i) >= 0)
+                r->arquivoAnterior = arquivos[plano.anterior(i)];
             resultado.arquivos.push_back(std::move(*r));
         }
         if (progresso) progresso->concluir();

@@ -43,6 +43,7 @@
 #include "desktop/core/wrappers/Desfecho.h"
 #include "desktop/ui/comum/CaminhosSaida.h"
 #include "desktop/ui/comum/Janelas.h"
+#include "desktop/ui/comum/PlanoSaidas.h"
 
 class QProgressDialog;
 class QWidget;
@@ -65,11 +66,13 @@ public:
     // on another thread) and gives its result; nothing when the user
     // cancelled while waiting for it. The work gets a check, to be asked on
     // its own thread, that says when the wait was given up: what it still
-    // waits for (an authority's answer) should end then. By default it runs
-    // at once, here, and is never given up.
+    // waits for (an authority's answer) should end then. `espera` says what
+    // is awaited (empty: the file's progress says enough). By default it
+    // runs at once, here, and is never given up.
     using Desistencia = std::function<bool()>;
     using Trabalho = std::function<int(const Desistencia& desistiu)>;
-    virtual std::optional<int> aguardar(Trabalho trabalho) {
+    virtual std::optional<int> aguardar(Trabalho trabalho, const QString& espera) {
+        (void)espera;
         return trabalho([] { return false; });
     }
     virtual void concluir() = 0;
@@ -79,8 +82,12 @@ public:
 // and value before file `indice` (0 based).
 std::unique_ptr<QProgressDialog> criarDialogoProgresso(QWidget* dono, int total);
 void mostrarProgresso(QProgressDialog& dialogo, int indice, int total, const QString& caminho);
-// The dialog while a step is awaited: the bar says "busy", Cancel stays.
-void mostrarAguardando(QProgressDialog& dialogo);
+// The dialog while a step is awaited: the bar says "busy", Cancel stays;
+// `espera`, when given, says below the file what is awaited.
+void mostrarAguardando(QProgressDialog& dialogo, const QString& espera = {});
+// What the dialog says while the CRL of `certificado` (its name) is awaited
+// before `arquivo` is signed.
+QString textoAguardandoLCR(const QString& certificado, const QString& arquivo);
 
 // A progress dialog on `dono` (null: a top-level one), application-modal so
 // that nothing else can be clicked (nor the main window closed) while the
@@ -157,6 +164,7 @@ enum class EtapaFalha {
     Gravacao,    // the final file could not be replaced
     SaidaEntrada,  // the output (through a link or a hard link) is the document itself: nothing written
     SaidaOutroDocumento,  // the output leads to another document of the same run: nothing written
+    SaidaOutraSaida,      // the output lands on the file an earlier file of the run writes: nothing written
 };
 
 struct ResultadoArquivo {
@@ -168,6 +176,8 @@ struct ResultadoArquivo {
     // A stamp run whose every signer carried a token already: the server
     // asked no authority, and the file was left as it was.
     bool jaCarimbado = false;
+    // SaidaOutraSaida: the earlier file of the run whose output `saida` is.
+    QString arquivoAnterior;
     bool ok() const { return falha == EtapaFalha::Nenhuma; }
 };
 
@@ -215,10 +225,11 @@ private:
     // Whether the run must stop: the user stopped it, or a signal came.
     bool parar(ProgressoLote* progresso, int indice, const QString& arquivo);
     void configurarCarimbadora(bool perguntarCertificado);
-    // Nothing when the user cancelled while the file's stamp was awaited.
-    // `naoSobre`: the documents of the run the output must not replace.
-    std::optional<ResultadoArquivo> trabalhar(OperacaoArquivo operacao, const QString& arquivo, const QString& saida,
-                                              const QStringList& naoSobre, const TOrvCertificado* certificado,
+    // File `indice` of the run, its output planned in `plano`. Nothing when
+    // the user cancelled while its CRLs or its stamp were awaited, or a
+    // signal came.
+    std::optional<ResultadoArquivo> trabalhar(OperacaoArquivo operacao, const QString& arquivo, PlanoSaidas& plano,
+                                              int indice, TOrvCertificado* certificado,
                                               const std::string& comentario, ProgressoLote* progresso);
     // The stamp of the intermediate file `arquivo`; `dono` keeps its folder
     // until the stamp has returned, also when the wait was cancelled.
@@ -239,5 +250,10 @@ private:
 // is left alone. Once a signal has come (main thread), the transfer under
 // way ends within a moment and nothing more is downloaded.
 void atualizarLCRs(TOrvCertificado& certificado);
+// The same before signing `arquivo`, each download awaited through
+// `progresso` (off the window's thread, the dialog saying whose CRL it
+// waits for and for which file; null: here, as above). False when the wait
+// was cancelled or a signal came: the run must stop, nothing signed.
+bool atualizarLCRs(TOrvCertificado& certificado, const QString& arquivo, ProgressoLote* progresso);
 
 }  // namespace orv::desktop::ui

@@ -285,7 +285,7 @@ struct KeepCase {
 
 std::ostream& operator<<(std::ostream& os, const KeepCase& c) { return os << c.name; }
 
-constexpr ReplaceOptions kUserFile{.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true};
+const ReplaceOptions kUserFile{.mode = 0666, .applyUmask = true, .keepMode = true, .followLink = true};
 
 std::function<fs::path(const fs::path&, const fs::path&)> fileWithMode(unsigned mode) {
     return [mode](const fs::path& d, const fs::path&) {
