@@ -358,9 +358,16 @@ ExecutorModalRoteirizado::ExecutorModalRoteirizado(std::deque<PassoRoteiro> pass
     : QObject(pai), passos_(std::move(passos)), log_(std::move(log)) {
     relogio_.setInterval(kIntervaloMs);
     connect(&relogio_, &QTimer::timeout, this, &ExecutorModalRoteirizado::observar);
+    // A timer's slot is not run again while it still runs (a click's work in
+    // a loop of its own): the steps that only look get a timer of their own.
+    relogioOcupado_.setInterval(kIntervaloMs);
+    connect(&relogioOcupado_, &QTimer::timeout, this, [this] {
+        if (ocupado_) observar();
+    });
     desdeUltimoPasso_.start();
     desdeUltimoTique_.start();
     relogio_.start();
+    relogioOcupado_.start();
 }
 
 ExecutorModalRoteirizado::~ExecutorModalRoteirizado() {
@@ -456,8 +463,13 @@ void ExecutorModalRoteirizado::observar() {
     // the click, by executar.
     // A tick long after the previous one means the program was busy, not
     // idle: the wait for a dialog counts from here.
-    if (desdeUltimoTique_.restart() > 1000) desdeUltimoPasso_.restart();
-    if (ocupado_ || profundidade_ > 0 || passos_.empty()) return;
+    // (Only the idle program's ticks count: the looking steps' timer ticks
+    // while a click's work runs.)
+    if (!ocupado_ && desdeUltimoTique_.restart() > 1000) desdeUltimoPasso_.restart();
+    if (profundidade_ > 0 || passos_.empty()) return;
+    // While a click's work goes on (a progress window waiting on its own
+    // loop), only steps that look run: a capture, and the wait before it.
+    if (ocupado_ && !soOlha()) return;
     if (passos_.front().tipo == PassoRoteiro::Tipo::Dialogo) {
         // Idle again: a repeated step's run of dialogs is over.
         if (passos_.front().repetir) {
@@ -493,10 +505,19 @@ void ExecutorModalRoteirizado::observar() {
     }
     PassoRoteiro passo = std::move(proximo);
     passos_.pop_front();
+    const bool jaOcupado = ocupado_;
     ocupado_ = true;
     executarJanela(passo);
-    ocupado_ = false;
+    ocupado_ = jaOcupado;
     desdeUltimoPasso_.restart();
+}
+
+bool ExecutorModalRoteirizado::soOlha() const {
+    const auto captura = [](const PassoRoteiro& p) {
+        return p.tipo == PassoRoteiro::Tipo::Janela && p.acao == QLatin1String("capture") && p.valores.empty();
+    };
+    if (captura(passos_.front())) return true;
+    return passos_.front().tipo == PassoRoteiro::Tipo::Esperar && passos_.size() > 1 && captura(passos_[1]);
 }
 
 bool ExecutorModalRoteirizado::executarJanela(const PassoRoteiro& passo) {

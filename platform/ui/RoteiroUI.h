@@ -25,6 +25,11 @@
 //       the next window step waits that long after the previous one; before
 //       a dialog step, that dialog stays open that long before its answer
 //
+// Window steps wait until the work of a clicked button or action has
+// returned, but for a capture (and a wait right before it), which only
+// looks: it may draw a window while that work waits in a loop of its own
+// (a progress window).
+//
 // A dialog step whose name ends in '*' answers every dialog of that name
 // that comes next, none included (one per certificate of a bundle, say); it
 // ends at the first dialog of another name, or when the program is idle
@@ -113,12 +118,16 @@ public:
 
 private:
     void observar();
+    // The next step only looks (a capture, or the wait before one): it may
+    // run while a click's work is under way.
+    bool soOlha() const;
     bool executarJanela(const PassoRoteiro& passo);
     void responder(QDialog& dialogo, const PassoRoteiro& passo);
 
     std::deque<PassoRoteiro> passos_;
     QString log_;
     QTimer relogio_;
+    QTimer relogioOcupado_;
     QElapsedTimer desdeUltimoPasso_;
     QElapsedTimer desdeUltimoTique_;
     int profundidade_ = 0;

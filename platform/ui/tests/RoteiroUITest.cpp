@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -183,6 +184,49 @@ TEST_F(RoteiroUI, WindowStepsClickCaptureAndClose) {
     EXPECT_TRUE(tela.contains(QStringLiteral("edit edtNome: Maria"))) << tela.toStdString();
     EXPECT_TRUE(tela.contains(QStringLiteral("button btnAbrir: Abrir"))) << tela.toStdString();
     EXPECT_TRUE(QFile::exists(png));
+}
+
+// A click whose work waits in a loop of its own (a progress window): a
+// capture (and the wait before it) draws that window meanwhile; any other
+// window step waits until the work has returned.
+TEST_F(RoteiroUI, ACaptureLooksAtAProgressWindowWhileTheClicksWorkWaits) {
+    const QString png = QString::fromStdString((arvore.root() / "espera.png").string());
+    auto e = executor(QStringLiteral("window principal click:btnAbrir\n"
+                                     "wait 300\n"
+                                     "window espera capture:\"%1\"\n"
+                                     "window principal close\n")
+                          .arg(png)
+                          .toUtf8()
+                          .constData());
+    definirExecutorModal(e.get());
+    QMainWindow janela;
+    janela.setObjectName(QStringLiteral("principal"));
+    auto* abrir = new QPushButton(QStringLiteral("Abrir"), &janela);
+    abrir->setObjectName(QStringLiteral("btnAbrir"));
+    janela.setCentralWidget(abrir);
+    bool capturadaDuranteOTrabalho = false;
+    bool fechadaDuranteOTrabalho = false;
+    QObject::connect(abrir, &QPushButton::clicked, [&] {
+        QDialog espera;
+        espera.setObjectName(QStringLiteral("espera"));
+        auto* rotulo = new QLabel(QStringLiteral("Aguardando a resposta"), &espera);
+        rotulo->setObjectName(QStringLiteral("lblEspera"));
+        QTimer::singleShot(3000, &espera, &QDialog::accept);
+        espera.exec();
+        capturadaDuranteOTrabalho = QFile::exists(png + QStringLiteral(".txt"));
+        fechadaDuranteOTrabalho = !janela.isVisible();
+    });
+    janela.show();
+    QElapsedTimer t;
+    t.start();
+    while (janela.isVisible() && t.elapsed() < 15000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    definirExecutorModal(nullptr);
+    EXPECT_TRUE(capturadaDuranteOTrabalho) << lerLog().toStdString();
+    EXPECT_FALSE(fechadaDuranteOTrabalho);
+    EXPECT_FALSE(janela.isVisible()) << lerLog().toStdString();
+    QFile texto(png + QStringLiteral(".txt"));
+    ASSERT_TRUE(texto.open(QIODevice::ReadOnly)) << lerLog().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(texto.readAll()).contains(QStringLiteral("label lblEspera: Aguardando a resposta")));
 }
 
 // A double-click reaches the view as the mouse's events do: the row the step
