@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 
@@ -19,6 +22,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -204,6 +208,65 @@ TEST(DownloadLCRServidor, CancellingEachDownloadInstallsNothingAndSaysSoAtOnce) 
     c.servidor.stop();
     EXPECT_EQ(Arvore::lcrsInstaladas(), 0u);
     EXPECT_EQ(c.pessoa.existeCRL(), -705);
+}
+
+// The signing run's update of the path's lists, awaited through the run's
+// progress window (the download on a thread of its own): the window says
+// whose list it waits for and for which file, and its "Cancelar", Escape
+// and its close button each end the wait within a moment of the cancel:
+// the update says the run must stop, no further list is asked for and
+// nothing is installed.
+TEST(DownloadLCRServidor, TheSigningRunsWaitForACrlSaysWhoseAndEndsAtItsCancel) {
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+    enum class Como { Botao, Escape, Fechar };
+    for (const Como como : {Como::Botao, Como::Escape, Como::Fechar}) {
+        SCOPED_TRACE(static_cast<int>(como));
+        CaminhoLento c;
+        const QString arquivo = QStringLiteral("/pasta/contrato de locação.pdf");
+        std::unique_ptr<ProgressoLote> progresso = criarProgressoLoteQt(nullptr);
+        progresso->iniciar(1);
+        ASSERT_TRUE(progresso->antesDoArquivo(0, arquivo));
+
+        QString rotulo;
+        Relogio::time_point canceladoEm{};
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (c.servidor.requestCount() == 0) return;
+            auto* dialogo = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (dialogo == nullptr || dialogo->objectName() != QStringLiteral("dlgProgressoLote")) return;
+            vigia.stop();
+            rotulo = dialogo->labelText();
+            canceladoEm = Relogio::now();
+            switch (como) {
+                case Como::Botao: dialogo->findChild<QPushButton*>()->click(); break;
+                case Como::Escape: {
+                    QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(dialogo, &tecla);
+                    break;
+                }
+                case Como::Fechar: dialogo->close(); break;
+            }
+        });
+        vigia.start();
+        const bool seguir = atualizarLCRs(c.pessoa, arquivo, progresso.get());
+        const auto fimEm = Relogio::now();
+        vigia.stop();
+        progresso->concluir();
+
+        EXPECT_FALSE(seguir);
+        ASSERT_NE(canceladoEm, Relogio::time_point{}) << "the wait never showed";
+        EXPECT_LT(fimEm - canceladoEm, 2s);
+        EXPECT_TRUE(rotulo.contains(textoAguardandoLCR(QString::fromStdString(c.pessoa.getAssuntoCN()), arquivo)))
+            << rotulo.toStdString();
+        EXPECT_TRUE(rotulo.contains(QStringLiteral("para assinar contrato de locação.pdf"))) << rotulo.toStdString();
+        const auto espera = Relogio::now();
+        orv::ui::aguardarTarefasPendentes();
+        EXPECT_LT(Relogio::now() - espera, 2s) << "the cancelled download went on";
+        EXPECT_EQ(c.servidor.requestCount(), 1u) << "a request was sent after the cancel";
+        c.servidor.stop();
+        EXPECT_EQ(Arvore::lcrsInstaladas(), 0u);
+    }
 }
 
 // The signing run's own update of the path's lists (no dialog, on the
