@@ -9,8 +9,24 @@
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/Texto.h"
+#include "platform/com/Runtime.h"
 
 namespace orv::desktop::ui {
+
+std::function<int()> baixarLCRNoTrabalhador(const TOrvCertificado& certificado) {
+    return [id = certificado.getIdCertificado(), contexto = certificado.getContexto()]() -> int {
+        orv::com::CoInitialize(nullptr);
+        int r = -1;
+        try {
+            TOrvCertificado proprio(id, contexto);
+            r = proprio.baixarCRL();
+        } catch (const std::exception&) {
+            r = -1;
+        }
+        orv::com::CoUninitialize();
+        return r;
+    };
+}
 
 BalancoLCR atualizarLCRsCaminho(const std::vector<TOrvCertificado*>& caminho,
                                 const std::function<void(TOrvCertificado&)>& baixar) {

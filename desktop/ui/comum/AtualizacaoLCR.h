@@ -34,6 +34,12 @@ struct BalancoLCR {
 BalancoLCR atualizarLCRsCaminho(const std::vector<orv::desktop::TOrvCertificado*>& caminho,
                                 const std::function<void(orv::desktop::TOrvCertificado&)>& baixar);
 
+// The download and install of the CRL of `certificado`'s issuer, to run on
+// a worker thread: it holds only values (the thumbprint and the shared
+// context) and works on a certificate object of its own, opened there with
+// COM initialised; 1 when the list was installed, -1 when it raised.
+std::function<int()> baixarLCRNoTrabalhador(const orv::desktop::TOrvCertificado& certificado);
+
 // "Nenhuma LCR foi baixada..." when none was needed; otherwise "Todas as LCRs
 // foram instaladas com sucesso" or "Não foi possível instalar todas as LCRs:"
 // with the reason, and the count installed of those needed.

@@ -21,6 +21,7 @@
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
 #include "desktop/core/wrappers/ExcecaoDesktop.h"
+#include "desktop/ui/comum/AtualizacaoLCR.h"
 #include "desktop/ui/comum/MensagensStatus.h"
 #include "desktop/ui/comum/PlanoSaidas.h"
 #include "desktop/ui/comum/Texto.h"
@@ -251,33 +252,21 @@ bool atualizarLCRs(TOrvCertificado& certificado, const QString& arquivo, Progres
     }
     for (const auto& elemento : certificado.getCadeia()) {
         if (orv::ui::encerramentoPendente()) return false;
-        std::string id;
+        std::function<int()> baixar;
         QString nome;
         try {
             // Whether the CRL is there and current is read from the stores
             // here; only the download waits on the network.
             if (!precisaBaixarLCR(elemento->existeCRL())) continue;
-            id = elemento->getIdCertificado();
+            baixar = baixarLCRNoTrabalhador(*elemento);
             nome = QString::fromStdString(elemento->getAssuntoCN());
         } catch (const ErroDesktop&) {
             continue;  // as atualizarLCRs: the signing reports what matters
         }
-        // The download runs on a certificate object of the worker's own,
-        // opened by the same thumbprint; its result is not reported.
-        const std::optional<int> baixada = progresso->aguardar(
-            [id, contexto = elemento->getContexto()](const ProgressoLote::Desistencia&) -> int {
-                orv::com::CoInitialize(nullptr);
-                int r = -1;
-                try {
-                    TOrvCertificado proprio(id, contexto);
-                    r = proprio.baixarCRL();
-                } catch (const std::exception&) {
-                    r = -1;
-                }
-                orv::com::CoUninitialize();
-                return r;
-            },
-            textoAguardandoLCR(nome, arquivo));
+        // The download's result is not reported.
+        const std::optional<int> baixada =
+            progresso->aguardar([baixar](const ProgressoLote::Desistencia&) { return baixar(); },
+                                textoAguardandoLCR(nome, arquivo));
         if (!baixada) return false;
     }
     return !orv::ui::encerramentoPendente();

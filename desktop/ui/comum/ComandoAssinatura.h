@@ -13,10 +13,13 @@
 // by its close button, Escape or a signal is a cancel, and once a signal has
 // come nothing more is signed, stamped or written (the run asks before each
 // file and before each write). No output is ever written over a document of
-// the run, its own or another's, by any name, link or hard link: such a file
-// is refused before any question. The work
+// the run, its own or another's, by any name, link or hard link, nor two
+// outputs of the run on one file (the first in the run's order is written):
+// such a file is refused before any question (PlanoSaidas). The work
 // follows with a busy cursor and the progress of the files: for each file the
-// CRLs of the signing path are brought up to date (when the options say so),
+// CRLs of the signing path are brought up to date (when the options say so;
+// each download awaited as the stamp is, below, the dialog naming whose list
+// and for which file, and its Cancel ends the run before anything is signed),
 // the signature or co-signature is written and stamped in a private folder of
 // the private temporary folder, and only a complete result replaces the final
 // file, flushed to disk and then renamed over it; the intermediate file and

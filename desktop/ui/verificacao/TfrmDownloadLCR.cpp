@@ -12,7 +12,7 @@
 #include <exception>
 
 #include "desktop/core/wrappers/TOrvCertificado.h"
-#include "platform/com/Runtime.h"
+#include "desktop/ui/comum/AtualizacaoLCR.h"
 #include "platform/net/Cancellation.h"
 #include "platform/ui/NomeObjeto.h"
 
@@ -22,19 +22,7 @@ TrabalhoDownload trabalhoDownload(TOrvCertificado& c) {
     TrabalhoDownload t;
     t.nome = [&c] { return QString::fromStdString(c.getAssuntoCN()); };
     t.pontos = [&c] { return c.getCountEndCRL(); };
-    // The worker gets only values: the thumbprint and the shared context.
-    t.baixar = [id = c.getIdCertificado(), contexto = c.getContexto()]() -> int {
-        orv::com::CoInitialize(nullptr);
-        int r = -1;
-        try {
-            TOrvCertificado proprio(id, contexto);
-            r = proprio.baixarCRL();
-        } catch (const std::exception&) {
-            r = -1;
-        }
-        orv::com::CoUninitialize();
-        return r;
-    };
+    t.baixar = baixarLCRNoTrabalhador(c);
     return t;
 }
 
