@@ -79,7 +79,9 @@ TEST_F(CertComScript, CertificadoGettersAgreeWithOpenssl) {
         // The stored bytes: ee-company's C0FFEE01 keeps its sign byte.
         const std::string serial = valorOpenssl(x, "serial");
         EXPECT_EQ(v[1], std::string("89ABCDEF").find(serial.front()) != std::string::npos ? "00" + serial : serial);
-        if (stem == "ee-company") EXPECT_EQ(v[1], "00C0FFEE01");
+        if (stem == "ee-company") {
+            EXPECT_EQ(v[1], "00C0FFEE01");
+        }
         EXPECT_EQ(v[2], dataDoOpenssl(valorOpenssl(x, "notBefore")));
         EXPECT_EQ(v[3], dataDoOpenssl(valorOpenssl(x, "notAfter")));
         EXPECT_EQ(v[4], assunto.primeiro("CN"));

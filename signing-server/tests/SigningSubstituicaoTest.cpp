@@ -52,7 +52,9 @@ TEST_P(SigningSubstituicao, KeepsTheModeAndTheLink) {
     } else if (c.alvoExiste || !c.ligacao) {
         gravarTexto(gravado, "assinatura anterior");
     }
-    if (c.alvoExiste || !c.ligacao) ASSERT_EQ(::chmod(gravado.c_str(), c.modo), 0);
+    if (c.alvoExiste || !c.ligacao) {
+        ASSERT_EQ(::chmod(gravado.c_str(), c.modo), 0);
+    }
     if (c.ligacao) fs::create_symlink(c.ligacao, assinatura);
 
     const int r = c.operacao == Operacao::CoAssinarNoLugar

@@ -259,8 +259,9 @@ TEST_P(VerifyRegras, StatusPorSignatarioEOpenssl) {
         EXPECT_EQ(s->statusAssinatura, c.statusAssinatura);
         EXPECT_EQ(s->statusCertificado, c.statusCertificado);
         // The certificate shown is the one whose key verified, never the decoy.
-        if (c.statusCertificado != -2)
+        if (c.statusCertificado != -2) {
             EXPECT_EQ(s->hash, orv::crypt::CertificateContext::fromFile(pki("ee-person.der")).thumbprint());
+        }
     }
     if (c.openssl) {
         const auto deles = opensslVerifica(sig, desanexada ? std::optional<fs::path>(outro) : std::nullopt, false,

@@ -182,7 +182,9 @@ TEST_P(Comando, EveryStepOnceForEveryCaller) {
     if (assina && c.interrupcao != Interrupcao::NaoSobrescrever) {
         EXPECT_EQ(contexto.seletorFalso.modos, std::vector<int>{1});
     }
-    if (carimba && c.desfecho != Desfecho::Cancelado) EXPECT_EQ(contexto.selecaoFalsa.chamadas, 1);
+    if (carimba && c.desfecho != Desfecho::Cancelado) {
+        EXPECT_EQ(contexto.selecaoFalsa.chamadas, 1);
+    }
 
     if (c.desfecho == Desfecho::Cancelado) {
         // Nothing asked of the servers, nothing written, the certificate
@@ -194,7 +196,9 @@ TEST_P(Comando, EveryStepOnceForEveryCaller) {
             else EXPECT_EQ(lerTudo(saidas[i]), antes[i]) << saidas[i];
         }
         EXPECT_EQ(r.canceladoNoCarimbo, c.interrupcao == Interrupcao::CancelaSelecao);
-        if (assina && !r.canceladoNoCarimbo) EXPECT_FALSE(contexto.guardado);
+        if (assina && !r.canceladoNoCarimbo) {
+            EXPECT_FALSE(contexto.guardado);
+        }
         return;
     }
 
@@ -222,8 +226,9 @@ TEST_P(Comando, EveryStepOnceForEveryCaller) {
         const fs::path saida = saidas[static_cast<std::size_t>(i)];
         EXPECT_EQ(a.saida, q(saida));
         EXPECT_FALSE(a.jaCarimbado);
-        if (c.operacao == OperacaoArquivo::Carimbar)
+        if (c.operacao == OperacaoArquivo::Carimbar) {
             EXPECT_EQ(textoCarimbado(a), t(idioma::txtArquivosCarimbados) + q(saida));
+        }
         EXPECT_TRUE(assinaturaValida(saida, documentos[static_cast<std::size_t>(i)], trabalho));
         const std::size_t assinantes = c.coAssinar ? 2u : 1u;
         EXPECT_EQ(contarAssinantes(saida), assinantes);

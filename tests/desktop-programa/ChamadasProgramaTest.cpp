@@ -92,7 +92,9 @@ TEST(ChamadasPrograma, StartRegistersRootConfirmationAndPinWindow) {
     EXPECT_TRUE(CertificateStore::open(StoreScope::CurrentUser, "ROOT").findBySha1(raiz.sha1()));
     // Nothing the person typed is left in any file of the run.
     for (const auto& e : fs::recursive_directory_iterator(arvore.root()))
-        if (e.is_regular_file()) EXPECT_EQ(ler(e.path()).find("senha-da-sonda-3391"), std::string::npos) << e.path();
+        if (e.is_regular_file()) {
+            EXPECT_EQ(ler(e.path()).find("senha-da-sonda-3391"), std::string::npos) << e.path();
+        }
 }
 
 }  // namespace

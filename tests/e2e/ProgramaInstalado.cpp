@@ -319,7 +319,9 @@ Execucao ProgramaInstalado::sinalQuando(std::future<Execucao>& programa, const s
     }
     const pid_t pid = primeiroPid();
     EXPECT_GT(pid, 0) << log();
-    if (comPasta) EXPECT_FALSE(deixadosEmTmp().empty()) << "no private folder while the program runs";
+    if (comPasta) {
+        EXPECT_FALSE(deixadosEmTmp().empty()) << "no private folder while the program runs";
+    }
     const auto inicio = std::chrono::steady_clock::now();
     if (pid > 0) ::kill(pid, sinal);
     Execucao r = programa.get();

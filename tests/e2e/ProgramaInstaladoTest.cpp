@@ -533,7 +533,9 @@ TEST_P(Comando, TheCommandWritesAVerifiedOutputAndSaysSo) {
     // A clean end leaves no file in the program's private temporary folder
     // (the intermediate signature of "sign then stamp" included).
     for (const auto& e : fs::recursive_directory_iterator(temporaria()))
-        if (contem(e.path().string(), "/orvsigner-")) EXPECT_TRUE(e.is_directory()) << e.path() << " left behind";
+        if (contem(e.path().string(), "/orvsigner-")) {
+            EXPECT_TRUE(e.is_directory()) << e.path() << " left behind";
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -570,7 +572,9 @@ TEST_P(SaidaSobreODocumento, TheDocumentStaysAndTheCommandSaysWhy) {
     EXPECT_EQ(tsa->requestCount(), 0u);
     for (const auto& e : fs::directory_iterator(casa())) {
         const std::string n = e.path().filename().string();
-        if (n.rfind("contrato", 0) == 0) EXPECT_TRUE(n == "contrato.pdf" || n == "contrato.pdf.p7s") << n;
+        if (n.rfind("contrato", 0) == 0) {
+            EXPECT_TRUE(n == "contrato.pdf" || n == "contrato.pdf.p7s") << n;
+        }
     }
 }
 
@@ -663,7 +667,9 @@ TEST_P(Menu, TheItemStartsTheInstalledProgram) {
     }
     ASSERT_TRUE(assinaturaValida(saida, documento)) << l;
     EXPECT_EQ(contarAssinantes(saida), 1u);
-    if (item != "Assinar") EXPECT_TRUE(carimbosValidos(saida));
+    if (item != "Assinar") {
+        EXPECT_TRUE(carimbosValidos(saida));
+    }
     EXPECT_TRUE(contem(l, item == "Assinar" ? "label Message: Documento foi assinado corretamente."
                                             : "label Message: Arquivos Carimbados: "))
         << l;

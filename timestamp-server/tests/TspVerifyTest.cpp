@@ -232,7 +232,9 @@ TEST_F(TspMotor, TspVerificaMemoriaSoHexadecimal) {
                   c.esperado)
             << c.nome;
         // A refused text leaves the new, empty current response.
-        if (c.esperado == CodigosTSPK::NAO_HEXADECIMAL) EXPECT_EQ(motor->getVersaoRecibo(), "-1") << c.nome;
+        if (c.esperado == CodigosTSPK::NAO_HEXADECIMAL) {
+            EXPECT_EQ(motor->getVersaoRecibo(), "-1") << c.nome;
+        }
     }
     EXPECT_EQ(tsa->requestCount(), 1u);
 }

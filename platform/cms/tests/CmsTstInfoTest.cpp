@@ -91,7 +91,9 @@ TEST_P(CmsTstInfo, FaultOrFields) {
     const Bytes der = campos.encode();
     const TstInfo info = readTstInfo(view(der));
     EXPECT_EQ(info.fault, GetParam().falta);
-    if (info.fault == TstInfoFault::Version) EXPECT_EQ(info.version, 2);
+    if (info.fault == TstInfoFault::Version) {
+        EXPECT_EQ(info.version, 2);
+    }
     if (!info.ok()) return;
     EXPECT_EQ(info.version, 1);
     ASSERT_TRUE(info.imprint && info.imprintAlgorithmOid && info.serial && info.genTime && info.policy);

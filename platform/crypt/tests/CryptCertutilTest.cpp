@@ -97,7 +97,9 @@ TEST_P(CryptCertutilInput, RefusedAtOnceWithAPlainMessage) {
     orv::testing::TempStateTree tree;
     std::string path = (tree.root() / c.fileName).string();
     const std::string kind = c.kind;
-    if (kind == "fifo") ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    if (kind == "fifo") {
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
     if (kind == "empty") std::ofstream(path).close();
     if (kind == "folder") std::filesystem::create_directories(path);
     if (kind == "device") path = "/dev/zero";

@@ -406,7 +406,9 @@ TEST_P(CryptPinTerminal, AsksWithoutEcho) {
     ::close(slave);
     ::close(master);
     ASSERT_EQ(answer.has_value(), GetParam().answer.has_value());
-    if (answer) EXPECT_EQ(std::string(answer->view()), *GetParam().answer);
+    if (answer) {
+        EXPECT_EQ(std::string(answer->view()), *GetParam().answer);
+    }
     EXPECT_NE(shown.find("(serial 0123abcd)"), std::string::npos) << shown;
     EXPECT_NE(shown.find("final try"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("segredo"), std::string::npos) << shown;

@@ -59,7 +59,9 @@ protected:
         if (NetError e = req.open("POST", "/tsa")) return e;
         const NetError e = req.send("query");
         // A cancelled transfer keeps nothing of what arrived.
-        if (e != 0) EXPECT_EQ(req.statusCode(), 0);
+        if (e != 0) {
+            EXPECT_EQ(req.statusCode(), 0);
+        }
         return e;
     }
 };

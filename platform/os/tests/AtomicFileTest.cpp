@@ -330,7 +330,9 @@ TEST_P(AtomicReplaceKeeps, WhatTheFileWas) {
         ASSERT_EQ(::stat(written.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode);
     }
-    if (c.link) EXPECT_TRUE(fs::is_symlink(tree.root() / *c.link));
+    if (c.link) {
+        EXPECT_TRUE(fs::is_symlink(tree.root() / *c.link));
+    }
     EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
     EXPECT_EQ(leftovers(other), std::vector<std::string>{});
 }

@@ -95,7 +95,9 @@ TEST(Menu, ItemsAndPopupsByPosition) {
         MenuItem item;
         ASSERT_EQ(menu->GetItem(i, &item), orv::com::S_OK);
         textos.emplace_back(item.text);
-        if (i == 2) EXPECT_EQ(item.popup, popup.get());
+        if (i == 2) {
+            EXPECT_EQ(item.popup, popup.get());
+        }
     }
     EXPECT_EQ(textos, (std::vector<std::string>{"a", "b", "c", "d"}));
     MenuItem fora;

@@ -84,7 +84,9 @@ TEST_P(InstalacaoRaizTest, ReportsWhatTheStoreDid) {
     }
     EXPECT_EQ(r.tipoMensagem,
               c.esperado == ResultadoInstalacao::Recusada || c.esperado == ResultadoInstalacao::Parcial ? 1 : 2);
-    if (!c.arquivoPresente) EXPECT_FALSE(repositorio.arquivoPedido) << "nothing is added without the file";
+    if (!c.arquivoPresente) {
+        EXPECT_FALSE(repositorio.arquivoPedido) << "nothing is added without the file";
+    }
     if (c.arquivoPresente) {
         EXPECT_EQ(repositorio.arquivoPedido, arquivo);
         EXPECT_EQ(repositorio.lojaPedida, c.icpBrasil ? "Root" : "ROOT");

@@ -146,8 +146,12 @@ TEST_P(CodigosNomeados, CadaCodigoTemTextoNosTresIdiomas) {
         EXPECT_STRNE((*texto)[1], "");
         // The few cells the stored table left empty are flagged so in the
         // data files; any other empty cell is a missing translation.
-        if (vazios.find("en") == std::string::npos) EXPECT_STRNE((*texto)[2], "");
-        if (vazios.find("es") == std::string::npos) EXPECT_STRNE((*texto)[3], "");
+        if (vazios.find("en") == std::string::npos) {
+            EXPECT_STRNE((*texto)[2], "");
+        }
+        if (vazios.find("es") == std::string::npos) {
+            EXPECT_STRNE((*texto)[3], "");
+        }
     }
 }
 

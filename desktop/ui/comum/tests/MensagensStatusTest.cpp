@@ -101,13 +101,17 @@ TEST(MensagensStatusTabelas, CadaCodigoUmaVezEUmaMensagemEmCadaIdioma) {
             const std::string m = getMensagemErroAssinatura(codigo);
             EXPECT_NE(m.find(std::to_string(codigo)), std::string::npos) << m;
             // No known code reads as the fallback, except the fallback's own.
-            if (codigo != -30007) EXPECT_NE(m.substr(0, 10), reservaAssinatura) << codigo;
+            if (codigo != -30007) {
+                EXPECT_NE(m.substr(0, 10), reservaAssinatura) << codigo;
+            }
         }
         const std::string reservaCarimbo = getMensagemErroCarimbo(-12345).substr(0, 10);
         for (int codigo : carimbo) {
             const std::string m = getMensagemErroCarimbo(codigo);
             EXPECT_NE(m.find(std::to_string(codigo)), std::string::npos) << m;
-            if (codigo != -50001) EXPECT_NE(m.substr(0, 10), reservaCarimbo) << codigo;
+            if (codigo != -50001) {
+                EXPECT_NE(m.substr(0, 10), reservaCarimbo) << codigo;
+            }
         }
         // No failure code reads as the cancellation a person chooses.
         const std::string cancelado = idioma::texto(idioma::txtProcessoAssinaturaCancelado);

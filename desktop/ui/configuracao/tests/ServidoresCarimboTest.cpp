@@ -122,8 +122,9 @@ TEST_P(EntradaServidor, IsRefusedWithItsMessage) {
         ASSERT_EQ(caixa.chamadas.size(), 1u);
         EXPECT_EQ(caixa.chamadas[0].mensagem.left(7), t(*e.mensagem).left(7));
     }
-    if (e.editMarcado[0] != '\0')
+    if (e.editMarcado[0] != '\0') {
         EXPECT_TRUE(w.findChild<QLineEdit*>(e.editMarcado)->styleSheet().contains("FFFF80")) << e.editMarcado;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -209,8 +209,9 @@ TEST_P(DadosPessoais, LabelsComeFromTheTranslatedTable) {
     const QStringList ramos = m.textosFilhos(m.assinatura(0));
     EXPECT_TRUE(std::any_of(ramos.begin(), ramos.end(), [&](const QString& l) { return l.startsWith(t(txtDataRotulo)); }))
         << ramos.join('|').toStdString();
-    if (GetParam() != Portugues)
+    if (GetParam() != Portugues) {
         for (const QString& l : ramos) EXPECT_FALSE(l.startsWith(QStringLiteral("Data: "))) << l.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Idiomas, DadosPessoais, ::testing::Values(Portugues, Ingles, Espanhol),
@@ -903,7 +904,9 @@ TEST_F(Fluxos, CloseTellsTheMainWindowAndDetailsNeedTheirSlot) {
         [&](TOrvVerificadora& v) {
             ++aberturas;
             EXPECT_NE(v.getAssinaturas(), nullptr);
-            if (v.getAssinaturas()) EXPECT_EQ(v.getAssinaturas()->size(), 1u);
+            if (v.getAssinaturas()) {
+                EXPECT_EQ(v.getAssinaturas()->size(), 1u);
+            }
             // The second time CRLs "were installed": the panel verifies again.
             return aberturas == 2;
         },

@@ -144,7 +144,9 @@ TEST(CaminhosSaida, ReplacingKeepsTheModeAndTheLink) {
         EXPECT_TRUE(
             substituirPorCopia(QString::fromStdString(origem.string()), QString::fromStdString(destino.string())).ok())
             << c.nome;
-        if (c.ligacao) EXPECT_TRUE(fs::is_symlink(destino)) << c.nome;
+        if (c.ligacao) {
+            EXPECT_TRUE(fs::is_symlink(destino)) << c.nome;
+        }
         QFile lido(QString::fromStdString(alvo.string()));
         ASSERT_TRUE(lido.open(QIODevice::ReadOnly)) << c.nome;
         EXPECT_EQ(lido.readAll(), QByteArray("novo")) << c.nome;

@@ -99,8 +99,12 @@ TEST_F(Email, PythonReadsBackEveryAttachmentByteForByte) {
     EXPECT_EQ(argv.back(), "destinatario");
     int anexos = 0;
     for (std::size_t i = 0; i + 1 < argv.size(); ++i) {
-        if (argv[i] == "--attach") EXPECT_EQ(argv[i + 1], arquivos[anexos++].toStdString());
-        if (argv[i] == "--subject") EXPECT_EQ(argv[i + 1], "Assunto");
+        if (argv[i] == "--attach") {
+            EXPECT_EQ(argv[i + 1], arquivos[anexos++].toStdString());
+        }
+        if (argv[i] == "--subject") {
+            EXPECT_EQ(argv[i + 1], "Assunto");
+        }
     }
     EXPECT_EQ(anexos, 3);
     EXPECT_TRUE(r.abertos.empty());

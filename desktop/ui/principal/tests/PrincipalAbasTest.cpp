@@ -75,8 +75,9 @@ TEST(Principal, AbaDeAssinaturaMostraOEstadoDoDocumento) {
         const QImage mostrada = j.paginas()->tabIcon(1).pixmap(16).toImage();
         EXPECT_EQ(mostrada, iconeEstado(*j.style(), estado).pixmap(16).toImage()) << estado;
         for (int outro : {1, 2, 3})
-            if (outro != estado)
+            if (outro != estado) {
                 EXPECT_NE(mostrada, iconeEstado(*j.style(), outro).pixmap(16).toImage()) << estado << " " << outro;
+            }
     }
 }
 

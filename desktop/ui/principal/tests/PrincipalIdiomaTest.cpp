@@ -119,8 +119,9 @@ TEST_P(IdiomaPrincipal, TrocaReescreveTodosOsControles) {
         EXPECT_TRUE(vistos.count(a->objectName())) << a->objectName().toStdString();
     }
     for (QToolButton* b : c.janela->findChild<QToolBar*>(QStringLiteral("bsPanelBotao"))->findChildren<QToolButton*>())
-        if (!b->objectName().isEmpty() && !b->objectName().startsWith(QStringLiteral("qt_")))
+        if (!b->objectName().isEmpty() && !b->objectName().startsWith(QStringLiteral("qt_"))) {
             EXPECT_TRUE(vistos.count(b->objectName())) << b->objectName().toStdString();
+        }
 
     // The tabs, from what they were opened with (the "(" of the name kept).
     EXPECT_EQ(j.paginas()->tabText(0), QString::fromUtf8(txt::txtDiretorio[idioma]));

@@ -107,7 +107,9 @@ TEST_P(ParametrosRecebidos, AbreSoArquivoSemComando) {
     j.receberParametros(args);
     EXPECT_EQ(j.paginas()->count(), GetParam().abas);
     ASSERT_EQ(c.caixa.chamadas.size(), GetParam().mensagem ? 1u : 0u);
-    if (GetParam().mensagem) EXPECT_TRUE(c.caixa.chamadas[0].mensagem.endsWith(args[0]));
+    if (GetParam().mensagem) {
+        EXPECT_TRUE(c.caixa.chamadas[0].mensagem.endsWith(args[0]));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

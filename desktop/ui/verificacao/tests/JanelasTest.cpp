@@ -119,9 +119,12 @@ TEST_P(DownloadLCR, EndsWithItsModalResult) {
     if (c.cancelar) {
         // Wait until the certificate is named (the work started), then cancel.
         ASSERT_TRUE(QTest::qWaitFor([&] { return janela.certificado() != QStringLiteral("Carregando certificado"); }, 5000));
-        if (c.bloquear) ASSERT_TRUE(QTest::qWaitFor([&] { return chamadas.load() == 1; }, 5000));
-        if (c.resultadoDownload != 1 && !c.bloquear)
+        if (c.bloquear) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chamadas.load() == 1; }, 5000));
+        }
+        if (c.resultadoDownload != 1 && !c.bloquear) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !janela.emAndamento(); }, 5000));
+        }
         EXPECT_TRUE(janela.isVisible()) << "a failed download leaves the window open";
         EXPECT_EQ(janela.status(), QStringLiteral("Iniciando procedimento..."));
         janela.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
