@@ -67,7 +67,7 @@ Bytes texto(const std::string& t) { return Bytes(t.begin(), t.end()); }
 Bytes utcTime(std::time_t t) {
     std::tm tm{};
     gmtime_r(&t, &tm);
-    char b[16];
+    char b[64];
     std::snprintf(b, sizeof b, "%02d%02d%02d%02d%02d%02dZ", tm.tm_year % 100, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
                   tm.tm_min, tm.tm_sec);
     return tlv(0x17, texto(b));

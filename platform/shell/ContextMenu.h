@@ -11,9 +11,10 @@
 // many ids it used (contextMenuResult). Invocations and descriptions name an
 // item by that offset from `first`.
 //
-// Handlers are registered under HKEY_CLASSES_ROOT\<type>\ShellEx\
-// ContextMenuHandlers\<name>, whose default value is the handler's CLSID;
-// the type "*" stands for every item of the file system.
+// Handlers are registered under
+// HKEY_CLASSES_ROOT\<type>\ShellEx\ContextMenuHandlers\<name>, whose default
+// value is the handler's CLSID; the type "*" stands for every item of the
+// file system.
 
 #include <cstdint>
 

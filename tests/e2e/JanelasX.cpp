@@ -34,7 +34,7 @@ struct JanelasX::Conexao {
     xcb_atom_t atomo(const char* nome) const {
         const auto c = xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(nome)), nome);
         const Resposta<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(x, c, nullptr));
-        return r ? r->atom : XCB_ATOM_NONE;
+        return r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
     std::string nomeAtomo(xcb_atom_t a) const {

@@ -64,7 +64,7 @@ private:
     xcb_atom_t atomo(const char* nome) {
         auto* r = xcb_intern_atom_reply(x_, xcb_intern_atom(x_, 0, static_cast<std::uint16_t>(std::strlen(nome)), nome),
                                         nullptr);
-        const xcb_atom_t a = r != nullptr ? r->atom : XCB_ATOM_NONE;
+        const xcb_atom_t a = r != nullptr ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
         std::free(r);
         return a;
     }

@@ -203,7 +203,7 @@ orv::ui::DadosCertificadoVisualizacao certificado() {
     d.validoDe = QStringLiteral("01/02/2025 10:00:00");
     d.validoAte = QStringLiteral("01/02/2028 10:00:00");
     // Named as the viewer names them, from the translated table.
-    for (const QString oid : {QStringLiteral("1.3.6.1.5.5.7.3.2"), QStringLiteral("1.3.6.1.5.5.7.3.4")})
+    for (const QString& oid : {QStringLiteral("1.3.6.1.5.5.7.3.2"), QStringLiteral("1.3.6.1.5.5.7.3.4")})
         for (const auto& [chave, nome] : t.nomesFinalidades)
             if (chave == oid) d.finalidades << nome;
     d.situacao = t.certificadoOk;

@@ -28,10 +28,10 @@ struct DependenciasConfiguracao {
     // Null: Qt's own choosers through the modal runner.
     orv::ui::DialogosArquivo* dialogos = nullptr;
     // Null: the program's context (COM runtime and the compiled catalogue).
-    std::shared_ptr<const ContextoCom> contexto;
+    std::shared_ptr<const ContextoCom> contexto{};
     // The CRL download for one certificate, shown modally; null: the
     // certificate's own download under a busy cursor.
-    std::function<void(TOrvCertificado&)> baixarLCR;
+    std::function<void(TOrvCertificado&)> baixarLCR{};
     // The main window, when there is one (the configuration window hands it
     // the proxy and asks it to reload its clock synchronisation).
     IJanelaPrincipal* principal = nullptr;

@@ -23,7 +23,8 @@ private:
     std::optional<QStringList> proxima(const PedidoArquivo& p) {
         pedidos.push_back(p);
         if (respostas.empty()) return std::nullopt;
-        auto r = respostas.front();
+        std::optional<QStringList> r;
+        r.swap(respostas.front());
         respostas.pop_front();
         return r;
     }

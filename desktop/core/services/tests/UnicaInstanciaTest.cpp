@@ -140,8 +140,9 @@ TEST_P(UnicaInstanciaQuadros, RespostaDoReceptor) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return resposta.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                                 15000));
     EXPECT_EQ(resposta.get(), c.resposta);
-    // Delivered from the event loop after the answer.
-    QTest::qWaitFor([&] { return static_cast<int>(recebidos.size()) >= c.parametros; }, 2000);
+    // Delivered from the event loop after the answer; the count is checked
+    // below, whether or not the wait saw it.
+    (void)QTest::qWaitFor([&] { return static_cast<int>(recebidos.size()) >= c.parametros; }, 2000);
     QTest::qWait(50);
     EXPECT_EQ(static_cast<int>(recebidos.size()), c.parametros);
 }
