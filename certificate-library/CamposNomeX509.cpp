@@ -45,7 +45,7 @@ CamposNomeX509::CamposNomeX509(const orv::crypt::DistinguishedName& nome) {
             // A value of a non-string type is shown as CryptoAPI renders it:
             // "#" and the hexadecimal of its DER.
             acrescentar(tipo, atributo.isText ? atributo.value
-                                              : "#" + binarioParaHex(atributo.rawValue));
+                                              : '#' + binarioParaHex(atributo.rawValue));
         }
     }
 }

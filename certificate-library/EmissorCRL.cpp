@@ -33,7 +33,7 @@ EmissorCRL::EmissorCRL(const orv::crypt::DistinguishedName& nome)
         for (const auto& atributo : rdn) {
             // A value that is not a string is written as the name renderer
             // writes it: "#" and the hexadecimal of its DER.
-            std::string valor = atributo.isText ? atributo.value : "#" + orv::crypt::toHexUpper(atributo.rawValue);
+            std::string valor = atributo.isText ? atributo.value : '#' + orv::crypt::toHexUpper(atributo.rawValue);
             if (valor.empty()) continue;  // a type with no value is skipped
             for (const auto& c : campos) {
                 if (atributo.oid != c.oid) continue;

@@ -123,8 +123,8 @@ inline void adicionarExtensao(X509_CRL* crl, int nid, const Bytes& valor) {
 }
 
 inline Bytes integerDer(const Bytes& conteudo) {
-    Bytes v{0x02, static_cast<std::uint8_t>(conteudo.size())};
-    v.insert(v.end(), conteudo.begin(), conteudo.end());
+    Bytes v = conteudo;
+    v.insert(v.begin(), {0x02, static_cast<std::uint8_t>(conteudo.size())});
     return v;
 }
 

@@ -140,7 +140,7 @@ std::string DerReader::oidText(ByteView content) {
             text = std::to_string(top) + "." + std::to_string(value - top * 40);
             firstArc = false;
         } else {
-            text += "." + std::to_string(value);
+            text += '.' + std::to_string(value);
         }
         value = 0;
     }

@@ -95,7 +95,7 @@ Bytes null() { return Bytes{0x05, 0x00}; }
 Bytes octetString(ByteView content) { return tlv(0x04, content); }
 
 Bytes setOf(std::vector<Bytes> elements) {
-    std::sort(elements.begin(), elements.end());
+    std::sort(elements.begin(), elements.end(), BytesLess{});
     std::size_t total = 0;
     for (const Bytes& e : elements) total += e.size();
     Bytes out;

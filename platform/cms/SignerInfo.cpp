@@ -47,7 +47,7 @@ Attribute Attribute::make(std::string_view oid, std::vector<Bytes> values) {
     const Bytes oidDer = der::oid(oid);
     const Bytes set = der::setOf(values);
     a.encoded = der::tlv(0x30, der::concat({oidDer, set}));
-    std::sort(values.begin(), values.end());
+    std::sort(values.begin(), values.end(), BytesLess{});
     a.values = std::move(values);
     return a;
 }

@@ -53,7 +53,7 @@ Parsed split(const std::string& content) {
             pos = content.size();
         } else {
             l.text = content.substr(pos, nl - pos);
-            l.end = "\n";
+            l.end = '\n';
             if (!l.text.empty() && l.text.back() == '\r') {
                 l.text.pop_back();
                 l.end = "\r\n";
@@ -276,7 +276,7 @@ void ProfileFile::replaceWith(const std::vector<ProfileSection>& sections) {
     std::string content;
     for (const ProfileSection& s : sections) {
         checkName(s.name, "section", ']');
-        content += "[" + trim(s.name) + "]\n";
+        content += '[' + trim(s.name) + "]\n";
         for (const auto& [key, value] : s.values) {
             checkName(key, "key", '=');
             checkValue(value);

@@ -36,7 +36,7 @@ ResolvedProxy resolveProxy(const ProxySettings& s, bool secureScheme) {
         bool hasPort = hostPart.rfind(':') != std::string::npos && hostPart.back() != ']';
         if (!hasPort) {
             if (!r.url.empty() && r.url.back() == '/') r.url.pop_back();
-            r.url += ":" + std::to_string(s.port ? s.port : 8080);
+            r.url += ':' + std::to_string(s.port ? s.port : 8080);
         }
         r.noProxy = s.bypass;
         break;

@@ -124,10 +124,10 @@ void medirLote(const Bancada& b) {
     std::vector<std::string> filhoLote{b.eu, "--child", "attached", b.thumbprint, b.saidas.string()};
     std::vector<std::vector<std::string>> opensslLote;
     for (int i = 0; i < 1000; ++i) {
-        const fs::path p = pequenos / ("f" + std::to_string(i));
+        const fs::path p = pequenos / ('f' + std::to_string(i));
         criarArquivo(p, 1024);
         filhoLote.push_back(p.string());
-        std::vector<std::string> ossl = opensslAssina(b, p, b.saidas / ("o" + std::to_string(i)));
+        std::vector<std::string> ossl = opensslAssina(b, p, b.saidas / ('o' + std::to_string(i)));
         ossl.insert(ossl.begin() + 6, "-nodetach");
         opensslLote.push_back(std::move(ossl));
     }

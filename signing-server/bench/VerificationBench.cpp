@@ -103,8 +103,8 @@ bool medirEmSequencia(const Bancada& b) {
     const int n = 1000;
     std::vector<fs::path> assinaturas;
     for (int i = 0; i < n; ++i) {
-        const fs::path doc = b.raiz / ("p" + std::to_string(i) + ".txt");
-        const fs::path sig = b.raiz / ("p" + std::to_string(i) + ".p7s");
+        const fs::path doc = b.raiz / ('p' + std::to_string(i) + ".txt");
+        const fs::path sig = b.raiz / ('p' + std::to_string(i) + ".p7s");
         criarArquivo(doc, 1 << 10);
         if (!b.assinar(doc, sig)) return false;
         assinaturas.push_back(sig);

@@ -17,6 +17,7 @@
 
 #include "CertComSupport.h"
 #include "certificate-library/Codificacao.h"
+#include "platform/cms/Bytes.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/DispatchImpl.h"
@@ -625,10 +626,10 @@ TEST(CertComRepositorio, AddsFromFileHexBase64AndBundle) {
 
     r->inicialize(nome, 0);
     ASSERT_EQ(numero(r.get(), &IRepositorio::getCountCertificados), 3);
-    std::set<Bytes> exportados;
+    std::set<Bytes, orv::cms::BytesLess> exportados;
     for (int i = 0; i < 3; ++i)
         exportados.insert(orv::certlib::decodificarBase64(texto(r.get(), &IRepositorio::getCertificadoBase64, i)));
-    EXPECT_EQ(exportados, (std::set<Bytes>{person, company, tsa}));
+    EXPECT_EQ(exportados, (std::set<Bytes, orv::cms::BytesLess>{person, company, tsa}));
     // Handed-out objects look the thumbprint up in the user's usual stores,
     // not in this one: listed and exported, but nothing loaded.
     ComPtr<ICertificado> c;

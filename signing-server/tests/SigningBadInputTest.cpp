@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, SigningBadInput, ::testing::Values(
     CasoRuim{"thumbprint_empty", [](Cenario& c, Signer& s) { return s.assineArquivo(c.doc.string(), "", "", "", 0, 0); }, -30005, {}},
     CasoRuim{"thumbprint_39", [](Cenario& c, Signer& s) { return s.assineArquivo(c.doc.string(), "", "", c.arvore.pessoa().substr(1), 0, 0); }, -30005, {}},
     CasoRuim{"thumbprint_41", [](Cenario& c, Signer& s) { return s.assineArquivo(c.doc.string(), "", "", c.arvore.pessoa() + "0", 0, 0); }, -30005, {}},
-    CasoRuim{"thumbprint_not_hex", [](Cenario& c, Signer& s) { return s.assineArquivo(c.doc.string(), "", "", "G" + c.arvore.pessoa().substr(1), 0, 0); }, -801, {}},
+    CasoRuim{"thumbprint_not_hex", [](Cenario& c, Signer& s) { return s.assineArquivo(c.doc.string(), "", "", 'G' + c.arvore.pessoa().substr(1), 0, 0); }, -801, {}},
     CasoRuim{"thumbprint_unknown", [](Cenario& c, Signer& s) { return s.assineArquivo(c.doc.string(), "", "", repetir('0', 40), 0, 0); }, -30005, {}},
     CasoRuim{"certificate_without_key", [](Cenario& c, Signer& s) { return s.assineArquivo(c.doc.string(), "", "", c.semChave, 0, 0); }, -30032, {}},
     CasoRuim{"cosign_certificate_without_key", [](Cenario& c, Signer& s) { return s.coAssineArquivo(c.anexada.string(), "", "", "", c.semChave, 0, 0); }, -30032, {}},

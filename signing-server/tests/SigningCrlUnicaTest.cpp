@@ -13,6 +13,7 @@
 
 #include "SigningTestSupport.h"
 #include "certificate-library/Codificacao.h"
+#include "platform/cms/Bytes.h"
 #include "platform/cms/SignedDataMessage.h"
 #include "signing-server/engine/Signer.h"
 
@@ -144,7 +145,7 @@ TEST_P(SigningCrlUnica, EachCrlOnceAndWhatWasThereKept) {
     EXPECT_EQ(openssl.outras, 0);
 
     // Each certificate once as well.
-    std::set<Bytes> distintos;
+    std::set<Bytes, orv::cms::BytesLess> distintos;
     for (std::size_t i = 0; i < m.certificateCount(); ++i) distintos.emplace(m.certificate(i).begin(), m.certificate(i).end());
     EXPECT_EQ(distintos.size(), m.certificateCount());
 

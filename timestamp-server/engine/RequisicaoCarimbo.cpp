@@ -57,7 +57,7 @@ bool anexarElemento(Bytes& destino, std::uint8_t tag, const Bytes& conteudo, int
 
 std::string RequisicaoCarimbo::textoAssinado(std::span<const std::uint8_t> hash, const std::string& politica,
                                              std::int32_t nonce) {
-    return "1" + orv::certlib::binarioParaHex(hash.first(std::min<std::size_t>(hash.size(), 20))) + politica +
+    return '1' + orv::certlib::binarioParaHex(hash.first(std::min<std::size_t>(hash.size(), 20))) + politica +
            std::to_string(nonce) + "1";
 }
 

@@ -43,8 +43,8 @@ Bytes statusInfo(int status, const std::optional<std::string>& text) {
 }
 
 Bytes refusalPeerForm(int status, const Bytes& digitBytes, std::uint8_t unusedBits) {
-    Bytes bits{unusedBits};
-    bits.insert(bits.end(), digitBytes.begin(), digitBytes.end());
+    Bytes bits = digitBytes;
+    bits.insert(bits.begin(), unusedBits);
     const Bytes info = derTlv(0x30, derConcat({derTlv(0x02, Bytes{static_cast<std::uint8_t>(status)}),
                                                derTlv(0x03, bits)}));
     return derTlv(0x30, info);

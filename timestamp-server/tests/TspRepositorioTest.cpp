@@ -335,7 +335,7 @@ TEST_P(TspRepositorioTextoRuim, IsRefusedWithMinus50502AndAddsNothing) {
 std::vector<TextoRuim> textosRuins() {
     const std::string hex = hexDe("ee-person");
     std::string comEspaco = hex;
-    comEspaco.insert(10, " ");
+    comEspaco.insert(10, 1, ' ');
     std::string naoHex = hex;
     naoHex[7] = 'G';
     return {
@@ -477,7 +477,7 @@ TEST_F(TspRepositorio, LineBreaksInsideFieldsAreDropped) {
     EXPECT_TRUE(contem(crypt::StoreScope::CurrentUser, "MY", "ee-person"));
     // Any other blank stays in the field: the text is then not hexadecimal.
     std::string comTab = hexDe("ee-company");
-    comTab.insert(8, "\t");
+    comTab.insert(8, 1, '\t');
     EXPECT_EQ(adicionarRegistros(registro("normal", comTab)), C::CERTIFICADO_NAO_ADICIONADO);
     EXPECT_FALSE(contem(crypt::StoreScope::CurrentUser, "MY", "ee-company"));
 }

@@ -87,7 +87,7 @@ public:
         c.DeixarDocAssinadoDirCorrente = 1;
         c.DirDocumentoAssinado = "/home/maria/Documentos/Assinados/";
         c.EscolherCertificado = 0;
-        c.HashCertificado = "0";
+        c.HashCertificado = '0';
         c.NomeCertificado = "MARIA DA SILVA:12345678909";
         c.Filtro = 3;
     }

@@ -10,7 +10,7 @@ namespace {
 using orv::os::FileIdentity;
 
 std::string chave(char tipo, const FileIdentity& f) {
-    return std::string(1, tipo) + std::to_string(f.device) + ':' + std::to_string(f.inode);
+    return tipo + std::to_string(f.device) + ':' + std::to_string(f.inode);
 }
 
 // What names the file a write to `alvo` (links already followed) lands on:

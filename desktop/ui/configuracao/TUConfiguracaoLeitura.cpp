@@ -130,7 +130,7 @@ void TUConfiguracao::lerOrvSigner() {
 
 void TUConfiguracao::lerAutenticacao(const orv::ini::ProfileFile& ini) {
     std::string modoAut = ini.readString("Autenticacao", "EscolherCertificado", "1");
-    if (modoAut.empty()) modoAut = "1";
+    if (modoAut.empty()) modoAut = '1';
     const int m = orv::ini::strToIntDef(modoAut, 1);
     autenticacao_.setModo(m);
     const std::string hashAut = ini.readString("Autenticacao", "HashCertificadoAut", hashAutenticacao_);

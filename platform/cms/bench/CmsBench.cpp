@@ -100,14 +100,14 @@ int child(int argc, char** argv) {
             // Each output through encodeToFile: temporary file, fsync, rename.
             const int count = std::atoi(argv[7]);
             for (int i = 0; i < count; ++i)
-                signOne(l, "attached", fs::path(argv[5]) / ("f" + std::to_string(i)), fs::path(argv[6]) / ("f" + std::to_string(i) + ".p7s"));
+                signOne(l, "attached", fs::path(argv[5]) / ('f' + std::to_string(i)), fs::path(argv[6]) / ('f' + std::to_string(i) + ".p7s"));
         } else if (mode == "batch-memory") {
             // The signing alone: documents already in memory, messages encoded
             // in memory and written with a plain write, no fsync.
             const int count = std::atoi(argv[7]);
             std::vector<Bytes> documents;
             for (int i = 0; i < count; ++i) {
-                std::ifstream f(fs::path(argv[5]) / ("f" + std::to_string(i)), std::ios::binary);
+                std::ifstream f(fs::path(argv[5]) / ('f' + std::to_string(i)), std::ios::binary);
                 documents.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
             }
             SignerParams signerParams;
@@ -121,7 +121,7 @@ int child(int argc, char** argv) {
                 m.addCertificate(l.cert);
                 m.addSigner(signerParams);
                 const Bytes out = m.encode();
-                std::ofstream(fs::path(argv[6]) / ("m" + std::to_string(i) + ".p7s"), std::ios::binary)
+                std::ofstream(fs::path(argv[6]) / ('m' + std::to_string(i) + ".p7s"), std::ios::binary)
                     .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
             }
             std::fprintf(stderr, "  (signing loop alone: %.3f s)\n",
@@ -191,12 +191,12 @@ bool benchBatch(const fs::path& dir, const std::string& self, const std::string&
     fs::create_directories(small);
     fs::create_directories(outs);
     constexpr int kCount = 1000;
-    for (int i = 0; i < kCount; ++i) orv::testing::bench::criarArquivo(small / ("f" + std::to_string(i)), 1024);
+    for (int i = 0; i < kCount; ++i) orv::testing::bench::criarArquivo(small / ('f' + std::to_string(i)), 1024);
     const Medida a =
         runChild({self, "--child", "batch", key, cert, small.string(), outs.string(), std::to_string(kCount)});
     std::vector<std::vector<std::string>> theirs;
     for (int i = 0; i < kCount; ++i) {
-        std::vector<std::string> argv = opensslSign(key, cert, small / ("f" + std::to_string(i)), outs / "theirs.p7s");
+        std::vector<std::string> argv = opensslSign(key, cert, small / ('f' + std::to_string(i)), outs / "theirs.p7s");
         argv.insert(argv.begin() + 6, "-nodetach");
         theirs.push_back(std::move(argv));
     }

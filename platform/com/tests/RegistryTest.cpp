@@ -338,7 +338,7 @@ TEST_F(ComRegistry, ConcurrentWritersLoseNothing) {
             RegistryKey mine;
             int failures = mine.open(HKEY_CURRENT_USER, "Software\\Concorrente", RegistryAccess::ReadWrite) != 0;
             for (int i = 0; i < kValuesEach; ++i)
-                failures += mine.setDword("w" + std::to_string(w) + "_" + std::to_string(i), static_cast<DWORD>(i)) != 0;
+                failures += mine.setDword('w' + std::to_string(w) + '_' + std::to_string(i), static_cast<DWORD>(i)) != 0;
             ::_exit(failures == 0 ? 0 : 1);
         }
         children.push_back(pid);

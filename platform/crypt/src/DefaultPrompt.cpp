@@ -319,7 +319,7 @@ TerminalEnd askTerminal(const fs::path& terminal, const PassphraseRequest& reque
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
     quiet.c_lflag |= ICANON;
     const std::string text =
-        "\n" + passphraseRequestText(request) + "\n" + (isToken(request) ? "PIN: " : "Passphrase: ");
+        '\n' + passphraseRequestText(request) + '\n' + (isToken(request) ? "PIN: " : "Passphrase: ");
     auto writeAll = [fd](const std::string& s) {
         std::size_t done = 0;
         while (done < s.size()) {

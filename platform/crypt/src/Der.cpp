@@ -138,7 +138,7 @@ std::string oidText(ByteView c) {
             out = std::to_string(a) + "." + std::to_string(value - 40 * a);
             first = false;
         } else {
-            out += "." + std::to_string(value);
+            out += '.' + std::to_string(value);
         }
         value = 0;
     }

@@ -143,7 +143,7 @@ std::string DistinguishedName::toString(NameStringType type, NameStringFlags fla
                 out += "=";
             }
             if (!a.isText) {
-                out += "#" + toHexUpper(a.rawValue);
+                out += '#' + toHexUpper(a.rawValue);
             } else if (!flags.noQuoting && needsQuotes(a.value)) {
                 out += quoted(a.value);
             } else {

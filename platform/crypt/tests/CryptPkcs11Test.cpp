@@ -481,7 +481,7 @@ TEST(CryptPkcs11Sessions, ThreadsTakeAndSignAtTheSameTime) {
             try {
                 for (int r = 0; r < Rounds; ++r)
                     sigs[t].push_back(KeyProvider::signDigest(cert, DigestAlgorithm::Sha256,
-                                                              sha256Of("t" + std::to_string(t)), &ask));
+                                                              sha256Of('t' + std::to_string(t)), &ask));
             } catch (const std::exception& e) {
                 failures[t] = e.what();
             }

@@ -277,7 +277,7 @@ TEST(CryptStoreConcurrency, ParallelWritersLoseNothing) {
     orv::testing::TempStateTree tree;
     constexpr int Writers = 4, PerWriter = 25;
     std::vector<CertificateContext> certs;
-    for (int i = 0; i < Writers * PerWriter; ++i) certs.push_back(makeCert({{"CN", "c" + std::to_string(i)}}, 1000 + i));
+    for (int i = 0; i < Writers * PerWriter; ++i) certs.push_back(makeCert({{"CN", 'c' + std::to_string(i)}}, 1000 + i));
     CertificateStore::open(StoreScope::CurrentUser, "Shared");
     std::vector<pid_t> children;
     for (int w = 0; w < Writers; ++w) {
@@ -314,7 +314,7 @@ TEST(CryptStoreScale, FiveThousandCertificatesFindByThumbprintFast) {
     constexpr int Count = 5000;
     std::vector<CertificateContext> certs;
     certs.reserve(Count);
-    for (int i = 0; i < Count; ++i) certs.push_back(makeCert({{"O", "Escala"}, {"CN", "n" + std::to_string(i)}}, 10 + i));
+    for (int i = 0; i < Count; ++i) certs.push_back(makeCert({{"O", "Escala"}, {"CN", 'n' + std::to_string(i)}}, 10 + i));
     auto store = CertificateStore::open(StoreScope::CurrentUser, "Big");
     // A bundle in one write, then single adds into the large store.
     store.addAll(std::vector<CertificateContext>(certs.begin(), certs.end() - 20), AddDisposition::Always);

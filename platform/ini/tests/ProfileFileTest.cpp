@@ -212,13 +212,13 @@ TEST_F(ProfileFileTest, ConcurrentWritersLoseNoKey) {
         writers.emplace_back([&, w] {
             ProfileFile ini(file);
             for (int k = 0; k < kKeys; ++k)
-                ini.writeString("S" + std::to_string(w), "K" + std::to_string(k), std::to_string(w * 100 + k));
+                ini.writeString('S' + std::to_string(w), 'K' + std::to_string(k), std::to_string(w * 100 + k));
         });
     for (auto& t : writers) t.join();
     ProfileFile ini(file);
     for (int w = 0; w < kWriters; ++w)
         for (int k = 0; k < kKeys; ++k)
-            EXPECT_EQ(ini.readString("S" + std::to_string(w), "K" + std::to_string(k), ""),
+            EXPECT_EQ(ini.readString('S' + std::to_string(w), 'K' + std::to_string(k), ""),
                       std::to_string(w * 100 + k));
     // No temporary file is left behind.
     int files = 0;

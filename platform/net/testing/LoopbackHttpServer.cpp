@@ -67,7 +67,7 @@ Response Response::drip(std::uint64_t declaredLength, std::chrono::milliseconds 
     r.framing = Framing::Drip;
     r.declaredLength = declaredLength;
     r.dripInterval = interval;
-    r.body = "0";
+    r.body = '0';
     return r;
 }
 

@@ -187,7 +187,7 @@ TEST_F(PlatformOsFileTime, LocalTimeAgreesWithDate) {
             // 1990 .. 2030
             const std::time_t t = 631152000 + static_cast<std::time_t>(rng() % 1262304000);
             std::string out;
-            ASSERT_EQ(orv::os::runCapture({"date", "-d", "@" + std::to_string(t), "+%d/%m/%Y %H:%M:%S"}, &out), 0);
+            ASSERT_EQ(orv::os::runCapture({"date", "-d", '@' + std::to_string(t), "+%d/%m/%Y %H:%M:%S"}, &out), 0);
             while (!out.empty() && out.back() == '\n') out.pop_back();
             EXPECT_EQ(FileTime::fromUnix(t).utcToLocal().toText(), out) << zone << " " << t;
         }

@@ -67,7 +67,7 @@ public:
     }
     void texto(orv::com::BSTR b) {
         separar();
-        args_ += "\"" + orv::com::utf8FromBstr(b) + "\"";
+        args_ += '"' + orv::com::utf8FromBstr(b) + '"';
     }
     void objeto(bool presente) {
         separar();
