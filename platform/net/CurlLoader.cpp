@@ -14,9 +14,9 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
-#include <cstdarg>
 #include <mutex>
 
+#include "platform/net/CurlLoader.h"
 #include "platform/os/SharedLibrary.h"
 
 namespace {
@@ -99,36 +99,26 @@ void curl_easy_reset(CURL* handle) {
     if (const Curl* c = curl(); c && handle) c->easyReset(handle);
 }
 
-// The one argument each option takes, read by the option's type as libcurl
-// itself reads it.
-CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...) {
+// The variadic entry points curl_easy_setopt and curl_easy_getinfo are in
+// CurlArgumentos.c; they call these with their argument read.
+CURLcode orv_curl_setopt_long(CURL* handle, CURLoption option, long value) {
     const Curl* c = curl();
-    if (!c) return CURLE_FAILED_INIT;
-    va_list arguments;
-    va_start(arguments, option);
-    CURLcode result;
-    if (option < CURLOPTTYPE_OBJECTPOINT) {
-        result = c->easySetopt(handle, option, va_arg(arguments, long));
-    } else if (option < CURLOPTTYPE_OFF_T) {
-        // objects, strings, lists and callbacks: all one pointer
-        result = c->easySetopt(handle, option, va_arg(arguments, void*));
-    } else if (option < CURLOPTTYPE_BLOB) {
-        result = c->easySetopt(handle, option, va_arg(arguments, curl_off_t));
-    } else {
-        result = c->easySetopt(handle, option, va_arg(arguments, void*));
-    }
-    va_end(arguments);
-    return result;
+    return c ? c->easySetopt(handle, option, value) : CURLE_FAILED_INIT;
 }
 
-CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...) {
+CURLcode orv_curl_setopt_pointer(CURL* handle, CURLoption option, void* value) {
     const Curl* c = curl();
-    if (!c) return CURLE_FAILED_INIT;
-    va_list arguments;
-    va_start(arguments, info);
-    void* out = va_arg(arguments, void*);
-    va_end(arguments);
-    return c->easyGetinfo(handle, info, out);
+    return c ? c->easySetopt(handle, option, value) : CURLE_FAILED_INIT;
+}
+
+CURLcode orv_curl_setopt_off_t(CURL* handle, CURLoption option, curl_off_t value) {
+    const Curl* c = curl();
+    return c ? c->easySetopt(handle, option, value) : CURLE_FAILED_INIT;
+}
+
+CURLcode orv_curl_getinfo(CURL* handle, CURLINFO info, void* out) {
+    const Curl* c = curl();
+    return c ? c->easyGetinfo(handle, info, out) : CURLE_FAILED_INIT;
 }
 
 struct curl_slist* curl_slist_append(struct curl_slist* list, const char* text) {
