@@ -30,7 +30,7 @@ constexpr AlgoritmoImprint kAlgoritmos[] = {
 
 }  // namespace
 
-InfoCarimbo::InfoCarimbo(const std::uint8_t* dados, std::int32_t tamanho) : tamanho_(tamanho) {
+InfoCarimbo::InfoCarimbo(const std::uint8_t* dados, std::int32_t tamanho) {
     if (dados && tamanho > 0) dados_ = std::span<const std::uint8_t>(dados, static_cast<std::size_t>(tamanho));
     try {
         status_ = interpretar();

@@ -51,7 +51,6 @@ private:
     int interpretar();
     void liberar();
 
-    std::int32_t tamanho_;
     int versao_ = -1;
     std::optional<std::string> politica_;
     std::optional<std::vector<std::uint8_t>> imprint_;

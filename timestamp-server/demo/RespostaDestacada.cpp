@@ -59,7 +59,6 @@ std::string textoOid(const Elemento& oid) {
 bool pedeDestacada(const Elemento& extensoes) {
     const std::uint8_t* p = extensoes.conteudo;
     const std::uint8_t* fim = p + extensoes.tamanho;
-    Elemento lista;
     // [0] holds the Extensions SEQUENCE, or (IMPLICIT) the Extension elements themselves.
     if (p < fim && *p == 0x30) {
         const std::uint8_t* q = p;

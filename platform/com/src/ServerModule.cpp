@@ -20,7 +20,6 @@ namespace {
 // One factory object per request: it makes objects of one class table entry.
 class ClassFactoryObject : public Object<ClassFactoryObject, IClassFactory> {
 public:
-    static constexpr bool kAggregatable = false;
     explicit ClassFactoryObject(CreateInstanceFunction create) : create_(create) {}
 
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override {

@@ -9,8 +9,6 @@ namespace {
 
 class CFileDataObject final : public orv::com::Object<CFileDataObject, IDataObject> {
 public:
-    static constexpr bool kAggregatable = false;
-
     explicit CFileDataObject(std::vector<std::string> paths) : paths_(std::move(paths)) {}
 
     HRESULT GetData(const FormatEtc* format, StorageMedium* medium) override {

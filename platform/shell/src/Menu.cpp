@@ -14,8 +14,6 @@ using orv::com::ComPtr;
 
 class CMenu final : public orv::com::Object<CMenu, IMenu> {
 public:
-    static constexpr bool kAggregatable = false;
-
     HRESULT InsertItem(UINT position, UINT commandId, const char* text) override {
         if (!text) return orv::com::E_INVALIDARG;
         return inserir(position, Item{commandId, text, {}});
