@@ -345,8 +345,13 @@ bool definirValor(QWidget& raiz, const QString& filho, const QString& texto, QSt
         v->window()->activateWindow();
         v->setFocus(Qt::MouseFocusReason);
         v->setCurrentIndex(alvos.first());
-        for (qsizetype i = 1; i < alvos.size() && v->selectionModel(); ++i)
-            v->selectionModel()->select(alvos[i], QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        // The other rows join the selection at once: one change of the
+        // selection, as a range selected with the mouse gives, however many.
+        if (alvos.size() > 1 && v->selectionModel()) {
+            QItemSelection outras;
+            for (qsizetype i = 1; i < alvos.size(); ++i) outras.select(alvos[i], alvos[i]);
+            v->selectionModel()->select(outras, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
         v->scrollTo(alvos.first());
     } else {
         return falha(QStringLiteral("%1 takes no text").arg(filho));

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 #include "desktop/core/texts/TextoIdioma.h"
 #include "desktop/core/texts/Textos.h"
@@ -426,17 +427,25 @@ void TfDiretorio::abrirPasta(const QString& pasta) {
 }
 
 QStringList TfDiretorio::arquivosSelecionados() const {
-    QModelIndexList linhas = selecao_->selectedRows(0);
-    // List order: the row the view shows each item at.
+    // List order: the place the view shows each item at, asked once per
+    // item (a view answers it at a cost that grows with its rows).
     const QAbstractItemView* vista = listaAtiva();
-    std::sort(linhas.begin(), linhas.end(), [vista](const QModelIndex& a, const QModelIndex& b) {
-        const QRect ra = vista->visualRect(a), rb = vista->visualRect(b);
+    struct Linha {
+        QModelIndex indice;
+        QRect lugar;
+    };
+    std::vector<Linha> linhas;
+    for (const QModelIndex& i : selecao_->selectedRows(0)) linhas.push_back({i, vista->visualRect(i)});
+    std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        const QRect &ra = a.lugar, &rb = b.lugar;
         if (ra.isValid() && rb.isValid() && ra.topLeft() != rb.topLeft())
             return ra.top() != rb.top() ? ra.top() < rb.top() : ra.left() < rb.left();
-        return a.row() < b.row();
+        return a.indice.row() < b.indice.row();
     });
     QStringList arquivos;
-    for (const QModelIndex& i : linhas) {
+    arquivos.reserve(static_cast<qsizetype>(linhas.size()));
+    for (const Linha& linha : linhas) {
+        const QModelIndex& i = linha.indice;
         if (i.parent() != lvDetalhes->rootIndex()) continue;
         if (!modelo_->isDir(i)) arquivos << modelo_->filePath(i);
     }
