@@ -21,7 +21,7 @@ elif [[ "$(basename "${CXX:-c++}")" == clang* ]]; then
 fi
 # -O1 keeps the sanitizers' reports exact and runs the tests several times
 # faster than -O0; line tables are enough for their stack traces and keep the
-# objects small.
+# objects small. Any compiler warning fails this build (ORV_WERROR).
 bash "$here/scripts/build.sh" "$build" "${compilers[@]}" \
   -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-  -DORV_SANITIZE=ON -DORV_FUZZ="$fuzz" -DORV_BUILD_TESTS=ON "$@"
+  -DORV_SANITIZE=ON -DORV_FUZZ="$fuzz" -DORV_BUILD_TESTS=ON -DORV_WERROR=ON "$@"
