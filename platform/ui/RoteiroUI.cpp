@@ -345,12 +345,22 @@ bool definirValor(QWidget& raiz, const QString& filho, const QString& texto, QSt
         v->window()->activateWindow();
         v->setFocus(Qt::MouseFocusReason);
         v->setCurrentIndex(alvos.first());
-        // The other rows join the selection at once: one change of the
-        // selection, as a range selected with the mouse gives, however many.
+        // The other rows join the selection at once, in one change, and
+        // neighbouring rows as one range, as a person's Shift+click or
+        // Ctrl+A gives them.
         if (alvos.size() > 1 && v->selectionModel()) {
-            QItemSelection outras;
-            for (qsizetype i = 1; i < alvos.size(); ++i) outras.select(alvos[i], alvos[i]);
-            v->selectionModel()->select(outras, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QModelIndexList outras(alvos.begin() + 1, alvos.end());
+            std::sort(outras.begin(), outras.end());
+            QItemSelection faixas;
+            for (qsizetype i = 0; i < outras.size();) {
+                qsizetype fim = i;
+                while (fim + 1 < outras.size() && outras[fim + 1].parent() == outras[i].parent() &&
+                       outras[fim + 1].row() == outras[fim].row() + 1)
+                    ++fim;
+                faixas.select(outras[i], outras[fim]);
+                i = fim + 1;
+            }
+            v->selectionModel()->select(faixas, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
         v->scrollTo(alvos.first());
     } else {

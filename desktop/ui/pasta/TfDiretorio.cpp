@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "desktop/core/texts/TextoIdioma.h"
@@ -426,16 +428,31 @@ void TfDiretorio::abrirPasta(const QString& pasta) {
     DirectoryListBox->expand(naArvore);
 }
 
+std::vector<QModelIndex> TfDiretorio::linhasSelecionadas() const {
+    // Read range by range: asking the selection for its rows checks each
+    // row against every range, which grows with the square of the files
+    // picked one by one. The list selects whole rows.
+    std::vector<QModelIndex> linhas;
+    std::unordered_set<int> vistas;
+    const QModelIndex raiz = lvDetalhes->rootIndex();
+    for (const QItemSelectionRange& faixa : selecao_->selection()) {
+        if (faixa.parent() != raiz) continue;
+        for (int linha = faixa.top(); linha <= faixa.bottom(); ++linha)
+            if (vistas.insert(linha).second) linhas.push_back(faixa.model()->index(linha, 0, raiz));
+    }
+    return linhas;
+}
+
 QStringList TfDiretorio::arquivosSelecionados() const {
     // List order: the place the view shows each item at, asked once per
-    // item (a view answers it at a cost that grows with its rows).
+    // item.
     const QAbstractItemView* vista = listaAtiva();
     struct Linha {
         QModelIndex indice;
         QRect lugar;
     };
     std::vector<Linha> linhas;
-    for (const QModelIndex& i : selecao_->selectedRows(0)) linhas.push_back({i, vista->visualRect(i)});
+    for (const QModelIndex& i : linhasSelecionadas()) linhas.push_back({i, vista->visualRect(i)});
     std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
         const QRect &ra = a.lugar, &rb = b.lugar;
         if (ra.isValid() && rb.isValid() && ra.topLeft() != rb.topLeft())
@@ -444,19 +461,12 @@ QStringList TfDiretorio::arquivosSelecionados() const {
     });
     QStringList arquivos;
     arquivos.reserve(static_cast<qsizetype>(linhas.size()));
-    for (const Linha& linha : linhas) {
-        const QModelIndex& i = linha.indice;
-        if (i.parent() != lvDetalhes->rootIndex()) continue;
-        if (!modelo_->isDir(i)) arquivos << modelo_->filePath(i);
-    }
+    for (const Linha& linha : linhas)
+        if (!modelo_->isDir(linha.indice)) arquivos << modelo_->filePath(linha.indice);
     return arquivos;
 }
 
-bool TfDiretorio::haSelecao() const {
-    for (const QModelIndex& i : selecao_->selectedRows(0))
-        if (i.parent() == lvDetalhes->rootIndex()) return true;
-    return false;
-}
+bool TfDiretorio::haSelecao() const { return !linhasSelecionadas().empty(); }
 
 bool TfDiretorio::listaComFoco() const {
     return listaAtiva()->hasFocus() && selecao_->hasSelection();
@@ -479,7 +489,7 @@ void TfDiretorio::ShellListViewDblClick(const QModelIndex& indice) {
 
 void TfDiretorio::ShellListViewSelectItem() {
     bool naoAssinatura = false;
-    for (const QModelIndex& i : selecao_->selectedRows(0)) {
+    for (const QModelIndex& i : linhasSelecionadas()) {
         const QString caminho = modelo_->filePath(i);
         if (!QFileInfo(caminho).isFile()) continue;
         edtArquivo->setText(QDir::toNativeSeparators(caminho));

@@ -8,10 +8,12 @@
 // and verifying are offered only for signatures.
 
 #include <QDate>
+#include <QModelIndex>
 #include <QStringList>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "desktop/ui/comum/Janelas.h"
 #include "desktop/ui/pasta/MensagemEmail.h"
@@ -96,6 +98,8 @@ private:
     void ShellListViewDblClick(const QModelIndex& indice);
     void aplicarSelecaoPendente();
     QAbstractItemView* listaAtiva() const;
+    // The selected rows of the list's folder, each once, in no set order.
+    std::vector<QModelIndex> linhasSelecionadas() const;
 
     IJanelaPrincipal& principal_;
     orv::ui::CaixaMensagem& caixa_;

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QFile>
 #include <QGroupBox>
 #include <QIcon>
@@ -118,6 +121,32 @@ TEST_F(Aba, SelectedFilesInListOrderWithoutFolders) {
                   achar<QLabel>("edtArquivo")->text().endsWith(QStringLiteral(".p7s")),
               true);
     EXPECT_EQ(aba->pastaAtual(), pasta());
+    EXPECT_TRUE(aba->haSelecao());
+}
+
+// A selection made of many pieces (Ctrl+clicks one by one, a Shift+click
+// range over some of them again) gives each file once, in list order.
+TEST_F(Aba, ASelectionInPiecesGivesEachFileOnceInListOrder) {
+    auto* lista = achar<QTreeView>("lvDetalhes");
+    QItemSelectionModel* selecao = lista->selectionModel();
+    const QAbstractItemModel* m = lista->model();
+    const QModelIndex raiz = lista->rootIndex();
+    QStringList todos;
+    for (int linha = 0; linha < m->rowCount(raiz); ++linha) {
+        const QString caminho = pasta() + QLatin1Char('/') + m->index(linha, 0, raiz).data().toString();
+        if (QFileInfo(caminho).isFile()) todos << caminho;
+    }
+    std::sort(todos.begin(), todos.end());
+    const auto linhaDe = [&](const QString& caminho) {
+        return m->match(m->index(0, 0, raiz), Qt::DisplayRole, QFileInfo(caminho).fileName(), 1, Qt::MatchExactly)
+            .value(0);
+    };
+    const auto flags = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    selecao->select(linhaDe(todos.last()), flags);
+    for (const QString& c : todos) selecao->select(linhaDe(c), flags);
+    selecao->select(QItemSelection(linhaDe(todos[0]), linhaDe(todos[2])), flags);
+    ASSERT_GT(selecao->selection().size(), 1);
+    EXPECT_EQ(aba->arquivosSelecionados(), todos);
     EXPECT_TRUE(aba->haSelecao());
 }
 
