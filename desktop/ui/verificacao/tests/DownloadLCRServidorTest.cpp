@@ -269,6 +269,24 @@ TEST(DownloadLCRServidor, TheSigningRunsWaitForACrlSaysWhoseAndEndsAtItsCancel) 
     }
 }
 
+// A failed update still signs: distribution points that answer 404 are
+// waited for and not reported, and the run goes on.
+TEST(DownloadLCRServidor, AFailedUpdateLetsTheSigningRunGoOn) {
+    orv::idioma::IdiomaAtual = orv::idioma::Portugues;
+    LoopbackHttpServer servidor;
+    for (const char* caminho : {"/intermediaria.crl", "/raiz.crl"})
+        servidor.serve(caminho, net::testing::Response::withStatus(404));
+    Arvore arvore(servidor.port());
+    TOrvCertificado pessoa(arvore.pessoa());
+    std::unique_ptr<ProgressoLote> progresso = criarProgressoLoteQt(nullptr);
+    progresso->iniciar(1);
+    ASSERT_TRUE(progresso->antesDoArquivo(0, QStringLiteral("/pasta/ata.txt")));
+    EXPECT_TRUE(atualizarLCRs(pessoa, QStringLiteral("/pasta/ata.txt"), progresso.get()));
+    progresso->concluir();
+    EXPECT_GE(servidor.requestCount(), 2u);
+    EXPECT_EQ(Arvore::lcrsInstaladas(), 0u);
+}
+
 // The signing run's own update of the path's lists (no dialog, on the
 // window's thread): a signal during a slow download ends it within moments,
 // no further list is asked for, nothing is installed, and the program ends
