@@ -52,6 +52,22 @@ protected:
                "window fPrincipal close\n";
     }
 
+    // The folder tab's "Assinar" over `selecao` (file names joined by '|'),
+    // in list order, the summary acknowledged and the window closed; what
+    // the script logged.
+    std::string assinarNaPasta(const std::string& selecao) {
+        roteiro("wait 1500\n"
+                "window fPrincipal lvDetalhes=\"" + selecao + "\" click:mn_assinar1\n" +
+                passosAssinatura() +
+                "bsMessageForm click:OK\n"
+                "window fPrincipal close\n");
+        const Execucao r = orvSigner({}, 120s);
+        EXPECT_EQ(r.codigo, 0) << r.saida << log();
+        const std::string l = log();
+        EXPECT_TRUE(roteiroCumprido(l));
+        return l;
+    }
+
     const fs::path documento = casa() / "contrato.txt";
     const fs::path p7s = documento.string() + ".p7s";
 };
@@ -121,15 +137,7 @@ TEST_F(Consentimento, OneRunNeverWritesOverAnotherOfItsDocuments) {
     gravarPdf(b, "Documento B");
     fs::create_symlink(b, a.string() + ".p7s");
     const std::string antesB = ler(b);
-    roteiro("wait 1500\n"
-            "window fPrincipal lvDetalhes=\"a.pdf|b.pdf\" click:mn_assinar1\n" +
-            passosAssinatura() +
-            "bsMessageForm click:OK\n"
-            "window fPrincipal close\n");
-    const Execucao r = orvSigner({}, 120s);
-    ASSERT_EQ(r.codigo, 0) << r.saida << log();
-    const std::string l = log();
-    EXPECT_TRUE(roteiroCumprido(l));
+    const std::string l = assinarNaPasta("a.pdf|b.pdf");
     EXPECT_EQ(ler(b), antesB) << l;
     EXPECT_TRUE(fs::is_symlink(a.string() + ".p7s"));
     EXPECT_TRUE(fs::equivalent(a.string() + ".p7s", b));
@@ -200,15 +208,7 @@ TEST_F(Consentimento, TwoOutputsOfOneRunOnOneFileAreWrittenOnce) {
     GravacoesNaPasta gravacoes(pasta, saida.filename().string());
     ASSERT_TRUE(gravacoes.observando()) << std::strerror(errno);
 
-    roteiro("wait 1500\n"
-            "window fPrincipal lvDetalhes=\"a.txt|a.txt.p7s\" click:mn_assinar1\n" +
-            passosAssinatura() +
-            "bsMessageForm click:OK\n"
-            "window fPrincipal close\n");
-    const Execucao r = orvSigner({}, 120s);
-    ASSERT_EQ(r.codigo, 0) << r.saida << log();
-    const std::string l = log();
-    EXPECT_TRUE(roteiroCumprido(l));
+    const std::string l = assinarNaPasta("a.txt|a.txt.p7s");
     EXPECT_EQ(gravacoes.contar(), 1) << l;
     ASSERT_TRUE(assinaturaValida(saida, a)) << l;
     EXPECT_EQ(contarAssinantes(saida), 1u);
