@@ -9,6 +9,7 @@
 #include "VerifyTestSupport.h"
 #include "certificate-library/Codificacao.h"
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/os/testing/Regex.h"
 #include "signing-server/engine/AtributosAssinados.h"
 #include "signing-server/engine/Verifier.h"
 #include "signing-server/interfaces/NomeDocumentoSeguro.h"
@@ -16,7 +17,6 @@
 #include <openssl/pem.h>
 
 #include <functional>
-#include <regex>
 
 namespace orv::signing::testing {
 namespace {

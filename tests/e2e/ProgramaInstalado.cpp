@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/cms/SignedDataMessage.h"
+#include "platform/os/testing/Regex.h"
 
 extern char** environ;
 

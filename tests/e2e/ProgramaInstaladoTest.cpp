@@ -20,12 +20,12 @@
 
 #include <future>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "JanelasX.h"
 #include "ProgramaInstalado.h"
+#include "platform/os/testing/Regex.h"
 #include "timestamp-server/testing/LoopbackTsa.h"
 
 namespace orv::e2e {

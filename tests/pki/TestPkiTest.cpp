@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "ToolRunner.h"
+#include "platform/os/testing/Regex.h"
 
 namespace {
 

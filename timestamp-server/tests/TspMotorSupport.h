@@ -3,8 +3,7 @@
 // authority, points an engine at one of its front ends, and checks what the
 // engine accepted with the openssl command line.
 
-#include <regex>
-
+#include "platform/os/testing/Regex.h"
 #include "timestamp-server/engine/CodigosTSPK.h"
 #include "timestamp-server/engine/Protocolador.h"
 #include "timestamp-server/engine/ServicoHash.h"

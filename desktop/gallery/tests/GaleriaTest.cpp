@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <sstream>
 
 #include "platform/os/testing/Executar.h"
+#include "platform/os/testing/Regex.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // -crl_check`, the error table is complete, and nothing is ever stored.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "CryptTestSupport.h"
@@ -12,6 +11,7 @@
 #include "platform/crypt/TrustGate.h"
 #include "platform/crypt/TrustStatus.h"
 #include "platform/crypt/VerifyErrorTable.h"
+#include "platform/os/testing/Regex.h"
 #include "platform/os/testing/TempStateTree.h"
 
 using namespace orv::crypt;

@@ -6,7 +6,6 @@
 
 #include <map>
 #include <memory>
-#include <regex>
 
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -20,6 +19,7 @@
 #include "platform/crypt/TrustGate.h"
 #include "platform/crypt/TrustStatus.h"
 #include "platform/crypt/VerifyErrorTable.h"
+#include "platform/os/testing/Regex.h"
 #include "platform/os/testing/TempStateTree.h"
 
 using namespace orv::crypt;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -17,6 +16,7 @@
 #include "platform/crypt/CertificateStore.h"
 #include "platform/crypt/TrustGate.h"
 #include "platform/os/testing/Executar.h"
+#include "platform/os/testing/Regex.h"
 #include "platform/os/testing/TempStateTree.h"
 
 namespace orv::inicio {
