@@ -5,7 +5,6 @@
 // output by a finished intermediate file that never leaves half a file.
 
 #include <QString>
-#include <QStringList>
 
 #include <filesystem>
 #include <functional>

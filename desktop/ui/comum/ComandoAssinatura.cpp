@@ -229,27 +229,15 @@ OpcoesAssinatura OpcoesAssinatura::de(const IConfiguracao* c) {
     return o;
 }
 
-void atualizarLCRs(TOrvCertificado& certificado) {
-    // The downloads run on the calling (window's) thread, where no loop reads
-    // a signal meanwhile: their network waits ask for one, so that a signal
-    // ends a slow download within a moment, and nothing more is downloaded.
-    const orv::net::CancelScope sinal([] { return orv::ui::encerramentoPendente(); });
-    for (const auto& elemento : certificado.getCadeia()) {
-        if (orv::ui::encerramentoPendente()) return;
-        try {
-            if (precisaBaixarLCR(elemento->existeCRL())) elemento->baixarCRL();
-        } catch (const ErroDesktop&) {
-            // One certificate whose CRL cannot be looked at does not stop
-            // the others; the signing itself reports what matters.
-        }
-    }
-}
+void atualizarLCRs(TOrvCertificado& certificado) { atualizarLCRs(certificado, QString(), nullptr); }
 
 bool atualizarLCRs(TOrvCertificado& certificado, const QString& arquivo, ProgressoLote* progresso) {
-    if (progresso == nullptr) {
-        atualizarLCRs(certificado);
-        return !orv::ui::encerramentoPendente();
-    }
+    // Without a progress the downloads run on the calling (window's) thread,
+    // where no loop reads a signal meanwhile: their network waits ask for
+    // one, so that a signal ends a slow download within a moment, and
+    // nothing more is downloaded. (An awaited download runs on a thread of
+    // its own, under the wait's cancel.)
+    const orv::net::CancelScope sinal([] { return orv::ui::encerramentoPendente(); });
     for (const auto& elemento : certificado.getCadeia()) {
         if (orv::ui::encerramentoPendente()) return false;
         std::function<int()> baixar;
@@ -258,10 +246,16 @@ bool atualizarLCRs(TOrvCertificado& certificado, const QString& arquivo, Progres
             // Whether the CRL is there and current is read from the stores
             // here; only the download waits on the network.
             if (!precisaBaixarLCR(elemento->existeCRL())) continue;
+            if (progresso == nullptr) {
+                elemento->baixarCRL();
+                continue;
+            }
             baixar = baixarLCRNoTrabalhador(*elemento);
             nome = QString::fromStdString(elemento->getAssuntoCN());
         } catch (const ErroDesktop&) {
-            continue;  // as atualizarLCRs: the signing reports what matters
+            // One certificate whose CRL cannot be looked at does not stop
+            // the others; the signing itself reports what matters.
+            continue;
         }
         // The download's result is not reported.
         const std::optional<int> baixada =
