@@ -503,6 +503,16 @@ TEST(AtomicReplace, NeverOntoAnInput) {
             EXPECT_EQ(contents(target), "assinatura");
         }
         EXPECT_TRUE(leftovers(dir).empty());
+
+        // The same refusal from a caller that identified the input once.
+        write(input, "documento");
+        const FileIdentity identidade = *fileIdentity(input.string());
+        ReplaceOptions porIdentidade{.followLink = c.followLink,
+                                     .refuseTarget = [&](const FileIdentity& f) { return f == identidade; }};
+        const ReplaceResult ri = replaceFile(target.string(), std::string_view("assinatura"), porIdentidade);
+        EXPECT_EQ(contents(input), "documento");
+        EXPECT_EQ(ri.failedAt, c.refused ? ReplaceStep::TargetIsInput : ReplaceStep::None) << ri.describe(target.string());
+        EXPECT_TRUE(leftovers(dir).empty());
     }
     // The same options through a copy.
     write(dir / "origem", "copia");
